@@ -1,0 +1,46 @@
+# Shared build settings and the two helpers every area uses:
+#   korvix_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#   korvix_test(NAME SOURCES ... LIBS ...)   one GoogleTest executable per area
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_library(korvix_warnings INTERFACE)
+target_compile_options(korvix_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+
+if(KORVIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+function(korvix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  # Everything includes from the source root: #include "engine/core/config.h".
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS}
+                                PRIVATE korvix_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+function(korvix_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PCH" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvix_warnings
+                                GTest::gtest GTest::gmock GTest::gtest_main)
+  set(pch <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <optional> <memory>)
+  if(ARG_PCH)
+    list(APPEND pch ${ARG_PCH})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${pch})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+           WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
