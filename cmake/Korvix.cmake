@@ -44,3 +44,24 @@ function(korvix_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
+
+# An area whose folder is one library: every *.cpp beside the CMakeLists is the
+# library, every tests/*.cpp goes into the area's one test executable. New files
+# are picked up without editing the CMakeLists.
+#   korvix_area(LIB name [LIBS ...] [PRIVATE_LIBS ...] [TEST name] [TEST_LIBS ...])
+function(korvix_area)
+  cmake_parse_arguments(ARG "" "LIB;TEST" "LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(sources)
+    korvix_library(${ARG_LIB} SOURCES ${sources} PUBLIC_LIBS ${ARG_LIBS}
+                   PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+  else()
+    add_library(${ARG_LIB} INTERFACE)
+    target_include_directories(${ARG_LIB} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${ARG_LIB} INTERFACE ${ARG_LIBS})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(tests AND ARG_TEST)
+    korvix_test(${ARG_TEST} SOURCES ${tests} LIBS ${ARG_LIB} ${ARG_TEST_LIBS})
+  endif()
+endfunction()
