@@ -1,0 +1,17 @@
+#pragma once
+// Monotonic time and sleeping. The simulated desktop can run it on virtual time,
+// so that waits and sleeps advance the clock at once.
+
+#include "engine/platform/macos/types.h"
+
+namespace korvix_engine::platform::macos {
+
+class ClockPort {
+public:
+    virtual ~ClockPort() = default;
+    virtual Instant now() = 0;
+    // Sleeps the whole duration; a sleep cut short by a signal resumes for the rest.
+    virtual void sleep_for(Duration duration) = 0;
+};
+
+}  // namespace korvix_engine::platform::macos
