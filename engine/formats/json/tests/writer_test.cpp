@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "engine/formats/json/reader.h"
+#include "engine/formats/json/writer.h"
+
+namespace korvix_engine::json {
+namespace {
+
+TEST(JsonWriter, NumbersTakeShortestRoundTripFormWithPointZeroOnWholeNumbers) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.667, "0.667"},
+        {1.0, "1.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "-0.0"},
+        {100.0, "100.0"},
+        {1e16, "1e16"},
+        {1e-5, "1e-5"},
+        {123456789012345.0, "123456789012345.0"},
+        {-3.556169393814842e-26, "-3.556169393814842e-26"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_number(c.value), c.text) << c.value;
+}
+
+TEST(JsonWriter, FloatsReadBackExactly) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        auto back = parse_value(format_number(d));
+        ASSERT_TRUE(back) << format_number(d);
+        ASSERT_EQ(back->kind(), Value::Kind::Float) << format_number(d);
+        double read = back->as_float();
+        ASSERT_EQ(std::memcmp(&d, &read, sizeof d), 0) << format_number(d);
+    }
+}
+
+TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"tab\there", R"("tab\there")"},
+        {"\b\f\n\r", R"("\b\f\n\r")"},
+        {"say \"hi\" \\ /", R"("say \"hi\" \\ /")"},
+        {std::string("\x1f\x01", 2), R"("\u001f\u0001")"},
+        {std::string(1, '\0'), R"("\u0000")"},
+        {"\x7f", "\"\x7f\""},
+        {"é", "\"é\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quote(c.text), c.quoted);
+}
+
+Value sample() {
+    Object inner;
+    inner.set("z", Value(Array{1, -2, 2.5, true, nullptr}));
+    inner.set("empty_list", Array{});
+    inner.set("empty_map", Object{});
+    Object root;
+    root.set("name", "strip");
+    root.set("inner", std::move(inner));
+    return root;
+}
+
+TEST(JsonWriter, CompactFormHasNoSpacesAndSortedKeys) {
+    EXPECT_EQ(to_compact(sample()),
+              R"({"inner":{"empty_list":[],"empty_map":{},"z":[1,-2,2.5,true,null]},"name":"strip"})");
+}
+
+TEST(JsonWriter, IndentedFormUsesTwoSpacesAndNoFinalLineFeed) {
+    EXPECT_EQ(to_indented(sample()),
+              "{\n"
+              "  \"inner\": {\n"
+              "    \"empty_list\": [],\n"
+              "    \"empty_map\": {},\n"
+              "    \"z\": [\n"
+              "      1,\n"
+              "      -2,\n"
+              "      2.5,\n"
+              "      true,\n"
+              "      null\n"
+              "    ]\n"
+              "  },\n"
+              "  \"name\": \"strip\"\n"
+              "}");
+    EXPECT_EQ(to_indented(Array{}), "[]");
+    EXPECT_EQ(to_indented(Value(3)), "3");
+}
+
+TEST(JsonWriter, StreamsDeclarationOrderRecordsAtAnyDepth) {
+    std::string out;
+    StringSink sink(out);
+    Writer writer(sink, Layout::Indented);
+    writer.begin_array();
+    writer.begin_object();
+    writer.key("z");
+    writer.number(std::uint64_t{1});
+    writer.key("a");
+    writer.string("x");
+    writer.end_object();
+    writer.end_array();
+    EXPECT_EQ(out, "[\n  {\n    \"z\": 1,\n    \"a\": \"x\"\n  }\n]");
+}
+
+TEST(JsonWriter, StringRunsBetweenEscapesAreSingleWrites) {
+    struct Recorder : Sink {
+        std::vector<std::string> pieces;
+        void write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+    } recorder;
+    Writer(recorder, Layout::Compact).string("ab\ncd");
+    EXPECT_EQ(recorder.pieces, (std::vector<std::string>{"\"", "ab", "\\n", "cd", "\""}));
+}
+
+// Values written and read back come out equal, in both layouts.
+Value random_value(std::mt19937& random, int depth) {
+    int kind = static_cast<int>(random() % (depth > 4 ? 6 : 8));
+    switch (kind) {
+        case 0: return Value();
+        case 1: return Value(random() % 2 == 0);
+        case 2: return Value(static_cast<std::uint64_t>(random()) << 20);
+        case 3: return Value(-static_cast<std::int64_t>(random() % 100000) - 1);
+        case 4: return Value(static_cast<double>(random()) / 7.0);
+        case 5: {
+            std::string s;
+            int length = static_cast<int>(random() % 6);
+            static const char* const pieces[] = {"a", "\"", "\\", "\n", "\x01", "é", "\x7f"};
+            for (int i = 0; i < length; ++i) s += pieces[random() % 7];
+            return Value(s);
+        }
+        case 6: {
+            Array array;
+            int length = static_cast<int>(random() % 4);
+            for (int i = 0; i < length; ++i) array.push_back(random_value(random, depth + 1));
+            return Value(std::move(array));
+        }
+        default: {
+            Object object;
+            int length = static_cast<int>(random() % 4);
+            for (int i = 0; i < length; ++i) {
+                object.set(std::string(1, static_cast<char>('a' + random() % 5)),
+                           random_value(random, depth + 1));
+            }
+            return Value(std::move(object));
+        }
+    }
+}
+
+TEST(JsonWriter, WrittenValuesReadBackEqual) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 500; ++i) {
+        Value value = random_value(random, 0);
+        for (const std::string& text : {to_compact(value), to_indented(value)}) {
+            auto back = parse_value(text);
+            ASSERT_TRUE(back) << text << ": " << back.error().text();
+            EXPECT_EQ(*back, value) << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::json

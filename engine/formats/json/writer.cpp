@@ -1,0 +1,198 @@
+#include "engine/formats/json/writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace korvix_engine::json {
+
+namespace {
+
+// Escape text of one character that JSON requires escaping, or empty.
+std::string_view escape_for(unsigned char c, char (&scratch)[7]) {
+    switch (c) {
+        case '"': return "\\\"";
+        case '\\': return "\\\\";
+        case '\b': return "\\b";
+        case '\t': return "\\t";
+        case '\n': return "\\n";
+        case '\f': return "\\f";
+        case '\r': return "\\r";
+        default: break;
+    }
+    if (c >= 0x20) return {};
+    static constexpr char hex[] = "0123456789abcdef";
+    scratch[0] = '\\';
+    scratch[1] = 'u';
+    scratch[2] = '0';
+    scratch[3] = '0';
+    scratch[4] = hex[c >> 4];
+    scratch[5] = hex[c & 0xF];
+    return {scratch, 6};
+}
+
+void write_string(Sink& sink, std::string_view s) {
+    sink.write("\"");
+    std::size_t run = 0;
+    char scratch[7];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::string_view escape = escape_for(static_cast<unsigned char>(s[i]), scratch);
+        if (escape.empty()) continue;
+        if (i > run) sink.write(s.substr(run, i - run));
+        sink.write(escape);
+        run = i + 1;
+    }
+    if (s.size() > run) sink.write(s.substr(run));
+    sink.write("\"");
+}
+
+}  // namespace
+
+std::string format_number(double d) {
+    if (!std::isfinite(d)) return "null";
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+    std::string text(buffer, end);
+    std::size_t e = text.find('e');
+    if (e == std::string::npos) {
+        if (text.find('.') == std::string::npos) text += ".0";
+        return text;
+    }
+    // Tidy the exponent: "1e+16" -> "1e16", "1e-05" -> "1e-5".
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = text.substr(e + 1);
+    bool negative = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return mantissa + "e" + (negative ? "-" : "") + exponent;
+}
+
+std::string quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    StringSink sink(out);
+    write_string(sink, text);
+    return out;
+}
+
+void Writer::new_line(std::size_t depth) {
+    static constexpr std::string_view spaces = "                                ";
+    sink_.write("\n");
+    std::size_t count = depth * 2;
+    while (count > 0) {
+        std::size_t piece = std::min(count, spaces.size());
+        sink_.write(spaces.substr(0, piece));
+        count -= piece;
+    }
+}
+
+void Writer::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (open_.empty()) return;
+    Level& level = open_.back();
+    if (level.has_members) sink_.write(",");
+    level.has_members = true;
+    if (layout_ == Layout::Indented) new_line(open_.size());
+}
+
+void Writer::key(std::string_view name) {
+    Level& level = open_.back();
+    if (level.has_members) sink_.write(",");
+    level.has_members = true;
+    if (layout_ == Layout::Indented) new_line(open_.size());
+    write_string(sink_, name);
+    sink_.write(layout_ == Layout::Indented ? ": " : ":");
+    after_key_ = true;
+}
+
+void Writer::begin(char bracket) {
+    before_value();
+    sink_.write(std::string_view(&bracket, 1));
+    open_.push_back({false});
+}
+
+void Writer::end(char bracket) {
+    bool had_members = open_.back().has_members;
+    open_.pop_back();
+    if (had_members && layout_ == Layout::Indented) new_line(open_.size());
+    sink_.write(std::string_view(&bracket, 1));
+}
+
+void Writer::begin_object() { begin('{'); }
+void Writer::end_object() { end('}'); }
+void Writer::begin_array() { begin('['); }
+void Writer::end_array() { end(']'); }
+
+void Writer::null() {
+    before_value();
+    sink_.write("null");
+}
+
+void Writer::boolean(bool b) {
+    before_value();
+    sink_.write(b ? "true" : "false");
+}
+
+void Writer::number(std::uint64_t n) {
+    before_value();
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+    sink_.write(std::string_view(buffer, end - buffer));
+}
+
+void Writer::number(std::int64_t n) {
+    before_value();
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+    sink_.write(std::string_view(buffer, end - buffer));
+}
+
+void Writer::number(double d) {
+    before_value();
+    sink_.write(format_number(d));
+}
+
+void Writer::string(std::string_view s) {
+    before_value();
+    write_string(sink_, s);
+}
+
+void Writer::value(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return null();
+        case Value::Kind::Bool: return boolean(v.as_bool());
+        case Value::Kind::Unsigned: return number(v.as_unsigned());
+        case Value::Kind::Signed: return number(v.as_signed());
+        case Value::Kind::Float: return number(v.as_float());
+        case Value::Kind::String: return string(v.as_string());
+        case Value::Kind::Array:
+            begin_array();
+            for (const Value& item : v.as_array()) value(item);
+            return end_array();
+        case Value::Kind::Object:
+            begin_object();
+            for (const auto& [name, member] : v.as_object()) {
+                key(name);
+                value(member);
+            }
+            return end_object();
+    }
+}
+
+std::string to_compact(const Value& value) {
+    std::string out;
+    StringSink sink(out);
+    Writer(sink, Layout::Compact).value(value);
+    return out;
+}
+
+std::string to_indented(const Value& value) {
+    std::string out;
+    StringSink sink(out);
+    Writer(sink, Layout::Indented).value(value);
+    return out;
+}
+
+}  // namespace korvix_engine::json
