@@ -1,0 +1,40 @@
+#pragma once
+// Slot rectangles of the fixed "grid" and "columns" layouts (one to four slots) for
+// an area of a given size. Pure integer maths; sums are taken wide and saturated so
+// extreme sizes cannot wrap.
+
+#include <cstdint>
+#include <vector>
+
+namespace korvix_engine::core {
+
+// Relative to the area's origin; the first row has y = 0.
+struct SlotRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend constexpr bool operator==(const SlotRect&, const SlotRect&) = default;
+};
+
+enum class FixedArrangement : std::uint8_t { Grid, Columns };
+
+// `slots` is limited to 1..4 (0 counts as 1); the gap to 0..min(width, height)/8.
+// Columns: equal shares separated by the gap, the rounding remainder where the
+// floors step. Grid: halves, then the right column split, then quarters; the odd
+// point goes to the right column and the lower row.
+std::vector<SlotRect> fixed_rectangles(FixedArrangement arrangement, std::uint64_t slots,
+                                       std::int32_t width, std::int32_t height, std::int32_t gap);
+
+// For any layout-mode enumeration: its Columns mode gives the columns arrangement,
+// every other mode the grid.
+template <class LayoutModeT>
+    requires requires { LayoutModeT::Columns; }
+std::vector<SlotRect> fixed_rectangles(LayoutModeT mode, std::uint64_t slots, std::int32_t width,
+                                       std::int32_t height, std::int32_t gap) {
+    return fixed_rectangles(
+        mode == LayoutModeT::Columns ? FixedArrangement::Columns : FixedArrangement::Grid, slots,
+        width, height, gap);
+}
+
+}  // namespace korvix_engine::core

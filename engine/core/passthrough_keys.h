@@ -1,0 +1,44 @@
+#pragma once
+// The keys the focused window's application gets instead of the engine. The key
+// handling reads the list on every key press; focus changes and reloads replace it
+// whole. A reader keeps its snapshot for as long as it likes.
+
+#include <atomic>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/key_codes.h"
+#include "engine/core/modifier_mask.h"
+
+namespace korvix_engine::core {
+
+struct PassthroughKey {
+    config::KeyCode code;
+    config::ModifierMask modifiers;
+    friend bool operator==(const PassthroughKey&, const PassthroughKey&) = default;
+};
+
+using PassthroughKeys = std::vector<PassthroughKey>;
+
+// Whether a press of `code` with `modifiers` is one of `keys` (same code, and the
+// entry's modifiers match the press's).
+bool is_passthrough(std::span<const PassthroughKey> keys, config::KeyCode code,
+                    config::ModifierMask modifiers);
+
+// A swap cell: load takes a reference to the current list and copies nothing; store
+// replaces it in one step, the old list being freed when its last reader lets go.
+class PassthroughKeysCell {
+public:
+    PassthroughKeysCell();
+    std::shared_ptr<const PassthroughKeys> load() const;
+    void store(PassthroughKeys keys);
+
+private:
+    std::atomic<std::shared_ptr<const PassthroughKeys>> current_;
+};
+
+// The process-wide cell, empty until a window first gains focus.
+PassthroughKeysCell& passthrough_keys();
+
+}  // namespace korvix_engine::core
