@@ -1,0 +1,102 @@
+#pragma once
+// The arrangement of one workspace: an ordered row of columns. It records
+// membership and order only; sizes and frames live on the windows.
+//
+// Invariants every operation keeps:
+//  1. A window occurs at most once (insert_window_at leaves this to its caller).
+//  2. A Stack column holds at least two entries.
+//  3. A Tabs column holds at least two windows; a tab group inside a stack may
+//     hold one.
+//  4. Every window in tabbed_stacks belongs to a Stack column.
+//  5. A Fullscren column is the only column of its strip.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "engine/layout/fixed_state.h"
+#include "engine/layout/strip_column.h"
+#include "engine/layout/strip_error.h"
+
+namespace korvix_engine::layout {
+
+enum class LayoutAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
+enum class LayoutMode : std::uint8_t { Strip = 0, Grid = 1, Columns = 2 };
+
+// The column before (left of a horizontal strip, above on a vertical one) or after.
+enum class Side : std::uint8_t { Previous, Next };
+
+enum class StackCheck : std::uint8_t { NoNeighbour = 0, ColumnFull = 1, Fits = 2 };
+
+// Rows a column may reach by stacking: the usable extent across the strip
+// axis over 200 points, 0 when the extent is not positive.
+std::size_t stack_row_limit(std::int32_t cross_extent);
+
+struct LayoutStrip {
+    LayoutAxis axis = LayoutAxis::Horizontal;
+    LayoutMode layout_mode = LayoutMode::Strip;
+    std::optional<FixedState> fixed;
+    std::uint64_t id = 0;             // the Space id
+    std::uint32_t virtual_index = 0;  // the row within the Space
+    std::deque<StripColumn> columns;
+    WindowSet tabbed_stacks;
+
+    // An empty strip for a Space (or one of its virtual rows).
+    static LayoutStrip for_space(std::uint64_t space_id, std::uint32_t virtual_index = 0);
+    // The strip of a native full-screen Space: one Fullscren column.
+    static LayoutStrip fullscreen(std::uint64_t space_id, Entity window);
+    LayoutStrip clone() const { return *this; }
+
+    // Reads: they never change the strip.
+    StripResult<StripColumn> get(std::size_t index) const;
+    StripResult<StripColumn> first() const;
+    StripResult<StripColumn> last() const;
+    StripResult<std::size_t> index_of(Entity window) const;
+    bool contains(Entity window) const { return find_column(window).has_value(); }
+    bool is_tabbed(Entity window) const;
+    std::vector<Entity> column_heads() const;
+    std::vector<Entity> all_windows() const;
+    std::optional<Entity> left_neighbour(Entity window) const;
+    std::optional<Entity> right_neighbour(Entity window) const;
+    // A Stack column at least one of whose windows is in tabbed_stacks.
+    bool is_tabbed_stack(const StripColumn& column) const;
+
+    // Edits: membership and order only.
+    void append_window(Entity window);
+    void insert_window_at(std::size_t index, Entity window);
+    void remove_window(Entity window);
+    void move_column(std::size_t from, std::size_t to);
+    StripStatus add_tab(Entity target, Entity new_window);
+    void insert_tabs_at(std::size_t index, std::vector<Entity> windows);
+    void group_as_tabs(std::vector<Entity> windows);
+    // limit: the stack row limit; none when the display is unknown (no limit).
+    StackCheck can_stack(Entity window, Side side, std::optional<std::size_t> limit) const;
+    StripStatus stack(Entity window, Side side);
+    StripStatus merge_into_previous(Entity window);
+    StripStatus unstack(Entity window);
+    StripStatus unstack_to_side(Entity window, Side side);
+    // true: now tabbed, false: now split, none: not a stack of two or more rows.
+    std::optional<bool> toggle_tabbed_stack(Entity window);
+    // Builds a tab group in list order; returns its first window.
+    std::optional<Entity> append_tab_group(const std::vector<Entity>& windows);
+    void append_columns(const std::vector<StripColumn>& descriptions);
+
+    friend bool operator==(const LayoutStrip&, const LayoutStrip&) = default;
+
+private:
+    std::optional<std::size_t> find_column(Entity window) const;
+    std::optional<Entity> neighbour(Entity window, std::ptrdiff_t step) const;
+    void insert_column(std::size_t index, StripColumn column);
+    void forget_tabbed(const StripColumn& column);
+    void forget_tabbed(const StackEntry& entry);
+    void add_tab_to_group(Entity target, Entity new_window, bool in_front);
+};
+
+// True when any window of the columns is in the set.
+bool any_column_in_set(const std::deque<StripColumn>& columns, const WindowSet& set);
+// A copy of the tab group holding the window, when it has two or more windows.
+std::optional<std::vector<Entity>> tab_group_of(const std::deque<StripColumn>& columns, Entity window);
+
+}  // namespace korvix_engine::layout

@@ -1,0 +1,50 @@
+#pragma once
+// Where a window of a horizontal strip goes on screen: its strip-relative place
+// plus the strip's offset, parked as a thin sliver at the display edge when it
+// lies wholly outside, and whether it moves at once or is animated there.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/layout/geometry.h"
+
+namespace korvix_engine::layout {
+
+struct PositioningOptions {
+    std::int32_t sliver_width = 5;            // points of a parked window left visible
+    std::optional<double> sliver_height;      // ratio; unset means 1.0
+    std::int32_t padding_left = 0;            // edge paddings (already inside the usable rect)
+    std::int32_t padding_right = 0;
+    bool virtual_workspace_animations = false;
+};
+
+struct WindowPlacementInput {
+    Point layout_position;
+    Size bounds;
+    Point strip_position;
+    Rect usable;
+    std::int32_t horizontal_padding = 0;
+    bool strip_scrolling = false;  // the strip is being swiped
+    bool in_stack = false;         // the window sits in a Stack column
+    bool snapped = false;          // a snap marker names the strip
+    Point current_position;
+};
+
+enum class MoveKind : std::uint8_t { None, Animate, Instant };
+
+struct WindowPlacement {
+    Point position;
+    Size bounds;
+    bool parked = false;
+    MoveKind move = MoveKind::None;
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+
+// Least distance between a window's top and the usable bottom edge.
+inline constexpr std::int32_t kBottomGuard = 10;
+
+// None when the display's usable height is negative (the window is skipped).
+std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
+                                            const PositioningOptions& options);
+
+}  // namespace korvix_engine::layout

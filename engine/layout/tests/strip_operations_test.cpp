@@ -1,0 +1,218 @@
+// The edits of the strip model: collapse rules, tab groups, stacking and
+// unstacking, and rebuilding strips from saved column descriptions.
+
+#include <gtest/gtest.h>
+
+#include "engine/layout/tests/strip_fixture.h"
+
+namespace korvix_engine::layout {
+namespace {
+
+using namespace testing;
+
+TEST(StripRemoveWindow, StacksAndTabGroupsCollapseStepByStep) {
+    LayoutStrip strip = strip_of({single(9), stack({entry(1), entry(2), entry(3)})});
+    strip.tabbed_stacks = {win(1), win(2), win(3)};
+    strip.remove_window(win(2));
+    EXPECT_EQ(describe(strip), "9 | {1, 3}");
+    EXPECT_FALSE(strip.tabbed_stacks.contains(win(2)));
+    strip.remove_window(win(1));
+    EXPECT_EQ(describe(strip), "9 | 3");
+    EXPECT_TRUE(strip.tabbed_stacks.empty());  // the last row left the stack too
+    strip.remove_window(win(3));
+    EXPECT_EQ(describe(strip), "9");
+    strip.remove_window(win(42));
+    EXPECT_EQ(describe(strip), "9");
+}
+
+TEST(StripRemoveWindow, TabGroupsShrinkDifferentlyInAndOutOfStacks) {
+    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5}), entry(6)})});
+    strip.remove_window(win(1));
+    strip.remove_window(win(4));
+    EXPECT_EQ(describe(strip), "2 | {3, [5], 6}");
+    // A one-window group becomes a Tabs column when its stack dissolves around it.
+    strip.remove_window(win(3));
+    strip.remove_window(win(6));
+    EXPECT_EQ(describe(strip), "2 | [5]");
+}
+
+TEST(StripMoveColumn, ClampsTheTargetAndIgnoresABadSource) {
+    LayoutStrip strip = strip_of({single(1), single(2), single(3), single(4)});
+    strip.move_column(0, 10);
+    EXPECT_EQ(describe(strip), "2 | 3 | 4 | 1");
+    strip.move_column(3, 1);
+    EXPECT_EQ(describe(strip), "2 | 1 | 3 | 4");
+    strip.move_column(4, 0);
+    EXPECT_EQ(describe(strip), "2 | 1 | 3 | 4");
+}
+
+TEST(StripAddTab, NewTabsGoInFront) {
+    LayoutStrip strip = strip_of({single(1), single(2), single(3)});
+    ASSERT_TRUE(strip.add_tab(win(1), win(2)).ok());
+    EXPECT_EQ(describe(strip), "[2 1] | 3");
+    ASSERT_TRUE(strip.add_tab(win(1), win(3)).ok());
+    EXPECT_EQ(describe(strip), "[3 2 1]");
+
+    LayoutStrip stacked = strip_of({stack({entry(1), entry(2)}), single(4)});
+    ASSERT_TRUE(stacked.add_tab(win(2), win(4)).ok());
+    EXPECT_EQ(describe(stacked), "{1, [4 2]}");
+}
+
+TEST(StripAddTab, MissingTargetFailsAfterTakingTheNewWindowOut) {
+    LayoutStrip strip = strip_of({single(1), single(2)});
+    auto status = strip.add_tab(win(7), win(2));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind, StripErrorKind::NotFound);
+    EXPECT_EQ(describe(strip), "1");
+}
+
+TEST(StripGroupAsTabs, GroupStandsWhereItsFirstMemberStood) {
+    LayoutStrip strip = strip_of({single(0), single(1), single(2), single(3)});
+    strip.group_as_tabs({win(3), win(1), win(3)});
+    EXPECT_EQ(describe(strip), "0 | [3 1] | 2");
+
+    LayoutStrip other = strip_of({single(0)});
+    other.group_as_tabs({win(8), win(9)});
+    EXPECT_EQ(describe(other), "0 | [8 9]");
+    other.insert_tabs_at(0, {win(5)});
+    EXPECT_EQ(describe(other), "5 | 0 | [8 9]");
+    other.insert_tabs_at(0, {});
+    EXPECT_EQ(describe(other), "5 | 0 | [8 9]");
+}
+
+TEST(StripCanStack, ChecksNeighboursRowsAndTabbedStacks) {
+    LayoutStrip strip = strip_of({single(1), stack({entry(2), entry(3), entry(4), entry(5)}), single(6),
+                                  stack({entry(7), entry(8)})});
+    struct Case {
+        std::uint32_t window;
+        Side side;
+        std::optional<std::size_t> limit;
+        StackCheck expected;
+    };
+    const Case cases[] = {
+        {1, Side::Previous, 5, StackCheck::NoNeighbour},
+        {1, Side::Next, 5, StackCheck::Fits},        // 1 + 4 rows
+        {6, Side::Previous, 5, StackCheck::Fits},
+        {8, Side::Previous, 5, StackCheck::Fits},    // 2 + 1 rows
+        {7, Side::Next, 5, StackCheck::NoNeighbour},
+        {3, Side::Next, 5, StackCheck::Fits},
+        {3, Side::Previous, 4, StackCheck::ColumnFull},
+        {3, Side::Previous, std::nullopt, StackCheck::Fits},
+        {42, Side::Next, 5, StackCheck::NoNeighbour},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(strip.can_stack(win(c.window), c.side, c.limit), c.expected) << "window " << c.window;
+    }
+    LayoutStrip two_rows = strip_of({stack({entry(1), entry(2)}), stack({entry(3), entry(4), entry(5), entry(6)})});
+    EXPECT_EQ(two_rows.can_stack(win(1), Side::Next, 5), StackCheck::ColumnFull);
+    two_rows.tabbed_stacks = {win(3)};
+    EXPECT_EQ(two_rows.can_stack(win(1), Side::Next, 0), StackCheck::Fits);
+
+    LayoutStrip full = LayoutStrip::fullscreen(1, win(1));
+    EXPECT_EQ(full.can_stack(win(1), Side::Next, 5), StackCheck::NoNeighbour);
+}
+
+TEST(StripStack, WindowEndsAtTheBottomOfTheColumnItJoins) {
+    LayoutStrip strip = strip_of({single(1), single(2), stack({entry(3), entry(4)})});
+    ASSERT_TRUE(strip.stack(win(2), Side::Next).ok());
+    EXPECT_EQ(describe(strip), "1 | {3, 4, 2}");
+    ASSERT_TRUE(strip.stack(win(1), Side::Previous).ok());  // nothing before it
+    EXPECT_EQ(describe(strip), "1 | {3, 4, 2}");
+    ASSERT_TRUE(strip.stack(win(3), Side::Next).ok());  // last column: nothing after it
+    EXPECT_EQ(describe(strip), "1 | {3, 4, 2}");
+    ASSERT_TRUE(strip.stack(win(4), Side::Previous).ok());
+    EXPECT_EQ(describe(strip), "{1, 3, 4, 2}");
+    EXPECT_FALSE(strip.stack(win(9), Side::Next).ok());
+}
+
+TEST(StripMergeIntoPrevious, KeepsRowsAndJoinsTabbedStacksAsTabs) {
+    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), entry(4)})});
+    ASSERT_TRUE(strip.merge_into_previous(win(4)).ok());
+    EXPECT_EQ(describe(strip), "{[1 2], 3, 4}");
+
+    LayoutStrip tabbed = strip_of({stack({entry(1), entry(2)}), single(3)});
+    tabbed.tabbed_stacks = {win(1), win(2)};
+    ASSERT_TRUE(tabbed.merge_into_previous(win(3)).ok());
+    EXPECT_EQ(describe(tabbed), "{1, 2, 3}");
+    EXPECT_TRUE(tabbed.tabbed_stacks.contains(win(3)));
+}
+
+TEST(StripUnstack, WindowColumnFollowsTheRestOrPrecedesIt) {
+    LayoutStrip strip = strip_of({single(7), single(8), stack({entry(1), entry(2)})});
+    strip.tabbed_stacks = {win(1), win(2)};
+    ASSERT_TRUE(strip.unstack(win(1)).ok());
+    EXPECT_EQ(describe(strip), "7 | 8 | 2 | 1");
+    EXPECT_TRUE(strip.tabbed_stacks.empty());
+
+    LayoutStrip side = strip_of({single(7), single(8), stack({entry(1), entry(2)})});
+    ASSERT_TRUE(side.unstack_to_side(win(1), Side::Previous).ok());
+    EXPECT_EQ(describe(side), "7 | 8 | 1 | 2");
+
+    LayoutStrip three = strip_of({stack({entry(1), tab_entry({2, 3}), entry(4)})});
+    ASSERT_TRUE(three.unstack(win(3)).ok());
+    EXPECT_EQ(describe(three), "{1, 4} | [2 3]");
+
+    // Not a stack: success, nothing changes; previous side does not swap either.
+    LayoutStrip plain = strip_of({single(1), single(2)});
+    ASSERT_TRUE(plain.unstack(win(2)).ok());
+    ASSERT_TRUE(plain.unstack_to_side(win(2), Side::Previous).ok());
+    EXPECT_EQ(describe(plain), "1 | 2");
+    EXPECT_FALSE(plain.unstack(win(9)).ok());
+}
+
+TEST(StripToggleTabbedStack, SwitchesTheWholeStackAndRestoresTheSet) {
+    LayoutStrip strip = strip_of({stack({entry(1), tab_entry({2, 3})}), tabs({4, 5})});
+    EXPECT_EQ(strip.toggle_tabbed_stack(win(2)), true);
+    EXPECT_EQ(strip.tabbed_stacks, (WindowSet{win(1), win(2), win(3)}));
+    EXPECT_EQ(strip.toggle_tabbed_stack(win(1)), false);
+    EXPECT_TRUE(strip.tabbed_stacks.empty());
+    EXPECT_EQ(strip.toggle_tabbed_stack(win(4)), std::nullopt);
+    EXPECT_EQ(strip.toggle_tabbed_stack(win(9)), std::nullopt);
+}
+
+TEST(StripAppendColumns, RebuildsSavedColumnsKeepingTabOrder) {
+    LayoutStrip strip;
+    strip.append_columns({stack({entry(1), tab_entry({2, 3}), entry(4)}), tabs({5, 6, 7}), single(8),
+                          StripColumn::fullscren(win(8))});
+    // Tab groups come back in their saved order, so saving and restoring
+    // does not reorder them.
+    EXPECT_EQ(describe(strip), "{1, [2 3], 4} | [5 6 7] | 8");
+
+    EXPECT_EQ(strip.append_tab_group({}), std::nullopt);
+    EXPECT_EQ(strip.append_tab_group({win(9), win(9), win(10)}), win(9));
+    EXPECT_EQ(describe(strip), "{1, [2 3], 4} | [5 6 7] | 8 | [9 10]");
+}
+
+TEST(StripAppendColumns, WindowsAlreadyPresentAreMergedFromWhereTheyStand) {
+    LayoutStrip strip = strip_of({single(1), single(2)});
+    strip.append_columns({stack({entry(3), entry(2)})});
+    EXPECT_EQ(describe(strip), "{1, 2} | 3");
+}
+
+TEST(StripColumnFromStackEntries, BuildsTheSmallestColumn) {
+    EXPECT_EQ(StripColumn::from_stack_entries({}), std::nullopt);
+    EXPECT_EQ(StripColumn::from_stack_entries({entry(1)}), StripColumn::single(win(1)));
+    EXPECT_EQ(StripColumn::from_stack_entries({tab_entry({1, 2})}), tabs({1, 2}));
+    EXPECT_EQ(StripColumn::from_stack_entries({entry(1), entry(2)}), stack({entry(1), entry(2)}));
+}
+
+TEST(StripColumnHelpers, RowsEntriesGroupsAndSets) {
+    std::vector<StackEntry> entries{entry(1), tab_entry({2, 3})};
+    EXPECT_EQ(stack_row_of(entries, win(3)), 1u);
+    EXPECT_EQ(stack_row_of(entries, win(9)), std::nullopt);
+    auto found = stack_entry_of(entries, win(2));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first, 1u);
+    EXPECT_EQ(found->second, tab_entry({2, 3}));
+
+    LayoutStrip strip = strip_of({tabs({4, 5}), stack({entry(1), tab_entry({2, 3})}), stack({entry(6), tab_entry({7})})});
+    EXPECT_EQ(tab_group_of(strip.columns, win(5)), (std::vector<Entity>{win(4), win(5)}));
+    EXPECT_EQ(tab_group_of(strip.columns, win(3)), (std::vector<Entity>{win(2), win(3)}));
+    EXPECT_EQ(tab_group_of(strip.columns, win(7)), std::nullopt);  // a group of one
+    EXPECT_EQ(tab_group_of(strip.columns, win(1)), std::nullopt);
+    EXPECT_TRUE(any_column_in_set(strip.columns, {win(7)}));
+    EXPECT_FALSE(any_column_in_set(strip.columns, {win(70)}));
+}
+
+}  // namespace
+}  // namespace korvix_engine::layout
