@@ -1,0 +1,89 @@
+#include "engine/formats/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace korvix_engine::formats {
+namespace fs = std::filesystem;
+namespace {
+
+korvix::Failure<korvix::Error> os_failure(int code) {
+    return korvix::fail(std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");
+}
+
+// Follows a chain of symbolic links to the path that will really be replaced.
+// A dangling link resolves to the path it names, which is then created.
+korvix::Result<fs::path> resolve_links(fs::path path) {
+    constexpr int kMaxLinks = 40;  // the usual system limit; more is a loop
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || status.type() != fs::file_type::symlink) return path;
+        fs::path link_target = fs::read_symlink(path, error);
+        if (error) return os_failure(error.value());
+        path = link_target.is_absolute() ? link_target : path.parent_path() / link_target;
+    }
+    return os_failure(ELOOP);
+}
+
+korvix::Status write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return os_failure(errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+korvix::Status sync_to_disk(int fd) {
+#ifdef F_FULLFSYNC
+    // macOS: plain fsync leaves the data in the drive's cache.
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return {};
+#endif
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return os_failure(errno);
+    }
+    return {};
+}
+
+korvix::Status write_and_sync(const fs::path& staging, std::string_view bytes) {
+    // A leftover staging file (or a link planted at its name) is discarded, so
+    // the file we write is always a fresh one with our permissions.
+    if (::unlink(staging.c_str()) != 0 && errno != ENOENT) return os_failure(errno);
+    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return os_failure(errno);
+    korvix::Status status = write_all(fd, bytes);
+    if (status) status = sync_to_disk(fd);
+    if (::close(fd) != 0 && status && errno != EINTR) status = os_failure(errno);
+    return status;
+}
+
+}  // namespace
+
+fs::path staging_path_for(const fs::path& target) {
+    fs::path staging = target;
+    staging += ".tmp";
+    return staging;
+}
+
+korvix::Status write_atomically(const fs::path& target, std::string_view bytes) {
+    korvix::Result<fs::path> resolved = resolve_links(target);
+    if (!resolved) return korvix::fail(resolved.error());
+    const fs::path& destination = *resolved;
+    const fs::path staging = staging_path_for(destination);
+
+    korvix::Status written = write_and_sync(staging, bytes);
+    if (written && ::rename(staging.c_str(), destination.c_str()) != 0) written = os_failure(errno);
+    if (!written) ::unlink(staging.c_str());
+    return written;
+}
+
+}  // namespace korvix_engine::formats
