@@ -1,5 +1,7 @@
 #include "engine/formats/json/reader.h"
 
+#include "engine/formats/json/utf8.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -153,50 +155,6 @@ private:
                        [&](int inner_depth) { read_value(node.items.emplace_back(), inner_depth); });
     }
 
-    static void append_utf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // Length of the UTF-8 sequence starting at `at_`, or 0 when it is not valid
-    // (overlong forms, surrogates and code points past U+10FFFF included).
-    std::size_t utf8_length() const {
-        auto byte = [&](std::size_t i) -> unsigned {
-            return at_ + i < text_.size() ? static_cast<unsigned char>(text_[at_ + i]) : 0u;
-        };
-        auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
-        unsigned b0 = byte(0);
-        if (b0 >= 0xC2 && b0 <= 0xDF) return continuation(1) ? 2 : 0;
-        if (b0 >= 0xE0 && b0 <= 0xEF) {
-            unsigned b1 = byte(1);
-            if (!continuation(1) || !continuation(2)) return 0;
-            if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-            if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
-            return 3;
-        }
-        if (b0 >= 0xF0 && b0 <= 0xF4) {
-            unsigned b1 = byte(1);
-            if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-            if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-            if (b0 == 0xF4 && b1 > 0x8F) return 0;  // past U+10FFFF
-            return 4;
-        }
-        return 0;
-    }
-
     std::uint32_t read_hex4() {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -242,7 +200,7 @@ private:
             if (low < 0xDC00 || low > 0xDFFF) fail_at(low_start, "lone leading surrogate in hex escape");
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, unit);
+        append_utf8(out, static_cast<char32_t>(unit));
     }
 
     void read_string(std::string& out) {
@@ -269,7 +227,8 @@ private:
             } else if (c < 0x20) {
                 fail_here("control character (\\u0000-\\u001F) found while parsing a string");
             } else {
-                std::size_t length = utf8_length();
+                char32_t code_point;
+                std::size_t length = decode_utf8(text_, at_, code_point);
                 if (length == 0) fail_here("invalid unicode code point");
                 out.append(text_.data() + at_, length);
                 at_ += length;

@@ -1,0 +1,17 @@
+#pragma once
+// UTF-8 encoding and strict decoding (no overlong forms, no surrogates, nothing
+// past U+10FFFF), shared by the JSON reader and the text helpers built on it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvix_engine::json {
+
+void append_utf8(std::string& out, char32_t code_point);
+
+// Decodes the sequence starting at `at`: its length in bytes, or 0 when it is
+// not well-formed UTF-8 (then `code_point` is unspecified).
+std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code_point);
+
+}  // namespace korvix_engine::json
