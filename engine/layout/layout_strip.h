@@ -5,8 +5,9 @@
 // Invariants every operation keeps:
 //  1. A window occurs at most once (insert_window_at leaves this to its caller).
 //  2. A Stack column holds at least two entries.
-//  3. A Tabs column holds at least two windows; a tab group inside a stack may
-//     hold one.
+//  3. A Tabs column that drops to one window becomes a Single column; a tab
+//     group inside a stack keeps its kind with one window, and stays a
+//     one-window Tabs column if its stack dissolves around it.
 //  4. Every window in tabbed_stacks belongs to a Stack column.
 //  5. A Fullscren column is the only column of its strip.
 

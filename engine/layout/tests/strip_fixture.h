@@ -83,7 +83,8 @@ inline std::optional<std::string> broken_invariant(const LayoutStrip& strip) {
                 if (e.is_tabs() && e.tab_windows().empty()) return std::string("an empty tab group in a stack");
             }
         }
-        if (column.is_tabs() && column.tab_windows().size() < 2) return std::string("a Tabs column of one window");
+        // One window is allowed: a group whose stack dissolved around it.
+        if (column.is_tabs() && column.tab_windows().empty()) return std::string("an empty Tabs column");
         if (column.is_fullscren() && strip.columns.size() != 1) return std::string("a Fullscren column among others");
     }
     for (Entity w : strip.tabbed_stacks) {

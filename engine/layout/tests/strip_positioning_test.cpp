@@ -1,0 +1,146 @@
+// Screen placement of strip windows: parking slivers, the sliver drop, the
+// bottom guard and the animate-or-move-now decision.
+
+#include <gtest/gtest.h>
+
+#include "engine/layout/strip_positioning.h"
+
+namespace korvix_engine::layout {
+namespace {
+
+WindowPlacementInput window_at(std::int32_t strip_x, std::int32_t lx = 0, std::int32_t width = 800) {
+    WindowPlacementInput in;
+    in.layout_position = {lx, 0};
+    in.bounds = {width, 600};
+    in.strip_position = {strip_x, 0};
+    in.usable = {{0, 0}, {1512, 1000}};
+    in.current_position = {-99999, 0};
+    return in;
+}
+
+TEST(PlaceWindow, ParksWindowsOutsideTheDisplayAsSlivers) {
+    PositioningOptions options;
+    struct Case {
+        const char* name;
+        std::int32_t strip_x;
+        std::int32_t expected_left;
+        bool parked;
+    };
+    const Case cases[] = {
+        {"off the left", -2000, -795, true},
+        {"off the right", 1600, 1507, true},
+        {"partly visible", -300, -300, false},
+        {"just touching the left edge", -800, -795, true},
+        {"at the right edge", 1512, 1507, true},
+    };
+    for (const Case& c : cases) {
+        auto placed = place_window(window_at(c.strip_x), options);
+        ASSERT_TRUE(placed) << c.name;
+        EXPECT_EQ(placed->position.x, c.expected_left) << c.name;
+        EXPECT_EQ(placed->parked, c.parked) << c.name;
+        EXPECT_EQ(placed->bounds, (Size{800, 600})) << c.name;
+    }
+}
+
+TEST(PlaceWindow, SliverAccountsForPaddings) {
+    PositioningOptions options;
+    options.padding_left = 8;
+    options.padding_right = 6;
+    WindowPlacementInput left = window_at(-3000);
+    left.usable = {{8, 0}, {1506, 1000}};
+    left.horizontal_padding = 4;
+    // U.left + sliver + p − left padding − width: 8 + 5 + 4 − 8 − 800.
+    EXPECT_EQ(place_window(left, options)->position.x, -791);
+    WindowPlacementInput right = left;
+    right.strip_position.x = 3000;
+    EXPECT_EQ(place_window(right, options)->position.x, 1506 - 4 + 6 - 5);
+}
+
+TEST(PlaceWindow, ParkedSingleWindowsDropBySliverHeight) {
+    struct Case {
+        std::optional<double> sliver_height;
+        bool scrolling;
+        bool in_stack;
+        std::int32_t expected_top;
+    };
+    const Case cases[] = {
+        {0.5, false, false, 250},
+        {0.05, false, false, 450},  // below the floor acts as 0.1
+        {std::nullopt, false, false, 0},
+        {0.5, true, false, 0},
+        {0.5, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        PositioningOptions options;
+        options.sliver_height = c.sliver_height;
+        WindowPlacementInput in = window_at(-2000);
+        in.strip_scrolling = c.scrolling;
+        in.in_stack = c.in_stack;
+        EXPECT_EQ(place_window(in, options)->position.y, c.expected_top);
+    }
+    PositioningOptions options;
+    options.sliver_height = 0.5;
+    EXPECT_EQ(place_window(window_at(100), options)->position.y, 0);  // visible windows never drop
+}
+
+TEST(PlaceWindow, TopNeverGoesBelowTheBottomGuard) {
+    WindowPlacementInput in = window_at(0);
+    in.layout_position.y = 5000;
+    auto placed = place_window(in, {});
+    EXPECT_EQ(placed->position.y, 990);
+    EXPECT_EQ(placed->bounds.height, 600);
+}
+
+TEST(PlaceWindow, ChoosesBetweenAnimationAndAnImmediateMove) {
+    struct Case {
+        const char* name;
+        std::int32_t target_y;   // layout y, strip at y 0
+        std::int32_t current_y;
+        bool scrolling;
+        bool snapped;
+        bool animations;
+        MoveKind expected;
+    };
+    const Case cases[] = {
+        {"a scroll step", 0, 0, false, false, false, MoveKind::Animate},
+        {"while swiped", 0, 0, true, false, false, MoveKind::Instant},
+        {"snapped strip", 0, 0, false, true, false, MoveKind::Instant},
+        {"a workspace jump", 0, 900, false, false, false, MoveKind::Instant},
+        {"a workspace jump, animated", 0, 900, false, false, true, MoveKind::Animate},
+        {"a jump of exactly 80%", 0, 800, false, false, false, MoveKind::Animate},
+        {"parked under the display", 2000, 0, false, false, false, MoveKind::Instant},
+        {"parked under, animated", 2000, 0, false, false, true, MoveKind::Animate},
+        {"parked under, swiped", 2000, 0, true, false, true, MoveKind::Instant},
+    };
+    for (const Case& c : cases) {
+        WindowPlacementInput in = window_at(100);
+        in.layout_position.y = c.target_y;
+        in.current_position = {0, c.current_y};
+        in.strip_scrolling = c.scrolling;
+        in.snapped = c.snapped;
+        PositioningOptions options;
+        options.virtual_workspace_animations = c.animations;
+        EXPECT_EQ(place_window(in, options)->move, c.expected) << c.name;
+    }
+}
+
+TEST(PlaceWindow, WindowAlreadyInPlaceIsNotMoved) {
+    WindowPlacementInput in = window_at(100);
+    in.current_position = {100, 0};
+    EXPECT_EQ(place_window(in, {})->move, MoveKind::None);
+}
+
+TEST(PlaceWindow, SkipsDisplaysWithNegativeHeightAndSaturatesFarStrips) {
+    WindowPlacementInput in = window_at(0);
+    in.usable = {{0, 500}, {1512, 0}};
+    EXPECT_EQ(place_window(in, {}), std::nullopt);
+
+    WindowPlacementInput far = window_at(INT32_MAX, INT32_MAX);
+    auto placed = place_window(far, {});
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->parked);
+    EXPECT_EQ(placed->position.x, 1507);
+}
+
+}  // namespace
+}  // namespace korvix_engine::layout

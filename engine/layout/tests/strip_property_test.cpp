@@ -1,0 +1,166 @@
+// Random sequences of strip operations keep the strip's invariants after every
+// step, and never lose or invent a window.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/layout/tests/property.h"
+#include "engine/layout/tests/strip_fixture.h"
+
+namespace korvix_engine::layout {
+namespace {
+
+using namespace testing;
+
+enum class OpKind {
+    Append, Insert, Remove, Move, AddTab, GroupAsTabs, InsertTabs, Stack, Merge, Unstack, UnstackToSide,
+    Toggle, AppendTabGroup, AppendColumns
+};
+
+struct Op {
+    OpKind kind;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::size_t index = 0;
+    Side side = Side::Previous;
+    std::vector<std::uint32_t> list;
+};
+
+constexpr std::uint32_t kPool = 10;
+
+std::string show(const Op& op) {
+    static const char* names[] = {"append",       "insert_window_at", "remove_window",  "move_column",
+                                  "add_tab",      "group_as_tabs",    "insert_tabs_at", "stack",
+                                  "merge_into_previous", "unstack",   "unstack_to_side", "toggle_tabbed_stack",
+                                  "append_tab_group",    "append_columns"};
+    std::string text = names[static_cast<int>(op.kind)];
+    text += " a=" + std::to_string(op.a) + " b=" + std::to_string(op.b) + " index=" + std::to_string(op.index);
+    text += op.side == Side::Previous ? " previous" : " next";
+    if (!op.list.empty()) {
+        text += " list=";
+        for (auto w : op.list) text += std::to_string(w) + ",";
+    }
+    return text;
+}
+
+std::vector<Op> generate(std::mt19937_64& rng) {
+    std::uniform_int_distribution<int> kind(0, 13);
+    std::uniform_int_distribution<std::uint32_t> window(1, kPool);
+    std::uniform_int_distribution<std::size_t> index(0, 8);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::uniform_int_distribution<int> length(1, 4);
+    std::vector<Op> ops(60);
+    for (Op& op : ops) {
+        op.kind = static_cast<OpKind>(kind(rng));
+        op.a = window(rng);
+        op.b = window(rng);
+        op.index = index(rng);
+        op.side = coin(rng) ? Side::Previous : Side::Next;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i) op.list.push_back(window(rng));
+    }
+    return ops;
+}
+
+std::set<std::uint32_t> window_set(const LayoutStrip& strip) {
+    std::set<std::uint32_t> out;
+    for (Entity w : strip.all_windows()) out.insert(w.index);
+    return out;
+}
+
+std::vector<Entity> entities(const std::vector<std::uint32_t>& list) {
+    std::vector<Entity> out;
+    for (auto w : list) out.push_back(win(w));
+    return out;
+}
+
+// Applies one step; returns the windows the strip should then hold.
+std::set<std::uint32_t> apply(LayoutStrip& strip, const Op& op) {
+    std::set<std::uint32_t> expected = window_set(strip);
+    const Entity a = win(op.a), b = win(op.b);
+    switch (op.kind) {
+        case OpKind::Append: strip.append_window(a); expected.insert(op.a); break;
+        case OpKind::Insert:  // callers take the window out first
+            strip.remove_window(a);
+            strip.insert_window_at(op.index, a);
+            expected.insert(op.a);
+            break;
+        case OpKind::Remove: strip.remove_window(a); expected.erase(op.a); break;
+        case OpKind::Move: strip.move_column(op.index % 4, op.index / 2); break;
+        case OpKind::AddTab:
+            if (strip.add_tab(a, b).ok()) {
+                expected.insert(op.b);
+            } else {
+                expected.erase(op.b);
+            }
+            break;
+        case OpKind::GroupAsTabs:
+            strip.group_as_tabs(entities(op.list));
+            expected.insert(op.list.begin(), op.list.end());
+            break;
+        case OpKind::InsertTabs:
+            strip.insert_tabs_at(op.index, entities(op.list));
+            expected.insert(op.list.begin(), op.list.end());
+            break;
+        case OpKind::Stack: (void)strip.stack(a, op.side); break;
+        case OpKind::Merge: (void)strip.merge_into_previous(a); break;
+        case OpKind::Unstack: (void)strip.unstack(a); break;
+        case OpKind::UnstackToSide: (void)strip.unstack_to_side(a, op.side); break;
+        case OpKind::Toggle: (void)strip.toggle_tabbed_stack(a); break;
+        case OpKind::AppendTabGroup:
+            (void)strip.append_tab_group(entities(op.list));
+            expected.insert(op.list.begin(), op.list.end());
+            break;
+        case OpKind::AppendColumns: {
+            std::vector<StackEntry> rows;
+            for (auto w : op.list) rows.push_back(entry(w));
+            rows.push_back(tab_entry({op.a, op.b}));
+            strip.append_columns({stack(std::move(rows)), tabs({op.b, op.a})});
+            expected.insert(op.list.begin(), op.list.end());
+            expected.insert(op.a);
+            expected.insert(op.b);
+            break;
+        }
+    }
+    return expected;
+}
+
+std::optional<std::string> check(const std::vector<Op>& ops) {
+    LayoutStrip strip;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const std::set<std::uint32_t> expected = apply(strip, ops[i]);
+        if (auto broken = broken_invariant(strip)) {
+            return "after step " + std::to_string(i) + ": " + *broken + " in " + describe(strip);
+        }
+        if (window_set(strip) != expected) {
+            return "after step " + std::to_string(i) + ": windows lost or invented in " + describe(strip);
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(StripProperties, RandomOperationSequencesKeepTheInvariants) {
+    check_property<Op>(400, generate, check, show);
+}
+
+TEST(StripProperties, GroupedWindowsShareOneColumn) {
+    check_property<Op>(
+        200, generate,
+        [](const std::vector<Op>& ops) -> std::optional<std::string> {
+            LayoutStrip strip;
+            for (const Op& op : ops) {
+                apply(strip, op);
+                if (op.kind != OpKind::GroupAsTabs) continue;
+                std::set<std::size_t> columns;
+                for (auto w : op.list) columns.insert(*strip.index_of(win(w)));
+                if (columns.size() != 1) return "group split over columns in " + describe(strip);
+            }
+            return std::nullopt;
+        },
+        show);
+}
+
+}  // namespace
+}  // namespace korvix_engine::layout

@@ -1,0 +1,126 @@
+// The vertical strip layout: row thickness, side-by-side stacks, keeping the
+// focused row in view, and parking rows off the display.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/layout/tests/strip_fixture.h"
+#include "engine/layout/vertical_layout.h"
+
+namespace korvix_engine::layout {
+namespace {
+
+using namespace testing;
+
+const Rect kUsable{{0, 25}, {1512, 945}};  // H = 920
+
+struct Rows {
+    LayoutStrip strip;
+    std::map<std::uint32_t, VerticalWindow> windows;
+    std::optional<VerticalLayoutState> state;
+
+    VerticalLayoutResult layout(std::int32_t offset, std::optional<std::uint32_t> focused = std::nullopt,
+                                bool shown = true) {
+        auto lookup = [&](Entity e) -> std::optional<VerticalWindow> {
+            auto it = windows.find(e.index);
+            if (it == windows.end()) return std::nullopt;
+            return it->second;
+        };
+        VerticalLayoutInput in{&strip, kUsable, offset, shown, std::nullopt, state ? &*state : nullptr};
+        if (focused) in.focused = win(*focused);
+        auto result = vertical_strip_layout(in, lookup);
+        for (const auto& [w, preferred] : result.added_preferred) windows[w.index].preferred = preferred;
+        state = result.state;
+        return result;
+    }
+};
+
+std::map<std::uint32_t, VerticalFrame> by_window(const VerticalLayoutResult& result) {
+    std::map<std::uint32_t, VerticalFrame> out;
+    for (const auto& f : result.frames) out[f.window.index] = f;
+    return out;
+}
+
+TEST(VerticalStripLayout, RowsStackDownwardsAtHalfTheHeight) {
+    Rows rows;
+    rows.strip = strip_of({single(1), single(2)});
+    rows.windows[1] = {Size{900, 300}, std::nullopt, 0};
+    rows.windows[2] = {Size{700, 300}, std::nullopt, 0};
+    auto result = rows.layout(25);
+    auto frames = by_window(result);
+    EXPECT_EQ(frames[1].layout_position, (Point{0, 0}));
+    EXPECT_EQ(frames[2].layout_position, (Point{0, 460}));
+    EXPECT_EQ(frames[1].bounds, (Size{1512, 460}));
+    EXPECT_EQ(frames[1].position, (Point{0, 25}));
+    EXPECT_EQ(frames[2].position, (Point{0, 485}));
+    EXPECT_EQ(result.offset, 25);
+    ASSERT_EQ(result.added_preferred.size(), 2u);
+    EXPECT_EQ(result.added_preferred[0].second, (PreferredDimensions{900, 460}));
+}
+
+TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimum) {
+    struct Case {
+        std::optional<std::int32_t> preferred;
+        std::int32_t floor;
+        std::int32_t thickness;
+    };
+    for (Case c : {Case{150, 0, 200}, Case{150, 600, 600}, Case{500, 0, 500}}) {
+        Rows rows;
+        rows.strip = strip_of({single(1), single(2)});
+        rows.windows[1] = {Size{900, 300}, PreferredDimensions{std::nullopt, c.preferred}, c.floor};
+        rows.windows[2] = {Size{900, 300}, PreferredDimensions{}, 0};
+        auto frames = by_window(rows.layout(25));
+        EXPECT_EQ(frames[2].layout_position.y, c.thickness);
+        EXPECT_EQ(frames[2].bounds.height, 460);  // no preferred height: half the display
+    }
+}
+
+TEST(VerticalStripLayout, StackedWindowsShareTheRowSideBySide) {
+    Rows rows;
+    rows.strip = strip_of({stack({entry(1), entry(2)})});
+    rows.windows[1] = {Size{700, 300}, PreferredDimensions{}, 0};
+    rows.windows[2] = {Size{900, 300}, PreferredDimensions{}, 0};
+    auto frames = by_window(rows.layout(25));
+    EXPECT_EQ(frames[1].bounds.width, 700);
+    EXPECT_EQ(frames[2].bounds.width, 812);
+    EXPECT_EQ(frames[2].layout_position, (Point{700, 0}));
+
+    rows.strip.tabbed_stacks = {win(1), win(2)};
+    auto tabbed = by_window(rows.layout(25));
+    EXPECT_EQ(tabbed[1].layout_position, (Point{0, 28}));
+    EXPECT_EQ(tabbed[2].layout_position, (Point{0, 28}));
+    EXPECT_EQ(tabbed[2].bounds, (Size{1512, 460 - 28}));
+}
+
+TEST(VerticalStripLayout, ScrollsOnlyWhenFocusOrMembershipChanged) {
+    Rows rows;
+    rows.strip = strip_of({single(1), single(2), single(3)});
+    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredDimensions{}, 0};
+    rows.layout(25, 1);
+    // Focus moves to the third row (920 … 1380): its bottom meets the usable bottom.
+    auto moved = rows.layout(25, 3);
+    EXPECT_EQ(moved.offset, 945 - 1380);
+    // The user scrolls elsewhere; with focus and membership unchanged it stays.
+    EXPECT_EQ(rows.layout(-100, 3).offset, -100);
+    // Back up to the first row: its top meets the usable top.
+    EXPECT_EQ(rows.layout(-600, 1).offset, 25);
+}
+
+TEST(VerticalStripLayout, RowsOffTheDisplayKeepTenPointsVisible) {
+    Rows rows;
+    rows.strip = strip_of({single(1), single(2), single(3)});
+    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredDimensions{}, 0};
+    auto frames = by_window(rows.layout(-500));
+    EXPECT_EQ(frames[1].position.y, 25 + 10 - 460);  // wholly above: its lowest 10 points show
+    EXPECT_EQ(frames[2].position.y, -40);
+    EXPECT_EQ(frames[3].position.y, -500 + 920);
+    auto far = by_window(rows.layout(2000));
+    EXPECT_EQ(far[1].position.y, 935);  // below the display: parked at the bottom
+
+    auto hidden = by_window(rows.layout(25, std::nullopt, /*shown=*/false));
+    for (const auto& [w, frame] : hidden) EXPECT_EQ(frame.position.y, 935) << w;
+}
+
+}  // namespace
+}  // namespace korvix_engine::layout
