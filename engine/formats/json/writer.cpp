@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace korvix_engine::json {
 
@@ -35,7 +36,9 @@ void write_string(Sink& sink, std::string_view s) {
     std::size_t run = 0;
     char scratch[7];
     for (std::size_t i = 0; i < s.size(); ++i) {
-        std::string_view escape = escape_for(static_cast<unsigned char>(s[i]), scratch);
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;  // the common case
+        std::string_view escape = escape_for(c, scratch);
         if (escape.empty()) continue;
         if (i > run) sink.write(s.substr(run, i - run));
         sink.write(escape);
@@ -47,23 +50,39 @@ void write_string(Sink& sink, std::string_view s) {
 
 }  // namespace
 
-std::string format_number(double d) {
-    if (!std::isfinite(d)) return "null";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-    std::string text(buffer, end);
+namespace {
+
+// Writes the number's JSON text into `buffer` (at least 40 bytes); returns its length.
+std::size_t format_number_into(double d, char* buffer) {
+    if (!std::isfinite(d)) {
+        std::memcpy(buffer, "null", 4);
+        return 4;
+    }
+    char* end = std::to_chars(buffer, buffer + 32, d).ptr;
+    std::string_view text(buffer, end - buffer);
     std::size_t e = text.find('e');
-    if (e == std::string::npos) {
-        if (text.find('.') == std::string::npos) text += ".0";
-        return text;
+    if (e == std::string_view::npos) {
+        if (text.find('.') == std::string_view::npos) {
+            std::memcpy(end, ".0", 2);
+            end += 2;
+        }
+        return end - buffer;
     }
     // Tidy the exponent: "1e+16" -> "1e16", "1e-05" -> "1e-5".
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = text.substr(e + 1);
-    bool negative = !exponent.empty() && exponent[0] == '-';
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
-    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-    return mantissa + "e" + (negative ? "-" : "") + exponent;
+    char* out = buffer + e + 1;
+    const char* in = out;
+    if (*in == '-') *out++ = *in++;
+    else if (*in == '+') ++in;
+    while (*in == '0' && in + 1 < end) ++in;
+    while (in < end) *out++ = *in++;
+    return out - buffer;
+}
+
+}  // namespace
+
+std::string format_number(double d) {
+    char buffer[40];
+    return std::string(buffer, format_number_into(d, buffer));
 }
 
 std::string quote(std::string_view text) {
@@ -151,7 +170,8 @@ void Writer::number(std::int64_t n) {
 
 void Writer::number(double d) {
     before_value();
-    sink_.write(format_number(d));
+    char buffer[40];
+    sink_.write(std::string_view(buffer, format_number_into(d, buffer)));
 }
 
 void Writer::string(std::string_view s) {
