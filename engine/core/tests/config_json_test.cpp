@@ -226,6 +226,27 @@ TEST(ConfigDocument, WritesListsRulesAndWordsInTheirFixedForms) {
     EXPECT_NE(odd_document.find("\"widthRatio\": null,"), std::string::npos);
 }
 
+TEST(ConfigDocument, NestsAtTheWritersDepth) {
+    std::string out;
+    json::StringSink sink(out);
+    json::Writer writer(sink, json::Layout::Indented);
+    writer.begin_array();
+    writer.begin_object();
+    writer.key("config");
+    write_config_pretty(Config{}, writer);
+    writer.key("full");
+    writer.boolean(true);
+    writer.end_object();
+    writer.end_array();
+    EXPECT_EQ(out.substr(0, 48), "[\n  {\n    \"config\": {\n      \"schemaVersion\": 2,\n");
+    EXPECT_NE(out.find("\n      \"rules\": []\n    },\n    \"full\": true\n  }\n]"), std::string::npos);
+    auto reread = json::parse_value(out);
+    ASSERT_TRUE(reread);
+    auto config = Config::from_value(*reread->as_array()[0].find("config"));
+    ASSERT_TRUE(config);
+    EXPECT_EQ(*config, Config{});
+}
+
 TEST(ConfigValue, HasSortedKeysAndNullsForAbsentRuleFields) {
     EXPECT_EQ(json::to_compact(config_to_value(Config{})).substr(0, 39),
               R"({"animationMs":180,"axis":"horizontal",)");
