@@ -1,0 +1,118 @@
+#pragma once
+// Type-erased storage of one component type: a sparse set. The dense arrays hold the
+// entities, their change ticks and (in Column<T>) the values; the sparse array maps an
+// entity index to its dense position. Removal swaps the last element into the hole and
+// a reused slot appends a low index, so the dense order can drift; sort() restores
+// ascending entity index, and queries call it before iterating. That ascending order
+// is the iteration order every query documents.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ecs/entity.h"
+#include "ecs/messages.h"
+#include "ecs/tick.h"
+#include "ecs/type_id.h"
+
+namespace ecs {
+
+class ColumnBase {
+public:
+    static constexpr std::uint32_t npos = UINT32_MAX;
+
+    ColumnBase(std::size_t type, std::string_view type_name) : type_(type), type_name_(type_name) {}
+    virtual ~ColumnBase() = default;
+    ColumnBase(const ColumnBase&) = delete;
+    ColumnBase& operator=(const ColumnBase&) = delete;
+
+    std::size_t type() const { return type_; }
+    std::string_view type_name() const { return type_name_; }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(entities_.size()); }
+
+    std::uint32_t find(Entity e) const {
+        if (e.index >= sparse_.size()) return npos;
+        const std::uint32_t slot = sparse_[e.index];
+        if (slot == 0 || entities_[slot - 1] != e) return npos;
+        return slot - 1;
+    }
+    bool contains(Entity e) const { return find(e) != npos; }
+
+    Entity entity_at(std::uint32_t pos) const { return entities_[pos]; }
+    ComponentTicks& ticks_at(std::uint32_t pos) { return ticks_[pos]; }
+    const ComponentTicks& ticks_at(std::uint32_t pos) const { return ticks_[pos]; }
+
+    void sort();
+    // Removes the entity's component (if any) and records the removal.
+    void erase(Entity e);
+
+    Messages<Entity>& removals() { return removals_; }
+
+protected:
+    void append(Entity e, Tick tick);
+
+private:
+    virtual void move_last_into(std::uint32_t pos) = 0;  // and drop the last value
+    virtual void reorder_values(const std::vector<std::uint32_t>& order) = 0;
+
+    std::size_t type_;
+    std::string_view type_name_;
+    std::vector<std::uint32_t> sparse_;  // entity index -> dense position + 1, 0 = none
+    std::vector<Entity> entities_;
+    std::vector<ComponentTicks> ticks_;
+    bool sorted_ = true;
+    Messages<Entity> removals_;
+};
+
+template <class T>
+class Column final : public ColumnBase {
+    static_assert(std::is_move_constructible_v<T>, "components must be movable");
+
+public:
+    Column() : ColumnBase(type_index<T>(), ecs::type_name<T>()) {}
+
+    T& value_at(std::uint32_t pos) { return values_[pos]; }
+    const T& value_at(std::uint32_t pos) const { return values_[pos]; }
+
+    // Returns true when the entity did not have the component before.
+    bool insert(Entity e, T&& value, Tick tick) {
+        const std::uint32_t pos = find(e);
+        if (pos != npos) {
+            replace(values_[pos], std::move(value));
+            ticks_at(pos).changed = tick;
+            return false;
+        }
+        values_.push_back(std::move(value));
+        append(e, tick);
+        return true;
+    }
+
+private:
+    static void replace(T& slot, T&& value) {
+        if constexpr (std::is_move_assignable_v<T>) {
+            slot = std::move(value);
+        } else {
+            std::destroy_at(&slot);
+            std::construct_at(&slot, std::move(value));
+        }
+    }
+
+    void move_last_into(std::uint32_t pos) override {
+        if (pos + 1 != values_.size()) replace(values_[pos], std::move(values_.back()));
+        values_.pop_back();
+    }
+
+    void reorder_values(const std::vector<std::uint32_t>& order) override {
+        std::vector<T> sorted;
+        sorted.reserve(values_.size());
+        for (std::uint32_t from : order) sorted.push_back(std::move(values_[from]));
+        values_ = std::move(sorted);
+    }
+
+    std::vector<T> values_;
+};
+
+}  // namespace ecs

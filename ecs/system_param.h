@@ -1,0 +1,241 @@
+#pragma once
+// How a system's parameters are resolved from the world, by type. Each parameter type
+// has a Param<P> with:
+//   State       kept per system (cached storage pointers, cursors, local values)
+//   init        builds the state when the system is added
+//   available   false when a required input is missing; the system is then skipped
+//   fetch       the value handed to the function for one run
+//   read_only   whether a run condition may take it
+//
+// Parameters: Query<...>, Res<T>, ResMut<T>, std::optional<Res<T>>,
+// std::optional<ResMut<T>>, Commands, Local<T>, MessageReader<E>, MessageWriter<E>,
+// RemovedComponents<T>, and World& alone (an exclusive system). Take them by value
+// (or const&): they are small handles.
+
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+
+#include "ecs/command_queue.h"
+#include "ecs/commands.h"
+#include "ecs/local.h"
+#include "ecs/messages.h"
+#include "ecs/query.h"
+#include "ecs/removed_components.h"
+#include "ecs/resource.h"
+#include "ecs/tick.h"
+#include "ecs/world.h"
+
+namespace ecs {
+
+// What one run hands to the parameters.
+struct RunContext {
+    CommandQueue* commands = nullptr;
+    Tick last_run = 0;
+    Tick this_run = 0;
+};
+
+template <class P>
+struct Param {
+    static_assert(sizeof(P) == 0,
+                  "not a system parameter: use Query, Res, ResMut, std::optional<Res>, Commands, Local, "
+                  "MessageReader, MessageWriter, RemovedComponents or World&");
+};
+
+template <class... Terms>
+struct Param<Query<Terms...>> {
+    using State = typename Query<Terms...>::Columns;
+    static constexpr bool read_only = Query<Terms...>::read_only;
+    static State init(World& world) { return Query<Terms...>::resolve(world); }
+    static bool available(World&, State&) { return true; }
+    static Query<Terms...> fetch(World& world, State& state, const RunContext& run) {
+        return Query<Terms...>(world, state, run.last_run, run.this_run);
+    }
+};
+
+template <class T>
+struct Param<Res<T>> {
+    using State = ResourceSlot<T>*;
+    static constexpr bool read_only = true;
+    static State init(World& world) { return &world.resource_slot<T>(); }
+    static bool available(World&, State& slot) { return slot->value.has_value(); }
+    static Res<T> fetch(World&, State& slot, const RunContext& run) {
+        return Res<T>(&*slot->value, &slot->ticks, run.last_run);
+    }
+};
+
+template <class T>
+struct Param<ResMut<T>> : Param<Res<T>> {
+    using State = ResourceSlot<T>*;
+    static constexpr bool read_only = false;
+    static ResMut<T> fetch(World&, State& slot, const RunContext& run) {
+        return ResMut<T>(&*slot->value, &slot->ticks, run.last_run, run.this_run);
+    }
+};
+
+template <class R>
+struct Param<std::optional<R>> : Param<R> {
+    using State = typename Param<R>::State;
+    static bool available(World&, State&) { return true; }
+    static std::optional<R> fetch(World& world, State& slot, const RunContext& run) {
+        if (!Param<R>::available(world, slot)) return std::nullopt;
+        return Param<R>::fetch(world, slot, run);
+    }
+};
+
+template <>
+struct Param<Commands> {
+    using State = std::monostate;
+    static constexpr bool read_only = false;
+    static State init(World&) { return {}; }
+    static bool available(World&, State&) { return true; }
+    static Commands fetch(World& world, State&, const RunContext& run) { return Commands(world, *run.commands); }
+};
+
+template <class T>
+struct Param<Local<T>> {
+    using State = T;
+    static constexpr bool read_only = true;  // private to its owner
+    static State init(World&) { return T{}; }
+    static bool available(World&, State&) { return true; }
+    static Local<T> fetch(World&, State& value, const RunContext&) { return Local<T>(value); }
+};
+
+template <class E>
+struct Param<MessageReader<E>> {
+    struct State {
+        ResourceSlot<Messages<E>>* queue = nullptr;
+        MessageId cursor = 0;
+    };
+    static constexpr bool read_only = true;
+    static State init(World& world) { return State{&world.resource_slot<Messages<E>>(), 0}; }
+    static bool available(World&, State& state) { return state.queue->value.has_value(); }
+    static MessageReader<E> fetch(World&, State& state, const RunContext&) {
+        return MessageReader<E>(*state.queue->value, state.cursor);
+    }
+};
+
+template <class E>
+struct Param<MessageWriter<E>> {
+    using State = ResourceSlot<Messages<E>>*;
+    static constexpr bool read_only = false;
+    static State init(World& world) { return &world.resource_slot<Messages<E>>(); }
+    static bool available(World&, State& queue) { return queue->value.has_value(); }
+    static MessageWriter<E> fetch(World&, State& queue, const RunContext&) {
+        return MessageWriter<E>(*queue->value);
+    }
+};
+
+template <class T>
+struct Param<RemovedComponents<T>> {
+    struct State {
+        ColumnBase* column = nullptr;
+        MessageId cursor = 0;
+    };
+    static constexpr bool read_only = true;
+    static State init(World& world) { return State{&world.column<T>(), 0}; }
+    static bool available(World&, State&) { return true; }
+    static RemovedComponents<T> fetch(World&, State& state, const RunContext&) {
+        return RemovedComponents<T>(state.column->removals(), state.cursor);
+    }
+};
+
+template <>
+struct Param<World&> {
+    using State = std::monostate;
+    static constexpr bool read_only = false;
+    static State init(World&) { return {}; }
+    static bool available(World&, State&) { return true; }
+    static World& fetch(World& world, State&, const RunContext&) { return world; }
+};
+
+template <class P>
+using ParamFor = Param<std::conditional_t<std::is_same_v<P, World&>, World&, std::remove_cvref_t<P>>>;
+
+// The parameters of one function, with their states.
+template <class... Ps>
+class ParamSet {
+public:
+    static constexpr bool read_only = (ParamFor<Ps>::read_only && ...);
+    static constexpr bool exclusive = (std::is_same_v<Ps, World&> || ...);
+    static_assert(!exclusive || sizeof...(Ps) == 1, "a system that takes World& takes nothing else");
+
+    void initialize(World& world) { states_ = States(ParamFor<Ps>::init(world)...); }
+
+    bool available(World& world) {
+        return std::apply([&](auto&... states) { return (ParamFor<Ps>::available(world, states) && ...); },
+                          states_);
+    }
+
+    template <class F, class... Leading>
+    decltype(auto) call(F& fn, World& world, const RunContext& run, Leading&&... leading) {
+        return std::apply(
+            [&](auto&... states) -> decltype(auto) {
+                return fn(std::forward<Leading>(leading)..., ParamFor<Ps>::fetch(world, states, run)...);
+            },
+            states_);
+    }
+
+private:
+    using States = std::tuple<typename ParamFor<Ps>::State...>;
+    States states_;
+};
+
+namespace detail {
+
+// A function bound to its parameter states, with the tick of its last run: what a
+// system, a run condition and an observer each are underneath.
+template <class F, class... Ps>
+class BoundFunction {
+public:
+    explicit BoundFunction(F fn) : fn_(std::move(fn)) {}
+
+    void initialize(World& world) { params_.initialize(world); }
+    bool available(World& world) { return params_.available(world); }
+
+    // One run with its own tick; `leading` arguments go before the parameters.
+    template <class... Leading>
+    decltype(auto) run(World& world, CommandQueue* commands, Leading&&... leading) {
+        const RunScope scope{*this, world, world.begin_run()};
+        return params_.call(fn_, world, RunContext{commands, last_run_, scope.this_run},
+                            std::forward<Leading>(leading)...);
+    }
+
+private:
+    struct RunScope {
+        BoundFunction& self;
+        World& world;
+        Tick this_run;
+        ~RunScope() {
+            self.last_run_ = this_run;
+            world.end_run();
+        }
+    };
+
+    F fn_;
+    ParamSet<Ps...> params_;
+    Tick last_run_ = 0;
+};
+
+}  // namespace detail
+
+// The parameter list of a function, lambda or function object.
+template <class... Ts>
+struct TypeList {};
+
+template <class F>
+struct FunctionTraits : FunctionTraits<decltype(&std::decay_t<F>::operator())> {};
+template <class R, class... A>
+struct FunctionTraits<R (*)(A...)> {
+    using Return = R;
+    using Args = TypeList<A...>;
+};
+template <class R, class... A>
+struct FunctionTraits<R(A...)> : FunctionTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...)> : FunctionTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...) const> : FunctionTraits<R (*)(A...)> {};
+
+}  // namespace ecs
