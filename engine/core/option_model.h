@@ -223,6 +223,9 @@ struct Keybinding {
     friend bool operator==(const Keybinding&, const Keybinding&) = default;
 };
 
+// "Keybinding { key: \"h\", code: 4, modifiers: 0x0c3, command: Window(Focus(West)) }"
+std::string to_debug_string(const Keybinding& binding);
+
 // A [bindings] entry's value: one chord (a string) or a list of chords.
 struct BindingChords {
     enum class Form : std::uint8_t { Single, Multiple };

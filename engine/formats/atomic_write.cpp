@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "base/os_error.h"
 
 namespace korvix_engine::formats {
 namespace fs = std::filesystem;
 namespace {
 
 korvix::Failure<korvix::Error> os_failure(int code) {
-    return korvix::fail(std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");
+    return korvix::fail(korvix::os_error_text(code));
 }
 
 // Follows a chain of symbolic links to the path that will really be replaced.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/types/text_escape.h"
+#include "engine/types/utf8.h"
 
 namespace korvix_engine::formats {
 namespace {
@@ -58,22 +59,6 @@ TomlRead<std::size_t> find_word(const TomlField& field, std::string_view word,
         if (words[i] == word) return i;
     }
     return field.fail("unknown variant `" + escape_control_characters(word) + "`, " + expected_words(words));
-}
-
-// The number of Unicode scalar values in valid UTF-8 text.
-std::size_t scalar_count(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-char32_t first_scalar(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    const char32_t lead = byte(0);
-    if (lead < 0x80) return lead;
-    if (lead < 0xE0) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
-    if (lead < 0xF0) return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
 }
 
 }  // namespace
@@ -166,10 +151,11 @@ TomlRead<std::string> read_string(const TomlField& field) {
 TomlRead<char32_t> read_char(const TomlField& field) {
     const TomlValue& value = field.value;
     if (value.kind != TomlValue::Kind::String) return invalid_type(field, "a character");
-    if (scalar_count(value.text) != 1) {
+    const std::optional<types::DecodedChar> first = types::decode_utf8_prefix(value.text);
+    if (!first || first->length != value.text.size()) {
         return field.fail("invalid value: " + describe_unexpected(value) + ", expected a character");
     }
-    return first_scalar(value.text);
+    return first->code_point;
 }
 
 TomlRead<std::vector<std::string>> read_string_list(const TomlField& field) {
