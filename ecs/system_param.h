@@ -160,6 +160,10 @@ public:
     static constexpr bool read_only = (ParamFor<Ps>::read_only && ...);
     static constexpr bool exclusive = (std::is_same_v<Ps, World&> || ...);
     static_assert(!exclusive || sizeof...(Ps) == 1, "a system that takes World& takes nothing else");
+    static_assert(((std::is_same_v<Ps, World&> || !std::is_lvalue_reference_v<Ps> ||
+                    std::is_const_v<std::remove_reference_t<Ps>>) &&
+                   ...),
+                  "take parameters by value or const& (they are handles); only World& is a reference");
 
     void initialize(World& world) { states_ = States(ParamFor<Ps>::init(world)...); }
 
