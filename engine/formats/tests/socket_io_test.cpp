@@ -1,0 +1,78 @@
+#include "engine/formats/socket_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <future>
+
+#include "engine/formats/envelope.h"
+
+namespace korvix_engine::formats {
+namespace {
+
+// A connected pair of stream sockets, closed at the end of the test.
+struct SocketPair {
+    int ends[2] = {-1, -1};
+    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
+    ~SocketPair() {
+        for (int fd : ends) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    void close_peer() {
+        ::close(ends[1]);
+        ends[1] = -1;
+    }
+};
+
+std::string read_all(int fd) {
+    std::string bytes;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+TEST(SocketWriting, LargeRepliesArriveWhole) {
+    // Bigger than several chunks, with escapes inside the long string.
+    json::Array rows;
+    for (int i = 0; i < 20000; ++i) rows.emplace_back(std::string("row\t") + std::to_string(i));
+    Response response = Response::success("7", json::Object::from_members({{"rows", rows}}));
+
+    SocketPair pair;
+    auto received = std::async(std::launch::async, [&] { return read_all(pair.ends[1]); });
+    ASSERT_TRUE(write_response(pair.ends[0], response));
+    ::shutdown(pair.ends[0], SHUT_WR);
+    EXPECT_EQ(received.get(), response_text(response));
+}
+
+TEST(SocketWriting, AClosedPeerIsAnOrdinaryWriteError) {
+    // With the default SIGPIPE action, a send without MSG_NOSIGNAL would end
+    // this test program here.
+    ASSERT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_DFL);
+
+    SocketPair pair;
+    pair.close_peer();
+    auto reply = write_response(pair.ends[0], Response::failure("", "Too many open connections"));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().message, "Broken pipe (os error 32)");
+
+    auto request = write_request(pair.ends[0], Request{.id = "1", .action = "status"});
+    ASSERT_FALSE(request);
+    EXPECT_FALSE(request.error().in_line_feed);
+    EXPECT_EQ(request.error().message, "Broken pipe (os error 32)");
+    EXPECT_FALSE(send_all(pair.ends[0], "\n"));
+}
+
+TEST(SocketWriting, RequestEndsWithItsLineFeed) {
+    SocketPair pair;
+    Request request{.id = "12", .action = "status"};
+    ASSERT_TRUE(write_request(pair.ends[0], request));
+    ::shutdown(pair.ends[0], SHUT_WR);
+    EXPECT_EQ(read_all(pair.ends[1]), request_line(request));
+}
+
+}  // namespace
+}  // namespace korvix_engine::formats
