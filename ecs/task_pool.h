@@ -4,6 +4,8 @@
 // spawn() returns a Task handle; a system checks is_finished() or poll() each frame
 // and never blocks. Dropping a Task before it started cancels it. The pool has at
 // least three workers, so two tasks blocked on slow calls cannot starve a third.
+// Destroying the pool drops the tasks not yet started (their wait() returns empty)
+// and waits for the running ones, so a task must not block forever.
 
 #include <condition_variable>
 #include <cstddef>
