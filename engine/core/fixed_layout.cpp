@@ -51,13 +51,13 @@ std::vector<SlotRect> grid(std::int64_t n, std::int64_t width, std::int64_t heig
 
 }  // namespace
 
-std::vector<SlotRect> fixed_rectangles(FixedArrangement arrangement, std::uint64_t slots,
-                                       std::int32_t width, std::int32_t height, std::int32_t gap) {
+std::vector<SlotRect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width,
+                                       std::int32_t height, std::int32_t gap) {
     // min(W, H) / 8 truncates toward zero, as integer division does.
     const std::int64_t gap_limit = std::max<std::int64_t>(std::min(width, height) / 8, 0);
     const std::int64_t effective_gap = std::min<std::int64_t>(std::max(gap, 0), gap_limit);
-    const std::int64_t n = slots == 0 ? 1 : static_cast<std::int64_t>(std::min<std::uint64_t>(slots, 4));
-    if (arrangement == FixedArrangement::Columns) return columns(n, width, height, effective_gap);
+    const std::int64_t n = slots == 0 ? 1 : static_cast<std::int64_t>(std::min<std::size_t>(slots, 4));
+    if (mode == LayoutMode::Columns) return columns(n, width, height, effective_gap);
     return grid(n, width, height, effective_gap);
 }
 

@@ -3,8 +3,11 @@
 // an area of a given size. Pure integer maths; sums are taken wide and saturated so
 // extreme sizes cannot wrap.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "engine/core/config_enums.h"
 
 namespace korvix_engine::core {
 
@@ -17,24 +20,12 @@ struct SlotRect {
     friend constexpr bool operator==(const SlotRect&, const SlotRect&) = default;
 };
 
-enum class FixedArrangement : std::uint8_t { Grid, Columns };
-
+// Mode Columns gives the columns arrangement, every other mode the grid.
 // `slots` is limited to 1..4 (0 counts as 1); the gap to 0..min(width, height)/8.
 // Columns: equal shares separated by the gap, the rounding remainder where the
 // floors step. Grid: halves, then the right column split, then quarters; the odd
 // point goes to the right column and the lower row.
-std::vector<SlotRect> fixed_rectangles(FixedArrangement arrangement, std::uint64_t slots,
-                                       std::int32_t width, std::int32_t height, std::int32_t gap);
-
-// For any layout-mode enumeration: its Columns mode gives the columns arrangement,
-// every other mode the grid.
-template <class LayoutModeT>
-    requires requires { LayoutModeT::Columns; }
-std::vector<SlotRect> fixed_rectangles(LayoutModeT mode, std::uint64_t slots, std::int32_t width,
-                                       std::int32_t height, std::int32_t gap) {
-    return fixed_rectangles(
-        mode == LayoutModeT::Columns ? FixedArrangement::Columns : FixedArrangement::Grid, slots,
-        width, height, gap);
-}
+std::vector<SlotRect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width,
+                                       std::int32_t height, std::int32_t gap);
 
 }  // namespace korvix_engine::core

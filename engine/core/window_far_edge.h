@@ -10,16 +10,9 @@
 #include <optional>
 #include <ranges>
 
+#include "engine/core/config_enums.h"
+
 namespace korvix_engine::core {
-
-enum class StripAxis : std::uint8_t { Horizontal, Vertical };
-
-// Any axis enumeration with a Vertical value.
-template <class AxisT>
-    requires requires { AxisT::Vertical; }
-constexpr StripAxis strip_axis(AxisT axis) {
-    return axis == AxisT::Vertical ? StripAxis::Vertical : StripAxis::Horizontal;
-}
 
 struct WindowGeometry {
     std::int32_t x = 0;
@@ -28,15 +21,15 @@ struct WindowGeometry {
     std::int32_t height = 0;
 };
 
-constexpr std::int32_t window_far_edge(StripAxis axis, const WindowGeometry& window) {
-    const std::int64_t edge = axis == StripAxis::Vertical
+constexpr std::int32_t window_far_edge(LayoutAxis axis, const WindowGeometry& window) {
+    const std::int64_t edge = axis == LayoutAxis::Vertical
                                   ? std::int64_t{window.y} + window.height
                                   : std::int64_t{window.x} + window.width;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         edge, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-constexpr std::optional<std::int32_t> window_far_edge(StripAxis axis,
+constexpr std::optional<std::int32_t> window_far_edge(LayoutAxis axis,
                                                       const std::optional<WindowGeometry>& window) {
     if (!window) return std::nullopt;
     return window_far_edge(axis, *window);
@@ -45,7 +38,7 @@ constexpr std::optional<std::int32_t> window_far_edge(StripAxis axis,
 // The greatest far edge among the windows that have one; none when none has.
 // `windows` yields std::optional<WindowGeometry>.
 template <std::ranges::input_range Windows>
-constexpr std::optional<std::int32_t> max_window_far_edge(StripAxis axis, Windows&& windows) {
+constexpr std::optional<std::int32_t> max_window_far_edge(LayoutAxis axis, Windows&& windows) {
     std::optional<std::int32_t> farthest;
     for (const std::optional<WindowGeometry>& window : windows) {
         if (const auto edge = window_far_edge(axis, window)) {

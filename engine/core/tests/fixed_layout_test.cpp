@@ -14,13 +14,13 @@ void PrintTo(const SlotRect& r, std::ostream* out) {
 
 namespace {
 
-using A = FixedArrangement;
+using A = LayoutMode;
 constexpr std::int32_t max32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t min32 = std::numeric_limits<std::int32_t>::min();
 
 struct Case {
     A arrangement;
-    std::uint64_t slots;
+    std::size_t slots;
     std::int32_t width, height, gap;
     std::vector<SlotRect> expected;
 };
@@ -46,7 +46,7 @@ TEST(FixedRectangles, SlotsOfGridAndColumns) {
          {{0, 0, 500, 400}, {500, 0, 500, 400}, {0, 400, 500, 400}, {500, 400, 500, 400}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.arrangement == A::Grid ? "grid " : "columns ")
+        SCOPED_TRACE(testing::Message() << (c.arrangement == A::Columns ? "columns " : "grid ")
                                         << c.slots << " " << c.width << "x" << c.height << " gap "
                                         << c.gap);
         EXPECT_EQ(fixed_rectangles(c.arrangement, c.slots, c.width, c.height, c.gap), c.expected);
@@ -75,8 +75,8 @@ TEST(FixedRectangles, HugeAreasDoNotWrap) {
 }
 
 TEST(FixedRectangles, SlotsStayInsideTheAreaWithoutOverlap) {
-    for (const A arrangement : {A::Grid, A::Columns}) {
-        for (std::uint64_t slots = 1; slots <= 4; ++slots) {
+    for (const A arrangement : {A::Strip, A::Grid, A::Columns}) {
+        for (std::size_t slots = 1; slots <= 4; ++slots) {
             for (const std::int32_t width : {7, 100, 1001, 2560}) {
                 for (const std::int32_t gap : {0, 3, 12, 500}) {
                     const auto rects = fixed_rectangles(arrangement, slots, width, 777, gap);
@@ -99,12 +99,9 @@ TEST(FixedRectangles, SlotsStayInsideTheAreaWithoutOverlap) {
     }
 }
 
-TEST(FixedRectangles, AnyLayoutModeEnumerationChoosesByItsColumnsValue) {
-    enum class Mode { Strip, Grid, Columns };
-    EXPECT_EQ(fixed_rectangles(Mode::Columns, 2, 1000, 800, 0),
-              fixed_rectangles(A::Columns, 2, 1000, 800, 0));
-    EXPECT_EQ(fixed_rectangles(Mode::Strip, 3, 1000, 800, 0),
-              fixed_rectangles(A::Grid, 3, 1000, 800, 0));
+TEST(FixedRectangles, EveryModeButColumnsGivesTheGrid) {
+    EXPECT_EQ(fixed_rectangles(A::Strip, 3, 1000, 800, 12), fixed_rectangles(A::Grid, 3, 1000, 800, 12));
+    EXPECT_NE(fixed_rectangles(A::Columns, 3, 1000, 800, 12), fixed_rectangles(A::Grid, 3, 1000, 800, 12));
 }
 
 }  // namespace

@@ -114,29 +114,25 @@ TEST(PassthroughKeys, ReadersAndAWriterOnDifferentThreads) {
 
 TEST(WindowFarEdge, AlongEitherAxisAndOverSets) {
     const WindowGeometry window{100, 40, 300, 200};
-    EXPECT_EQ(window_far_edge(StripAxis::Horizontal, window), 400);
-    EXPECT_EQ(window_far_edge(StripAxis::Vertical, window), 240);
+    EXPECT_EQ(window_far_edge(LayoutAxis::Horizontal, window), 400);
+    EXPECT_EQ(window_far_edge(LayoutAxis::Vertical, window), 240);
 
     using Maybe = std::optional<WindowGeometry>;
-    EXPECT_EQ(max_window_far_edge(StripAxis::Horizontal, std::vector<Maybe>{}), std::nullopt);
-    EXPECT_EQ(max_window_far_edge(StripAxis::Horizontal, std::vector<Maybe>{std::nullopt, std::nullopt}),
+    EXPECT_EQ(max_window_far_edge(LayoutAxis::Horizontal, std::vector<Maybe>{}), std::nullopt);
+    EXPECT_EQ(max_window_far_edge(LayoutAxis::Horizontal, std::vector<Maybe>{std::nullopt, std::nullopt}),
               std::nullopt);
     const std::vector<Maybe> negative = {WindowGeometry{-50, 0, 10, 10}, std::nullopt,
                                          WindowGeometry{-20, 0, 10, 10}};
-    EXPECT_EQ(max_window_far_edge(StripAxis::Horizontal, negative), -10);
+    EXPECT_EQ(max_window_far_edge(LayoutAxis::Horizontal, negative), -10);
     const std::vector<Maybe> reversed(negative.rbegin(), negative.rend());
-    EXPECT_EQ(max_window_far_edge(StripAxis::Horizontal, reversed), -10);
-    EXPECT_EQ(max_window_far_edge(StripAxis::Vertical, std::vector<Maybe>{std::nullopt, window}), 240);
+    EXPECT_EQ(max_window_far_edge(LayoutAxis::Horizontal, reversed), -10);
+    EXPECT_EQ(max_window_far_edge(LayoutAxis::Vertical, std::vector<Maybe>{std::nullopt, window}), 240);
 
     // A window scrolled far out must not wrap to a large negative edge.
     constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
     constexpr auto min32 = std::numeric_limits<std::int32_t>::min();
-    EXPECT_EQ(window_far_edge(StripAxis::Horizontal, WindowGeometry{max32 - 5, 0, 100, 0}), max32);
-    EXPECT_EQ(window_far_edge(StripAxis::Vertical, WindowGeometry{0, min32, 0, -100}), min32);
-
-    enum class Axis { Horizontal, Vertical };
-    EXPECT_EQ(strip_axis(Axis::Vertical), StripAxis::Vertical);
-    EXPECT_EQ(strip_axis(Axis::Horizontal), StripAxis::Horizontal);
+    EXPECT_EQ(window_far_edge(LayoutAxis::Horizontal, WindowGeometry{max32 - 5, 0, 100, 0}), max32);
+    EXPECT_EQ(window_far_edge(LayoutAxis::Vertical, WindowGeometry{0, min32, 0, -100}), min32);
 }
 
 }  // namespace
