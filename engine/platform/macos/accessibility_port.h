@@ -36,8 +36,8 @@ struct AxElement {
 
 // A value read from or written to an attribute (the CFTypeRef of AXUIElement*AttributeValue).
 // std::monostate is "no value".
-using AxValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, Point,
-                             Size, AxElement, std::vector<AxElement>>;
+using AxValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, Point, Size,
+                             AxElement, std::vector<AxElement>>;
 
 struct AxAttributeResult {
     AxError error = ax_error::success;

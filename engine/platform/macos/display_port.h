@@ -26,8 +26,7 @@ inline constexpr std::uint32_t disabled = 0x200;
 inline constexpr std::uint32_t desktop_shape_changed = 0x1000;
 }  // namespace display_change
 
-using DisplayReconfigurationProc = void (*)(DisplayId display, std::uint32_t flags,
-                                            void* context);
+using DisplayReconfigurationProc = void (*)(DisplayId display, std::uint32_t flags, void* context);
 
 // A CFUUID: 16 bytes.
 using Uuid = std::array<std::uint8_t, 16>;

@@ -74,8 +74,9 @@ struct Touch {
 
 // The AppKit event made from a gesture CGEvent (NSEvent eventWithCGEvent:).
 struct GestureEvent {
-    std::uint32_t type = 0;   // NSEventType; 29 for gestures
-    std::uint32_t phase = 0;  // NSEventPhase bits: 1 began, 2 stationary, 4 changed, 8 ended, 16 cancelled
+    std::uint32_t type = 0;  // NSEventType; 29 for gestures
+    std::uint32_t phase =
+        0;  // NSEventPhase bits: 1 began, 2 stationary, 4 changed, 8 ended, 16 cancelled
     std::vector<Touch> touches;
 };
 

@@ -34,8 +34,8 @@ struct LabelElement {
 
 // The bitmap image set on the status item's button, kept as what it shows.
 struct LabelImage {
-    Size size;                // points
-    int pixel_width = 0;      // round(width × scale)
+    Size size;            // points
+    int pixel_width = 0;  // round(width × scale)
     int pixel_height = 0;
     bool is_template = true;
     std::vector<LabelElement> elements;
@@ -116,7 +116,8 @@ public:
     virtual double status_bar_thickness() = 0;
     virtual void status_item_set_visible(StatusItemRef item, bool visible) = 0;
     virtual bool status_item_has_button(StatusItemRef item) = 0;
-    virtual void status_item_set_image(StatusItemRef item, const std::optional<LabelImage>& image) = 0;
+    virtual void status_item_set_image(StatusItemRef item,
+                                       const std::optional<LabelImage>& image) = 0;
     virtual void status_item_set_image_position(StatusItemRef item, int position) = 0;
     virtual void status_item_set_tool_tip(StatusItemRef item, std::string_view tip) = 0;
     virtual void status_item_set_length(StatusItemRef item, double length) = 0;
@@ -137,14 +138,15 @@ public:
     virtual Size measure_text(std::string_view text, const Font& font) = 0;
 
     // The engine's overlay windows.
-    virtual OverlayWindowRef window_create(Rect content_rect, std::uint64_t style_mask,
-                                           int backing, bool defer) = 0;
+    virtual OverlayWindowRef window_create(Rect content_rect, std::uint64_t style_mask, int backing,
+                                           bool defer) = 0;
     virtual void window_set_opaque(OverlayWindowRef window, bool opaque) = 0;
     virtual void window_set_background_color(OverlayWindowRef window, Rgba color) = 0;
     virtual void window_set_ignores_mouse_events(OverlayWindowRef window, bool ignores) = 0;
     virtual void window_set_has_shadow(OverlayWindowRef window, bool shadow) = 0;
     virtual void window_set_level(OverlayWindowRef window, int level) = 0;
-    virtual void window_set_collection_behavior(OverlayWindowRef window, std::uint64_t behavior) = 0;
+    virtual void window_set_collection_behavior(OverlayWindowRef window,
+                                                std::uint64_t behavior) = 0;
     // Views are replaced, never changed: every call is a new view.
     virtual void window_set_content_view(OverlayWindowRef window, const ViewSpec& view) = 0;
     virtual void window_set_frame(OverlayWindowRef window, Rect frame, bool display) = 0;

@@ -137,8 +137,8 @@ public:
                                                                              WindowId window) = 0;
 
     // direction 1 looks from the top; -1 below `start`.
-    virtual FindWindowResult find_window_and_owner(ConnectionId cid, WindowId start,
-                                                   int direction, int flags, Point point) = 0;
+    virtual FindWindowResult find_window_and_owner(ConnectionId cid, WindowId start, int direction,
+                                                   int flags, Point point) = 0;
     virtual OrderedInResult window_is_ordered_in(ConnectionId cid, WindowId window) = 0;
     virtual CursorResult current_cursor_location(ConnectionId cid) = 0;
     virtual CgError set_window_list_brightness(ConnectionId cid, std::span<const WindowId> windows,
@@ -149,8 +149,8 @@ public:
                                                    std::uint32_t options) = 0;
     virtual CgError post_event_record_to(Psn psn, std::span<const std::uint8_t> record) = 0;
 
-    virtual std::optional<std::vector<WindowInfo>> copy_window_list_info(
-        std::uint32_t options, WindowId relative_to) = 0;
+    virtual std::optional<std::vector<WindowInfo>> copy_window_list_info(std::uint32_t options,
+                                                                         WindowId relative_to) = 0;
 };
 
 }  // namespace korvix_engine::platform::macos

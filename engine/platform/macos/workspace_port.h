@@ -27,7 +27,8 @@ inline constexpr std::string_view did_activate_application =
     "NSWorkspaceDidActivateApplicationNotification";
 inline constexpr std::string_view did_deactivate_application =
     "NSWorkspaceDidDeactivateApplicationNotification";
-inline constexpr std::string_view did_hide_application = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr std::string_view did_hide_application =
+    "NSWorkspaceDidHideApplicationNotification";
 inline constexpr std::string_view did_unhide_application =
     "NSWorkspaceDidUnhideApplicationNotification";
 inline constexpr std::string_view did_wake = "NSWorkspaceDidWakeNotification";

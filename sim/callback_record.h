@@ -1,0 +1,78 @@
+#pragma once
+// A callback the simulated desktop owes one client. Records are queued per
+// client and turned into real calls by that client, on its main thread, inside
+// its run-loop wait. They name callbacks by the client's own tokens, never by
+// pointers, so they can cross a socket.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/platform/macos/accessibility_port.h"
+#include "engine/platform/macos/input_tap_port.h"
+#include "engine/platform/macos/process_port.h"
+#include "engine/platform/macos/workspace_port.h"
+
+namespace korvix::sim {
+
+namespace macos = korvix_engine::platform::macos;
+
+struct AxNotificationRecord {
+    macos::RunLoopSourceRef source;  // the observer's source
+    std::uint64_t callback = 0;      // token of the observer's callback
+    macos::ObserverRef observer;
+    std::optional<macos::AxElement> element;
+    std::string notification;
+    std::uint64_t refcon = 0;  // token of the refcon given when added
+};
+
+struct ConnectionNotifyRecord {
+    std::uint64_t callback = 0;  // token of (proc, context)
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+struct DisplayReconfigurationRecord {
+    std::uint64_t callback = 0;  // token of (proc, context)
+    macos::DisplayId display = 0;
+    std::uint32_t flags = 0;
+};
+
+struct CarbonEventRecord {
+    std::uint64_t callback = 0;  // token of (handler, context)
+    macos::CarbonEvent event;
+};
+
+struct KvoRecord {
+    std::uint64_t callback = 0;  // token of (callback, observer, context)
+    std::string key_path;
+    macos::Pid pid = 0;
+    macos::KvoChange change;
+};
+
+struct NotificationRecord {
+    std::uint64_t callback = 0;  // token of (callback, observer)
+    macos::Notification notification;
+};
+
+struct TapEventRecord {
+    macos::RunLoopSourceRef source;  // the tap's source
+    std::uint64_t callback = 0;      // token of (callback, user)
+    macos::TapRef tap;
+    std::uint64_t sequence = 0;  // answered with the verdict
+    macos::CgEvent event;
+};
+
+struct MenuActionRecord {
+    std::uint64_t callback = 0;  // token of (callback, target)
+    std::string selector;
+    std::int64_t tag = 0;
+};
+
+using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord,
+                                    DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
+                                    NotificationRecord, TapEventRecord, MenuActionRecord>;
+
+}  // namespace korvix::sim

@@ -1,0 +1,71 @@
+#include "sim/client_inbox.h"
+
+namespace korvix::sim {
+
+void ClientInbox::push(CallbackRecord record) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        records_.push_back(std::move(record));
+    }
+    changed_.notify_all();
+}
+
+void ClientInbox::post(const macos::AppEvent& event, bool at_start) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        if (at_start)
+            events_.push_front(event);
+        else
+            events_.push_back(event);
+        ++posted_;
+    }
+    changed_.notify_all();
+}
+
+ClientInbox::Batch ClientInbox::take(bool take_event) {
+    Batch batch;
+    std::lock_guard lock(mutex_);
+    batch.records.assign(std::make_move_iterator(records_.begin()),
+                         std::make_move_iterator(records_.end()));
+    records_.clear();
+    if (take_event && !events_.empty()) {
+        batch.event = events_.front();
+        events_.pop_front();
+    }
+    return batch;
+}
+
+bool ClientInbox::wait_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, deadline,
+                        [&] { return closed_ || !records_.empty() || !events_.empty(); });
+    return !records_.empty() || !events_.empty();
+}
+
+bool ClientInbox::has_work() {
+    std::lock_guard lock(mutex_);
+    return !records_.empty() || !events_.empty();
+}
+
+void ClientInbox::close() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        records_.clear();
+    }
+    changed_.notify_all();
+}
+
+bool ClientInbox::closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+std::uint64_t ClientInbox::posted_count() {
+    std::lock_guard lock(mutex_);
+    return posted_;
+}
+
+}  // namespace korvix::sim

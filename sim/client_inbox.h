@@ -1,0 +1,52 @@
+#pragma once
+// One client's queue: callback records the desktop owes it and the events posted
+// to its application object. Pushing and posting are safe from any thread; the
+// client's main thread takes them inside its run-loop wait.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "engine/platform/macos/run_loop_port.h"
+#include "sim/callback_record.h"
+
+namespace korvix::sim {
+
+class ClientInbox {
+public:
+    void push(CallbackRecord record);
+    void post(const macos::AppEvent& event, bool at_start);
+
+    // Everything queued so far, in order; records first, then at most one event.
+    struct Batch {
+        std::vector<CallbackRecord> records;
+        std::optional<macos::AppEvent> event;
+        bool empty() const { return records.empty() && !event; }
+    };
+    Batch take(bool take_event);
+
+    // Blocks until something is queued, the inbox is closed or the deadline passes.
+    // True when something is queued.
+    bool wait_until(std::chrono::steady_clock::time_point deadline);
+    bool has_work();
+
+    // Wakes every waiter for good; later pushes are dropped.
+    void close();
+    bool closed();
+
+    std::uint64_t posted_count();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<CallbackRecord> records_;
+    std::deque<macos::AppEvent> events_;
+    std::uint64_t posted_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace korvix::sim

@@ -1,0 +1,260 @@
+#pragma once
+// The inside of SimDesktop: the state and the helpers the scenarios share.
+// Everything here runs with the desktop's mutex held; nothing here calls a client.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sim/sim_desktop.h"
+
+namespace korvix::sim {
+
+struct SimDesktop::Impl {
+    explicit Impl(SimClock& c) : clock(c) {}
+    SimClock& clock;
+
+    // ---- system ----
+    bool trusted = true;
+    bool separate_spaces = true;
+    bool dark = false;
+    bool low_power = false;
+    bool menu_bar_hidden = false;
+    macos::OsVersion os_version{15, 0, 0};
+    DockEdge dock_edge = DockEdge::Hidden;
+    double dock_size = 0;
+    MissionControl mission_control_state = MissionControl::Hidden;
+    bool echo_writes = true;
+    bool corner_radii_available = true;
+    int trust_prompt_count = 0;
+    macos::Point cursor{400, 300};
+    bool cursor_associated = true;
+
+    // ---- world ----
+    std::map<macos::DisplayId, SimDisplay> displays;
+    macos::DisplayId main_display = 0;
+    macos::DisplayId active_display = 0;
+    std::map<macos::SpaceId, SimSpace> spaces;
+    std::map<macos::Pid, SimProcess> processes;
+    std::map<macos::WindowId, SimWindow> windows;
+    std::map<std::pair<macos::Pid, std::uint64_t>, macos::WindowId> window_by_element;
+    std::vector<macos::WindowId> z_order;  // app windows, front to back
+    macos::Pid front_pid = 0;
+    std::map<macos::WindowId, std::uint64_t> menus_open;
+
+    // ---- counters ----
+    macos::Pid next_pid = 501;
+    std::uint32_t next_psn_low = 0x1001;
+    macos::ConnectionId next_connection = 0x1003;
+    macos::WindowId next_window = 101;
+    macos::SpaceId next_space = 1;
+    macos::DisplayId next_display = 1;
+    std::uint64_t next_ref = 1;
+    std::uint64_t next_tab_group = 1;
+    std::uint64_t next_sequence = 1;
+    ClientId next_client = 1;
+
+    // ---- clients and their registrations ----
+    struct Client {
+        ClientId id = 0;
+        std::string name;
+        std::shared_ptr<ClientInbox> inbox;
+        macos::ConnectionId connection = 0;
+        int activation_policy = macos::activation_policy::regular;
+        bool finished_launching = false;
+        std::uint64_t events_sent = 0;
+        std::uint64_t windows_updated = 0;
+    };
+    std::map<ClientId, Client> clients;
+
+    struct ObserverRegistration {
+        macos::AxElement element;
+        std::string notification;
+        std::uint64_t refcon = 0;
+    };
+    struct Observer {
+        macos::ObserverRef ref;
+        ClientId client = 0;
+        macos::Pid pid = 0;
+        std::uint64_t callback = 0;
+        macos::RunLoopSourceRef source;
+        std::vector<ObserverRegistration> registrations;
+    };
+    std::map<std::uint64_t, Observer> observers;
+
+    struct Source {
+        ClientId client = 0;
+        bool added = false;
+        bool valid = true;
+    };
+    std::map<std::uint64_t, Source> sources;
+
+    struct NotifyProc {
+        ClientId client = 0;
+        std::uint32_t type = 0;
+        std::uint64_t callback = 0;
+    };
+    std::vector<NotifyProc> notify_procs;
+
+    struct Reconfiguration {
+        ClientId client = 0;
+        std::uint64_t callback = 0;
+    };
+    std::vector<Reconfiguration> reconfigurations;
+
+    struct CarbonHandler {
+        macos::EventHandlerRef ref;
+        ClientId client = 0;
+        std::vector<macos::EventTypeSpec> types;
+        std::uint64_t callback = 0;
+    };
+    std::vector<CarbonHandler> carbon_handlers;
+
+    struct Kvo {
+        ClientId client = 0;
+        macos::Pid pid = 0;
+        std::string key_path;
+        std::uint64_t callback = 0;
+    };
+    std::vector<Kvo> kvos;
+
+    struct WorkspaceObserver {
+        ClientId client = 0;
+        macos::NotificationCenter center{};
+        std::string name;
+        std::uint64_t callback = 0;
+    };
+    std::vector<WorkspaceObserver> workspace_observers;
+
+    struct Tap {
+        macos::TapRef ref;
+        ClientId client = 0;
+        std::uint64_t mask = 0;
+        std::uint64_t callback = 0;
+        bool enabled = true;
+        bool valid = true;
+        bool listen_only = false;
+        macos::RunLoopSourceRef source;
+    };
+    std::vector<Tap> taps;  // in the order events visit them
+
+    // ---- input pipeline ----
+    struct PendingInput {
+        std::uint64_t sequence = 0;
+        macos::CgEvent event;
+        std::vector<macos::TapRef> remaining;  // taps still to visit
+        macos::TapRef waiting_on;
+        macos::Instant sent_at{};
+    };
+    std::deque<PendingInput> inputs;
+    std::vector<InputLogEntry> input_log;
+
+    // ---- the clients' own UI ----
+    std::map<std::uint64_t, SimOverlay> overlays;
+    std::map<std::uint64_t, SimStatusItem> status_items;
+    std::map<std::uint64_t, SimMenu> menus;
+    std::map<std::uint64_t, SimMenuItem> menu_items;
+    std::optional<std::string> pasteboard;
+    std::deque<long> alert_answers;
+    std::vector<macos::AlertSpec> alerts;
+    macos::ToolResult tool_result{true, 0, "", ""};
+    std::vector<ToolRun> tool_runs;
+
+    // ---- logs ----
+    std::vector<AxWriteRecord> ax_writes;
+    std::vector<AxActionRecord> ax_actions;
+    std::vector<FrontProcessCall> front_process_calls;
+    std::vector<EventRecordPost> event_records;
+    std::vector<macos::Point> cursor_warps;
+
+    std::map<std::string, FailureSwitch, std::less<>> failures;
+
+    // ---- delayed steps ----
+    struct Timer {
+        macos::Instant due{};
+        std::uint64_t order = 0;
+        std::function<void(Impl&)> step;
+    };
+    std::vector<Timer> timers;
+    void schedule(macos::Duration after, std::function<void(Impl&)> step);
+
+    // ---- helpers ----
+    std::uint64_t new_ref() { return next_ref++; }
+    // The status a switched call answers, if it is switched to fail now.
+    std::optional<std::int32_t> failure(std::string_view call, std::string_view qualifier = {});
+
+    Client* client(ClientId id);
+    SimProcess* find_process(macos::Pid pid);
+    SimProcess* find_process(macos::Psn psn);
+    SimWindow* find_window(macos::WindowId id);
+    SimWindow* window_of(const macos::AxElement& element);
+    SimDisplay* find_display(macos::DisplayId id);
+    SimDisplay* display_of_space(macos::SpaceId space);
+    SimDisplay& display_at(macos::Point point);  // the display holding the point, else the nearest
+    bool space_is_current(macos::SpaceId space) const;
+    bool window_visible(
+        const SimWindow& window) const;  // ordered in, on a current Space, not minimised
+    bool window_in_ax_list(const SimWindow& window) const;
+    macos::AxElement app_element(macos::Pid pid) const;
+    macos::AxElement window_element(const SimWindow& window) const;
+    macos::Rect visible_frame(const SimDisplay& display) const;  // top-left coordinates
+    double primary_height() const;
+    macos::Rect to_appkit(const macos::Rect& rect) const;
+    std::string display_uuid_string(const SimDisplay& display) const;
+
+    // ---- emitting (queued to the clients, in call order) ----
+    void push(ClientId client, CallbackRecord record);
+    bool source_live(macos::RunLoopSourceRef source) const;
+    // Observers of `pid` registered for `notification` on `on`; `element` is what they are told.
+    void emit_ax(macos::Pid pid, const macos::AxElement& on, std::string_view notification,
+                 const std::optional<macos::AxElement>& element);
+    void emit_app_ax(macos::Pid pid, std::string_view notification, const SimWindow* window);
+    void emit_window_ax(const SimWindow& window, std::string_view notification);
+    void emit_notify(std::uint32_t type, std::vector<std::uint8_t> data);
+    void emit_space_notify(std::uint32_t type, macos::SpaceId space);
+    void emit_window_destroyed_notify(const SimWindow& window);
+    void emit_reconfiguration(macos::DisplayId display, std::uint32_t flags);
+    void emit_carbon(std::uint32_t kind, macos::Psn psn);
+    void emit_kvo(macos::Pid pid, std::string_view key_path, std::int64_t value);
+    void emit_workspace(macos::NotificationCenter center, std::string_view name,
+                        std::optional<macos::Pid> pid = std::nullopt);
+
+    // ---- shared scenario steps ----
+    SimDisplay& add_display(const DisplaySpec& spec);
+    macos::SpaceId add_space(macos::DisplayId display, int type);
+    macos::Pid add_process(const AppSpec& app, bool is_dock);
+    macos::WindowId add_window(macos::Pid pid, const WindowSpec& spec);
+    macos::Rect place_window(const WindowSpec& spec, const SimDisplay& display, int index) const;
+    void raise(macos::WindowId id);
+    // Brings `pid` forward with `window` (0: its current focused window) focused.
+    void activate(macos::Pid pid, macos::WindowId window);
+    // Focus moves inside the frontmost app or is remembered for a background app.
+    void focus_in_app(SimProcess& process, macos::WindowId window);
+    macos::WindowId next_focus_candidate(macos::Pid pid, macos::WindowId except) const;
+    void remove_window(macos::WindowId id, bool notify);
+    void terminate(macos::Pid pid);
+    void finish_launching(macos::Pid pid);
+    // Applies a frame from an accessibility write, with the real system's limits.
+    void write_position(SimWindow& window, macos::Point point);
+    void write_size(SimWindow& window, macos::Size size);
+    void set_frame(SimWindow& window, macos::Rect frame, bool echo);
+    void enter_full_screen(SimWindow& window);
+    void exit_full_screen(SimWindow& window);
+    void relocate_windows_of_display(macos::DisplayId from, macos::DisplayId to);
+
+    // ---- input ----
+    void pump_inputs();
+    void finish_input(PendingInput input, bool consumed);
+    bool tap_wants(const Tap& tap, std::uint32_t type) const;
+    Tap* find_tap(macos::TapRef ref);
+};
+
+// The UUID bytes of a display: fixed per id, so runs repeat.
+macos::Uuid display_uuid_for(macos::DisplayId id);
+
+}  // namespace korvix::sim

@@ -1,0 +1,554 @@
+// What the user and the rest of the system do: launch and quit apps, open and
+// move windows, switch Spaces, plug displays, open Mission Control, restart the
+// Dock, change the theme. Each emits the callbacks the real system would, in its order.
+
+#include <algorithm>
+
+#include "sim/sim_desktop_impl.h"
+
+namespace korvix::sim {
+
+using macos::NotificationCenter;
+namespace names = macos::notification_name;
+
+// ---- applications ----------------------------------------------------------------------
+
+macos::Pid SimDesktop::launch_app(const AppSpec& app) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    macos::Pid pid = s.add_process(app, false);
+    SimProcess& process = s.processes.at(pid);
+    s.emit_carbon(macos::app_event_kind::launched, process.psn);
+    macos::WindowId last = 0;
+    for (const WindowSpec& spec : app.windows) {
+        last = s.add_window(pid, spec);
+        s.emit_app_ax(pid, "AXCreated", s.find_window(last));
+    }
+    if (last) process.focused_window = last;
+    if (app.activation_policy == macos::activation_policy::regular) s.activate(pid, last);
+    auto after = [](double seconds) {
+        return std::chrono::duration_cast<macos::Duration>(std::chrono::duration<double>(seconds));
+    };
+    if (!app.finished_launching && app.finish_launching_after > 0)
+        s.schedule(after(app.finish_launching_after),
+                   [pid](Impl& impl) { impl.finish_launching(pid); });
+    if (!app.ax_ready && app.ax_ready_after > 0)
+        s.schedule(after(app.ax_ready_after), [pid](Impl& impl) {
+            if (SimProcess* p = impl.find_process(pid)) p->ax_ready = true;
+        });
+    return pid;
+}
+
+void SimDesktop::quit_app(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    impl_->terminate(pid);
+}
+
+void SimDesktop::activate_app(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimProcess* p = s.find_process(pid);
+    if (!p) return;
+    if (p->focused_window) s.raise(p->focused_window);
+    s.activate(pid, 0);
+}
+
+void SimDesktop::hide_app(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimProcess* p = s.find_process(pid);
+    if (!p || p->hidden) return;
+    p->hidden = true;
+    s.emit_workspace(NotificationCenter::Workspace, names::did_hide_application, pid);
+    if (s.front_pid != pid) return;
+    for (macos::WindowId id : s.z_order) {
+        const SimWindow& w = s.windows.at(id);
+        if (w.pid != pid && s.window_visible(w)) {
+            s.activate(w.pid, 0);
+            return;
+        }
+    }
+}
+
+void SimDesktop::unhide_app(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimProcess* p = s.find_process(pid);
+    if (!p || !p->hidden) return;
+    p->hidden = false;
+    s.emit_workspace(NotificationCenter::Workspace, names::did_unhide_application, pid);
+}
+
+void SimDesktop::finish_launching(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    impl_->finish_launching(pid);
+}
+
+void SimDesktop::set_activation_policy(macos::Pid pid, int policy) {
+    std::lock_guard lock(mutex_);
+    SimProcess* p = impl_->find_process(pid);
+    if (!p || p->activation_policy == policy) return;
+    p->activation_policy = policy;
+    impl_->emit_kvo(pid, "activationPolicy", policy);
+}
+
+void SimDesktop::set_ax_ready(macos::Pid pid, bool ready) {
+    std::lock_guard lock(mutex_);
+    if (SimProcess* p = impl_->find_process(pid)) p->ax_ready = ready;
+}
+
+void SimDesktop::set_refused_notifications(macos::Pid pid, std::set<std::string> names_refused) {
+    std::lock_guard lock(mutex_);
+    if (SimProcess* p = impl_->find_process(pid))
+        p->refused_notifications = std::move(names_refused);
+}
+
+void SimDesktop::set_enhanced_ui(macos::Pid pid, EnhancedUi state, bool write_reports_error,
+                                 bool write_fails) {
+    std::lock_guard lock(mutex_);
+    if (SimProcess* p = impl_->find_process(pid)) {
+        p->enhanced_ui = state;
+        p->enhanced_ui_write_reports_error = write_reports_error;
+        p->enhanced_ui_write_fails = write_fails;
+    }
+}
+
+void SimDesktop::remove_running_application(macos::Pid pid) {
+    std::lock_guard lock(mutex_);
+    if (SimProcess* p = impl_->find_process(pid)) p->has_running_application = false;
+}
+
+// ---- windows -------------------------------------------------------------------------------
+
+macos::WindowId SimDesktop::open_window(macos::Pid pid, const OpenWindowRequest& request) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimProcess* p = s.find_process(pid);
+    if (!p) return 0;
+    macos::WindowId id = s.add_window(pid, request.spec);
+    s.emit_app_ax(pid, "AXCreated", s.find_window(id));
+    if (request.focus) {
+        s.raise(id);
+        s.activate(pid, id);
+    } else {
+        s.z_order.erase(std::find(s.z_order.begin(), s.z_order.end(), id));
+        s.z_order.push_back(id);
+        if (!p->focused_window) p->focused_window = id;
+    }
+    return id;
+}
+
+void SimDesktop::close_window(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    impl_->remove_window(id, true);
+}
+
+void SimDesktop::user_set_frame(macos::WindowId id, macos::Rect frame) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || w->full_screen) return;
+    frame.size.width = std::max(frame.size.width, w->min_size.width);
+    frame.size.height = std::max(frame.size.height, w->min_size.height);
+    if (w->max_size) {
+        frame.size.width = std::min(frame.size.width, w->max_size->width);
+        frame.size.height = std::min(frame.size.height, w->max_size->height);
+    }
+    s.set_frame(*w, frame, true);
+}
+
+void SimDesktop::minimize(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || w->minimized) return;
+    w->minimized = true;
+    s.emit_window_ax(*w, "AXWindowMiniaturized");
+    SimProcess* p = s.find_process(w->pid);
+    if (p && p->focused_window == id) {
+        macos::WindowId next = s.next_focus_candidate(w->pid, id);
+        if (next) s.focus_in_app(*p, next);
+    }
+}
+
+void SimDesktop::deminimize(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || !w->minimized) return;
+    w->minimized = false;
+    s.emit_window_ax(*w, "AXWindowDeminiaturized");
+    s.raise(id);
+    if (SimProcess* p = s.find_process(w->pid)) s.focus_in_app(*p, id);
+}
+
+void SimDesktop::set_title(macos::WindowId id, std::string title) {
+    std::lock_guard lock(mutex_);
+    SimWindow* w = impl_->find_window(id);
+    if (!w || w->title == title) return;
+    w->title = std::move(title);
+    impl_->emit_window_ax(*w, "AXTitleChanged");
+}
+
+void SimDesktop::focus_window(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w) return;
+    if (w->minimized) {
+        w->minimized = false;
+        s.emit_window_ax(*w, "AXWindowDeminiaturized");
+    }
+    if (SimDisplay* d = s.display_of_space(w->space); d && d->current_space != w->space) {
+        d->current_space = w->space;
+        s.emit_workspace(NotificationCenter::Workspace, names::active_space_did_change);
+    }
+    if (w->tab_group && !w->ordered_in) {
+        for (auto& [other_id, other] : s.windows)
+            if (other.tab_group == w->tab_group) other.ordered_in = other_id == id;
+    }
+    s.raise(id);
+    s.activate(w->pid, id);
+}
+
+void SimDesktop::open_menu(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w) return;
+    s.menus_open[id] = 1;
+    s.emit_app_ax(w->pid, "AXMenuOpened", w);
+}
+
+void SimDesktop::close_menu(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || !s.menus_open.erase(id)) return;
+    s.emit_app_ax(w->pid, "AXMenuClosed", w);
+}
+
+macos::WindowId SimDesktop::add_tab(macos::WindowId id, std::string title) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* front = s.find_window(id);
+    if (!front) return 0;
+    if (!front->tab_group) front->tab_group = s.next_tab_group++;
+    WindowSpec spec;
+    spec.title = std::move(title);
+    spec.frame = front->frame;
+    spec.min_size = front->min_size;
+    spec.max_size = front->max_size;
+    spec.role = front->role;
+    spec.subrole = front->subrole;
+    std::uint64_t group = front->tab_group;
+    macos::SpaceId space = front->space;
+    macos::Pid pid = front->pid;
+    macos::WindowId tab = s.add_window(pid, spec);
+    SimWindow& added = s.windows.at(tab);
+    added.tab_group = group;
+    added.space = space;
+    for (auto& [other_id, other] : s.windows)
+        if (other.tab_group == group && other_id != tab) other.ordered_in = false;
+    s.emit_app_ax(pid, "AXCreated", &added);
+    SimProcess& p = s.processes.at(pid);
+    if (s.front_pid == pid)
+        s.focus_in_app(p, tab);
+    else
+        p.focused_window = tab;
+    return tab;
+}
+
+void SimDesktop::select_tab(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || !w->tab_group || w->ordered_in) return;
+    for (auto& [other_id, other] : s.windows)
+        if (other.tab_group == w->tab_group) other.ordered_in = other_id == id;
+    s.raise(id);
+    SimProcess& p = s.processes.at(w->pid);
+    if (s.front_pid == w->pid)
+        s.focus_in_app(p, id);
+    else
+        p.focused_window = id;
+}
+
+void SimDesktop::set_full_screen(macos::WindowId id, bool full_screen) {
+    std::lock_guard lock(mutex_);
+    SimWindow* w = impl_->find_window(id);
+    if (!w) return;
+    if (full_screen)
+        impl_->enter_full_screen(*w);
+    else
+        impl_->exit_full_screen(*w);
+}
+
+void SimDesktop::move_window_to_space(macos::WindowId id, macos::SpaceId space) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* w = s.find_window(id);
+    if (!w || !s.spaces.count(space) || w->space == space) return;
+    // The window server reports the window gone from its old Space; the window lives on.
+    s.emit_window_destroyed_notify(*w);
+    w->space = space;
+}
+
+void SimDesktop::edit_window(macos::WindowId id, const std::function<void(SimWindow&)>& edit) {
+    std::lock_guard lock(mutex_);
+    if (SimWindow* w = impl_->find_window(id)) edit(*w);
+}
+
+// ---- Spaces and displays -----------------------------------------------------------------
+
+macos::SpaceId SimDesktop::create_space(macos::DisplayId display, int type) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    if (!s.find_display(display)) return 0;
+    macos::SpaceId space = s.add_space(display, type);
+    s.emit_space_notify(macos::notify_type::space_created, space);
+    return space;
+}
+
+void SimDesktop::destroy_space(macos::SpaceId space) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimDisplay* d = s.display_of_space(space);
+    if (!d || d->spaces.size() < 2) return;  // a display keeps at least one Space
+    std::erase(d->spaces, space);
+    macos::SpaceId fallback = d->spaces.front();
+    for (auto& [id, w] : s.windows)
+        if (w.space == space) w.space = fallback;
+    s.spaces.erase(space);
+    if (d->current_space == space) {
+        d->current_space = fallback;
+        s.emit_workspace(NotificationCenter::Workspace, names::active_space_did_change);
+    }
+    s.emit_space_notify(macos::notify_type::space_destroyed, space);
+}
+
+void SimDesktop::switch_space(macos::DisplayId display, macos::SpaceId space) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimDisplay* d = s.find_display(display);
+    if (!d || d->current_space == space ||
+        std::find(d->spaces.begin(), d->spaces.end(), space) == d->spaces.end())
+        return;
+    d->current_space = space;
+    s.emit_workspace(NotificationCenter::Workspace, names::active_space_did_change);
+}
+
+void SimDesktop::set_active_display(macos::DisplayId display) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    if (!s.find_display(display) || s.active_display == display) return;
+    s.active_display = display;
+    s.emit_workspace(NotificationCenter::Workspace, names::active_display_did_change);
+}
+
+macos::DisplayId SimDesktop::add_display(const DisplaySpec& spec) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    macos::DisplayId id = s.next_display;
+    s.emit_reconfiguration(id, macos::display_change::begin_configuration);
+    SimDisplay& d = s.add_display(spec);
+    for (macos::SpaceId space : d.spaces)
+        s.emit_space_notify(macos::notify_type::space_created, space);
+    s.emit_reconfiguration(id, macos::display_change::added | macos::display_change::enabled);
+    return id;
+}
+
+void SimDesktop::remove_display(macos::DisplayId display) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    if (!s.find_display(display) || s.displays.size() < 2) return;
+    s.emit_reconfiguration(display, macos::display_change::begin_configuration);
+    macos::DisplayId target = s.main_display;
+    if (display == s.main_display) {
+        // Another display becomes the main one and the origin moves to it.
+        for (const auto& [id, d] : s.displays)
+            if (id != display) {
+                target = id;
+                break;
+            }
+    }
+    s.relocate_windows_of_display(display, target);
+    std::vector<macos::SpaceId> gone = s.displays.at(display).spaces;
+    s.displays.erase(display);
+    for (macos::SpaceId space : gone) {
+        s.spaces.erase(space);
+        s.emit_space_notify(macos::notify_type::space_destroyed, space);
+    }
+    if (display == s.main_display) {
+        s.main_display = target;
+        macos::Point shift = s.displays.at(target).bounds.origin;
+        for (auto& [id, d] : s.displays) {
+            d.bounds.origin.x -= shift.x;
+            d.bounds.origin.y -= shift.y;
+        }
+        for (auto& [id, w] : s.windows)
+            s.set_frame(w, {{w.frame.origin.x - shift.x, w.frame.origin.y - shift.y}, w.frame.size},
+                        true);
+    }
+    s.emit_reconfiguration(display, macos::display_change::removed);
+    if (s.active_display == display) {
+        s.active_display = s.main_display;
+        s.emit_workspace(NotificationCenter::Workspace, names::active_display_did_change);
+    }
+}
+
+void SimDesktop::move_display(macos::DisplayId display, macos::Point origin) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimDisplay* d = s.find_display(display);
+    if (!d || display == s.main_display || d->bounds.origin == origin) return;
+    s.emit_reconfiguration(display, macos::display_change::begin_configuration);
+    macos::Point delta{origin.x - d->bounds.origin.x, origin.y - d->bounds.origin.y};
+    d->bounds.origin = origin;
+    for (auto& [id, w] : s.windows) {
+        auto space = s.spaces.find(w.space);
+        if (space == s.spaces.end() || space->second.display != display) continue;
+        s.set_frame(w, {{w.frame.origin.x + delta.x, w.frame.origin.y + delta.y}, w.frame.size},
+                    true);
+    }
+    s.emit_reconfiguration(display, macos::display_change::moved);
+}
+
+void SimDesktop::resize_display(macos::DisplayId display, macos::Size size) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimDisplay* d = s.find_display(display);
+    if (!d || d->bounds.size == size) return;
+    s.emit_reconfiguration(display, macos::display_change::begin_configuration);
+    d->bounds.size = size;
+    s.emit_reconfiguration(display, macos::display_change::desktop_shape_changed);
+}
+
+// ---- system ----------------------------------------------------------------------------------
+
+void SimDesktop::mission_control(MissionControl state) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    s.mission_control_state = state;
+    macos::Pid dock = 0;
+    for (const auto& [pid, p] : s.processes)
+        if (p.is_dock) dock = pid;
+    if (!dock) return;
+    std::string_view name = state == MissionControl::AllWindows     ? "AXExposeShowAllWindows"
+                            : state == MissionControl::FrontWindows ? "AXExposeShowFrontWindows"
+                            : state == MissionControl::Desktop      ? "AXExposeShowDesktop"
+                                                                    : "AXExposeExit";
+    s.emit_ax(dock, s.app_element(dock), name, s.app_element(dock));
+}
+
+void SimDesktop::restart_dock() {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    for (auto& [pid, p] : s.processes)
+        if (p.is_dock) {
+            s.terminate(pid);
+            break;
+        }
+    AppSpec dock;
+    dock.bundle_id = "com.apple.dock";
+    dock.name = "Dock";
+    dock.activation_policy = macos::activation_policy::accessory;
+    macos::Pid pid = s.add_process(dock, true);
+    s.emit_carbon(macos::app_event_kind::launched, s.processes.at(pid).psn);
+    s.emit_workspace(NotificationCenter::Default, names::dock_did_restart);
+}
+
+void SimDesktop::set_dock(DockEdge edge, double size) {
+    std::lock_guard lock(mutex_);
+    impl_->dock_edge = edge;
+    impl_->dock_size = edge == DockEdge::Hidden ? 0 : size;
+    impl_->emit_workspace(NotificationCenter::Distributed, names::dock_pref_changed);
+}
+
+void SimDesktop::set_theme(bool dark) {
+    std::lock_guard lock(mutex_);
+    if (impl_->dark == dark) return;
+    impl_->dark = dark;
+    impl_->emit_workspace(NotificationCenter::Distributed, names::theme_changed);
+}
+
+void SimDesktop::set_menu_bar_hidden(bool hidden) {
+    std::lock_guard lock(mutex_);
+    if (impl_->menu_bar_hidden == hidden) return;
+    impl_->menu_bar_hidden = hidden;
+    impl_->emit_workspace(NotificationCenter::Distributed, names::menu_bar_hiding_changed);
+}
+
+void SimDesktop::wake() {
+    std::lock_guard lock(mutex_);
+    impl_->emit_workspace(NotificationCenter::Workspace, names::did_wake);
+}
+
+void SimDesktop::set_low_power_mode(bool on) {
+    locked([&](Impl& s) { s.low_power = on; });
+}
+
+void SimDesktop::set_trust(bool trusted) {
+    locked([&](Impl& s) { s.trusted = trusted; });
+}
+
+void SimDesktop::set_separate_spaces(bool on) {
+    locked([&](Impl& s) { s.separate_spaces = on; });
+}
+
+void SimDesktop::set_os_version(macos::OsVersion version) {
+    locked([&](Impl& s) { s.os_version = version; });
+}
+
+void SimDesktop::set_echo_writes(bool echo) {
+    locked([&](Impl& s) { s.echo_writes = echo; });
+}
+
+void SimDesktop::set_corner_radii_available(bool available) {
+    locked([&](Impl& s) { s.corner_radii_available = available; });
+}
+
+void SimDesktop::fail(std::string call, std::int32_t code, int times) {
+    std::lock_guard lock(mutex_);
+    if (times == 0) return;
+    impl_->failures[std::move(call)] = FailureSwitch{times, code};
+}
+
+void SimDesktop::clear_failures() {
+    std::lock_guard lock(mutex_);
+    impl_->failures.clear();
+}
+
+void SimDesktop::set_alert_answers(std::vector<long> answers) {
+    std::lock_guard lock(mutex_);
+    impl_->alert_answers.assign(answers.begin(), answers.end());
+}
+
+void SimDesktop::set_tool_result(macos::ToolResult result) {
+    std::lock_guard lock(mutex_);
+    impl_->tool_result = std::move(result);
+}
+
+bool SimDesktop::click_menu_item(std::string_view title) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    for (const auto& [id, status_item] : s.status_items) {
+        auto menu = s.menus.find(status_item.menu.id);
+        if (menu == s.menus.end()) continue;
+        for (macos::MenuItemRef ref : menu->second.items) {
+            const SimMenuItem& item = s.menu_items.at(ref.id);
+            if (item.title != title || !item.enabled || item.action.empty() || !item.callback)
+                continue;
+            s.push(menu->second.owner, MenuActionRecord{item.callback, item.action, item.tag});
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimDesktop::advance_time(macos::Duration by) {
+    clock_.advance(by);
+    run_due_timers();
+}
+
+}  // namespace korvix::sim

@@ -1,0 +1,68 @@
+#pragma once
+// A simulated desktop in virtual time with one client connected, and a recorder
+// that registers for every kind of callback and writes one line per callback it
+// gets, so a test can compare the order the desktop delivered them in.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/in_process.h"
+#include "sim/sim_desktop.h"
+
+namespace korvix::sim::testing {
+
+namespace macos = korvix_engine::platform::macos;
+
+class Recorder {
+public:
+    explicit Recorder(macos::Ports& ports) : ports_(ports) {}
+
+    std::vector<std::string> lines;
+
+    // The application notifications on the app element, the window ones on a window.
+    void observe_app(macos::Pid pid);
+    void observe_window(macos::Pid pid, macos::WindowId window);
+    // Connection notifications, display changes, Carbon app events, workspace notes.
+    void listen_to_system();
+
+    std::string name_of(const macos::AxElement& element);
+
+private:
+    static void on_ax(macos::ObserverRef, const macos::AxElement* element, std::string_view name,
+                      void* refcon);
+    static void on_notify(std::uint32_t type, const void* data, std::size_t length, void* context);
+    static void on_display(macos::DisplayId display, std::uint32_t flags, void* context);
+    static macos::OsStatus on_carbon(const macos::CarbonEvent& event, void* context);
+    static void on_note(void* observer, const macos::Notification& note);
+
+    macos::ObserverRef observer_for(macos::Pid pid);
+    macos::Ports& ports_;
+    std::vector<std::pair<macos::Pid, macos::ObserverRef>> observers_;
+};
+
+class SimTest : public ::testing::Test {
+protected:
+    explicit SimTest(WorldSpec world = empty_world())
+        : desktop(std::make_shared<SimDesktop>(world, true)),
+          ports(connect_in_process(desktop)),
+          recorder(*ports) {}
+
+    // Runs every callback that is due now.
+    void pump() { ports->run_loop().next_event(macos::Duration(0)); }
+    // Pumps, then hands back the recorded lines and forgets them.
+    std::vector<std::string> take() {
+        pump();
+        return std::exchange(recorder.lines, {});
+    }
+
+    macos::Pid launch(std::string name, int windows = 0);
+
+    std::shared_ptr<SimDesktop> desktop;
+    std::unique_ptr<InProcessPorts> ports;
+    Recorder recorder;
+};
+
+}  // namespace korvix::sim::testing
