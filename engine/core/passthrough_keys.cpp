@@ -10,18 +10,6 @@ bool is_passthrough(std::span<const PassthroughKey> keys, config::KeyCode code,
     return false;
 }
 
-PassthroughKeysCell::PassthroughKeysCell()
-    : current_(std::make_shared<const PassthroughKeys>()) {}
-
-std::shared_ptr<const PassthroughKeys> PassthroughKeysCell::load() const {
-    return current_.load(std::memory_order_acquire);
-}
-
-void PassthroughKeysCell::store(PassthroughKeys keys) {
-    current_.store(std::make_shared<const PassthroughKeys>(std::move(keys)),
-                   std::memory_order_release);
-}
-
 PassthroughKeysCell& passthrough_keys() {
     static PassthroughKeysCell cell;
     return cell;

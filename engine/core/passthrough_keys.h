@@ -3,18 +3,17 @@
 // handling reads the list on every key press; focus changes and reloads replace it
 // whole. A reader keeps its snapshot for as long as it likes.
 
-#include <atomic>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/core/key_codes.h"
 #include "engine/core/modifier_mask.h"
+#include "engine/core/snapshot_cell.h"
 
 namespace korvix_engine::core {
 
 struct PassthroughKey {
-    config::KeyCode code;
+    config::KeyCode code = 0;
     config::ModifierMask modifiers;
     friend bool operator==(const PassthroughKey&, const PassthroughKey&) = default;
 };
@@ -26,17 +25,9 @@ using PassthroughKeys = std::vector<PassthroughKey>;
 bool is_passthrough(std::span<const PassthroughKey> keys, config::KeyCode code,
                     config::ModifierMask modifiers);
 
-// A swap cell: load takes a reference to the current list and copies nothing; store
-// replaces it in one step, the old list being freed when its last reader lets go.
-class PassthroughKeysCell {
-public:
-    PassthroughKeysCell();
-    std::shared_ptr<const PassthroughKeys> load() const;
-    void store(PassthroughKeys keys);
-
-private:
-    std::atomic<std::shared_ptr<const PassthroughKeys>> current_;
-};
+// Readers take a snapshot without a lock and copy nothing; a store replaces the
+// whole list, the old one freed when its last reader lets go.
+using PassthroughKeysCell = SnapshotCell<PassthroughKeys>;
 
 // The process-wide cell, empty until a window first gains focus.
 PassthroughKeysCell& passthrough_keys();

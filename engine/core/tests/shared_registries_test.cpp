@@ -74,7 +74,7 @@ TEST(PassthroughKeys, ReadersKeepTheirSnapshotAcrossAStore) {
     EXPECT_TRUE(cell.load()->empty());
 
     cell.store({{4, ModifierMask::CMD}, {12, ModifierMask{}}});
-    const auto snapshot = cell.load();
+    auto snapshot = cell.load();
     cell.store({});
     EXPECT_EQ(snapshot->size(), 2u);
     EXPECT_TRUE(cell.load()->empty());
@@ -87,6 +87,13 @@ TEST(PassthroughKeys, ReadersKeepTheirSnapshotAcrossAStore) {
     EXPECT_FALSE(is_passthrough(*cell.load(), 4, ModifierMask::LCMD));
 
     EXPECT_EQ(&passthrough_keys(), &passthrough_keys());
+
+    // A replaced list lives exactly as long as its last reader holds it.
+    std::weak_ptr<const PassthroughKeys> replaced = snapshot;
+    cell.store({{1, ModifierMask{}}});
+    EXPECT_FALSE(replaced.expired());
+    snapshot.reset();
+    EXPECT_TRUE(replaced.expired());
 }
 
 TEST(PassthroughKeys, ReadersAndAWriterOnDifferentThreads) {
@@ -103,9 +110,17 @@ TEST(PassthroughKeys, ReadersAndAWriterOnDifferentThreads) {
             }
         });
     }
-    for (config::KeyCode n = 0; n < 200; ++n) {
+    // Two writers: stores are serialised, readers never wait for them.
+    std::thread other_writer([&] {
+        for (config::KeyCode n = 0; n < 100; ++n) {
+            cell.store(PassthroughKeys(n, PassthroughKey{n, ModifierMask::ALT}));
+        }
+    });
+    for (config::KeyCode n = 100; n < 200; ++n) {
         cell.store(PassthroughKeys(n, PassthroughKey{n, ModifierMask::ALT}));
     }
+    other_writer.join();
+    cell.store(PassthroughKeys(199, PassthroughKey{199, ModifierMask::ALT}));
     done = true;
     for (auto& reader : readers) reader.join();
     EXPECT_EQ(torn.load(), 0);
