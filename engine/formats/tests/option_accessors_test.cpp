@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/core/motion_settings.h"
 #include "engine/formats/option_loading.h"
 #include "engine/formats/tests/toml_test_support.h"
 
@@ -218,6 +219,68 @@ TEST_F(ReloadTest, AFailedReloadKeepsThePreviousValues) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(), "IO error: No such file or directory (os error 2)");
     EXPECT_EQ(config.sliver_width(), 7);
+}
+
+}  // namespace
+}  // namespace korvix_engine::config
+
+namespace korvix_engine::config {
+namespace {
+
+MotionSettings motion(const std::string& text) {
+    auto inner = testing_support::read_toml(text);
+    EXPECT_TRUE(inner) << inner.error().display();
+    return inner ? motion_settings(*inner) : MotionSettings{};
+}
+
+TEST(MotionSettingsFromToml, DefaultsWithoutTheNewerTables) {
+    const MotionSettings none = motion("");
+    EXPECT_EQ(none.sensitivity, 0.35);
+    EXPECT_EQ(none.deceleration, 4.0);
+    EXPECT_TRUE(none.continuous);
+    EXPECT_FALSE(none.snap);
+    EXPECT_FALSE(none.swipes_enabled());
+    EXPECT_EQ(none.direction, SwipeGestureDirection::Natural);
+    EXPECT_TRUE(none.vertical_swipes);
+    EXPECT_FALSE(none.window_step);
+    EXPECT_EQ(none.scroll_modifier, ModifierMask::ALT);
+    EXPECT_EQ(none.vertical_scroll_modifier, std::nullopt);
+    EXPECT_FALSE(none.dragging_enabled());
+
+    const MotionSettings older = motion(
+        "[options]\nswipe_sensitivity = 0.5\nswipe_deceleration = 6\nswipe_gesture_fingers = 3\n"
+        "swipe_gesture_direction = \"Reversed\"\ncontinuous_swipe = false\n");
+    EXPECT_EQ(older.sensitivity, 0.5);
+    EXPECT_EQ(older.deceleration, 6.0);
+    EXPECT_TRUE(older.swipes_enabled());
+    EXPECT_EQ(older.direction, SwipeGestureDirection::Reversed);
+    EXPECT_FALSE(older.continuous);
+}
+
+TEST(MotionSettingsFromToml, NewerTablesFirstAndLimitsWhereUsed) {
+    struct Case { const char* text; double sensitivity; double deceleration; };
+    const Case limits[] = {
+        {"[swipe]\nsensitivity = 1\n", 1.0, 4.0},   {"[swipe]\nsensitivity = 5.0\n", 2.0, 4.0},
+        {"[swipe]\nsensitivity = 0.01\n", 0.1, 4.0}, {"[swipe]\ndeceleration = 0\n", 0.35, 1.0},
+        {"[swipe]\ndeceleration = 25\n", 0.35, 10.0}, {"[swipe]\nsensitivity = nan\ndeceleration = inf\n", 0.35, 10.0},
+    };
+    for (const Case& c : limits) {
+        const MotionSettings settings = motion(c.text);
+        EXPECT_EQ(settings.usable_sensitivity(), c.sensitivity) << c.text;
+        EXPECT_EQ(settings.usable_deceleration(), c.deceleration) << c.text;
+    }
+
+    EXPECT_FALSE(motion("[swipe.gesture]\nfingers_count = 2\n").swipes_enabled());
+    EXPECT_FALSE(motion("[swipe.gesture]\nfingers_count = 0\n[options]\nswipe_gesture_fingers = 4\n").swipes_enabled());
+    EXPECT_EQ(motion("[swipe.gesture]\nfingers_count = 3\n[options]\nswipe_gesture_fingers = 4\n").finger_count, 3u);
+    EXPECT_TRUE(motion("[swipe.gesture]\ndirection = \"Natural\"\n").vertical_swipes);
+
+    const MotionSettings vertical_only = motion("[swipe.scroll]\nvertical_modifier = \"shift\"\n");
+    EXPECT_EQ(vertical_only.scroll_modifier, ModifierMask::ALT);
+    EXPECT_EQ(vertical_only.vertical_scroll_modifier, ModifierMask::ALT | ModifierMask::SHIFT);
+
+    EXPECT_FALSE(motion("[drag]\n").dragging_enabled());
+    EXPECT_EQ(motion("[drag]\nmodifier = \"ctrl + cmd\"\n").drag_modifier, ModifierMask::CTRL | ModifierMask::CMD);
 }
 
 }  // namespace
