@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/types/text_escape.h"
+
 namespace korvix_engine::formats {
 namespace {
 
@@ -102,7 +104,7 @@ korvix::Result<TomlValue> parse_toml_document(std::string_view text) {
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
         const TomlPosition at = position_of(error.source());
-        return korvix::fail(describe(error) + " at line " + std::to_string(at.line) + " column " +
+        return korvix::fail(types::escape_control_characters(describe(error)) + " at line " + std::to_string(at.line) + " column " +
                             std::to_string(at.column));
     }
     TomlValue root = convert(parsed.table());

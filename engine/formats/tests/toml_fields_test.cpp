@@ -40,6 +40,8 @@ TEST(TomlDocument, SyntaxErrorsNameThePlace) {
     const Case cases[] = {
         {"a = 1\na = 2\n", "Error while parsing key-value pair: cannot redefine existing integer 'a' at line 2 column 5"},
         {"b = 1e400\n", "floating-point number overflowed at line 1 column 10"},
+        {"\"a\\nb\" = 1\n\"a\\nb\" = 2\n",
+         "Error while parsing key-value pair: cannot redefine existing integer '\"a\\a\\nb\" ' at line 2 column 10"},
         {"t = \"x\x7fy\"\n",
          "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly "
          "prohibited at line 1 column 7"},
