@@ -15,6 +15,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "ecs/command_queue.h"
@@ -165,24 +166,31 @@ public:
                    ...),
                   "take parameters by value or const& (they are handles); only World& is a reference");
 
-    void initialize(World& world) { states_ = States(ParamFor<Ps>::init(world)...); }
-
-    bool available(World& world) {
-        return std::apply([&](auto&... states) { return (ParamFor<Ps>::available(world, states) && ...); },
-                          states_);
-    }
+    void initialize(World& world) { initialize(world, Indexes{}); }
+    bool available(World& world) { return available(world, Indexes{}); }
 
     template <class F, class... Leading>
     decltype(auto) call(F& fn, World& world, const RunContext& run, Leading&&... leading) {
-        return std::apply(
-            [&](auto&... states) -> decltype(auto) {
-                return fn(std::forward<Leading>(leading)..., ParamFor<Ps>::fetch(world, states, run)...);
-            },
-            states_);
+        return call(Indexes{}, fn, world, run, std::forward<Leading>(leading)...);
     }
 
 private:
+    using Indexes = std::index_sequence_for<Ps...>;
     using States = std::tuple<typename ParamFor<Ps>::State...>;
+
+    template <std::size_t... I>
+    void initialize(World& world, std::index_sequence<I...>) {
+        ((std::get<I>(states_) = ParamFor<Ps>::init(world)), ...);
+    }
+    template <std::size_t... I>
+    bool available(World& world, std::index_sequence<I...>) {
+        return (ParamFor<Ps>::available(world, std::get<I>(states_)) && ...);
+    }
+    template <std::size_t... I, class F, class... Leading>
+    decltype(auto) call(std::index_sequence<I...>, F& fn, World& world, const RunContext& run, Leading&&... leading) {
+        return fn(std::forward<Leading>(leading)..., ParamFor<Ps>::fetch(world, std::get<I>(states_), run)...);
+    }
+
     States states_;
 };
 
