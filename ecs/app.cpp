@@ -1,5 +1,7 @@
 #include "ecs/app.h"
 
+#include <algorithm>
+
 namespace ecs {
 
 void MinimalPlugins::build(App& app) const {
