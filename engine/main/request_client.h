@@ -1,0 +1,42 @@
+#pragma once
+// `request`: sends one request to a running engine and prints its reply.
+//   1. the request id is this process's id; the arguments text is read as JSON;
+//   2. the envelope's limits are checked before connecting;
+//   3. connect, set the time-outs, write the request line;
+//   4. read one reply line of at most 1,048,576 bytes, decode it, print it;
+//   5. succeed exactly when the reply says ok.
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "base/result.h"
+#include "engine/core/engine_error.h"
+#include "engine/formats/envelope.h"
+#include "engine/main/command_line.h"
+
+namespace korvix_engine::json {
+class Value;
+}
+
+namespace korvix_engine::main {
+
+// How long to wait for the reply: 10 seconds; for "wait-status" the request's
+// `timeoutMs` when it is a non-negative integer (at most 15000, else 10000)
+// plus 5 seconds.
+std::chrono::milliseconds request_read_timeout(std::string_view action, const json::Value& args);
+
+struct RequestOptions {
+    // Replaces request_read_timeout (tests keep their waits short).
+    std::optional<std::chrono::milliseconds> read_timeout;
+    std::size_t max_reply_bytes = formats::kMaxReplyLineBytes;
+};
+
+// Prints the reply line on `out`; fails with the reply's error when it is not
+// ok, or with what kept the exchange from happening.
+korvix::Result<void, core::EngineError> send_request(const SubCmd::Request& command, std::ostream& out,
+                                                     const RequestOptions& options = {});
+
+}  // namespace korvix_engine::main
