@@ -1,0 +1,165 @@
+#include "engine/service/parked_frames.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+#include "base/os_error.h"
+#include "engine/formats/atomic_write.h"
+#include "engine/formats/file_bytes.h"
+#include "engine/formats/json/decode.h"
+#include "engine/formats/json/reader.h"
+#include "engine/formats/json/writer.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kFields = {"windowId", "pid", "x", "y", "width", "height"};
+constexpr json::RecordShape kParkedFrameShape = {
+    .name = "ParkedFrame",
+    .fields = kFields,
+    .required = 0b111111,
+    .min_array_length = 6,
+    .unknown = json::UnknownFields::Skip,
+};
+
+std::int32_t ParkedFrame::*const kMembers[] = {&ParkedFrame::window_id, &ParkedFrame::pid, &ParkedFrame::x,
+                                               &ParkedFrame::y,         &ParkedFrame::width, &ParkedFrame::height};
+
+json::Decoded<ParkedFrame> read_parked_frame(const json::Node& node) {
+    ParkedFrame record;
+    auto read = json::read_record(node, kParkedFrameShape, [&](std::size_t index, const json::Node& value) {
+        auto number = json::read_i32(value);
+        if (!number) return json::DecodeStatus(korvix::fail(std::move(number).error()));
+        record.*kMembers[index] = *number;
+        return json::DecodeStatus();
+    });
+    if (!read) return korvix::fail(std::move(read).error());
+    return record;
+}
+
+}  // namespace
+
+std::filesystem::path parked_path_for(const std::filesystem::path& config_path) {
+    return std::filesystem::path(config_path).replace_extension("parked.json");
+}
+
+std::string parked_frames_to_json(std::span<const ParkedFrame> records) {
+    std::string text;
+    json::StringSink sink(text);
+    json::Writer writer(sink, json::Layout::Compact);
+    writer.begin_array();
+    for (const ParkedFrame& record : records) {
+        writer.begin_object();
+        for (std::size_t i = 0; i < kFields.size(); ++i) {
+            writer.key(kFields[i]);
+            writer.number(static_cast<std::int64_t>(record.*kMembers[i]));
+        }
+        writer.end_object();
+    }
+    writer.end_array();
+    return text;
+}
+
+korvix::Result<std::vector<ParkedFrame>> parse_parked_frames(std::string_view text) {
+    auto document = json::parse_document(text);
+    if (!document) return korvix::fail(document.error().text());
+    if (!document->is_array()) return korvix::fail(json::invalid_type(*document, "a sequence").text());
+    std::vector<ParkedFrame> records;
+    records.reserve(document->items.size());
+    for (const json::Node& item : document->items) {
+        auto record = read_parked_frame(item);
+        if (!record) return korvix::fail(record.error().text());
+        records.push_back(*record);
+    }
+    return records;
+}
+
+ParkedFrames load_parked_frames(const std::filesystem::path& path) {
+    ParkedFrames parked;
+    auto bytes = formats::read_file_bytes(path);
+    if (!bytes) return parked;
+    auto records = parse_parked_frames(*bytes);
+    if (!records) return parked;
+    for (const ParkedFrame& record : *records) parked[record.window_id] = record;
+    return parked;
+}
+
+layout::Rect parked_rect(const ParkedFrame& record) {
+    const std::int32_t far_x = layout::add_sat(record.x, record.width);
+    const std::int32_t far_y = layout::add_sat(record.y, record.height);
+    return {{std::min(record.x, far_x), std::min(record.y, far_y)},
+            {std::max(record.x, far_x), std::max(record.y, far_y)}};
+}
+
+std::optional<layout::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t window_id,
+                                              const std::function<std::optional<std::int32_t>()>& read_pid) {
+    auto found = parked.find(window_id);
+    if (found == parked.end()) return std::nullopt;
+    auto pid = read_pid();
+    if (!pid || *pid != found->second.pid) return std::nullopt;
+    layout::Rect rect = parked_rect(found->second);
+    parked.erase(found);
+    return rect;
+}
+
+ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const layout::Rect& saved) {
+    return {window_id, pid, saved.min.x, saved.min.y, layout::width_of(saved), layout::height_of(saved)};
+}
+
+void ParkedFrameList::replace(std::vector<ParkedFrame> records) {
+    std::lock_guard lock(mutex_);
+    records_.swap(records);
+}
+
+std::optional<std::vector<ParkedFrame>> ParkedFrameList::try_copy() const {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
+    return records_;
+}
+
+std::vector<ParkedFrame> ParkedFrameList::remove_windows(std::span<const std::int32_t> window_ids) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(records_, [&](const ParkedFrame& record) {
+        return std::find(window_ids.begin(), window_ids.end(), record.window_id) != window_ids.end();
+    });
+    return records_;
+}
+
+ParkedFrameList& process_parked_frames() {
+    static ParkedFrameList list;
+    return list;
+}
+
+ParkedFrameRecorder::ParkedFrameRecorder(std::optional<std::filesystem::path> path, ParkedFrameList& shared)
+    : path_(std::move(path)), shared_(shared) {}
+
+void ParkedFrameRecorder::record(std::vector<ParkedFrame> records) {
+    if (!path_) return;
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ParkedFrame& a, const ParkedFrame& b) { return a.window_id < b.window_id; });
+    if (previous_ == records) return;
+    shared_.replace(records);
+    if (auto stored = store_parked_frames(*path_, records); !stored) {
+        spdlog::warn("could not record parked windows: {}", stored.error().message);
+    }
+    previous_ = std::move(records);
+}
+
+korvix::Status store_parked_frames(const std::filesystem::path& path, std::span<const ParkedFrame> records) {
+    if (!records.empty()) return formats::write_atomically(path, parked_frames_to_json(records));
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) return korvix::fail(korvix::os_error_text(error.value()));
+    return {};
+}
+
+korvix::Status release_restored_frames(const std::filesystem::path& path, ParkedFrameList& shared,
+                                       std::span<const std::int32_t> restored_window_ids) {
+    return store_parked_frames(path, shared.remove_windows(restored_window_ids));
+}
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,45 @@
+#pragma once
+// How a socket request crosses from its connection thread into the main loop:
+// the request travels on the bounded request channel together with the sending
+// end of a reply channel made for it alone, with room for exactly one reply.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "base/result.h"
+#include "engine/core/engine_error.h"
+#include "engine/formats/envelope.h"
+#include "engine/service/bounded_channel.h"
+
+namespace korvix_engine::service {
+
+// Requests waiting for the main loop; a connection never waits for room.
+inline constexpr std::size_t kRequestChannelCapacity = 32;
+
+using ReplySender = BoundedSender<formats::Response>;
+using ReplyReceiver = BoundedReceiver<formats::Response>;
+
+struct QueuedRequest {
+    formats::Request request;
+    ReplySender reply;
+};
+
+using RequestSender = BoundedSender<QueuedRequest>;
+using RequestReceiver = BoundedReceiver<QueuedRequest>;
+
+// A reply channel for one request.
+inline std::pair<ReplySender, ReplyReceiver> make_reply_channel() {
+    return make_bounded_channel<formats::Response>(1);
+}
+
+inline std::pair<RequestSender, RequestReceiver> make_request_channel() {
+    return make_bounded_channel<QueuedRequest>(kRequestChannelCapacity);
+}
+
+// Sends one particular event to the main loop (the wake-up after a queued
+// request, or the exit from a watcher) and wakes it. Fails once the main loop's
+// event channel is closed; start-up binds it to the platform's event sender.
+using PostEvent = std::function<korvix::Result<void, core::EngineError>()>;
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,52 @@
+#pragma once
+// What the service keeps from one frame to the next, as a resource built by
+// start-up before the main loop runs and never removed; and the throttle of
+// publications made without a request.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ecs/entity.h"
+#include "engine/core/config.h"
+#include "engine/formats/profiles_file.h"
+#include "engine/layout/geometry.h"
+#include "engine/service/parked_frames.h"
+#include "engine/service/request_channel.h"
+#include "engine/service/status_monitor.h"
+
+namespace korvix_engine::service {
+
+// A request the dispatcher accepted, answered at the end of the same turn.
+struct PendingReply {
+    std::string id;
+    ReplySender reply;
+};
+
+struct ServiceState {
+    RequestReceiver requests;
+    core::Config configuration;
+    std::filesystem::path config_path;
+    std::vector<PendingReply> pending_replies;
+    std::vector<formats::StoredProfile> stored_profiles;
+    std::optional<std::string> active_profile;
+    // "<stem>.parked.json" beside the configuration; none switches recording off.
+    std::optional<std::filesystem::path> parked_path;
+    // The frame each managed window had before the engine first arranged it.
+    std::unordered_map<ecs::Entity, layout::Rect> saved_frames;
+    std::shared_ptr<StatusMonitor> monitor;
+    // Records read at start-up, waiting for their windows to come back.
+    ParkedFrames parked_frames;
+    bool paused = false;
+};
+
+struct StatusPublication {
+    std::optional<std::chrono::steady_clock::time_point> last_published;
+    bool dirty = true;
+};
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,31 @@
+#pragma once
+// Small socket calls shared by the server's threads and start-up probing.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+
+namespace korvix_engine::formats {
+struct Response;
+}
+
+namespace korvix_engine::service {
+
+// A Unix-domain stream socket that is not inherited by spawned programs; -1 and
+// errno on failure.
+int open_stream_socket();
+
+// The effective user id of the process at the other end of a connected socket.
+std::optional<uid_t> peer_user_id(int fd);
+
+// Receive and send time-outs; failures are ignored (the socket still works,
+// only without the bound).
+void set_io_timeouts(int fd, std::chrono::milliseconds timeout);
+
+// The reply and its line feed. A peer that has gone away is an ordinary write
+// failure, never a signal, and failures are ignored: the connection closes in
+// any case.
+void write_reply(int fd, const formats::Response& reply);
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,47 @@
+#include "engine/service/status_monitor.h"
+
+#include <utility>
+
+namespace korvix_engine::service {
+
+json::Value status_with_revision(const json::Object& document, std::uint64_t revision) {
+    json::Object copy = document;
+    copy.set("revision", revision);
+    return copy;
+}
+
+json::Value StatusMonitor::publish(json::Object document) {
+    bool changed = false;
+    json::Value reply;
+    {
+        std::lock_guard lock(mutex_);
+        if (!document_ || *document_ != document) {
+            ++revision_;
+            document_ = std::move(document);
+            changed = true;
+        }
+        reply = status_with_revision(*document_, revision_);
+    }
+    if (changed) changed_.notify_all();
+    return reply;
+}
+
+std::optional<json::Value> StatusMonitor::wait_for_revision_change(
+    std::uint64_t known, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!document_) return std::nullopt;
+    changed_.wait_until(lock, deadline, [&] { return revision_ != known; });
+    return status_with_revision(*document_, revision_);
+}
+
+std::uint64_t StatusMonitor::revision() const {
+    std::lock_guard lock(mutex_);
+    return revision_;
+}
+
+bool StatusMonitor::has_document() const {
+    std::lock_guard lock(mutex_);
+    return document_.has_value();
+}
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,43 @@
+#pragma once
+// The latest status document and its revision, shared between the main loop,
+// which publishes, and the connection threads, whose long polls wait for the
+// revision to move. Its mutex is the only lock the service shares with the main
+// loop, and it is held only to compare, store or copy.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "engine/formats/json/value.h"
+
+namespace korvix_engine::service {
+
+// A copy of the document with the key "revision" set.
+json::Value status_with_revision(const json::Object& document, std::uint64_t revision);
+
+class StatusMonitor {
+public:
+    // Stores the document when it differs from the stored one (or none is
+    // stored yet): the revision rises by one and every waiter wakes. An equal
+    // document changes nothing. Returns the copy handed out in replies.
+    json::Value publish(json::Object document);
+
+    // Without a published document: none, at once. Otherwise waits until the
+    // revision differs from `known` (larger or smaller) or the deadline passes,
+    // and returns the stored document with its current revision.
+    std::optional<json::Value> wait_for_revision_change(std::uint64_t known,
+                                                        std::chrono::steady_clock::time_point deadline);
+
+    std::uint64_t revision() const;
+    bool has_document() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<json::Object> document_;
+    std::uint64_t revision_ = 0;
+};
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,125 @@
+// Checking one request line, and what a connection answers when the road to the
+// main loop is blocked.
+
+#include <thread>
+
+#include "engine/service/connection.h"
+#include "engine/service/status_monitor.h"
+
+namespace korvix_engine::service {
+namespace {
+
+using namespace std::chrono_literals;
+using formats::Response;
+
+// A request line of exactly `length` bytes, line feed included.
+std::string padded_request(std::size_t length) {
+    const std::string head = R"({"version":1,"id":"p","action":"status","args":{"pad":")";
+    const std::string tail = "\"}}\n";
+    return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST(CheckRequestLine, RefusalsAndTheirIds) {
+    const std::string long_id(formats::kMaxIdBytes + 1, 'i');
+    const std::string long_action(formats::kMaxActionBytes + 1, 'a');
+    auto line = [](std::string id, std::string action, std::string args = "{}", int version = 1) {
+        return R"({"version":)" + std::to_string(version) + R"(,"id":")" + id + R"(","action":")" + action +
+               R"(","args":)" + args + "}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        Response expected;
+    };
+    const std::string trailing = R"({"version":1,"id":"1","action":"status"} x)" "\n";
+    const std::string size = "Request exceeds size limit or is not newline terminated";
+    const Case cases[] = {
+        {"empty", "", Response::failure("", size)},
+        {"one byte over the limit", padded_request(formats::kMaxRequestLineBytes + 1), Response::failure("", size)},
+        {"no line feed", line("1", "status").substr(0, 20), Response::failure("", size)},
+        {"not UTF-8", "\xc0\xaf\n", Response::failure("", "stream did not contain valid UTF-8")},
+        {"text after the object", trailing, Response::failure("", formats::parse_request(trailing).error().text())},
+        {"version 2 wins over a long id", line(long_id, long_action, "{}", 2),
+         Response::failure(long_id, "Unsupported protocol version; upgrade app and engine together")},
+        {"id of 129 bytes", line(long_id, "status"), Response::failure(long_id, "Invalid request envelope")},
+        {"action of 65 bytes", line("1", long_action), Response::failure("1", "Invalid request envelope")},
+        {"args a string", line("1", "status", "\"x\""), Response::failure("1", "Invalid request envelope")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto checked = check_request_line(c.line);
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error(), c.expected);
+    }
+}
+
+TEST(CheckRequestLine, AcceptsTheLimitsExactly) {
+    const std::string line = padded_request(formats::kMaxRequestLineBytes);
+    ASSERT_EQ(line.size(), 262'144u);
+    EXPECT_TRUE(check_request_line(line));
+
+    const std::string id(formats::kMaxIdBytes, 'i');
+    const std::string action(formats::kMaxActionBytes, 'a');
+    auto checked = check_request_line(R"({"version":1,"id":")" + id + R"(","action":")" + action + "\"}\n");
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->id, id);
+    // The array form of the envelope is read as well, with white space around it.
+    EXPECT_TRUE(check_request_line(" [1, \"x\", \"status\"] \n"));
+}
+
+class AnswerRequest : public ::testing::Test {
+protected:
+    AnswerRequest() {
+        auto [sender, receiver] = make_request_channel();
+        receiver_.emplace(std::move(receiver));
+        context_ = std::make_unique<ConnectionContext>(std::move(sender), [this] { return wake_result_; },
+                                                       monitor_, ConnectionTimeouts{50ms, 50ms});
+    }
+
+    Response answer(std::string action = "status") {
+        return answer_request(formats::Request{1, "r", std::move(action), json::Object{}}, *context_);
+    }
+
+    std::shared_ptr<StatusMonitor> monitor_ = std::make_shared<StatusMonitor>();
+    korvix::Result<void, core::EngineError> wake_result_;
+    std::optional<RequestReceiver> receiver_;
+    std::unique_ptr<ConnectionContext> context_;
+};
+
+TEST_F(AnswerRequest, FullChannelRefusesTheThirtyThirdRequest) {
+    context_->timeouts.engine_reply = 1ms;
+    for (std::size_t i = 0; i < kRequestChannelCapacity; ++i) {
+        EXPECT_EQ(answer(), Response::failure("", "Engine response timed out"));
+    }
+    EXPECT_EQ(answer(), Response::failure("", "sending on a full channel"));
+    EXPECT_EQ(receiver_->drain().size(), kRequestChannelCapacity);
+}
+
+TEST_F(AnswerRequest, MainLoopGone) {
+    wake_result_ = korvix::fail(core::EngineError::generic("sending on a closed channel"));
+    EXPECT_EQ(answer(), Response::failure("", "Generic error: sending on a closed channel"));
+    receiver_.reset();
+    EXPECT_EQ(answer(), Response::failure("", "sending on a disconnected channel"));
+}
+
+TEST_F(AnswerRequest, DroppedRequestEndsTheWaitAtOnce) {
+    context_->timeouts.engine_reply = 60s;
+    std::thread main_loop([this] {
+        auto queued = receiver_->receive_for(10s);
+        ASSERT_TRUE(queued.value);
+        // Dropped here without an answer.
+    });
+    EXPECT_EQ(answer(), Response::failure("", "Engine response timed out"));
+    main_loop.join();
+}
+
+TEST_F(AnswerRequest, WaitStatusIsAnsweredHereOnceADocumentExists) {
+    monitor_->publish(json::Object{});
+    auto reply = answer_request(
+        formats::Request{1, "w", "wait-status", json::Object::from_members({{"revision", 0}})}, *context_);
+    EXPECT_EQ(reply, Response::success("w", json::Object::from_members({{"revision", 1}})));
+    EXPECT_FALSE(receiver_->try_receive().value);
+}
+
+}  // namespace
+}  // namespace korvix_engine::service

@@ -1,0 +1,236 @@
+// The server against real clients on a real socket: one request per connection,
+// queued for the main loop or refused with the protocol's texts.
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/service/socket_server.h"
+#include "engine/service/status_monitor.h"
+#include "engine/service/tests/service_test_support.h"
+
+namespace korvix_engine::service {
+namespace {
+
+using namespace std::chrono_literals;
+using formats::Response;
+using testing::Client;
+using testing::request_line;
+
+class SocketServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    void start(ServerOptions options = patient()) {
+        auto served = serve_socket(socket_path(), [this] { return wake(); }, monitor_, options);
+        ASSERT_TRUE(served) << served.error().display();
+        served_.emplace(std::move(*served));
+    }
+
+    // Long enough that a busy machine never trips them by accident.
+    static ServerOptions patient() {
+        ServerOptions options;
+        options.timeouts.io = 10s;
+        options.timeouts.engine_reply = 10s;
+        return options;
+    }
+
+    void restart(ServerOptions options) {
+        served_.reset();
+        start(options);
+    }
+
+    korvix::Result<void, core::EngineError> wake() {
+        ++wakes_;
+        return {};
+    }
+
+    std::filesystem::path socket_path() const { return folder_ / "engine.sock"; }
+    RequestReceiver& requests() { return served_->requests; }
+    SocketServer& server() { return served_->server; }
+
+    testing::TempFolder folder_;
+    std::shared_ptr<StatusMonitor> monitor_ = std::make_shared<StatusMonitor>();
+    std::atomic<int> wakes_{0};
+    std::optional<ServedSocket> served_;
+};
+
+TEST_F(SocketServerTest, QueuedRequestIsAnsweredWithTheMainLoopsReplyAsItIs) {
+    Client client(socket_path());
+    ASSERT_TRUE(client.connected());
+    client.send(request_line("42", "stack", json::Object::from_members({{"id", 7}})));
+
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.id, "42");
+    EXPECT_EQ(queued.value->request.action, "stack");
+    EXPECT_EQ(queued.value->request.args, json::Value(json::Object::from_members({{"id", 7}})));
+
+    // Whatever the main loop answers goes out unchanged, its id included.
+    Response answer = Response::failure("42", "No focused window");
+    EXPECT_FALSE(queued.value->reply.try_send(answer));
+    EXPECT_EQ(client.reply(), answer);
+    EXPECT_EQ(wakes_.load(), 1);
+}
+
+TEST_F(SocketServerTest, RequestWithoutArgsIsServedWithAnEmptyObject) {
+    Client client(socket_path());
+    client.send(R"({"version":1,"id":"a","action":"status"})" "\n");
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.args, json::Value(json::Object{}));
+}
+
+TEST_F(SocketServerTest, UnansweredRequestTimesOutWithAnEmptyId) {
+    ServerOptions hasty = patient();
+    hasty.timeouts.engine_reply = 50ms;
+    restart(hasty);
+    Client client(socket_path());
+    client.send(request_line("7", "status"));
+    EXPECT_EQ(client.reply(), Response::failure("", "Engine response timed out"));
+    // The request is still there for the main loop; its late answer is dropped.
+    auto queued = requests().try_receive();
+    ASSERT_TRUE(queued.value);
+    EXPECT_TRUE(queued.value->reply.try_send(Response::success("7", json::Object{})));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string bytes;
+    bool close_after_sending;
+    Response expected;
+};
+
+TEST_F(SocketServerTest, RefusalsOnTheWire) {
+    const std::string oversize(formats::kMaxRequestLineBytes + 1, ' ');
+    const std::string unknown_key = R"({"version":1,"id":"1","action":"x","extra":0})" "\n";
+    const RefusalCase cases[] = {
+        {"longer than the limit", oversize, false,
+         Response::failure("", "Request exceeds size limit or is not newline terminated")},
+        {"no line feed before the client closes", request_line("1", "status").substr(0, 40), true,
+         Response::failure("", "Request exceeds size limit or is not newline terminated")},
+        {"unknown key", unknown_key, false,
+         Response::failure("", formats::parse_request(unknown_key).error().text())},
+        {"not UTF-8", "{\"version\":1,\"id\":\"\xff\",\"action\":\"x\"}\n", false,
+         Response::failure("", "stream did not contain valid UTF-8")},
+        {"version 2", request_line("9", "status").replace(11, 1, "2"), false,
+         Response::failure("9", "Unsupported protocol version; upgrade app and engine together")},
+        {"args not an object", R"({"version":1,"id":"3","action":"x","args":[]})" "\n", false,
+         Response::failure("3", "Invalid request envelope")},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client(socket_path());
+        if (!c.bytes.empty()) client.send(c.bytes);
+        if (c.close_after_sending) client.finish_writing();
+        EXPECT_EQ(client.reply(), c.expected);
+    }
+    EXPECT_FALSE(requests().try_receive().value) << "a refused request reached the main loop";
+    EXPECT_EQ(wakes_.load(), 0);
+}
+
+TEST_F(SocketServerTest, SilentClientGetsTheSystemsTimeOutText) {
+    ServerOptions hasty = patient();
+    hasty.timeouts.io = 50ms;
+    restart(hasty);
+    Client client(socket_path());
+    EXPECT_EQ(client.reply(), Response::failure("", "Resource temporarily unavailable (os error 11)"));
+}
+
+TEST_F(SocketServerTest, OnlyTheFirstLineOfAConnectionIsServed) {
+    Client client(socket_path());
+    client.send(request_line("1", "status") + request_line("2", "status"));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.id, "1");
+    EXPECT_FALSE(queued.value->reply.try_send(Response::success("1", json::Object{})));
+    EXPECT_EQ(client.reply(), Response::success("1", json::Object{}));
+    EXPECT_FALSE(requests().try_receive().value);
+}
+
+TEST_F(SocketServerTest, SeventeenthConnectionIsTurnedAway) {
+
+    std::vector<std::unique_ptr<Client>> idle;
+    for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
+        idle.push_back(std::make_unique<Client>(socket_path()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    Client extra(socket_path());
+    EXPECT_EQ(extra.reply(), Response::failure("", "Too many open connections"));
+    EXPECT_EQ(server().open_connections(), kMaxOpenConnections);
+
+    // A freed place is served again.
+    idle.front()->send(request_line("1", "status"));
+    ASSERT_TRUE(requests().receive_for(10s).value);
+    EXPECT_EQ(idle.front()->reply(), Response::failure("", "Engine response timed out"));
+    while (server().open_connections() == kMaxOpenConnections) std::this_thread::sleep_for(1ms);
+    Client next(socket_path());
+    next.send(request_line("2", "status"));
+    ASSERT_TRUE(requests().receive_for(10s).value);
+}
+
+TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedWithoutAReply) {
+    ServerOptions other_user = patient();
+    other_user.owner = ::geteuid() + 1;
+    restart(other_user);
+
+    Client client(socket_path());
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.read_all(), "");
+    EXPECT_FALSE(requests().try_receive().value);
+}
+
+TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationGoesToTheMainLoop) {
+    Client client(socket_path());
+    client.send(request_line("w", "wait-status", json::Object::from_members({{"revision", 0}})));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.action, "wait-status");
+}
+
+TEST_F(SocketServerTest, WaitStatusWakesOnANewRevision) {
+    monitor_->publish(json::Object::from_members({{"paused", false}}));
+    Client client(socket_path(), 10s);
+    // Long enough that only the publication below can end the wait.
+    client.send(request_line("w", "wait-status",
+                             json::Object::from_members({{"revision", 1}, {"timeoutMs", 15000}})));
+    while (server().open_connections() == 0) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    monitor_->publish(json::Object::from_members({{"paused", true}}));
+
+    Response reply = client.reply();
+    EXPECT_EQ(reply, Response::success("w", json::Object::from_members({{"paused", true}, {"revision", 2}})));
+    EXPECT_FALSE(requests().try_receive().value);
+}
+
+TEST_F(SocketServerTest, WaitStatusAnswersFromTheMonitor) {
+    const json::Object document = json::Object::from_members({{"paused", false}});
+    monitor_->publish(document);
+    const json::Value current = json::Object::from_members({{"paused", false}, {"revision", 1}});
+    struct Case {
+        const char* name;
+        json::Value args;
+        Response expected;
+    };
+    const Case cases[] = {
+        {"same revision, short time-out: the unchanged document",
+         json::Object::from_members({{"revision", 1}, {"timeoutMs", 30}}), Response::success("w", current)},
+        {"revision of an earlier run: at once", json::Object::from_members({{"revision", 99}}),
+         Response::success("w", current)},
+        {"older revision: at once", json::Object::from_members({{"revision", 0}}), Response::success("w", current)},
+        {"bad revision", json::Object::from_members({{"revision", -1}}),
+         Response::failure("w", "revision: must be a non-negative number")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client(socket_path());
+        client.send(request_line("w", "wait-status", c.args));
+        EXPECT_EQ(client.reply(), c.expected);
+    }
+    EXPECT_FALSE(requests().try_receive().value);
+}
+
+}  // namespace
+}  // namespace korvix_engine::service

@@ -1,0 +1,88 @@
+// The long poll's arguments and the monitor it waits on.
+
+#include <thread>
+
+#include "engine/service/status_monitor.h"
+#include "engine/service/wait_status.h"
+#include "engine/formats/json/reader.h"
+
+namespace korvix_engine::service {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WaitStatusArgs, Table) {
+    const std::string bad_revision = "revision: must be a non-negative number";
+    const std::string bad_timeout = "timeoutMs: must be a number between 0 and 15000";
+    struct Case {
+        const char* args;
+        std::optional<WaitStatusArgs> expected;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"revision":3})", WaitStatusArgs{3, 10'000ms}, ""},
+        {R"({"revision":0,"timeoutMs":0})", WaitStatusArgs{0, 0ms}, ""},
+        {R"({"revision":5,"timeoutMs":15000})", WaitStatusArgs{5, 15'000ms}, ""},
+        {R"({"revision":5,"timeoutMs":60000})", WaitStatusArgs{5, 15'000ms}, ""},
+        {R"({"revision":18446744073709551615})", WaitStatusArgs{UINT64_MAX, 10'000ms}, ""},
+        {R"({})", std::nullopt, bad_revision},
+        {R"({"revision":-1})", std::nullopt, bad_revision},
+        {R"({"revision":1.5})", std::nullopt, bad_revision},
+        {R"({"revision":2.0})", std::nullopt, bad_revision},
+        {R"({"revision":1e2})", std::nullopt, bad_revision},
+        {R"({"revision":"4"})", std::nullopt, bad_revision},
+        {R"({"revision":null})", std::nullopt, bad_revision},
+        {R"({"revision":1,"timeoutMs":-5})", std::nullopt, bad_timeout},
+        {R"({"revision":1,"timeoutMs":"100"})", std::nullopt, bad_timeout},
+        {R"({"revision":1,"timeoutMs":10.5})", std::nullopt, bad_timeout},
+        {R"({"revision":1,"timeoutMs":null})", std::nullopt, bad_timeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        auto args = json::parse_value(c.args);
+        ASSERT_TRUE(args);
+        auto read = read_wait_status_args(*args);
+        if (c.expected) {
+            ASSERT_TRUE(read) << read.error().message;
+            EXPECT_EQ(*read, *c.expected);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().message, c.error);
+        }
+    }
+}
+
+TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
+    StatusMonitor monitor;
+    EXPECT_FALSE(monitor.has_document());
+    EXPECT_EQ(monitor.revision(), 0u);
+    EXPECT_FALSE(monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 1h))
+        << "nothing published: no waiting at all";
+
+    auto a = json::Object::from_members({{"windows", json::Array{}}});
+    auto b = json::Object::from_members({{"windows", json::Array{1}}});
+    EXPECT_EQ(monitor.publish(a), json::Value(json::Object::from_members({{"revision", 1}, {"windows", json::Array{}}})));
+    EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 1u);
+    EXPECT_EQ(monitor.publish(b).find("revision")->as_unsigned(), 2u);
+    EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 3u);
+    EXPECT_EQ(monitor.revision(), 3u);
+}
+
+TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {
+    StatusMonitor monitor;
+    monitor.publish(json::Object::from_members({{"n", 1}}));
+    std::optional<json::Value> seen;
+    std::thread waiter([&] {
+        // Far enough that only a publication can end the wait within the test.
+        seen = monitor.wait_for_revision_change(1, std::chrono::steady_clock::now() + 1h);
+    });
+    std::this_thread::sleep_for(20ms);
+    monitor.publish(json::Object::from_members({{"n", 1}}));  // equal: keeps waiting
+    monitor.publish(json::Object::from_members({{"n", 2}}));
+    waiter.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, json::Value(json::Object::from_members({{"n", 2}, {"revision", 2}})));
+}
+
+}  // namespace
+}  // namespace korvix_engine::service

@@ -1,0 +1,43 @@
+#include "engine/service/wait_status.h"
+
+#include <algorithm>
+
+#include "engine/service/status_monitor.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+// Only a JSON integer that is not negative: the value keeps such numbers as
+// unsigned, so negative numbers, fractions and exponents are all other kinds.
+std::optional<std::uint64_t> non_negative_integer(const json::Value* value) {
+    if (value == nullptr || value->kind() != json::Value::Kind::Unsigned) return std::nullopt;
+    return value->as_unsigned();
+}
+
+}  // namespace
+
+korvix::Result<WaitStatusArgs> read_wait_status_args(const json::Value& args) {
+    WaitStatusArgs read;
+    auto revision = non_negative_integer(args.find("revision"));
+    if (!revision) return korvix::fail("revision: must be a non-negative number");
+    read.revision = *revision;
+    if (const json::Value* timeout = args.find("timeoutMs")) {
+        auto ms = non_negative_integer(timeout);
+        if (!ms) return korvix::fail("timeoutMs: must be a number between 0 and 15000");
+        read.timeout = std::chrono::milliseconds(
+            std::min<std::uint64_t>(*ms, static_cast<std::uint64_t>(kLongestWaitStatusTimeout.count())));
+    }
+    return read;
+}
+
+std::optional<formats::Response> wait_for_status(const formats::Request& request, StatusMonitor& monitor) {
+    auto args = read_wait_status_args(request.args);
+    if (!args) return formats::Response::failure(request.id, args.error().message);
+    auto deadline = std::chrono::steady_clock::now() + args->timeout;
+    auto state = monitor.wait_for_revision_change(args->revision, deadline);
+    if (!state) return std::nullopt;
+    return formats::Response::success(request.id, std::move(*state));
+}
+
+}  // namespace korvix_engine::service
