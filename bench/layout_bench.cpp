@@ -16,6 +16,7 @@
 namespace {
 
 using namespace korvix_engine::layout;
+using korvix_engine::core::CenterMode;
 
 const Rect kUsable{{0, 25}, {1512, 945}};
 

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/fixed_layout.h"
+
 namespace korvix_engine::layout {
 
 namespace {
@@ -28,8 +30,13 @@ Point hidden_corner(const Rect& usable) {
     return {sub_sat(usable.max.x, kHiddenCornerInset), sub_sat(usable.max.y, kHiddenCornerInset)};
 }
 
-Rect to_rect(const SlotBox& box) {
-    return {{box.x, box.y}, {add_sat(box.x, box.width), add_sat(box.y, box.height)}};
+std::vector<core::SlotRect> slot_rects(core::LayoutMode mode, std::size_t count, Size area,
+                                       std::int32_t gap) {
+    return core::fixed_rectangles(mode, count, area.width, area.height, gap);
+}
+
+Rect to_rect(const core::SlotRect& slot) {
+    return {{slot.x, slot.y}, {add_sat(slot.x, slot.width), add_sat(slot.y, slot.height)}};
 }
 
 struct Groups {
@@ -248,10 +255,11 @@ std::vector<std::vector<Entity>> fixed_window_groups(const LayoutStrip& strip) {
     return groups;
 }
 
-std::size_t effective_capacity(std::size_t configured, SlotRectangles rectangles) {
+std::size_t effective_capacity(core::LayoutMode mode, std::size_t configured, Size area,
+                               std::int32_t gap) {
     for (std::size_t n = configured; n >= 2; --n) {
-        const auto boxes = rectangles(n);
-        if (std::all_of(boxes.begin(), boxes.end(), [](const SlotBox& b) {
+        const auto slots = slot_rects(mode, n, area, gap);
+        if (std::all_of(slots.begin(), slots.end(), [](const core::SlotRect& b) {
                 return b.width >= kMinSlotWidth && b.height >= kMinSlotHeight;
             })) {
             return n;
@@ -260,8 +268,7 @@ std::size_t effective_capacity(std::size_t configured, SlotRectangles rectangles
     return 1;
 }
 
-FixedPassResult fixed_layout_pass(const FixedPassInput& in, SlotRectangles rectangles,
-                                  FixedWindowLookup window) {
+FixedPassResult fixed_layout_pass(const FixedPassInput& in, FixedWindowLookup window) {
     const LayoutStrip& strip = *in.strip;
     const bool had_state = strip.fixed.has_value();
     const FixedState old = strip.fixed.value_or(FixedState{});
@@ -270,7 +277,7 @@ FixedPassResult fixed_layout_pass(const FixedPassInput& in, SlotRectangles recta
     FixedState& state = out.state;
 
     if (state.focus && !strip.contains(*state.focus)) state.focus.reset();
-    const bool fixed_mode = in.mode == LayoutMode::Grid || in.mode == LayoutMode::Columns;
+    const bool fixed_mode = in.mode == core::LayoutMode::Grid || in.mode == core::LayoutMode::Columns;
     if (!in.display_enabled || !(fixed_mode || state.focus)) {
         leave(out, in, old, had_state, window);
         return out;
@@ -283,14 +290,17 @@ FixedPassResult fixed_layout_pass(const FixedPassInput& in, SlotRectangles recta
         for (Entity w : groups.list[g]) groups.index_of.emplace(w, g);
     }
 
-    const std::size_t capacity = effective_capacity(std::max<std::size_t>(in.slot_count, 1), rectangles);
-    const auto fit = rectangles(std::max<std::size_t>(1, std::min(groups.list.size(), capacity)));
+    const Size area{width_of(in.usable), height_of(in.usable)};
+    const std::size_t capacity =
+        effective_capacity(in.mode, std::max<std::size_t>(in.slot_count, 1), area, in.gap);
+    const std::size_t fit_count = std::max<std::size_t>(1, std::min(groups.list.size(), capacity));
+    const auto fit = slot_rects(in.mode, fit_count, area, in.gap);
     std::vector<bool> oversized(groups.list.size(), false);
     for (std::size_t g = 0; g < groups.list.size(); ++g) {
         for (Entity w : groups.list[g]) {
             const auto minimum = window(w).minimum;
             if (!minimum) continue;
-            const bool accommodated = std::any_of(fit.begin(), fit.end(), [&](const SlotBox& b) {
+            const bool accommodated = std::any_of(fit.begin(), fit.end(), [&](const core::SlotRect& b) {
                 return b.width >= minimum->width &&
                        static_cast<std::int64_t>(b.height) - kTabInset >= minimum->height;
             });
@@ -325,7 +335,9 @@ FixedPassResult fixed_layout_pass(const FixedPassInput& in, SlotRectangles recta
 
     state.rects.clear();
     if (!state.slots.empty()) {
-        for (const SlotBox& box : rectangles(state.slots.size())) state.rects.push_back(to_rect(box));
+        for (const core::SlotRect& slot : slot_rects(in.mode, state.slots.size(), area, in.gap)) {
+            state.rects.push_back(to_rect(slot));
+        }
     }
     // The layout focus follows the keyboard within the strip.
     if (state.focus && in.keyboard_focus && groups.index_of.contains(*in.keyboard_focus)) {

@@ -2,7 +2,8 @@
 // The fixed grid and columns layouts and the layout focus: one pass turns a
 // strip's fixed state, its window groups and the display into the new state
 // and the window frames. Grid and columns cut the usable area into at most
-// four slots; each slot shows one window group and parks the others.
+// four slots (the configuration's slot rectangles for the mode, the usable
+// area and the gap); each slot shows one window group and parks the others.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/config_enums.h"
 #include "engine/layout/fixed_state.h"
 #include "engine/layout/function_ref.h"
 #include "engine/layout/geometry.h"
@@ -24,16 +26,6 @@ inline constexpr std::int32_t kMinSlotHeight = 228;
 // Points of a waiting window left at the usable area's lower-right corner.
 inline constexpr std::int32_t kHiddenCornerInset = 10;
 
-// A slot rectangle as the rectangle maths gives it, relative to the usable area.
-struct SlotBox {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-// The slot rectangles for a slot count; the caller binds mode, area and gap.
-using SlotRectangles = FunctionRef<std::vector<SlotBox>(std::size_t)>;
-
 // What the pass needs of one window.
 struct FixedWindow {
     bool exists = true;
@@ -46,8 +38,9 @@ using FixedWindowLookup = FunctionRef<FixedWindow(Entity)>;
 
 struct FixedPassInput {
     const LayoutStrip* strip = nullptr;
-    LayoutMode mode = LayoutMode::Strip;
+    core::LayoutMode mode = core::LayoutMode::Strip;
     std::size_t slot_count = 1;  // configured, 1 … 4 (0 acts as 1)
+    std::int32_t gap = 0;        // configured points between slots
     bool display_enabled = true;
     Rect usable;
     bool parked = false;           // an inactive workspace
@@ -82,11 +75,12 @@ struct FixedPassResult {
 // one group per entry.
 std::vector<std::vector<Entity>> fixed_window_groups(const LayoutStrip& strip);
 
-// The largest slot count up to the configured one whose rectangles are all
-// at least 240 × 228 points; 1 when none of two or more is.
-std::size_t effective_capacity(std::size_t configured, SlotRectangles rectangles);
+// The largest slot count up to the configured one whose slot rectangles for
+// the mode, area and gap are all at least 240 × 228 points; 1 when none of
+// two or more is.
+std::size_t effective_capacity(core::LayoutMode mode, std::size_t configured, Size area,
+                               std::int32_t gap);
 
-FixedPassResult fixed_layout_pass(const FixedPassInput& in, SlotRectangles rectangles,
-                                  FixedWindowLookup window);
+FixedPassResult fixed_layout_pass(const FixedPassInput& in, FixedWindowLookup window);
 
 }  // namespace korvix_engine::layout

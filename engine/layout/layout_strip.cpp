@@ -30,25 +30,24 @@ LayoutStrip LayoutStrip::fullscreen(std::uint64_t space_id, Entity window) {
 
 StripResult<StripColumn> LayoutStrip::get(std::size_t index) const {
     if (index >= columns.size()) {
-        return korvix::fail(StripError{StripErrorKind::InvalidInput,
-                                       std::string(kPath) + "get: " + std::to_string(index) +
-                                           " out of bounds"});
+        return korvix::fail(core::EngineError::invalid_input(std::string(kPath) + "get: " +
+                                                             std::to_string(index) + " out of bounds"));
     }
     return columns[index];
 }
 
 StripResult<StripColumn> LayoutStrip::first() const {
     if (columns.empty()) {
-        return korvix::fail(StripError{StripErrorKind::NotFound,
-                                       std::string(kPath) + "first: can not find first element."});
+        return korvix::fail(
+            core::EngineError::not_found(std::string(kPath) + "first: can not find first element."));
     }
     return columns.front();
 }
 
 StripResult<StripColumn> LayoutStrip::last() const {
     if (columns.empty()) {
-        return korvix::fail(StripError{StripErrorKind::NotFound,
-                                       std::string(kPath) + "last: can not find last element."});
+        return korvix::fail(
+            core::EngineError::not_found(std::string(kPath) + "last: can not find last element."));
     }
     return columns.back();
 }
@@ -62,9 +61,8 @@ std::optional<std::size_t> LayoutStrip::find_column(Entity window) const {
 
 StripResult<std::size_t> LayoutStrip::index_of(Entity window) const {
     if (auto index = find_column(window)) return *index;
-    return korvix::fail(StripError{StripErrorKind::NotFound,
-                                   std::string(kPath) + "index_of: can not find window " +
-                                       window.to_string() + " in the current pane."});
+    return korvix::fail(core::EngineError::not_found(std::string(kPath) + "index_of: can not find window " +
+                                                     window.to_string() + " in the current pane."));
 }
 
 bool LayoutStrip::is_tabbed(Entity window) const {

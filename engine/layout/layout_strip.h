@@ -17,14 +17,19 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.h"
+#include "engine/core/config_enums.h"
+#include "engine/core/engine_error.h"
 #include "engine/layout/fixed_state.h"
 #include "engine/layout/strip_column.h"
-#include "engine/layout/strip_error.h"
 
 namespace korvix_engine::layout {
 
-enum class LayoutAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
-enum class LayoutMode : std::uint8_t { Strip = 0, Grid = 1, Columns = 2 };
+// Reads and edits fail with the engine's own error (Not found, Invalid input),
+// so callers pass it on unchanged.
+template <class T>
+using StripResult = korvix::Result<T, core::EngineError>;
+using StripStatus = StripResult<void>;
 
 // The column before (left of a horizontal strip, above on a vertical one) or after.
 enum class Side : std::uint8_t { Previous, Next };
@@ -36,8 +41,8 @@ enum class StackCheck : std::uint8_t { NoNeighbour = 0, ColumnFull = 1, Fits = 2
 std::size_t stack_row_limit(std::int32_t cross_extent);
 
 struct LayoutStrip {
-    LayoutAxis axis = LayoutAxis::Horizontal;
-    LayoutMode layout_mode = LayoutMode::Strip;
+    core::LayoutAxis axis = core::LayoutAxis::Horizontal;
+    core::LayoutMode layout_mode = core::LayoutMode::Strip;
     std::optional<FixedState> fixed;
     std::uint64_t id = 0;             // the Space id
     std::uint32_t virtual_index = 0;  // the row within the Space

@@ -6,6 +6,8 @@ namespace korvix_engine::layout {
 
 namespace {
 
+using Kind = types::Direction::Kind;
+
 // Squared distances of 32-bit coordinate differences need more than 64 bits.
 __extension__ using WideUnsigned = unsigned __int128;
 
@@ -32,42 +34,43 @@ std::optional<Entity> head_of(const LayoutStrip& strip, std::size_t index) {
     return strip.columns[index].head();
 }
 
-bool in_cone(DirectionKind kind, std::int64_t dx, std::int64_t dy) {
+bool in_cone(Kind kind, std::int64_t dx, std::int64_t dy) {
     switch (kind) {
-        case DirectionKind::North: return dy < 0 && std::llabs(dx) <= std::llabs(dy);
-        case DirectionKind::South: return dy > 0 && std::llabs(dx) <= dy;
-        case DirectionKind::West: return dx < 0 && std::llabs(dy) <= std::llabs(dx);
-        case DirectionKind::East: return dx > 0 && std::llabs(dy) <= dx;
+        case Kind::North: return dy < 0 && std::llabs(dx) <= std::llabs(dy);
+        case Kind::South: return dy > 0 && std::llabs(dx) <= dy;
+        case Kind::West: return dx < 0 && std::llabs(dy) <= std::llabs(dx);
+        case Kind::East: return dx > 0 && std::llabs(dy) <= dx;
         default: return false;
     }
 }
 
 }  // namespace
 
-std::optional<Entity> get_window_in_direction(Direction direction, Entity window, const LayoutStrip& strip) {
-    if (strip.layout_mode != LayoutMode::Strip) return fixed_neighbour(strip.fixed, direction, window);
+std::optional<Entity> get_window_in_direction(types::Direction direction, Entity window,
+                                              const LayoutStrip& strip) {
+    if (strip.layout_mode != core::LayoutMode::Strip) return fixed_neighbour(strip.fixed, direction, window);
     auto index = strip.index_of(window);
     if (!index) return std::nullopt;
 
-    const bool vertical = strip.axis == LayoutAxis::Vertical;
-    switch (direction.kind) {
-        case DirectionKind::North:
+    const bool vertical = strip.axis == core::LayoutAxis::Vertical;
+    switch (direction.kind()) {
+        case Kind::North:
             return vertical ? strip.left_neighbour(window) : row_neighbour(strip, *index, window, -1);
-        case DirectionKind::South:
+        case Kind::South:
             return vertical ? strip.right_neighbour(window) : row_neighbour(strip, *index, window, 1);
-        case DirectionKind::West:
+        case Kind::West:
             return vertical ? row_neighbour(strip, *index, window, -1) : strip.left_neighbour(window);
-        case DirectionKind::East:
+        case Kind::East:
             return vertical ? row_neighbour(strip, *index, window, 1) : strip.right_neighbour(window);
-        case DirectionKind::First: return head_of(strip, 0);
-        case DirectionKind::Last:
+        case Kind::First: return head_of(strip, 0);
+        case Kind::Last:
             return strip.columns.empty() ? std::nullopt : head_of(strip, strip.columns.size() - 1);
-        case DirectionKind::Nth: return head_of(strip, direction.n);
+        case Kind::Nth: return head_of(strip, direction.index());
     }
     return std::nullopt;
 }
 
-std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, Direction direction,
+std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, types::Direction direction,
                                       Entity window) {
     if (!state || state->slots.empty()) return std::nullopt;
     std::optional<std::size_t> slot;
@@ -82,13 +85,14 @@ std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, Di
     if (!slot) return std::nullopt;
 
     const auto& selected = state->selected;
-    switch (direction.kind) {
-        case DirectionKind::First:
+    switch (direction.kind()) {
+        case Kind::First:
             return selected.empty() ? std::nullopt : std::optional(selected.front());
-        case DirectionKind::Last:
+        case Kind::Last:
             return selected.empty() ? std::nullopt : std::optional(selected.back());
-        case DirectionKind::Nth:
-            return direction.n < selected.size() ? std::optional(selected[direction.n]) : std::nullopt;
+        case Kind::Nth:
+            if (direction.index() >= selected.size()) return std::nullopt;
+            return selected[direction.index()];
         default: break;
     }
 
@@ -104,11 +108,11 @@ std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, Di
         if (i == *slot || i >= selected.size()) continue;
         const auto [cx, cy] = centre(state->rects[i]);
         bool candidate = false;
-        switch (direction.kind) {
-            case DirectionKind::North: candidate = cy < sy; break;
-            case DirectionKind::South: candidate = cy > sy; break;
-            case DirectionKind::West: candidate = cx < sx; break;
-            case DirectionKind::East: candidate = cx > sx; break;
+        switch (direction.kind()) {
+            case Kind::North: candidate = cy < sy; break;
+            case Kind::South: candidate = cy > sy; break;
+            case Kind::West: candidate = cx < sx; break;
+            case Kind::East: candidate = cx > sx; break;
             default: break;
         }
         if (!candidate) continue;
@@ -127,14 +131,14 @@ Point window_centre(Point position, Size size) {
             saturate_i32((2 * static_cast<std::int64_t>(position.y) + size.height) / 2)};
 }
 
-std::optional<Entity> nearest_in_direction(Direction direction, Point from,
+std::optional<Entity> nearest_in_direction(types::Direction direction, Point from,
                                            std::span<const CentredWindow> candidates) {
     std::optional<Entity> best;
     WideUnsigned best_distance = 0;
     for (const CentredWindow& candidate : candidates) {
         const std::int64_t dx = static_cast<std::int64_t>(candidate.centre.x) - from.x;
         const std::int64_t dy = static_cast<std::int64_t>(candidate.centre.y) - from.y;
-        if (!in_cone(direction.kind, dx, dy)) continue;
+        if (!in_cone(direction.kind(), dx, dy)) continue;
         const WideUnsigned distance = squared_distance(dx, dy);
         if (!best || distance < best_distance) {
             best = candidate.window;
@@ -152,12 +156,12 @@ bool overlaps_with_positive_area(const Rect& a, const Rect& b) {
     return right > left && bottom > top;
 }
 
-double next_preset_ratio(std::span<const double> presets, ResizeDirection direction, bool wrap,
+double next_preset_ratio(std::span<const double> presets, types::ResizeDirection direction, bool wrap,
                          double current) {
     constexpr double kTolerance = 0.05;
     const double first = presets.empty() ? 0.5 : presets.front();
     const double last = presets.empty() ? 0.5 : presets.back();
-    if (direction == ResizeDirection::Shrink) {
+    if (direction == types::ResizeDirection::Shrink) {
         for (auto it = presets.rbegin(); it != presets.rend(); ++it) {
             if (*it < current - kTolerance) return *it;
         }
@@ -166,7 +170,7 @@ double next_preset_ratio(std::span<const double> presets, ResizeDirection direct
     for (double preset : presets) {
         if (preset > current + kTolerance) return preset;
     }
-    return (wrap || direction == ResizeDirection::Cycle) ? first : last;
+    return (wrap || direction == types::ResizeDirection::Cycle) ? first : last;
 }
 
 std::vector<ColumnExtent> column_widths(const LayoutStrip& strip, ExtentLookup extent_of) {

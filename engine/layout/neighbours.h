@@ -15,26 +15,19 @@
 #include "engine/layout/layout_strip.h"
 #include "engine/layout/reshuffle.h"
 #include "engine/layout/scroll_physics.h"
+#include "engine/types/command.h"
 
 namespace korvix_engine::layout {
 
-enum class DirectionKind : std::uint8_t { North = 0, South = 1, West = 2, East = 3, First = 4, Last = 5, Nth = 6 };
-
-struct Direction {
-    DirectionKind kind = DirectionKind::North;
-    std::size_t n = 0;  // zero-based column (or slot) for Nth
-    static constexpr Direction nth(std::size_t index) { return {DirectionKind::Nth, index}; }
-    friend constexpr bool operator==(const Direction&, const Direction&) = default;
-};
-
-enum class ResizeDirection : std::uint8_t { Grow = 0, Shrink = 1, Cycle = 2 };
+// Directions are the commands' own: Nth counts columns (or slots) from 0.
 
 // The neighbour within the strip's structure; in a fixed layout, the slot neighbour.
-std::optional<Entity> get_window_in_direction(Direction direction, Entity window, const LayoutStrip& strip);
+std::optional<Entity> get_window_in_direction(types::Direction direction, Entity window,
+                                              const LayoutStrip& strip);
 
 // The neighbour among a fixed layout's slots: First/Last/Nth by slot order,
 // the others by slot centres.
-std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, Direction direction,
+std::optional<Entity> fixed_neighbour(const std::optional<FixedState>& state, types::Direction direction,
                                       Entity window);
 
 // (2 × position + size) / 2 per coordinate.
@@ -46,14 +39,14 @@ struct CentredWindow {
 };
 // The nearest candidate whose centre lies in the direction's 90° cone (edges
 // included); the earliest wins a tie. The caller leaves the window itself out.
-std::optional<Entity> nearest_in_direction(Direction direction, Point from,
+std::optional<Entity> nearest_in_direction(types::Direction direction, Point from,
                                            std::span<const CentredWindow> candidates);
 
 // True when the two rectangles share an area of positive width and height.
 bool overlaps_with_positive_area(const Rect& a, const Rect& b);
 
 // The next ratio from a preset list (ascending) with a 0.05 tolerance.
-double next_preset_ratio(std::span<const double> presets, ResizeDirection direction, bool wrap,
+double next_preset_ratio(std::span<const double> presets, types::ResizeDirection direction, bool wrap,
                          double current);
 
 // A window's extent: its pending resize width when present, else its width;

@@ -56,7 +56,7 @@ ReshuffleDecision reshuffle_target(const ReshuffleInput& in, const ReshuffleOpti
     if (in.far_edge) {
         const std::int64_t far = *in.far_edge;
         switch (options.center_mode) {
-            case CenterMode::Never:
+            case core::CenterMode::Never:
                 if (options.continuous_swipe) break;
                 if (far <= usable_width) {
                     target_x = u.min.x;  // the whole strip fits from the left edge
@@ -65,10 +65,10 @@ ReshuffleDecision reshuffle_target(const ReshuffleInput& in, const ReshuffleOpti
                     target_x = std::clamp<std::int64_t>(target_x, u.max.x - far, u.min.x);
                 }
                 break;
-            case CenterMode::Overflow:
+            case core::CenterMode::Overflow:
                 if (far <= usable_width && !options.continuous_swipe) target_x = u.min.x;
                 break;
-            case CenterMode::Always: break;
+            case core::CenterMode::Always: break;
         }
     }
 

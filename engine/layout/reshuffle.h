@@ -7,14 +7,14 @@
 #include <optional>
 #include <span>
 
-#include "engine/layout/center_mode.h"
+#include "engine/core/config_enums.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/strip_column.h"
 
 namespace korvix_engine::layout {
 
 struct ReshuffleOptions {
-    CenterMode center_mode = CenterMode::Never;
+    core::CenterMode center_mode = core::CenterMode::Never;
     bool continuous_swipe = true;
     double window_hidden_ratio = 0.0;  // 0 … 1
     std::int32_t sliver_width = 5;

@@ -76,11 +76,11 @@ void apply_inertia(ScrollMotion& motion, double dt, double deceleration) {
 void apply_snap_force(ScrollMotion& motion, const SnapPullInput& in, double dt) {
     const std::int64_t usable_extent = in.usable.extent();
     switch (in.center_mode) {
-        case CenterMode::Never: return;
-        case CenterMode::Overflow:
+        case core::CenterMode::Never: return;
+        case core::CenterMode::Overflow:
             if (!in.far_edge || *in.far_edge <= usable_extent) return;
             break;
-        case CenterMode::Always: break;
+        case core::CenterMode::Always: break;
     }
     if (motion.swiping || std::abs(motion.velocity) > kPullSpeedLimit) return;
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/layout/center_mode.h"
+#include "engine/core/config_enums.h"
 #include "engine/layout/geometry.h"
 
 namespace korvix_engine::layout {
@@ -82,7 +82,7 @@ void apply_spring_snap(SpringSnap& spring, ScrollMotion& motion, double dt);
 void apply_inertia(ScrollMotion& motion, double dt, double deceleration);
 
 struct SnapPullInput {
-    CenterMode center_mode = CenterMode::Never;
+    core::CenterMode center_mode = core::CenterMode::Never;
     AxisBounds usable;
     std::int32_t strip_position = 0;       // the strip's Position along the axis
     std::span<const AxisSpan> heads;       // column heads with a layout position

@@ -212,8 +212,7 @@ StripStatus LayoutStrip::unstack(Entity window) {
     auto& entries = columns[i].entries();
     auto row = stack_row_of(entries, window);
     if (!row) {
-        return korvix::fail(StripError{StripErrorKind::NotFound,
-                                       "Entity " + window.to_string() + " not in stack"});
+        return korvix::fail(core::EngineError::not_found("Entity " + window.to_string() + " not in stack"));
     }
     StackEntry own = std::move(entries[*row]);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*row));

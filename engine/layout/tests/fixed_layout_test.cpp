@@ -15,28 +15,7 @@ namespace korvix_engine::layout {
 namespace {
 
 using namespace testing;
-
-// Grid and columns rectangles without a gap, as the configuration's rectangle
-// maths gives them.
-std::vector<SlotBox> slot_boxes(LayoutMode mode, std::size_t n, std::int32_t w, std::int32_t h) {
-    n = std::clamp<std::size_t>(n, 1, 4);
-    std::vector<SlotBox> out;
-    if (mode == LayoutMode::Columns) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<std::int32_t>(w * i / n);
-            out.push_back({x, 0, static_cast<std::int32_t>(w * (i + 1) / n) - x, h});
-        }
-        return out;
-    }
-    const std::int32_t half = w / 2, top = h / 2;
-    const SlotBox left{0, 0, half, h}, right{half, 0, w - half, h};
-    const SlotBox tl{0, 0, half, top}, tr{half, 0, w - half, top};
-    const SlotBox bl{0, top, half, h - top}, br{half, top, w - half, h - top};
-    if (n == 1) return {{0, 0, w, h}};
-    if (n == 2) return {left, right};
-    if (n == 3) return {left, tr, br};
-    return {tl, tr, bl, br};
-}
+using core::LayoutMode;
 
 const Rect kUsable{{0, 25}, {1512, 945}};  // 1512 × 920
 
@@ -46,6 +25,7 @@ struct Desk {
     bool projection = false;
     LayoutMode mode = LayoutMode::Grid;
     std::size_t slots = 4;
+    std::int32_t gap = 0;
     Rect usable = kUsable;
     bool enabled = true;
     bool parked = false;
@@ -57,7 +37,6 @@ struct Desk {
     }
 
     FixedPassResult pass() {
-        auto rects = [&](std::size_t n) { return slot_boxes(mode, n, width_of(usable), height_of(usable)); };
         auto lookup = [&](Entity e) {
             auto it = windows.find(e.index);
             return it == windows.end() ? FixedWindow{false} : it->second;
@@ -66,12 +45,13 @@ struct Desk {
         in.strip = &strip;
         in.mode = mode;
         in.slot_count = slots;
+        in.gap = gap;
         in.display_enabled = enabled;
         in.usable = usable;
         in.parked = parked;
         in.has_projection = projection;
         if (keyboard) in.keyboard_focus = win(*keyboard);
-        FixedPassResult result = fixed_layout_pass(in, rects, lookup);
+        FixedPassResult result = fixed_layout_pass(in, lookup);
         if (result.write_strip) strip.fixed = result.state;
         if (result.projection != ProjectionChange::Keep) projection = result.projection == ProjectionChange::Insert;
         for (const FixedFrame& f : result.frames) {
@@ -136,6 +116,20 @@ TEST(FixedLayoutPass, ExtraWindowsWaitInTheLastFocusedSlot) {
     EXPECT_EQ(desk.bounds(3), (Size{756, 460 - 28}));
     EXPECT_EQ(desk.position(5), kCorner);
     EXPECT_EQ(desk.bounds(5), (Size{321, 123}));
+}
+
+TEST(FixedLayoutPass, TheConfiguredGapSeparatesSlots) {
+    Desk desk;
+    desk.mode = LayoutMode::Columns;
+    desk.slots = 2;
+    desk.gap = 12;
+    desk.add(1);
+    desk.add(2);
+    desk.pass();
+    EXPECT_EQ(desk.position(1), (Point{0, 25}));
+    EXPECT_EQ(desk.bounds(1), (Size{750, 920}));
+    EXPECT_EQ(desk.position(2), (Point{762, 25}));
+    EXPECT_EQ(desk.strip.fixed->rects[1], (Rect{{762, 0}, {1512, 920}}));
 }
 
 TEST(FixedLayoutPass, SmallDisplaysLowerTheCapacity) {

@@ -14,7 +14,7 @@ TEST(LayoutStripReads, GetFirstLastReportAbsenceWithTheirMessages) {
     LayoutStrip strip = strip_of({single(1), single(2), single(3)});
     auto out_of_range = strip.get(3);
     ASSERT_FALSE(out_of_range.ok());
-    EXPECT_EQ(out_of_range.error().kind, StripErrorKind::InvalidInput);
+    EXPECT_EQ(out_of_range.error().kind(), core::EngineError::Kind::InvalidInput);
     EXPECT_EQ(out_of_range.error().display(),
               "Invalid input: korvix_engine::ecs::layout::LayoutStrip::get: 3 out of bounds");
 
@@ -27,7 +27,7 @@ TEST(LayoutStripReads, GetFirstLastReportAbsenceWithTheirMessages) {
     LayoutStrip empty;
     EXPECT_EQ(empty.first().error().display(),
               "Not found: korvix_engine::ecs::layout::LayoutStrip::first: can not find first element.");
-    EXPECT_EQ(empty.last().error().message,
+    EXPECT_EQ(empty.last().error().message(),
               "korvix_engine::ecs::layout::LayoutStrip::last: can not find last element.");
 
     LayoutStrip one = strip_of({single(4)});
@@ -42,8 +42,8 @@ TEST(LayoutStripReads, IndexOfFindsTabsInsideStacksAndNamesMissingWindows) {
     EXPECT_FALSE(strip.contains(win(9)));
     auto missing = strip.index_of(Entity{9, 2});
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, StripErrorKind::NotFound);
-    EXPECT_EQ(missing.error().message,
+    EXPECT_EQ(missing.error().kind(), core::EngineError::Kind::NotFound);
+    EXPECT_EQ(missing.error().message(),
               "korvix_engine::ecs::layout::LayoutStrip::index_of: can not find window 9v2 in the current pane.");
 }
 

@@ -12,7 +12,10 @@ namespace korvix_engine::layout {
 namespace {
 
 using namespace testing;
-using D = DirectionKind;
+using core::LayoutAxis;
+using core::LayoutMode;
+using types::Direction;
+using types::ResizeDirection;
 
 TEST(WindowInDirection, FollowsTheStripAxis) {
     LayoutStrip strip = strip_of({single(1), stack({entry(2), tab_entry({3, 4}), entry(5)}), single(6)});
@@ -23,31 +26,31 @@ TEST(WindowInDirection, FollowsTheStripAxis) {
         std::optional<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {LayoutAxis::Horizontal, {D::East}, 6, std::nullopt},
-        {LayoutAxis::Horizontal, {D::East}, 1, 2},
-        {LayoutAxis::Horizontal, {D::West}, 6, 2},
-        {LayoutAxis::Horizontal, {D::South}, 1, std::nullopt},
-        {LayoutAxis::Horizontal, {D::South}, 2, 3},
-        {LayoutAxis::Horizontal, {D::North}, 5, 3},
-        {LayoutAxis::Horizontal, {D::North}, 2, std::nullopt},
-        {LayoutAxis::Horizontal, {D::South}, 5, std::nullopt},
-        {LayoutAxis::Vertical, {D::North}, 4, 1},
-        {LayoutAxis::Vertical, {D::South}, 5, 6},
-        {LayoutAxis::Vertical, {D::East}, 2, 3},
-        {LayoutAxis::Vertical, {D::West}, 1, std::nullopt},
-        {LayoutAxis::Horizontal, {D::First}, 6, 1},
-        {LayoutAxis::Horizontal, {D::Last}, 1, 6},
+        {LayoutAxis::Horizontal, Direction::east(), 6, std::nullopt},
+        {LayoutAxis::Horizontal, Direction::east(), 1, 2},
+        {LayoutAxis::Horizontal, Direction::west(), 6, 2},
+        {LayoutAxis::Horizontal, Direction::south(), 1, std::nullopt},
+        {LayoutAxis::Horizontal, Direction::south(), 2, 3},
+        {LayoutAxis::Horizontal, Direction::north(), 5, 3},
+        {LayoutAxis::Horizontal, Direction::north(), 2, std::nullopt},
+        {LayoutAxis::Horizontal, Direction::south(), 5, std::nullopt},
+        {LayoutAxis::Vertical, Direction::north(), 4, 1},
+        {LayoutAxis::Vertical, Direction::south(), 5, 6},
+        {LayoutAxis::Vertical, Direction::east(), 2, 3},
+        {LayoutAxis::Vertical, Direction::west(), 1, std::nullopt},
+        {LayoutAxis::Horizontal, Direction::first(), 6, 1},
+        {LayoutAxis::Horizontal, Direction::last(), 1, 6},
         {LayoutAxis::Horizontal, Direction::nth(0), 6, 1},
         {LayoutAxis::Horizontal, Direction::nth(1), 6, 2},
         {LayoutAxis::Horizontal, Direction::nth(3), 6, std::nullopt},
-        {LayoutAxis::Horizontal, {D::East}, 42, std::nullopt},
+        {LayoutAxis::Horizontal, Direction::east(), 42, std::nullopt},
     };
     for (const Case& c : cases) {
         strip.axis = c.axis;
         auto found = get_window_in_direction(c.direction, win(c.from), strip);
         std::optional<std::uint32_t> got;
         if (found) got = found->index;
-        EXPECT_EQ(got, c.expected) << "from " << c.from << " direction " << int(c.direction.kind);
+        EXPECT_EQ(got, c.expected) << "from " << c.from << " direction " << int(c.direction.kind());
     }
 }
 
@@ -62,22 +65,22 @@ FixedState three_slot_grid() {
 
 TEST(FixedNeighbour, SlotOrderAndCentreDistance) {
     const std::optional<FixedState> state = three_slot_grid();
-    EXPECT_EQ(fixed_neighbour(state, {D::East}, win(1)), win(2));  // a tie: the lower slot wins
-    EXPECT_EQ(fixed_neighbour(state, {D::South}, win(2)), win(3));
-    EXPECT_EQ(fixed_neighbour(state, {D::South}, win(4)), win(3));  // a waiting window finds its slot's neighbours
-    EXPECT_EQ(fixed_neighbour(state, {D::West}, win(3)), win(1));
-    EXPECT_EQ(fixed_neighbour(state, {D::North}, win(1)), win(2));  // its centre is higher
-    EXPECT_EQ(fixed_neighbour(state, {D::West}, win(1)), std::nullopt);
-    EXPECT_EQ(fixed_neighbour(state, {D::First}, win(3)), win(1));
-    EXPECT_EQ(fixed_neighbour(state, {D::Last}, win(1)), win(3));
+    EXPECT_EQ(fixed_neighbour(state, Direction::east(), win(1)), win(2));  // a tie: the lower slot wins
+    EXPECT_EQ(fixed_neighbour(state, Direction::south(), win(2)), win(3));
+    EXPECT_EQ(fixed_neighbour(state, Direction::south(), win(4)), win(3));  // a waiting window finds its slot's neighbours
+    EXPECT_EQ(fixed_neighbour(state, Direction::west(), win(3)), win(1));
+    EXPECT_EQ(fixed_neighbour(state, Direction::north(), win(1)), win(2));  // its centre is higher
+    EXPECT_EQ(fixed_neighbour(state, Direction::west(), win(1)), std::nullopt);
+    EXPECT_EQ(fixed_neighbour(state, Direction::first(), win(3)), win(1));
+    EXPECT_EQ(fixed_neighbour(state, Direction::last(), win(1)), win(3));
     EXPECT_EQ(fixed_neighbour(state, Direction::nth(5), win(1)), std::nullopt);
-    EXPECT_EQ(fixed_neighbour(state, {D::East}, win(9)), std::nullopt);
-    EXPECT_EQ(fixed_neighbour(std::nullopt, {D::East}, win(1)), std::nullopt);
+    EXPECT_EQ(fixed_neighbour(state, Direction::east(), win(9)), std::nullopt);
+    EXPECT_EQ(fixed_neighbour(std::nullopt, Direction::east(), win(1)), std::nullopt);
 
     LayoutStrip strip = strip_of({single(1), single(2), single(3), single(4)});
     strip.layout_mode = LayoutMode::Grid;
     strip.fixed = state;
-    EXPECT_EQ(get_window_in_direction({D::East}, win(1), strip), win(2));
+    EXPECT_EQ(get_window_in_direction(Direction::east(), win(1), strip), win(2));
     EXPECT_EQ(get_window_in_direction(Direction::nth(3), win(1), strip), std::nullopt);
 }
 
@@ -85,20 +88,20 @@ TEST(NearestInDirection, ConeEdgesCountAndTiesKeepTheFirst) {
     const Point from{1000, 1000};
     auto at = [&](std::uint32_t w, int dx, int dy) { return CentredWindow{win(w), {from.x + dx, from.y + dy}}; };
     std::vector<CentredWindow> candidates{at(1, 300, 0), at(2, 100, 100), at(3, 100, 101)};
-    EXPECT_EQ(nearest_in_direction({D::East}, from, candidates), win(2));
+    EXPECT_EQ(nearest_in_direction(Direction::east(), from, candidates), win(2));
     // On the diagonal a candidate lies on the edge of both cones.
-    EXPECT_EQ(nearest_in_direction({D::South}, from, candidates), win(2));
-    EXPECT_EQ(nearest_in_direction({D::South}, from, std::vector{candidates[0], candidates[2]}), win(3));
-    EXPECT_EQ(nearest_in_direction({D::West}, from, candidates), std::nullopt);
-    EXPECT_EQ(nearest_in_direction({D::First}, from, candidates), std::nullopt);
+    EXPECT_EQ(nearest_in_direction(Direction::south(), from, candidates), win(2));
+    EXPECT_EQ(nearest_in_direction(Direction::south(), from, std::vector{candidates[0], candidates[2]}), win(3));
+    EXPECT_EQ(nearest_in_direction(Direction::west(), from, candidates), std::nullopt);
+    EXPECT_EQ(nearest_in_direction(Direction::first(), from, candidates), std::nullopt);
 
     std::vector<CentredWindow> tie{at(4, 0, -200), at(5, 0, -200)};
-    EXPECT_EQ(nearest_in_direction({D::North}, from, tie), win(4));
+    EXPECT_EQ(nearest_in_direction(Direction::north(), from, tie), win(4));
 
     // Distances across the whole coordinate range do not overflow.
     std::vector<CentredWindow> far{CentredWindow{win(6), {INT32_MAX, INT32_MAX}},
                                    CentredWindow{win(7), {INT32_MAX, 0}}};
-    EXPECT_EQ(nearest_in_direction({D::East}, {INT32_MIN, 0}, far), win(7));
+    EXPECT_EQ(nearest_in_direction(Direction::east(), {INT32_MIN, 0}, far), win(7));
 }
 
 TEST(WindowCentre, HalvesTowardZeroWithoutOverflow) {

@@ -9,6 +9,7 @@
 namespace korvix_engine::layout {
 namespace {
 
+using core::CenterMode;
 using testing::win;
 
 const Rect kUsable{{0, 25}, {1512, 1000}};

@@ -13,6 +13,8 @@
 namespace korvix_engine::layout {
 namespace {
 
+using core::CenterMode;
+
 constexpr double kFrame = 1.0 / 60.0;
 
 TEST(ScrollInertia, DecaysByTheClampedDeceleration) {

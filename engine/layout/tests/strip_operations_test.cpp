@@ -62,7 +62,7 @@ TEST(StripAddTab, MissingTargetFailsAfterTakingTheNewWindowOut) {
     LayoutStrip strip = strip_of({single(1), single(2)});
     auto status = strip.add_tab(win(7), win(2));
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().kind, StripErrorKind::NotFound);
+    EXPECT_EQ(status.error().kind(), core::EngineError::Kind::NotFound);
     EXPECT_EQ(describe(strip), "1");
 }
 
