@@ -10,20 +10,33 @@ json::Value status_with_revision(const json::Object& document, std::uint64_t rev
     return copy;
 }
 
+bool StatusMonitor::store_locked(json::Object& document) {
+    if (document_ && *document_ == document) return false;
+    ++revision_;
+    document_ = std::move(document);
+    return true;
+}
+
 json::Value StatusMonitor::publish(json::Object document) {
     bool changed = false;
     json::Value reply;
     {
         std::lock_guard lock(mutex_);
-        if (!document_ || *document_ != document) {
-            ++revision_;
-            document_ = std::move(document);
-            changed = true;
-        }
+        changed = store_locked(document);
         reply = status_with_revision(*document_, revision_);
     }
     if (changed) changed_.notify_all();
     return reply;
+}
+
+bool StatusMonitor::store(json::Object document) {
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        changed = store_locked(document);
+    }
+    if (changed) changed_.notify_all();
+    return changed;
 }
 
 std::optional<json::Value> StatusMonitor::wait_for_revision_change(

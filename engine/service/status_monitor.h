@@ -23,6 +23,9 @@ public:
     // stored yet): the revision rises by one and every waiter wakes. An equal
     // document changes nothing. Returns the copy handed out in replies.
     json::Value publish(json::Object document);
+    // The same without the reply copy, for publications nobody is answered
+    // with. True when the revision rose.
+    bool store(json::Object document);
 
     // Without a published document: none, at once. Otherwise waits until the
     // revision differs from `known` (larger or smaller) or the deadline passes,
@@ -34,6 +37,8 @@ public:
     bool has_document() const;
 
 private:
+    bool store_locked(json::Object& document);
+
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<json::Object> document_;

@@ -65,7 +65,9 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
     EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 1u);
     EXPECT_EQ(monitor.publish(b).find("revision")->as_unsigned(), 2u);
     EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 3u);
-    EXPECT_EQ(monitor.revision(), 3u);
+    EXPECT_FALSE(monitor.store(a));
+    EXPECT_TRUE(monitor.store(b));
+    EXPECT_EQ(monitor.revision(), 4u);
 }
 
 TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {

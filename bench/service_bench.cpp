@@ -1,0 +1,138 @@
+// The engine service at 10, 100 and 1,000 windows' worth of status document:
+// one socket round trip of a "status" request through a real server and a
+// stand-in main loop, and the main loop's cost of a publication that finds the
+// document unchanged (the common, idle case) or changed.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "engine/formats/envelope.h"
+#include "engine/formats/socket_io.h"
+#include "engine/service/socket_server.h"
+#include "engine/service/status_monitor.h"
+
+namespace json = korvix_engine::json;
+namespace service = korvix_engine::service;
+namespace formats = korvix_engine::formats;
+
+namespace {
+
+json::Object status_document(int windows, int serial = 0) {
+    json::Array entries;
+    entries.reserve(windows);
+    for (int i = 0; i < windows; ++i) {
+        json::Object frame;
+        frame.set("height", 1050);
+        frame.set("width", 640);
+        frame.set("x", i * 640 + serial);
+        frame.set("y", 25);
+        json::Object window;
+        window.set("app", "Editor");
+        window.set("bundleId", "com.example.editor");
+        window.set("focused", i == 0);
+        window.set("frame", std::move(frame));
+        window.set("id", 1000 + i);
+        window.set("title", "Document " + std::to_string(i));
+        window.set("workspace", 1);
+        entries.push_back(std::move(window));
+    }
+    json::Object root;
+    root.set("paused", false);
+    root.set("windows", std::move(entries));
+    return root;
+}
+
+void BM_StatusRoundTrip(benchmark::State& state) {
+    char pattern[] = "/tmp/korvix-bench-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const std::filesystem::path path = folder / "engine.sock";
+    auto monitor = std::make_shared<service::StatusMonitor>();
+    monitor->publish(status_document(static_cast<int>(state.range(0))));
+    auto served = service::serve_socket(
+        path, [] { return korvix::Result<void, korvix_engine::core::EngineError>(); }, monitor);
+    if (!served) {
+        state.SkipWithError(served.error().display().c_str());
+        return;
+    }
+    std::atomic<bool> running{true};
+    std::thread main_loop([&] {
+        while (running) {
+            auto queued = served->requests.receive_for(std::chrono::milliseconds(20));
+            if (!queued.value) continue;
+            auto reply = formats::Response::success(queued.value->request.id,
+                                                    monitor->publish(status_document(static_cast<int>(state.range(0)))));
+            (void)queued.value->reply.try_send(std::move(reply));
+        }
+    });
+    const std::string line = formats::request_line(formats::Request{1, "bench", "status", json::Object{}});
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::size_t reply_bytes = 0;
+    for (auto _ : state) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        (void)formats::send_all(fd, line);
+        std::string reply;
+        char buffer[64 * 1024];
+        ssize_t got = 0;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(got));
+        ::close(fd);
+        reply_bytes = reply.size();
+        benchmark::DoNotOptimize(reply);
+    }
+    state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
+    running = false;
+    main_loop.join();
+    served->server.close();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StatusRoundTrip)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+// An idle publication: the stored document is compared with a freshly built
+// equal one (the copy that stands for building it is part of the cost).
+void BM_StoreUnchanged(benchmark::State& state) {
+    service::StatusMonitor monitor;
+    const json::Object document = status_document(static_cast<int>(state.range(0)));
+    monitor.store(document);
+    for (auto _ : state) {
+        json::Object rebuilt = document;
+        benchmark::DoNotOptimize(monitor.store(std::move(rebuilt)));
+    }
+}
+BENCHMARK(BM_StoreUnchanged)->Arg(10)->Arg(100)->Arg(1000);
+
+// The same document copied alone, to subtract from the line above.
+void BM_CopyDocument(benchmark::State& state) {
+    const json::Object document = status_document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        json::Object rebuilt = document;
+        benchmark::DoNotOptimize(rebuilt);
+    }
+}
+BENCHMARK(BM_CopyDocument)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_PublishChanged(benchmark::State& state) {
+    service::StatusMonitor monitor;
+    const json::Object a = status_document(static_cast<int>(state.range(0)), 0);
+    const json::Object b = status_document(static_cast<int>(state.range(0)), 1);
+    bool flip = false;
+    for (auto _ : state) {
+        json::Object next = (flip = !flip) ? a : b;
+        benchmark::DoNotOptimize(monitor.publish(std::move(next)));
+    }
+}
+BENCHMARK(BM_PublishChanged)->Arg(10)->Arg(100)->Arg(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
