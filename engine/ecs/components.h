@@ -1,0 +1,306 @@
+#pragma once
+// The engine's model vocabulary: the components every subsystem shares.
+//
+// Entity kinds and the bundle each is spawned with:
+//   launched process      FreshMarker, Timeout, BProcess
+//   existing process      ExistingMarker, BProcess
+//   launched application  Application, FreshMarker, Timeout, ChildOf(process)
+//   existing application  Application, ExistingMarker, ChildOf(process)
+//   window                Position, Bounds, WidthRatio, Window, LayoutPosition, ChildOf(application)
+//   display               Display, ActiveDisplayMarker
+//   floating layer        FloatingLayer, ChildOf(display)
+//   workspace strip       LayoutStrip, Position, ChildOf(display)
+//   virtual-row strip     ... plus PreviousStripPosition
+//   full-screen strip     ... plus NativeFullscreenMarker
+//
+// Request markers (RepositionMarker, ResizeMarker, ReshuffleAroundMarker,
+// EnsureVisibleMarker, VerifyWindowPosition) are left by one system for another;
+// adding one while one is present replaces its payload. Singleton markers
+// (FocusedMarker, ActiveDisplayMarker, ActiveWorkspaceMarker,
+// SelectedVirtualMarker, VerifyFocus) are kept on one entity by observers.
+// A time-limited state is the state component together with a Timeout.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ecs/commands.h"
+#include "ecs/entity.h"
+#include "ecs/time.h"
+#include "engine/layout/geometry.h"
+#include "engine/layout/layout_strip.h"
+#include "engine/manager/application_api.h"
+#include "engine/manager/process_api.h"
+#include "engine/manager/window_api.h"
+
+namespace korvix_engine::model {
+
+using ecs::Entity;
+using layout::LayoutStrip;
+
+// ---- Identity --------------------------------------------------------------
+
+// The operating-system process behind a process entity.
+struct BProcess {
+    std::unique_ptr<manager::ProcessApi> process;
+    manager::ProcessApi* operator->() const { return process.get(); }
+};
+
+// The running application of an application entity.
+struct Application {
+    std::unique_ptr<manager::ApplicationApi> application;
+    manager::ApplicationApi* operator->() const { return application.get(); }
+};
+
+// The window a window entity stands for.
+struct Window {
+    std::unique_ptr<manager::WindowApi> window;
+    manager::WindowApi* operator->() const { return window.get(); }
+    manager::WindowApi& operator*() const { return *window; }
+};
+
+// One connected display.
+struct Display {
+    std::uint32_t id = 0;
+    layout::Rect bounds;
+    std::uint32_t menubar_height = 0;
+    // Replaces menubar_height when set (the configuration's menu-bar height).
+    std::optional<std::uint32_t> menubar_height_override;
+    // The top safe-area inset of the display's screen.
+    std::uint32_t notch_height = 0;
+    friend bool operator==(const Display&, const Display&) = default;
+};
+
+// The floating-window layer of one display; the lifecycle systems keep its state.
+struct FloatingLayer {
+    std::vector<Entity> windows;
+    friend bool operator==(const FloatingLayer&, const FloatingLayer&) = default;
+};
+
+// ---- Geometry of windows and strips ----------------------------------------
+
+// On a window: the top-left corner of its frame. On a strip: its scroll offset.
+struct Position {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// A window's size.
+struct Bounds {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+// The share of the display width the window's column takes.
+struct WidthRatio {
+    double ratio = 0;
+    friend bool operator==(const WidthRatio&, const WidthRatio&) = default;
+};
+
+// The window's place inside its strip, as the layout systems computed it.
+struct LayoutPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const LayoutPosition&, const LayoutPosition&) = default;
+};
+
+// ---- Kind markers ----------------------------------------------------------
+
+// Launched while the engine runs and not yet fully taken into the model.
+struct FreshMarker {};
+// Already running at start-up and not yet fully taken into the model.
+struct ExistingMarker {};
+
+// ---- Requests and states ---------------------------------------------------
+
+// The one window with the keyboard focus.
+struct FocusedMarker {};
+
+// Why a window is not tiled; 0 is the reason used when windows are rescued from
+// a strip that lost its display.
+struct Unmanaged {
+    std::uint8_t reason = 0;
+    friend bool operator==(const Unmanaged&, const Unmanaged&) = default;
+};
+
+// A pending move of the window to this origin.
+struct RepositionMarker {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const RepositionMarker&, const RepositionMarker&) = default;
+};
+
+// A pending resize of the window to this size.
+struct ResizeMarker {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const ResizeMarker&, const ResizeMarker&) = default;
+};
+
+// Lay the window's strip out again around this window.
+struct ReshuffleAroundMarker {};
+
+// Scroll the strip so the window is visible: at once with snap, else animated.
+struct EnsureVisibleMarker {
+    bool snap = false;
+    friend bool operator==(const EnsureVisibleMarker&, const EnsureVisibleMarker&) = default;
+};
+
+// Re-check the window's frame after it was written.
+struct VerifyWindowPosition {
+    std::uint8_t attempts = 0;
+    friend bool operator==(const VerifyWindowPosition&, const VerifyWindowPosition&) = default;
+};
+
+// The column is toggled to full width; holds the width ratio to restore.
+struct FullWidthMarker {
+    double restore_ratio = 0;
+    friend bool operator==(const FullWidthMarker&, const FullWidthMarker&) = default;
+};
+
+// A column width saved in the session, still to be applied once.
+struct RestoredWidth {
+    double ratio = 0;
+    std::int32_t width = 0;  // the ratio times the display width, in points
+    friend bool operator==(const RestoredWidth&, const RestoredWidth&) = default;
+};
+
+// The display macOS reports active.
+struct ActiveDisplayMarker {};
+// The strip of the active workspace.
+struct ActiveWorkspaceMarker {};
+// The selected virtual-workspace row of a native Space.
+struct SelectedVirtualMarker {};
+
+// The strip a window belonged to before it left tiling.
+struct PreviousManagedStrip {
+    Entity strip;
+    std::size_t column = 0;
+    friend bool operator==(const PreviousManagedStrip&, const PreviousManagedStrip&) = default;
+};
+
+// The scroll position a virtual-row strip had before it was hidden.
+struct PreviousStripPosition {
+    Position position;
+    friend bool operator==(const PreviousStripPosition&, const PreviousStripPosition&) = default;
+};
+
+// The strip holds a window in native full screen.
+struct NativeFullscreenMarker {
+    Entity window;
+    Entity previous_strip;
+    friend bool operator==(const NativeFullscreenMarker&, const NativeFullscreenMarker&) = default;
+};
+
+// The strip is moving under a swipe or by inertia.
+struct Scrolling {
+    std::chrono::steady_clock::time_point last_event;
+    double velocity = 0;
+    double distance = 0;
+    bool is_swiping = false;
+};
+
+// The strip is springing to a column.
+struct SpringSnap {
+    double target = 0;
+    double position = 0;
+    double velocity = 0;
+    bool settled = false;
+};
+
+// A swipe is in progress on the strip.
+struct FingerSwipe {};
+
+// The strip's offset was set by hand; kept while the column extents still match.
+struct ManualStripOffset {
+    std::vector<std::int32_t> column_extents;
+};
+
+// The window is held by the pointer during a manual move or resize.
+struct MouseHeldMarker {};
+
+// A focus request is being verified.
+struct VerifyFocus {};
+
+// ---- Components the housekeeping and status systems read --------------------
+
+// A window that stays taller than the layout asks; the layout works with this.
+struct HeightFloor {
+    std::int32_t height = 0;
+    friend bool operator==(const HeightFloor&, const HeightFloor&) = default;
+};
+
+// The smallest size a window accepts, learnt by the fixed layout (0: no minimum on that axis).
+struct MinimumSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const MinimumSize&, const MinimumSize&) = default;
+};
+
+// A minimum seen once, waiting for a second agreeing observation.
+struct PendingMinimum {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const PendingMinimum&, const PendingMinimum&) = default;
+};
+
+// The size the user or the session wants for a window.
+struct PreferredDimensions {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool height_floor = false;
+    friend bool operator==(const PreferredDimensions&, const PreferredDimensions&) = default;
+};
+
+// A strip laid out as a fixed layout (grid or columns).
+struct FixedProjection {};
+
+// The tab shown in front of its tab group.
+struct FrontTab {};
+
+// A window left out of the status document's groups (native full screen).
+struct FullscreenExclusion {};
+
+// ---- Time-limited states ---------------------------------------------------
+
+// What a Timeout does when it ends: usually queue the removal of the component it
+// guards. A Timeout without an action despawns its entity.
+using ExpiryAction = std::function<void(ecs::Commands&, Entity)>;
+
+// A one-shot timer advanced by the frame time.
+struct Timeout {
+    ecs::Timer timer;
+    ExpiryAction on_expiry;
+
+    explicit Timeout(ecs::Duration duration, ExpiryAction action = {})
+        : timer(duration, ecs::TimerMode::Once), on_expiry(std::move(action)) {}
+    static Timeout from_seconds(double seconds, ExpiryAction action = {});
+};
+
+// A message shown on screen until its Timeout ends.
+struct FlashMessage {
+    std::string text;
+};
+
+// A focus report that did not match the model, remembered for a short time.
+struct StrayFocusEvent {
+    std::int32_t window_id = 0;
+};
+
+// A pending retry of an application switch.
+struct RetryFrontSwitch {
+    std::uint32_t attempts = 0;
+};
+
+// Short-lived requests left on a strip after a virtual-workspace switch.
+struct SnapStripMarker {};
+struct RestoreFocusMarker {};
+
+}  // namespace korvix_engine::model

@@ -1,0 +1,102 @@
+#pragma once
+// Resources several subsystems share. Application assembly inserts most of them;
+// the plugins that own the others say so below.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "ecs/entity.h"
+#include "ecs/time.h"
+
+namespace korvix_engine::model {
+
+using ecs::Entity;
+
+// Present while the start-up scan of processes and windows runs; finish_setup removes it.
+struct Initializing {};
+
+// True while Mission Control shows.
+struct MissionControlActive {
+    bool active = false;
+};
+
+// The system's low-power state; lengthens the idle wait of the frame loop.
+struct LowPowerMode {
+    bool enabled = false;
+};
+
+// Read by the focus and pointer systems through their skip_reshuffle field.
+struct SkipReshuffle {
+    bool skip = false;
+};
+
+// The window that focus-follows-mouse last acted on.
+struct FocusFollowsMouseId {
+    std::optional<std::int32_t> window_id;
+};
+
+// The system appearance is dark.
+struct DarkMode {
+    bool dark = false;
+};
+
+// Windows in the order they had the focus, the most recent last. Inserted empty
+// by the focus plugin.
+struct FocusHistory {
+    std::deque<Entity> windows;
+};
+
+// The edge the Dock sits on, with its size in points.
+struct DockPosition {
+    struct Bottom {
+        std::int32_t size = 0;
+        friend bool operator==(const Bottom&, const Bottom&) = default;
+    };
+    struct Left {
+        std::int32_t size = 0;
+        friend bool operator==(const Left&, const Left&) = default;
+    };
+    struct Right {
+        std::int32_t size = 0;
+        friend bool operator==(const Right&, const Right&) = default;
+    };
+    struct Hidden {
+        friend bool operator==(const Hidden&, const Hidden&) = default;
+    };
+    std::variant<Bottom, Left, Right, Hidden> edge = Hidden{};
+    friend bool operator==(const DockPosition&, const DockPosition&) = default;
+};
+
+// The latest notice for the application: a fixed text and a count that grows by
+// one with every notice, so that a repeated notice is still seen as new.
+struct Notices {
+    std::optional<std::string_view> text;
+    std::uint64_t count = 0;
+    void leave(std::string_view notice) {
+        text = notice;
+        ++count;
+    }
+};
+
+// The window the current frame's socket action names; emptied at the end of every frame.
+struct CommandTarget {
+    std::optional<Entity> window;
+};
+
+// Which form of window-rule snippet copy_rule_handler produces; 0 is the
+// configuration-file (TOML) form.
+struct SnippetDialect {
+    std::uint8_t form = 0;
+};
+
+// Whether the status document must be published again, and when it last was
+// (on the frame clock's monotonic time).
+struct StatusChangeTracker {
+    std::optional<ecs::Duration> last_publication;
+    bool changed = true;
+};
+
+}  // namespace korvix_engine::model
