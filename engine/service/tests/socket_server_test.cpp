@@ -131,6 +131,23 @@ TEST_F(SocketServerTest, RefusalsOnTheWire) {
     EXPECT_EQ(wakes_.load(), 0);
 }
 
+TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
+    std::optional<QueuedRequest> queued;
+    {
+        Client client(socket_path());
+        client.send(request_line("gone", "status"));
+        queued = std::move(requests().receive_for(10s).value);
+        ASSERT_TRUE(queued);
+    }
+    // The reply goes to a closed peer: no signal may end the process.
+    EXPECT_FALSE(queued->reply.try_send(Response::success("gone", json::Object{})));
+    while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
+
+    Client next(socket_path());
+    next.send(request_line("next", "status"));
+    ASSERT_TRUE(requests().receive_for(10s).value);
+}
+
 TEST_F(SocketServerTest, SilentClientGetsTheSystemsTimeOutText) {
     ServerOptions hasty = patient();
     hasty.timeouts.io = 50ms;
