@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -114,16 +112,38 @@ TEST(WatchParentProcess, PostsExitWhenTheParentEnds) {
     ::close(report[0]);
 }
 
+// In a child process, so the test program keeps the usual signal handling.
+// Exit status: 0 when every signal posted exactly one exit and a second
+// installation was refused.
 TEST(ExitOnSignal, EveryTerminationSignalPostsOneExit) {
-    // The watcher thread outlives the test.
-    static ExitCounter exits;
-    ASSERT_TRUE(install_exit_on_signal(exits.post()));
-    int expected = 0;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGTERM}) {
-        ::raise(signal);
-        EXPECT_TRUE(exits.reaches(++expected)) << "signal " << signal;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // never outlives a failed test by long
+        int posted[2];
+        if (::pipe(posted) != 0) ::_exit(10);
+        auto post = [fd = posted[1]]() -> korvix::Result<void, core::EngineError> {
+            ssize_t ignored = ::write(fd, "x", 1);
+            (void)ignored;
+            return korvix::fail(core::EngineError::generic("sending on a closed channel"));
+        };
+        if (!install_exit_on_signal(post)) ::_exit(11);
+        int step = 0;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGTERM}) {
+            ++step;
+            ::raise(signal);
+            char byte = 0;
+            if (::read(posted[0], &byte, 1) != 1) ::_exit(20 + step);
+        }
+        pollfd more{posted[0], POLLIN, 0};
+        if (::poll(&more, 1, 50) != 0) ::_exit(30);  // one exit per signal, no more
+        if (install_exit_on_signal(post)) ::_exit(31);
+        ::_exit(0);
     }
-    EXPECT_FALSE(install_exit_on_signal(exits.post())) << "installed twice";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
