@@ -1,0 +1,11 @@
+#pragma once
+// Window and display frames: integer rectangles (minimum and maximum corner) in
+// global display coordinates, origin at the top left of the main display, y down.
+
+#include "engine/layout/geometry.h"
+
+namespace korvix_engine::manager {
+
+using Frame = layout::Rect;
+
+}  // namespace korvix_engine::manager

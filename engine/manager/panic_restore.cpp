@@ -1,0 +1,86 @@
+#include "engine/manager/panic_restore.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <iterator>
+#include <set>
+
+#include "engine/manager/ax_attributes.h"
+#include "engine/manager/enhanced_ui_guard.h"
+#include "engine/manager/window_os.h"
+
+namespace korvix_engine::manager {
+
+bool PanicRestore::run() {
+    if (done_.exchange(true)) return false;
+    if (const auto frames = parked_.try_copy()) restore_frames(*frames);
+    restore_enhanced_ui_after_crash(ports_.accessibility());
+    return true;
+}
+
+void PanicRestore::restore_frames(const std::vector<service::ParkedFrame>& frames) {
+    std::set<macos::Pid> pids;
+    for (const auto& frame : frames) pids.insert(frame.pid);
+    auto& ax = ports_.accessibility();
+    for (const macos::Pid pid : pids) {
+        const auto application = ax.create_application(pid);
+        if (!application || !*application) continue;
+        const auto elements = get_element_list_attribute(ax, *application, "AXWindows");
+        if (!elements) continue;
+        for (const auto& element : *elements) {
+            const auto id = ax.window_id(element);
+            if (id.error != macos::ax_error::success || id.window_id == 0) continue;
+            const auto parked = std::find_if(frames.begin(), frames.end(), [&](const service::ParkedFrame& frame) {
+                return static_cast<macos::WindowId>(frame.window_id) == id.window_id && frame.pid == pid;
+            });
+            if (parked == frames.end()) continue;
+            auto window = windows::WindowOS::new_window(ports_, element);
+            if (!window) continue;
+            // Negative sizes span left of or above the recorded corner.
+            const layout::Rect rect = service::parked_rect(*parked);
+            (*window)->resize(layout::width_of(rect), layout::height_of(rect));
+            (*window)->reposition(rect.min.x, rect.min.y);
+        }
+    }
+}
+
+namespace {
+
+PanicRestore* installed = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction previous_actions[std::size(kFatalSignals)];
+
+void on_terminate() {
+    if (installed) installed->run();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+void on_fatal_signal(int signal) {
+    // Best effort: the accessibility calls are not async-signal-safe, but a crashed
+    // engine that leaves windows off screen is worse.
+    if (installed) installed->run();
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        if (kFatalSignals[i] == signal) sigaction(signal, &previous_actions[i], nullptr);
+    }
+    std::raise(signal);
+}
+
+}  // namespace
+
+void install_panic_restore(macos::Ports& ports) {
+    static PanicRestore restore(ports, service::process_parked_frames());
+    installed = &restore;
+    previous_terminate = std::set_terminate(&on_terminate);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = &on_fatal_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(kFatalSignals[i], &action, &previous_actions[i]);
+    }
+}
+
+}  // namespace korvix_engine::manager

@@ -1,0 +1,63 @@
+#pragma once
+// One window of another application, as the engine reaches it: its identity and
+// cached facts, its last known frame, and every move, resize, focus and raise the
+// engine makes on it. The Window component owns one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/manager/macos_alias.h"
+#include "engine/manager/frame.h"
+#include "engine/platform/engine_result.h"
+#include "engine/platform/macos/accessibility_port.h"
+
+namespace korvix_engine::manager {
+
+using platform::EngineError;
+using platform::EngineResult;
+using platform::EngineStatus;
+
+class WindowApi {
+public:
+    virtual ~WindowApi() = default;
+
+    virtual macos::WindowId id() const = 0;
+    // The cached frame, padded; no system call.
+    virtual Frame frame() const = 0;
+    // The window's element, retained once more for the caller.
+    virtual macos::AxElement element() const = 0;
+    // Cached until invalidate_title; a failed read caches nothing.
+    virtual EngineResult<std::string> title() const = 0;
+    virtual void invalidate_title() = 0;
+    virtual EngineResult<std::string> identifier() const = 0;
+    virtual EngineResult<bool> is_drawer_or_sheet() const = 0;
+    // Cached once the application answers something other than "AXUnknown".
+    virtual EngineResult<std::string> role() const = 0;
+    virtual EngineResult<std::string> subrole() const = 0;
+    // Whether the element still answers for its role.
+    virtual bool is_valid() const = 0;
+    virtual bool is_minimized() const = 0;
+    virtual bool is_full_screen() const = 0;
+    // True while the question cannot be answered.
+    virtual bool is_resizable() const = 0;
+    virtual EngineStatus set_full_screen(bool full_screen) = 0;
+    virtual EngineStatus set_minimized(bool minimized) = 0;
+    // Padded coordinates; nothing happens when the cached frame already matches.
+    virtual void reposition(std::int32_t x, std::int32_t y) = 0;
+    virtual void resize(std::int32_t width, std::int32_t height) = 0;
+    // Reads the frame from the window, caches and returns it.
+    virtual EngineResult<Frame> update_frame() = 0;
+    virtual void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) = 0;
+    virtual void focus_with_raise(macos::Psn psn) = 0;
+    virtual void raise_without_focus() = 0;
+    virtual EngineResult<macos::Pid> pid() const = 0;
+    // Side 1 sets the horizontal padding, any other side the vertical one; the
+    // cached frame is left as it is (callers follow with update_frame).
+    virtual void set_padding(int side, std::int32_t value) = 0;
+    virtual std::int32_t horizontal_padding() const = 0;
+    virtual std::int32_t vertical_padding() const = 0;
+    virtual std::optional<double> border_radius() const = 0;
+};
+
+}  // namespace korvix_engine::manager

@@ -1,0 +1,322 @@
+#include "engine/manager/window_os.h"
+
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/manager/ax_attributes.h"
+#include "engine/manager/enhanced_ui_guard.h"
+#include "engine/manager/event_record.h"
+#include "engine/manager/window_admission.h"
+#include "engine/manager/window_frame.h"
+#include "engine/platform/error_texts.h"
+
+namespace korvix_engine::manager::windows {
+
+namespace {
+
+constexpr std::string_view kUpdateFrame = "korvix_engine::manager::windows::WindowOS::update_frame";
+constexpr std::string_view kSetAxBool = "korvix_engine::manager::windows::WindowOS::set_ax_bool";
+constexpr std::string_view kUnknown = "AXUnknown";
+constexpr std::uint32_t kFrontProcessOptions = 0x200;
+constexpr int kStagingAttempts = 3;
+constexpr auto kFocusHandOverPause = std::chrono::milliseconds(20);
+
+std::string or_empty(const EngineResult<std::string>& text) { return text ? *text : std::string(); }
+
+std::optional<std::string_view> present(const EngineResult<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+// Reads a point or a size for update_frame.
+template <class T>
+EngineResult<T> read_geometry(macos::AccessibilityPort& ax, const macos::AxElement& element,
+                              std::string_view attribute) {
+    auto result = ax.copy_attribute_value(element, attribute);
+    if (result.error != macos::ax_error::success)
+        return korvix::fail(platform::macos_error(kUpdateFrame, result.error));
+    if (const auto* value = std::get_if<T>(&result.value)) return *value;
+    return korvix::fail(platform::nullptr_passed());
+}
+
+std::int32_t width(const Frame& frame) { return layout::width_of(frame); }
+std::int32_t height(const Frame& frame) { return layout::height_of(frame); }
+
+}  // namespace
+
+std::int64_t os_major_version(macos::WorkspacePort& workspace) {
+    static std::mutex mutex;
+    static std::vector<std::pair<macos::WorkspacePort*, std::int64_t>> known;
+    std::lock_guard lock(mutex);
+    for (const auto& [port, version] : known)
+        if (port == &workspace) return version;
+    std::int64_t major = workspace.operating_system_version().major;
+    if (major < std::numeric_limits<std::int32_t>::min() || major > std::numeric_limits<std::int32_t>::max())
+        major = 16;
+    known.emplace_back(&workspace, major);
+    return major;
+}
+
+EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
+    macos::Ports& ports, const macos::AxElement& element, const config::Config& config,
+    std::optional<std::string> bundle_id) {
+    auto id = ax_window_id(ports.accessibility(), element);
+    if (!id) return korvix::fail(std::move(id).error());
+    std::unique_ptr<WindowOS> window(new WindowOS(ports, *id, element));
+
+    bool managed_by_rule = false;
+    if (const auto title = window->title()) {
+        const auto role = window->role();
+        const auto subrole = window->subrole();
+        for (const auto& rule : config.find_window_params(*title, bundle_id.value_or(""),
+                                                          present(role), present(subrole))) {
+            if (rule.manage.value_or(false)) managed_by_rule = true;
+        }
+    }
+    const auto role = window->role();
+    const auto subrole = window->subrole();
+    switch (window_admission(present(role), present(subrole), managed_by_rule)) {
+        case Admission::Accept: break;
+        case Admission::RefuseUnknown:
+            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(role),
+                          or_empty(subrole));
+            return korvix::fail(EngineError::invalid_window());
+        case Admission::RefuseNotReal:
+            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(role),
+                          or_empty(subrole));
+            return korvix::fail(EngineError::invalid_window());
+    }
+    spdlog::trace("created {} title: {} role: {} subrole: {}", *id, or_empty(window->title()),
+                  or_empty(role), or_empty(subrole));
+    return window;
+}
+
+EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_window(macos::Ports& ports,
+                                                             const macos::AxElement& element) {
+    return new_with_config(ports, element, config::Config{}, std::nullopt);
+}
+
+EngineResult<std::string> WindowOS::title() const {
+    {
+        std::shared_lock lock(title_mutex_);
+        if (title_) return *title_;
+    }
+    auto title = get_text_attribute(ports_.accessibility(), element_, "AXTitle");
+    if (title) {
+        std::unique_lock lock(title_mutex_);
+        if (!title_) title_ = *title;
+    }
+    return title;
+}
+
+void WindowOS::invalidate_title() {
+    std::unique_lock lock(title_mutex_);
+    title_.reset();
+}
+
+EngineResult<std::string> WindowOS::identifier() const {
+    return get_text_attribute(ports_.accessibility(), element_, "AXIdentifier");
+}
+
+EngineResult<std::string> WindowOS::cached_text(OnceCell<std::string>& cell, std::string_view attribute) const {
+    if (auto cached = cell.get()) return std::move(*cached);
+    auto text = get_text_attribute(ports_.accessibility(), element_, attribute);
+    if (!text || *text == kUnknown) return text;
+    return cell.set(std::move(*text));
+}
+
+EngineResult<std::string> WindowOS::role() const { return cached_text(role_, "AXRole"); }
+EngineResult<std::string> WindowOS::subrole() const { return cached_text(subrole_, "AXSubrole"); }
+
+EngineResult<bool> WindowOS::is_drawer_or_sheet() const {
+    auto role = this->role();
+    if (!role) return korvix::fail(std::move(role).error());
+    return *role == "AXDrawer" || *role == "AXSheet";
+}
+
+bool WindowOS::is_valid() const {
+    return get_text_attribute(ports_.accessibility(), element_, "AXRole").ok();
+}
+
+bool WindowOS::is_minimized() const {
+    const bool minimized = get_bool_attribute(ports_.accessibility(), element_, "AXMinimized").value_or(false);
+    spdlog::debug("is_minimized {}: {}", id_, minimized);
+    return minimized;
+}
+
+bool WindowOS::is_full_screen() const {
+    return get_bool_attribute(ports_.accessibility(), element_, "AXFullScreen").value_or(false);
+}
+
+bool WindowOS::is_resizable() const {
+    if (const auto cached = resizable_.get()) return *cached;
+    const auto answer = ports_.accessibility().is_attribute_settable(element_, "AXSize");
+    if (answer.error != macos::ax_error::success) return true;
+    return resizable_.set(answer.settable);
+}
+
+EngineStatus WindowOS::set_ax_bool(std::string_view attribute, bool value) {
+    const macos::AxError result = ports_.accessibility().set_attribute_value(element_, attribute, value);
+    if (result != macos::ax_error::success) return korvix::fail(platform::macos_error(kSetAxBool, result));
+    return {};
+}
+
+EngineStatus WindowOS::set_full_screen(bool full_screen) { return set_ax_bool("AXFullScreen", full_screen); }
+EngineStatus WindowOS::set_minimized(bool minimized) { return set_ax_bool("AXMinimized", minimized); }
+
+void WindowOS::set_size(std::int32_t w, std::int32_t h) {
+    (void)ports_.accessibility().set_attribute_value(
+        element_, "AXSize", ax_size_for(w, h, horizontal_padding_, vertical_padding_));
+    frame_.max = {layout::add_sat(frame_.min.x, w), layout::add_sat(frame_.min.y, h)};
+}
+
+void WindowOS::set_position(std::int32_t x, std::int32_t y) {
+    (void)ports_.accessibility().set_attribute_value(
+        element_, "AXPosition", ax_position_for(x, y, horizontal_padding_, vertical_padding_));
+    const std::int32_t w = width(frame_);
+    const std::int32_t h = height(frame_);
+    frame_ = Frame{{x, y}, {layout::add_sat(x, w), layout::add_sat(y, h)}};
+}
+
+EngineResult<Frame> WindowOS::update_frame() {
+    auto& ax = ports_.accessibility();
+    const auto position = read_geometry<macos::Point>(ax, element_, "AXPosition");
+    if (!position) return korvix::fail(position.error());
+    const auto size = read_geometry<macos::Size>(ax, element_, "AXSize");
+    if (!size) return korvix::fail(size.error());
+    frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    return frame_;
+}
+
+void WindowOS::reposition(std::int32_t x, std::int32_t y) {
+    if (frame_.min == layout::Point{x, y}) {
+        spdlog::trace("already in position.");
+        return;
+    }
+    auto guard = EnhancedUiGuard::acquire(*this);
+    set_position(x, y);
+}
+
+void WindowOS::resize(std::int32_t w, std::int32_t h) {
+    const layout::Point origin = frame_.min;
+    const std::int32_t before = width(frame_);
+    if (before == w && height(frame_) == h) {
+        spdlog::trace("already correct size.");
+        return;
+    }
+    auto guard = EnhancedUiGuard::acquire(*this);
+    set_size(w, h);
+    auto read = update_frame();
+    if (!read) return;
+    std::int32_t reached = width(*read);
+    if (reached <= before || reached >= w) return;
+
+    // The window grew but was held short, at a screen edge: try again from an
+    // origin far enough left for the whole width to fit.
+    for (int attempt = 1; attempt <= kStagingAttempts; ++attempt) {
+        const std::int32_t staging_x = layout::sub_sat(read->max.x, w);
+        const std::int32_t staging_y = read->min.y;
+        spdlog::debug(
+            "retrying partially constrained AX resize from an offscreen origin attempt={} "
+            "requested_width={} actual_width={} staging_x={}",
+            attempt, w, reached, staging_x);
+        set_position(staging_x, staging_y);
+        set_size(w, h);
+        if (attempt == kStagingAttempts) break;
+        auto next = update_frame();
+        if (!next) break;
+        const std::int32_t next_width = width(*next);
+        const bool grew = next_width > reached && next_width < w;
+        read = next;
+        reached = next_width;
+        if (!grew) break;
+    }
+    if (const auto final_read = update_frame())
+        spdlog::debug("completed staged AX resize requested_width={} actual_width={}", w, width(*final_read));
+    set_position(origin.x, origin.y);
+}
+
+void WindowOS::make_key_window(macos::Psn psn) {
+    if (os_major_version(ports_.workspace()) == 14) {
+        spdlog::debug("make_key_window: skipped on macOS 14 (Sonoma) to prevent crash");
+        return;
+    }
+    auto& window_server = ports_.window_server();
+    for (const std::uint8_t step : {std::uint8_t{1}, std::uint8_t{2}})
+        (void)window_server.post_event_record_to(psn, key_window_record(id_, step));
+}
+
+void WindowOS::focus_with_raise(macos::Psn psn) {
+    spdlog::debug("focus_with_raise {}", id_);
+    (void)ports_.window_server().set_front_process_with_options(psn, id_, kFrontProcessOptions);
+    make_key_window(psn);
+    (void)ports_.accessibility().perform_action(element_, "AXRaise");
+}
+
+void WindowOS::focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) {
+    spdlog::debug("focus_without_raise {}", id_);
+    auto& window_server = ports_.window_server();
+    if (psn == focused_psn) {
+        (void)window_server.post_event_record_to(focused_psn, focus_record(focused.id(), 0x02));
+        ports_.clock().sleep_for(kFocusHandOverPause);
+        (void)window_server.post_event_record_to(psn, focus_record(id_, 0x01));
+    }
+    (void)window_server.set_front_process_with_options(psn, id_, kFrontProcessOptions);
+    make_key_window(psn);
+}
+
+void WindowOS::raise_without_focus() {
+    spdlog::debug("raise_without_focus {}", id_);
+    (void)ports_.accessibility().perform_action(element_, "AXRaise");
+}
+
+EngineResult<macos::Pid> WindowOS::pid() const {
+    if (const auto cached = pid_.get()) return *cached;
+    const auto result = ports_.accessibility().element_pid(element_);
+    if (result.error != macos::ax_error::success || result.pid == 0)
+        return korvix::fail(EngineError::invalid_input("can not get pid from AXUIWrapper."));
+    return pid_.set(result.pid);
+}
+
+std::optional<macos::AxElement> WindowOS::app_reference() const {
+    if (const auto cached = app_reference_.get()) return *cached;
+    const auto pid = this->pid();
+    if (!pid) {
+        spdlog::warn("error getting app reference: {}", pid.error().display());
+        return std::nullopt;
+    }
+    auto element = ports_.accessibility().create_application(*pid);
+    if (!element || !*element) {
+        spdlog::warn("error getting app reference: {}", platform::nullptr_passed().display());
+        element.reset();
+    }
+    return app_reference_.set(element);
+}
+
+std::shared_ptr<core::EnhancedUiState> WindowOS::enhanced_ui_state(macos::Pid pid) const {
+    if (auto cached = enhanced_ui_state_.get()) return *cached;
+    return enhanced_ui_state_.set(core::enhanced_ui_state_for(pid));
+}
+
+void WindowOS::set_padding(int side, std::int32_t value) {
+    if (side == 1)
+        horizontal_padding_ = value;
+    else
+        vertical_padding_ = value;
+}
+
+std::optional<double> WindowOS::border_radius() const {
+    if (const auto cached = border_radius_.get()) return *cached;
+    auto& window_server = ports_.window_server();
+    std::optional<double> radius;
+    if (window_server.has_corner_radii()) {
+        const auto radii = window_server.copy_corner_radii(window_server.main_connection_id(), id_);
+        if (radii && !radii->empty()) radius = static_cast<double>(radii->front());
+    }
+    return border_radius_.set(radius);
+}
+
+}  // namespace korvix_engine::manager::windows

@@ -1,0 +1,105 @@
+#pragma once
+// The window interface on the ports: wraps the window's accessibility element,
+// keeps its last known frame, caches what cannot change, and performs the moves,
+// resizes, focus changes and raises, moves and resizes inside the
+// enhanced-interface guard.
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+#include "engine/manager/macos_alias.h"
+#include "engine/core/enhanced_ui_registry.h"
+#include "engine/core/option_handle.h"
+#include "engine/manager/once_cell.h"
+#include "engine/manager/window_api.h"
+#include "engine/platform/macos/ports.h"
+
+namespace korvix_engine::manager::windows {
+
+class WindowOS final : public WindowApi {
+public:
+    // The window of an accessibility element under `config`: refused with
+    // InvalidWindow unless a matching rule sets `manage` or it is a real window
+    // (an "AXUnknown" subrole only by a rule).
+    static EngineResult<std::unique_ptr<WindowOS>> new_with_config(
+        macos::Ports& ports, const macos::AxElement& element, const config::Config& config,
+        std::optional<std::string> bundle_id);
+    // The same under a default configuration without rules.
+    static EngineResult<std::unique_ptr<WindowOS>> new_window(macos::Ports& ports,
+                                                              const macos::AxElement& element);
+
+    macos::WindowId id() const override { return id_; }
+    Frame frame() const override { return frame_; }
+    macos::AxElement element() const override { return element_; }
+    EngineResult<std::string> title() const override;
+    void invalidate_title() override;
+    EngineResult<std::string> identifier() const override;
+    EngineResult<bool> is_drawer_or_sheet() const override;
+    EngineResult<std::string> role() const override;
+    EngineResult<std::string> subrole() const override;
+    bool is_valid() const override;
+    bool is_minimized() const override;
+    bool is_full_screen() const override;
+    bool is_resizable() const override;
+    EngineStatus set_full_screen(bool full_screen) override;
+    EngineStatus set_minimized(bool minimized) override;
+    void reposition(std::int32_t x, std::int32_t y) override;
+    void resize(std::int32_t width, std::int32_t height) override;
+    EngineResult<Frame> update_frame() override;
+    void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) override;
+    void focus_with_raise(macos::Psn psn) override;
+    void raise_without_focus() override;
+    EngineResult<macos::Pid> pid() const override;
+    void set_padding(int side, std::int32_t value) override;
+    std::int32_t horizontal_padding() const override { return horizontal_padding_; }
+    std::int32_t vertical_padding() const override { return vertical_padding_; }
+    std::optional<double> border_radius() const override;
+
+    // The raw writers behind resize and reposition (padded values).
+    void set_size(std::int32_t width, std::int32_t height);
+    void set_position(std::int32_t x, std::int32_t y);
+    EngineStatus set_ax_bool(std::string_view attribute, bool value);
+    void make_key_window(macos::Psn psn);
+
+    // What the enhanced-interface guard needs of the window.
+    std::optional<macos::AxElement> app_reference() const;
+    std::shared_ptr<core::EnhancedUiState> enhanced_ui_state(macos::Pid pid) const;
+    bool enhanced_ui_absent() const { return enhanced_ui_absent_.load(); }
+    void mark_enhanced_ui_absent() { enhanced_ui_absent_.store(true); }
+    macos::AccessibilityPort& accessibility() const { return ports_.accessibility(); }
+
+private:
+    WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
+        : ports_(ports), id_(id), element_(std::move(element)) {}
+
+    // role and subrole: cached once the answer is not "AXUnknown".
+    EngineResult<std::string> cached_text(OnceCell<std::string>& cell, std::string_view attribute) const;
+
+    macos::Ports& ports_;
+    macos::WindowId id_;
+    macos::AxElement element_;
+    Frame frame_{};
+    std::int32_t vertical_padding_ = 0;
+    std::int32_t horizontal_padding_ = 0;
+    mutable OnceCell<std::optional<double>> border_radius_;
+    // Only a process id that was read is remembered: a failure may pass.
+    mutable OnceCell<macos::Pid> pid_;
+    mutable OnceCell<std::optional<macos::AxElement>> app_reference_;
+    mutable OnceCell<std::shared_ptr<core::EnhancedUiState>> enhanced_ui_state_;
+    std::atomic<bool> enhanced_ui_absent_{false};
+    mutable std::shared_mutex title_mutex_;
+    mutable std::optional<std::string> title_;
+    mutable OnceCell<std::string> role_;
+    mutable OnceCell<std::string> subrole_;
+    mutable OnceCell<bool> resizable_;
+};
+
+// The system's major version, read once per port set; one that does not fit in
+// 32 bits counts as 16.
+std::int64_t os_major_version(macos::WorkspacePort& workspace);
+
+}  // namespace korvix_engine::manager::windows

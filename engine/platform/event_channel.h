@@ -1,0 +1,64 @@
+#pragma once
+// The one queue every event source sends into, and the wake-up that ends the main
+// thread's wait for AppKit events as soon as something was sent. Many senders on
+// any thread, one receiver: the main loop.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "engine/platform/channel.h"
+#include "engine/platform/engine_result.h"
+#include "engine/platform/event.h"
+#include "engine/platform/macos/run_loop_port.h"
+
+namespace korvix_engine::platform {
+
+// The application-defined event (type 15) that wakes the main loop; the loop
+// swallows it without dispatching.
+inline constexpr std::int16_t kWakeUpSubtype = 0x7061;
+bool is_wake_up_event(const macos::AppEvent& event);
+
+// Shared by every EventSender: whether a wake-up is on its way, and the
+// application object it is posted to (set once, during platform start-up).
+class EventLoopWaker {
+public:
+    // Stores the application object unless one is stored already; true when stored now.
+    bool set_app(macos::RunLoopPort& app);
+    macos::RunLoopPort* app() const { return app_.load(std::memory_order_acquire); }
+
+    // Sets the flag; true when it was already set (a wake-up is on its way).
+    bool mark_pending() { return pending_.exchange(true, std::memory_order_acq_rel); }
+    // The main loop clears it right before it starts to wait.
+    void clear_pending() { pending_.store(false, std::memory_order_release); }
+    bool pending() const { return pending_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> pending_{false};
+    std::atomic<macos::RunLoopPort*> app_{nullptr};
+};
+
+using EventReceiver = ChannelReceiver<Event>;
+
+class EventSender {
+public:
+    // Queues the event and wakes the main loop unless a wake-up is on its way.
+    // Fails with Generic "sending on a closed channel" once the receiver is gone.
+    EngineStatus send(Event event) const;
+
+    const std::shared_ptr<EventLoopWaker>& waker() const { return waker_; }
+
+private:
+    friend std::pair<EventSender, EventReceiver> event_channel();
+    EventSender(ChannelSender<Event> tx, std::shared_ptr<EventLoopWaker> waker)
+        : tx_(std::move(tx)), waker_(std::move(waker)) {}
+
+    ChannelSender<Event> tx_;
+    std::shared_ptr<EventLoopWaker> waker_;
+};
+
+// Creates the queue and its waker (nothing pending, no application object yet).
+std::pair<EventSender, EventReceiver> event_channel();
+
+}  // namespace korvix_engine::platform

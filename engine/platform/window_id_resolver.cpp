@@ -1,0 +1,55 @@
+#include "engine/platform/window_id_resolver.h"
+
+#include <pthread.h>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/platform/error_texts.h"
+
+namespace korvix_engine::platform {
+
+std::string_view to_string(ResolverKind kind) {
+    switch (kind) {
+        case ResolverKind::Focused: return "Focused";
+        case ResolverKind::Moved: return "Moved";
+        case ResolverKind::Resized: return "Resized";
+        case ResolverKind::MenuOpened: return "MenuOpened";
+        case ResolverKind::MenuClosed: return "MenuClosed";
+    }
+    return "?";
+}
+
+Event resolved_event(ResolverKind kind, WindowId window_id) {
+    switch (kind) {
+        case ResolverKind::Focused: return events::WindowFocused{window_id};
+        case ResolverKind::Moved: return events::WindowMoved{window_id};
+        case ResolverKind::Resized: return events::WindowResized{window_id};
+        case ResolverKind::MenuOpened: return events::MenuOpened{window_id};
+        case ResolverKind::MenuClosed: return events::MenuClosed{window_id};
+    }
+    return events::WindowFocused{window_id};
+}
+
+void run_window_id_resolver(ResolverReceiver receiver, EventSender sender,
+                            macos::AccessibilityPort& ax) {
+    while (auto message = receiver.receive()) {
+        const auto resolved = ax.window_id(message->element);
+        if (resolved.error != macos::ax_error::success || resolved.window_id == 0) {
+            spdlog::debug("naming window for {}: {}", to_string(message->kind),
+                          unable_to_get_window_id(message->element.address()).display());
+            continue;
+        }
+        (void)sender.send(resolved_event(message->kind, static_cast<WindowId>(resolved.window_id)));
+    }
+}
+
+std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender,
+                                     macos::AccessibilityPort& ax) {
+    return std::thread([receiver = std::move(receiver), sender = std::move(sender), &ax]() mutable {
+        // Thread names are limited to 15 characters.
+        pthread_setname_np(pthread_self(), "ax-window-resol");
+        run_window_id_resolver(std::move(receiver), std::move(sender), ax);
+    });
+}
+
+}  // namespace korvix_engine::platform
