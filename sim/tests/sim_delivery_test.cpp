@@ -19,6 +19,7 @@ class Delivery : public SimTest {};
 TEST_F(Delivery, CallbacksRunOnTheThreadThatWaits) {
     macos::Pid editor = launch("Editor", 1);
     static std::thread::id seen;
+    seen = {};
     auto& ax = ports->accessibility();
     macos::ObserverRef observer =
         ax.observer_create(editor, [](macos::ObserverRef, const macos::AxElement*, std::string_view,

@@ -1,0 +1,262 @@
+// korvix-sim: serves a simulated macOS desktop on a Unix socket, and drives it.
+//   korvix-sim serve [--socket PATH] [--world empty|default|FILE.json]
+//   korvix-sim [--socket PATH] launch-app --bundle-id ID --name NAME [--windows N]
+//   korvix-sim [--socket PATH] windows | displays | apps | snapshot --out FILE.png | …
+// Exit status: 0 done, 1 the request failed, 2 the command line is wrong.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sim/render/snapshot_renderer.h"
+#include "sim/sim_desktop.h"
+#include "sim/wire/driver_requests.h"
+#include "sim/wire/sim_server.h"
+#include "sim/wire/socket_io.h"
+#include "sim/wire/wire_client.h"
+
+// The font library keeps a cache for the life of the process; the leak checker of
+// sanitizer builds should not count it as ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig";
+}
+
+namespace {
+
+using nlohmann::json;
+namespace sim = korvix::sim;
+namespace wire = korvix::sim::wire;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "korvix-sim: %s\n", message.c_str());
+    return 1;
+}
+
+// "1,2,3,4" → four numbers; "1440x900" with 'x' as the separator.
+korvix::Result<std::vector<double>> numbers(const std::string& text, char separator,
+                                            std::size_t count) {
+    std::vector<double> out;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator)) {
+        try {
+            std::size_t used = 0;
+            out.push_back(std::stod(part, &used));
+            if (used != part.size()) throw std::invalid_argument(part);
+        } catch (const std::exception&) {
+            return korvix::fail("\"" + text + "\" is not a list of numbers");
+        }
+    }
+    if (out.size() != count)
+        return korvix::fail("\"" + text + "\" needs " + std::to_string(count) + " numbers");
+    return out;
+}
+
+int serve(const std::string& socket, const std::string& world_name) {
+    auto world = sim::load_world(world_name);
+    if (!world) return fail(world.error().message);
+    sim::render::prepare();
+    auto desktop = std::make_shared<sim::SimDesktop>(*world, false);
+    wire::SimServer server(desktop, &sim::render::render_png);
+
+    // Signals arrive through a descriptor, so every thread made later leaves them alone.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int signal_fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+
+    if (auto started = server.start(socket); !started) return fail(started.error().message);
+    std::printf("korvix-sim: serving %s\n", socket.c_str());
+    std::fflush(stdout);
+    while (!server.stop_requested()) {
+        pollfd fd{signal_fd, POLLIN, 0};
+        if (::poll(&fd, 1, 100) > 0) break;
+    }
+    server.stop();
+    ::close(signal_fd);
+    return 0;
+}
+
+// Sends one driver request and prints its answer: nothing, a number, or JSON.
+int drive(const std::string& socket, const std::string& method, const json& args) {
+    auto connection = wire::WireConnection::open(socket);
+    if (!connection)
+        return fail(connection.error().message + " (is \"korvix-sim serve\" running?)");
+    auto reply = (*connection)->request(method, args);
+    if (!reply) return fail(reply.error().message);
+    if (reply->is_number())
+        std::cout << reply->dump() << "\n";
+    else if (reply->is_array() || reply->is_object())
+        std::cout << reply->dump(2) << "\n";
+    return 0;
+}
+
+int snapshot(const std::string& socket, const std::string& out) {
+    auto connection = wire::WireConnection::open(socket);
+    if (!connection)
+        return fail(connection.error().message + " (is \"korvix-sim serve\" running?)");
+    auto reply = (*connection)->request("drv.snapshot", json::object());
+    if (!reply) return fail(reply.error().message);
+    auto png = wire::base64_decode(reply->value("png", ""));
+    if (!png) return fail(png.error().message);
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    if (!file) return fail("cannot write " + out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The simulated macOS desktop: serve it, drive it, look at it."};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string socket = wire::default_socket_path();
+    app.add_option("--socket", socket,
+                   "the daemon's socket (default: $KORVIX_SIM_SOCKET or a private folder)");
+
+    std::string world = "default";
+    auto* serve_cmd = app.add_subcommand("serve", "serve a desktop on the socket until stopped");
+    serve_cmd->add_option("--world", world, "empty, default, or a JSON world file");
+
+    json args = json::object();
+    std::string method;
+    std::string text, frame, size;
+    std::string bundle_id, name, title, chord, out;
+    int windows = 0, fingers = 3, steps = 10;
+    long long pid = 0, id = 0, right_of = 0;
+    double dx = 0, dy = 0;
+
+    auto* launch =
+        app.add_subcommand("launch-app", "launch an app and bring it forward; prints its pid");
+    launch->add_option("--bundle-id", bundle_id)->required();
+    launch->add_option("--name", name)->required();
+    launch->add_option("--windows", windows)->check(CLI::Range(0, 100));
+    auto* open = app.add_subcommand("open-window", "open a window of an app; prints the window id");
+    open->add_option("--pid", pid)->required();
+    open->add_option("--title", title)->required();
+    open->add_option("--frame", frame, "X,Y,W,H");
+    auto* close = app.add_subcommand("close-window", "close a window");
+    close->add_option("id", id)->required();
+    auto* move = app.add_subcommand("move-window", "move and resize a window as the user would");
+    move->add_option("id", id)->required();
+    move->add_option("frame", frame, "X,Y,W,H")->required();
+    auto* minimize = app.add_subcommand("minimize", "minimise a window");
+    minimize->add_option("id", id)->required();
+    auto* focus = app.add_subcommand("focus", "click a window: bring it and its app forward");
+    focus->add_option("id", id)->required();
+    auto* key = app.add_subcommand("key", "press a chord, such as ctrl+alt+h");
+    key->add_option("chord", chord)->required();
+    auto* swipe = app.add_subcommand("swipe", "swipe on the trackpad; dx in trackpad widths");
+    swipe->add_option("--fingers", fingers)->required()->check(CLI::Range(1, 5));
+    swipe->add_option("--dx", dx)->required();
+    swipe->add_option("--steps", steps)->check(CLI::Range(1, 1000));
+    auto* scroll = app.add_subcommand("scroll", "turn the scroll wheel, in lines");
+    scroll->add_option("--dx", dx);
+    scroll->add_option("--dy", dy);
+    auto* pointer = app.add_subcommand("pointer", "move the pointer");
+    pointer->add_option("position", text, "X,Y")->required();
+    auto* add_display = app.add_subcommand("add-display", "plug in a display; prints its id");
+    add_display->add_option("size", size, "WxH")->required();
+    add_display->add_option("--right-of", right_of, "the display it stands right of");
+    auto* remove_display = app.add_subcommand("remove-display", "unplug a display");
+    remove_display->add_option("id", id)->required();
+    auto* trust = app.add_subcommand("set-trust", "grant or withdraw the Accessibility permission");
+    trust->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
+    auto* quit = app.add_subcommand("quit-app", "quit an app");
+    quit->add_option("pid", pid)->required();
+    auto* list_windows = app.add_subcommand("windows", "list the windows as JSON, front to back");
+    auto* list_displays = app.add_subcommand("displays", "list the displays as JSON");
+    auto* list_apps = app.add_subcommand("apps", "list the applications as JSON");
+    auto* snap = app.add_subcommand("snapshot", "draw the desktop into a PNG file");
+    snap->add_option("--out", out)->required();
+    auto* stop = app.add_subcommand("stop", "stop the daemon");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    if (serve_cmd->parsed()) return serve(socket, world);
+    if (snap->parsed()) return snapshot(socket, out);
+
+    auto frame_arg = [&](const std::string& value) -> korvix::Result<json> {
+        auto v = numbers(value, ',', 4);
+        if (!v) return korvix::fail(v.error().message);
+        return json(*v);
+    };
+    if (launch->parsed()) {
+        method = "drv.launch_app";
+        args = {{"bundleId", bundle_id}, {"name", name}, {"windows", windows}};
+    } else if (open->parsed()) {
+        method = "drv.open_window";
+        args = {{"pid", pid}, {"title", title}};
+        if (!frame.empty()) {
+            auto f = frame_arg(frame);
+            if (!f) return fail(f.error().message);
+            args["frame"] = *f;
+        }
+    } else if (close->parsed() || minimize->parsed() || focus->parsed()) {
+        method = close->parsed()      ? "drv.close_window"
+                 : minimize->parsed() ? "drv.minimize"
+                                      : "drv.focus";
+        args = {{"id", id}};
+    } else if (move->parsed()) {
+        auto f = frame_arg(frame);
+        if (!f) return fail(f.error().message);
+        method = "drv.move_window";
+        args = {{"id", id}, {"frame", *f}};
+    } else if (key->parsed()) {
+        method = "drv.key";
+        args = {{"chord", chord}};
+    } else if (swipe->parsed()) {
+        method = "drv.swipe";
+        args = {{"fingers", fingers}, {"dx", dx}, {"steps", steps}};
+    } else if (scroll->parsed()) {
+        method = "drv.scroll";
+        args = {{"dx", dx}, {"dy", dy}};
+    } else if (pointer->parsed()) {
+        auto v = numbers(text, ',', 2);
+        if (!v) return fail(v.error().message);
+        method = "drv.pointer";
+        args = {{"x", (*v)[0]}, {"y", (*v)[1]}};
+    } else if (add_display->parsed()) {
+        auto v = numbers(size, 'x', 2);
+        if (!v) return fail(v.error().message);
+        method = "drv.add_display";
+        args = {{"width", (*v)[0]}, {"height", (*v)[1]}};
+        if (add_display->count("--right-of")) args["rightOf"] = right_of;
+    } else if (remove_display->parsed()) {
+        method = "drv.remove_display";
+        args = {{"id", id}};
+    } else if (trust->parsed()) {
+        method = "drv.set_trust";
+        args = {{"on", text == "on"}};
+    } else if (quit->parsed()) {
+        method = "drv.quit_app";
+        args = {{"pid", pid}};
+    } else if (list_windows->parsed()) {
+        method = "drv.windows";
+    } else if (list_displays->parsed()) {
+        method = "drv.displays";
+    } else if (list_apps->parsed()) {
+        method = "drv.apps";
+    } else if (stop->parsed()) {
+        method = "stop";
+    }
+    return drive(socket, method, args);
+}

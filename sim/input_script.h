@@ -1,0 +1,35 @@
+#pragma once
+// The input events a person makes, as the taps would see them: a key chord such
+// as "ctrl+alt+h", a trackpad swipe, a wheel scroll.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/platform/macos/input_tap_port.h"
+
+namespace korvix::sim {
+
+namespace macos = korvix_engine::platform::macos;
+
+struct Chord {
+    std::uint8_t key_code = 0;
+    std::uint64_t flags = 0;  // CGEventFlags: device bit of each key plus its generic flag
+};
+
+// Modifier words joined by "+" before the key name ("ctrl+alt+h", "cmd+shift+left").
+// A side-less modifier presses the left key.
+korvix::Result<Chord> parse_chord(std::string_view text);
+
+// Key down then key up.
+std::vector<macos::CgEvent> key_press(const Chord& chord);
+
+// `fingers` touches that begin together, move `dx` trackpad widths sideways in
+// `steps` equal steps, then end.
+std::vector<macos::CgEvent> swipe(int fingers, double dx, int steps);
+
+// One wheel event: dx sideways, dy up and down, in lines.
+macos::CgEvent scroll(double dx, double dy);
+
+}  // namespace korvix::sim

@@ -1,0 +1,276 @@
+// The daemon and its clients in one test process: the same ports over the
+// socket, callbacks as messages, several clients, leaving, and a lost daemon.
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "sim/tests/sim_fixture.h"
+#include "sim/wire/sim_server.h"
+#include "sim/wire/socket_io.h"
+#include "sim/wire/wire_client.h"
+
+namespace korvix::sim::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// A private folder for the socket, removed afterwards.
+struct TempFolder {
+    TempFolder() {
+        char pattern[] = "/tmp/korvix-sim-test-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+// Pumps the client's run loop until `done` holds; gives up after a generous bound.
+bool pump_until(macos::Ports& ports, const std::function<bool()>& done) {
+    auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        ports.run_loop().next_event(20ms);
+    }
+    return true;
+}
+
+class Wire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop = std::make_shared<SimDesktop>(empty_world(), false);
+        server = std::make_unique<wire::SimServer>(desktop);
+        socket = folder.path + "/sim.sock";
+        ASSERT_TRUE(server->start(socket));
+    }
+    std::shared_ptr<wire::WireConnection> connect() {
+        auto connection = wire::WireConnection::open(socket);
+        EXPECT_TRUE(connection) << connection.error().message;
+        return *connection;
+    }
+
+    TempFolder folder;
+    std::string socket;
+    std::shared_ptr<SimDesktop> desktop;
+    std::unique_ptr<wire::SimServer> server;
+};
+
+TEST_F(Wire, CallbacksArriveAsMessagesInTheOrderTheDesktopSentThem) {
+    auto ports = wire::wire_ports(connect());
+    Recorder recorder(*ports);
+    recorder.listen_to_system();
+    AppSpec app;
+    app.name = "Editor";
+    app.windows.resize(1);
+    macos::Pid pid = desktop->launch_app(app);
+    ASSERT_TRUE(pump_until(*ports, [&] { return recorder.lines.size() >= 3; }));
+    EXPECT_THAT(recorder.lines,
+                ElementsAre("carbon 5",
+                            "NSWorkspaceDidActivateApplicationNotification " + std::to_string(pid),
+                            "carbon 7"));
+}
+
+TEST_F(Wire, TwoClientsSeeEachOthersEffects) {
+    auto engine = wire::wire_ports(connect());
+    auto other = wire::wire_ports(connect());
+    AppSpec app;
+    app.name = "Editor";
+    app.windows.resize(1);
+    macos::Pid pid = desktop->launch_app(app);
+    Recorder recorder(*engine);
+    recorder.observe_app(pid);
+
+    // The other client moves the window through its own ports ...
+    auto& ax = other->accessibility();
+    auto element = std::get<macos::AxElement>(
+        ax.copy_attribute_value(*ax.create_application(pid), "AXFocusedWindow").value);
+    ASSERT_EQ(ax.set_attribute_value(element, "AXPosition", macos::Point{300, 200}), 0);
+    // ... and the engine hears of it and reads the new place.
+    ASSERT_TRUE(pump_until(*engine, [&] { return !recorder.lines.empty(); }));
+    EXPECT_THAT(recorder.lines[0], HasSubstr("AXWindowMoved w"));
+    auto& engine_ax = engine->accessibility();
+    EXPECT_EQ(std::get<macos::Point>(engine_ax.copy_attribute_value(element, "AXPosition").value),
+              (macos::Point{300, 200}));
+    EXPECT_NE(engine->window_server().main_connection_id(),
+              other->window_server().main_connection_id());
+}
+
+TEST_F(Wire, PortCallsAnswerAsInProcess) {
+    AppSpec app;
+    app.name = "Editor";
+    app.windows.resize(2);
+    desktop->launch_app(app);
+    desktop->add_display({{{1728, 0}, {1920, 1080}}, 24, 0, 1, 2});
+    auto remote = wire::wire_ports(connect());
+    auto local = connect_in_process(desktop);
+    auto& rw = remote->window_server();
+    auto& lw = local->window_server();
+    // Everything below compares values of each kind across the two transports.
+    EXPECT_EQ(rw.copy_managed_display_spaces(0)->size(), lw.copy_managed_display_spaces(0)->size());
+    EXPECT_EQ((*rw.copy_managed_display_spaces(0))[1].display_identifier,
+              (*lw.copy_managed_display_spaces(0))[1].display_identifier);
+    EXPECT_EQ(rw.copy_window_list_info(17, 0)->size(), 2u);
+    std::vector<macos::WindowId> ids;
+    auto on_screen = *lw.copy_window_list_info(17, 0);
+    for (const auto& info : on_screen) ids.push_back(macos::WindowId(*info.window_number));
+    auto remote_records = *rw.query_windows(0, ids);
+    auto local_records = *lw.query_windows(0, ids);
+    ASSERT_EQ(remote_records.size(), 2u);
+    ASSERT_EQ(local_records.size(), 2u);
+    EXPECT_EQ(remote_records[1].tags, local_records[1].tags);
+    EXPECT_EQ(rw.find_window_and_owner(0, 0, 1, 0, {100, 100}).window_id,
+              lw.find_window_and_owner(0, 0, 1, 0, {100, 100}).window_id);
+    EXPECT_EQ(remote->displays().screens().size(), 2u);
+    EXPECT_EQ(remote->displays().screens()[1].frame, local->displays().screens()[1].frame);
+    EXPECT_EQ(remote->processes().next_process({0, 0}).psn,
+              local->processes().next_process({0, 0}).psn);
+    auto value = remote->accessibility().copy_attribute_value(
+        *remote->accessibility().create_application(desktop->snapshot().front_pid), "AXWindows");
+    EXPECT_EQ(std::get<std::vector<macos::AxElement>>(value.value).size(), 2u);
+    EXPECT_EQ(remote->ui().measure_text("Hello", {13, true, false}),
+              local->ui().measure_text("Hello", {13, true, false}));
+    macos::DimViewSpec dim{{{0, 0}, {100, 100}},
+                           {0, 0, 0, 1},
+                           0.3f,
+                           macos::Rect{{10, 10}, {20, 20}},
+                           macos::DimBorder{{1, 1, 1, 1}, 2, 8}};
+    auto overlay = remote->ui().window_create({{0, 0}, {100, 100}}, 0, 2, false);
+    remote->ui().window_set_content_view(overlay, dim);
+    WorldSnapshot world = desktop->snapshot();
+    EXPECT_EQ(std::get<macos::DimViewSpec>(*world.overlays.at(0).view), dim);
+}
+
+TEST_F(Wire, ATapOverTheWireDecidesWhatTheAppsGet) {
+    auto ports = wire::wire_ports(connect());
+    auto& taps = ports->input_tap();
+    auto consume_keys = [](std::uint32_t type, const macos::CgEvent& e,
+                           void*) -> const macos::CgEvent* {
+        return type == macos::event_type::key_down ? nullptr : &e;
+    };
+    macos::TapRef tap =
+        *taps.tap_create(macos::TapLocation::Hid, macos::TapPlacement::HeadInsert,
+                         macos::TapOptions::Default, macos::engine_tap_mask, consume_keys, nullptr);
+    ports->run_loop().add_source(*taps.create_run_loop_source(tap), macos::RunLoopMode::Common);
+    macos::CgEvent key;
+    key.type = macos::event_type::key_down;
+    desktop->inject(key);
+    desktop->set_pointer({5, 5});
+    ASSERT_TRUE(pump_until(*ports, [&] { return desktop->input_log().size() == 2; }));
+    EXPECT_TRUE(desktop->input_log()[0].consumed);
+    EXPECT_FALSE(desktop->input_log()[1].consumed);
+}
+
+TEST_F(Wire, AClientThatLeavesTakesOnlyItsOwnThingsAlong) {
+    AppSpec app;
+    app.name = "Editor";
+    app.windows.resize(1);
+    macos::Pid pid = desktop->launch_app(app);
+    {
+        auto ports = wire::wire_ports(connect());
+        Recorder recorder(*ports);
+        recorder.listen_to_system();
+        recorder.observe_app(pid);
+        ports->ui().status_item_create(-1);
+        ASSERT_EQ(desktop->snapshot().status_items.size(), 1u);
+    }
+    auto gone = std::chrono::steady_clock::now() + 10s;
+    while (server->connection_count() > 0 && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(server->connection_count(), 0u);
+    WorldSnapshot world = desktop->snapshot();
+    EXPECT_TRUE(world.status_items.empty());
+    EXPECT_TRUE(desktop->live_observers(pid).empty());
+    EXPECT_EQ(world.windows.size(), 1u);
+    EXPECT_TRUE(desktop->process(pid));
+    desktop->open_window(pid, {});  // nobody listens any more; nothing breaks
+}
+
+TEST_F(Wire, ALostDaemonEndsTheWaitAndCallsFailQuietly) {
+    auto connection = connect();
+    std::atomic<bool> lost{false};
+    connection->on_lost([&] { lost = true; });
+    auto ports = wire::wire_ports(connection);
+    server->stop();
+    auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!lost && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(ports->run_loop().next_event(60s));
+    EXPECT_EQ(ports->accessibility().copy_attribute_value({}, "AXRole").error,
+              macos::ax_error::cannot_complete);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
+    auto connection = connect();
+    auto pid = connection->request("drv.launch_app", {{"name", "Notes"}, {"windows", 2}});
+    ASSERT_TRUE(pid);
+    auto windows = connection->request("drv.windows", nlohmann::json::object());
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->size(), 2u);
+    EXPECT_EQ((*windows)[0]["app"], "Notes");
+    EXPECT_TRUE((*windows)[0]["onScreen"].get<bool>());
+    struct Case {
+        const char* method;
+        nlohmann::json args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"drv.close_window", {{"id", 4242}}, "no window 4242"},
+        {"drv.open_window", {{"pid", 77}}, "no application with pid 77"},
+        {"drv.move_window",
+         {{"id", (*windows)[0]["id"]}, {"frame", {1, 2, 0, 4}}},
+         "positive size"},
+        {"drv.key", {{"chord", "ctrl+banana"}}, "unknown key"},
+        {"drv.key", {{"chord", "hyper+h"}}, "Invalid modifier: hyper"},
+        {"drv.launch_app", {{"name", ""}}, "needs a name"},
+        {"drv.remove_display", {{"id", 1}}, "the last display"},
+        {"drv.snapshot", nlohmann::json::object(), "without a renderer"},
+        {"drv.fly", nlohmann::json::object(), "unknown request drv.fly"},
+        {"ax_copy_attribute_value", {1, 2}, "bad arguments for ax_copy_attribute_value"},
+    };
+    for (const Case& c : cases) {
+        auto reply = connection->request(c.method, c.args);
+        ASSERT_FALSE(reply) << c.method;
+        EXPECT_THAT(reply.error().message, HasSubstr(c.message)) << c.method;
+    }
+    EXPECT_TRUE(connection->connected());
+}
+
+TEST(WireSocket, TheSocketFolderMustBePrivate) {
+    TempFolder folder;
+    std::string open_folder = folder.path + "/open";
+    ::mkdir(open_folder.c_str(), 0755);
+    auto refused = wire::listen_on(open_folder + "/sim.sock");
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error().message, HasSubstr("mode 0700"));
+
+    // A missing folder is made private; a plain file in the way is left alone.
+    std::string made = folder.path + "/made";
+    auto fd = wire::listen_on(made + "/sim.sock");
+    ASSERT_TRUE(fd) << fd.error().message;
+    struct stat info {};
+    ::stat(made.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ::close(*fd);
+    // The socket file is stale now: a new daemon takes its place.
+    auto again = wire::listen_on(made + "/sim.sock");
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_FALSE(wire::listen_on(made + "/sim.sock"));  // a live one is not replaced
+    ::close(*again);
+    std::string file = made + "/plain";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+    EXPECT_THAT(wire::listen_on(file).error().message, HasSubstr("not a socket"));
+}
+
+}  // namespace
+}  // namespace korvix::sim::testing

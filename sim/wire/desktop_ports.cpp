@@ -1,0 +1,25 @@
+#include "sim/wire/desktop_ports.h"
+
+#include <cstdlib>
+
+#include "sim/in_process.h"
+#include "sim/wire/wire_client.h"
+
+namespace korvix::sim {
+
+korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<void()> on_lost) {
+    const char* socket = std::getenv("KORVIX_SIM_SOCKET");
+    if (socket && *socket) {
+        auto connection = wire::WireConnection::open(socket);
+        if (!connection)
+            return korvix::fail("cannot reach the simulated desktop (KORVIX_SIM_SOCKET): " +
+                                connection.error().message);
+        if (on_lost) (*connection)->on_lost(std::move(on_lost));
+        return wire::wire_ports(*connection);
+    }
+    auto desktop = std::make_shared<SimDesktop>(default_world(), false);
+    std::unique_ptr<macos::Ports> ports = connect_in_process(std::move(desktop));
+    return ports;
+}
+
+}  // namespace korvix::sim

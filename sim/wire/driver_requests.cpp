@@ -1,0 +1,314 @@
+#include "sim/wire/driver_requests.h"
+
+#include <algorithm>
+
+#include "sim/input_script.h"
+#include "sim/wire/json_codec.h"
+
+namespace korvix::sim::wire {
+
+using nlohmann::json;
+
+namespace {
+
+json rect_json(const macos::Rect& r) {
+    return {{"x", r.origin.x}, {"y", r.origin.y}, {"w", r.size.width}, {"h", r.size.height}};
+}
+
+bool space_is_current(const WorldSnapshot& world, macos::SpaceId space) {
+    return std::any_of(world.displays.begin(), world.displays.end(),
+                       [&](const SimDisplay& d) { return d.current_space == space; });
+}
+
+const SimProcess* process_of(const WorldSnapshot& world, macos::Pid pid) {
+    for (const SimProcess& p : world.processes)
+        if (p.pid == pid) return &p;
+    return nullptr;
+}
+
+// Reads a field of the request; the message names the field and what it must be.
+template <class T>
+korvix::Result<T> field(const json& args, const char* name) {
+    auto it = args.find(name);
+    if (it == args.end()) return korvix::fail(std::string("missing \"") + name + "\"");
+    try {
+        return it->get<T>();
+    } catch (const json::exception&) {
+        return korvix::fail(std::string("\"") + name + "\" has the wrong type");
+    }
+}
+
+template <class T>
+T field_or(const json& args, const char* name, T fallback) {
+    auto value = field<T>(args, name);
+    return value ? *value : fallback;
+}
+
+korvix::Result<macos::Rect> frame_field(const json& args, const char* name) {
+    auto values = field<std::vector<double>>(args, name);
+    if (!values) return korvix::fail(values.error().message);
+    if (values->size() != 4 || (*values)[2] <= 0 || (*values)[3] <= 0)
+        return korvix::fail(std::string("\"") + name + "\" must be X,Y,W,H with a positive size");
+    return macos::Rect{{(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}};
+}
+
+void inject_all(SimDesktop& desktop, const std::vector<macos::CgEvent>& events) {
+    for (const macos::CgEvent& event : events) desktop.inject(event);
+}
+
+}  // namespace
+
+bool is_driver_request(std::string_view method) {
+    return method.rfind("drv.", 0) == 0;
+}
+
+json windows_json(const WorldSnapshot& world) {
+    json out = json::array();
+    for (const SimWindow& w : world.windows) {
+        const SimProcess* p = process_of(world, w.pid);
+        bool on_screen =
+            w.ordered_in && !w.minimized && space_is_current(world, w.space) && !(p && p->hidden);
+        out.push_back({{"id", w.id},
+                       {"pid", w.pid},
+                       {"app", p ? p->name : ""},
+                       {"title", w.title},
+                       {"frame", rect_json(w.frame)},
+                       {"minimized", w.minimized},
+                       {"space", w.space},
+                       {"onScreen", on_screen}});
+    }
+    return out;
+}
+
+json displays_json(const WorldSnapshot& world) {
+    json out = json::array();
+    for (const SimDisplay& d : world.displays)
+        out.push_back({{"id", d.id},
+                       {"uuid", uuid_text(d.uuid)},
+                       {"frame", rect_json(d.bounds)},
+                       {"menuBarHeight", d.menu_bar_height},
+                       {"scale", d.scale},
+                       {"spaces", d.spaces},
+                       {"currentSpace", d.current_space},
+                       {"active", d.id == world.active_display}});
+    return out;
+}
+
+json apps_json(const WorldSnapshot& world) {
+    json out = json::array();
+    for (const SimProcess& p : world.processes) {
+        json windows = json::array();
+        for (const SimWindow& w : world.windows)
+            if (w.pid == p.pid) windows.push_back(w.id);
+        out.push_back({{"pid", p.pid},
+                       {"name", p.name},
+                       {"bundleId", p.bundle_id ? json(*p.bundle_id) : json(nullptr)},
+                       {"policy", p.activation_policy == 0   ? "regular"
+                                  : p.activation_policy == 1 ? "accessory"
+                                                             : "prohibited"},
+                       {"frontmost", p.pid == world.front_pid},
+                       {"hidden", p.hidden},
+                       {"focusedWindow", p.focused_window},
+                       {"windows", windows}});
+    }
+    return out;
+}
+
+korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view method,
+                                           const json& args, const SnapshotRenderer& renderer) {
+    if (!args.is_object()) return korvix::fail("the arguments must be an object");
+    auto need_window = [&]() -> korvix::Result<macos::WindowId> {
+        auto id = field<macos::WindowId>(args, "id");
+        if (!id) return id;
+        if (!desktop.window(*id)) return korvix::fail("no window " + std::to_string(*id));
+        return id;
+    };
+    auto need_pid = [&]() -> korvix::Result<macos::Pid> {
+        auto pid = field<macos::Pid>(args, "pid");
+        if (!pid) return pid;
+        if (!desktop.process(*pid))
+            return korvix::fail("no application with pid " + std::to_string(*pid));
+        return pid;
+    };
+    auto done = [](auto&& result, auto&& then) -> korvix::Result<json> {
+        if (!result) return korvix::fail(result.error().message);
+        return then(*result);
+    };
+
+    if (method == "drv.launch_app") {
+        AppSpec app;
+        auto name = field<std::string>(args, "name");
+        if (!name || name->empty()) return korvix::fail("an application needs a name");
+        app.name = *name;
+        app.bundle_id = field_or<std::string>(args, "bundleId", "");
+        int windows = field_or<int>(args, "windows", 0);
+        if (windows < 0 || windows > 100) return korvix::fail("windows must be 0 to 100");
+        for (int i = 0; i < windows; ++i) {
+            WindowSpec w;
+            w.title = app.name + (windows > 1 ? " " + std::to_string(i + 1) : "");
+            app.windows.push_back(w);
+        }
+        return json(desktop.launch_app(app));
+    }
+    if (method == "drv.open_window")
+        return done(need_pid(), [&](macos::Pid pid) -> korvix::Result<json> {
+            OpenWindowRequest request;
+            request.spec.title = field_or<std::string>(args, "title", "");
+            if (args.contains("frame")) {
+                auto frame = frame_field(args, "frame");
+                if (!frame) return korvix::fail(frame.error().message);
+                request.spec.frame = *frame;
+            }
+            return json(desktop.open_window(pid, request));
+        });
+    // What a person does to one window.
+    using WindowAction = void (SimDesktop::*)(macos::WindowId);
+    static const std::pair<std::string_view, WindowAction> window_actions[] = {
+        {"drv.close_window", &SimDesktop::close_window},
+        {"drv.minimize", &SimDesktop::minimize},
+        {"drv.focus", &SimDesktop::focus_window},
+    };
+    for (const auto& [name, action] : window_actions)
+        if (method == name)
+            return done(need_window(), [&](macos::WindowId id) {
+                (desktop.*action)(id);
+                return json(nullptr);
+            });
+    if (method == "drv.move_window")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<json> {
+            auto frame = frame_field(args, "frame");
+            if (!frame) return korvix::fail(frame.error().message);
+            desktop.user_set_frame(id, *frame);
+            return json(nullptr);
+        });
+    if (method == "drv.quit_app")
+        return done(need_pid(), [&](macos::Pid pid) {
+            desktop.quit_app(pid);
+            return json(nullptr);
+        });
+    if (method == "drv.key")
+        return done(field<std::string>(args, "chord"),
+                    [&](const std::string& text) -> korvix::Result<json> {
+                        auto chord = parse_chord(text);
+                        if (!chord) return korvix::fail(chord.error().message);
+                        inject_all(desktop, key_press(*chord));
+                        return json(nullptr);
+                    });
+    if (method == "drv.swipe") {
+        int fingers = field_or<int>(args, "fingers", 3);
+        int steps = field_or<int>(args, "steps", 10);
+        if (fingers < 1 || fingers > 5) return korvix::fail("fingers must be 1 to 5");
+        if (steps < 1 || steps > 1000) return korvix::fail("steps must be 1 to 1000");
+        inject_all(desktop, swipe(fingers, field_or<double>(args, "dx", 0), steps));
+        return json(nullptr);
+    }
+    if (method == "drv.scroll") {
+        desktop.inject(scroll(field_or<double>(args, "dx", 0), field_or<double>(args, "dy", 0)));
+        return json(nullptr);
+    }
+    if (method == "drv.pointer") {
+        auto x = field<double>(args, "x");
+        auto y = field<double>(args, "y");
+        if (!x || !y) return korvix::fail("a pointer position needs x and y");
+        desktop.set_pointer({*x, *y});
+        return json(nullptr);
+    }
+    if (method == "drv.add_display") {
+        auto width = field<double>(args, "width");
+        auto height = field<double>(args, "height");
+        if (!width || !height || *width < 100 || *height < 100)
+            return korvix::fail("a display needs a width and a height of at least 100");
+        WorldSnapshot world = desktop.snapshot();
+        const SimDisplay* anchor = nullptr;
+        if (args.contains("rightOf")) {
+            auto id = field<macos::DisplayId>(args, "rightOf");
+            if (!id) return korvix::fail(id.error().message);
+            for (const SimDisplay& d : world.displays)
+                if (d.id == *id) anchor = &d;
+            if (!anchor) return korvix::fail("no display " + std::to_string(*id));
+        } else {
+            for (const SimDisplay& d : world.displays)
+                if (!anchor || d.bounds.max_x() > anchor->bounds.max_x()) anchor = &d;
+        }
+        DisplaySpec spec;
+        spec.bounds = {{anchor->bounds.max_x(), anchor->bounds.origin.y}, {*width, *height}};
+        spec.menu_bar_height = 24;
+        spec.scale = 1;
+        return json(desktop.add_display(spec));
+    }
+    if (method == "drv.remove_display") {
+        auto id = field<macos::DisplayId>(args, "id");
+        if (!id) return korvix::fail(id.error().message);
+        WorldSnapshot world = desktop.snapshot();
+        bool known = std::any_of(world.displays.begin(), world.displays.end(),
+                                 [&](const SimDisplay& d) { return d.id == *id; });
+        if (!known) return korvix::fail("no display " + std::to_string(*id));
+        if (world.displays.size() == 1) return korvix::fail("the last display cannot be removed");
+        desktop.remove_display(*id);
+        return json(nullptr);
+    }
+    if (method == "drv.set_trust")
+        return done(field<bool>(args, "on"), [&](bool on) {
+            desktop.set_trust(on);
+            return json(nullptr);
+        });
+    if (method == "drv.windows") return windows_json(desktop.snapshot());
+    if (method == "drv.displays") return displays_json(desktop.snapshot());
+    if (method == "drv.apps") return apps_json(desktop.snapshot());
+    if (method == "drv.snapshot") {
+        if (!renderer) return korvix::fail("this daemon was built without a renderer");
+        auto png = renderer(desktop.snapshot());
+        if (!png) return korvix::fail(png.error().message);
+        return json{{"png", base64_encode(*png)}};
+    }
+    return korvix::fail("unknown request " + std::string(method));
+}
+
+namespace {
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t chunk = std::uint32_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) chunk |= std::uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+        out += alphabet[(chunk >> 18) & 63];
+        out += alphabet[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
+    }
+    return out;
+}
+
+korvix::Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+    if (text.size() % 4 != 0) return korvix::fail("base64 text has a bad length");
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    auto value = [](char ch) -> int {
+        const char* at = std::find(alphabet, alphabet + 64, ch);
+        return at == alphabet + 64 ? -1 : int(at - alphabet);
+    };
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int v[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            char ch = text[i + std::size_t(k)];
+            if (ch == '=' && i + 4 == text.size() && k >= 2) {
+                v[k] = 0;
+                ++padding;
+            } else if ((v[k] = value(ch)) < 0 || padding) {
+                return korvix::fail("base64 text has a bad character");
+            }
+        }
+        std::uint32_t chunk = std::uint32_t(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+        out.push_back(std::uint8_t(chunk >> 16));
+        if (padding < 2) out.push_back(std::uint8_t(chunk >> 8));
+        if (padding < 1) out.push_back(std::uint8_t(chunk));
+    }
+    return out;
+}
+
+}  // namespace korvix::sim::wire

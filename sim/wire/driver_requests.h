@@ -1,0 +1,30 @@
+#pragma once
+// What the driver command line asks of the daemon: each request names a person's
+// action or a question about the world ("drv.launch_app", "drv.windows", …) with
+// its arguments as a JSON object. Include only from the wire's .cpp files.
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "base/result.h"
+#include "sim/sim_desktop.h"
+#include "sim/wire/sim_server.h"
+
+namespace korvix::sim::wire {
+
+// Whether `method` is a driver request.
+bool is_driver_request(std::string_view method);
+
+korvix::Result<nlohmann::json> handle_driver_request(SimDesktop& desktop, std::string_view method,
+                                                     const nlohmann::json& args,
+                                                     const SnapshotRenderer& renderer);
+
+// The listings, as the command line prints them.
+nlohmann::json windows_json(const WorldSnapshot& world);
+nlohmann::json displays_json(const WorldSnapshot& world);
+nlohmann::json apps_json(const WorldSnapshot& world);
+
+std::string base64_encode(const std::vector<std::uint8_t>& bytes);
+korvix::Result<std::vector<std::uint8_t>> base64_decode(std::string_view text);
+
+}  // namespace korvix::sim::wire

@@ -1,0 +1,252 @@
+#include "sim/wire/sim_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <unordered_map>
+
+#include "sim/wire/desktop_methods.h"
+#include "sim/wire/driver_requests.h"
+#include "sim/wire/json_codec.h"
+#include "sim/wire/method_traits.h"
+#include "sim/wire/socket_io.h"
+
+namespace korvix::sim::wire {
+
+using nlohmann::json;
+
+namespace {
+
+// Decodes the arguments of one desktop call, makes it for `client` and encodes the result.
+template <auto Method, std::size_t... I>
+json invoke_with(SimDesktop& desktop, ClientId client, const json& args,
+                 std::index_sequence<I...>) {
+    using Arguments = typename method_traits<decltype(Method)>::arguments;
+    std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values{
+        args.at(I).template get<wire_type_t<std::tuple_element_t<I, Arguments>>>()...};
+    if constexpr (std::is_void_v<method_result_t<Method>>) {
+        (desktop.*Method)(client, std::get<I>(values)...);
+        return nullptr;
+    } else {
+        return json((desktop.*Method)(client, std::get<I>(values)...));
+    }
+}
+
+template <auto Method>
+json invoke(SimDesktop& desktop, ClientId client, const json& args) {
+    constexpr std::size_t count =
+        std::tuple_size_v<typename method_traits<decltype(Method)>::arguments>;
+    if (!args.is_array() || args.size() != count) throw std::invalid_argument("argument count");
+    return invoke_with<Method>(desktop, client, args, std::make_index_sequence<count>{});
+}
+
+using Handler = json (*)(SimDesktop&, ClientId, const json&);
+
+const std::unordered_map<std::string_view, Handler>& desktop_calls() {
+#define KORVIX_SIM_ENTRY(name) {#name, &invoke<&SimDesktop::name>},
+    static const std::unordered_map<std::string_view, Handler> table{
+        KORVIX_SIM_DESKTOP_METHODS(KORVIX_SIM_ENTRY)};
+#undef KORVIX_SIM_ENTRY
+    return table;
+}
+
+}  // namespace
+
+struct SimServer::Connection {
+    int fd = -1;
+    ClientId client = 0;
+    std::shared_ptr<ClientInbox> inbox = std::make_shared<ClientInbox>();
+    std::mutex write_mutex;
+    std::thread reader;
+    std::thread writer;
+    std::atomic<bool> finished{false};
+
+    bool send(const json& message) {
+        std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::lock_guard lock(write_mutex);
+        return write_line(fd, text);
+    }
+};
+
+SimServer::SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer)
+    : desktop_(std::move(desktop)), renderer_(std::move(renderer)) {}
+
+SimServer::~SimServer() {
+    stop();
+}
+
+korvix::Status SimServer::start(const std::string& socket_path) {
+    auto fd = listen_on(socket_path);
+    if (!fd) return korvix::fail(fd.error().message);
+    if (::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
+        ::close(*fd);
+        ::unlink(socket_path.c_str());
+        return korvix::fail("cannot make the daemon's wake-up pipe");
+    }
+    path_ = socket_path;
+    listen_fd_ = *fd;
+    running_ = true;
+    acceptor_ = std::thread([this] { accept_loop(); });
+    // The desktop's delayed steps and tap time-outs need someone to look at the clock.
+    ticker_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (running_) {
+            lock.unlock();
+            desktop_->run_due_timers();
+            lock.lock();
+            stop_requested_.wait_for(lock, std::chrono::milliseconds(10),
+                                     [&] { return !running_; });
+        }
+    });
+    return {};
+}
+
+void SimServer::wait_until_stop_requested() {
+    std::unique_lock lock(mutex_);
+    stop_requested_.wait(lock, [&] { return stop_wanted_ || !running_; });
+}
+
+bool SimServer::stop_requested() {
+    std::lock_guard lock(mutex_);
+    return stop_wanted_;
+}
+
+void SimServer::request_stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_wanted_ = true;
+    }
+    stop_requested_.notify_all();
+}
+
+void SimServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        running_ = false;
+        stop_wanted_ = true;
+    }
+    stop_requested_.notify_all();
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_pipe_[1], &byte, 1);
+    acceptor_.join();
+    ticker_.join();
+    std::list<std::unique_ptr<Connection>> connections;
+    {
+        std::lock_guard lock(mutex_);
+        connections.swap(connections_);
+    }
+    for (auto& c : connections) ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : connections) {
+        c->reader.join();
+        c->writer.join();
+        ::close(c->fd);
+    }
+    ::close(listen_fd_);
+    ::close(wake_pipe_[0]);
+    ::close(wake_pipe_[1]);
+    ::unlink(path_.c_str());
+}
+
+std::size_t SimServer::connection_count() {
+    std::lock_guard lock(mutex_);
+    std::size_t live = 0;
+    for (auto& c : connections_) live += !c->finished;
+    return live;
+}
+
+void SimServer::reap_finished() {
+    std::list<std::unique_ptr<Connection>> done;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if ((*it)->finished) {
+                done.push_back(std::move(*it));
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : done) {
+        c->reader.join();
+        c->writer.join();
+        ::close(c->fd);
+    }
+}
+
+void SimServer::accept_loop() {
+    while (true) {
+        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, 1000) < 0 && errno != EINTR) return;
+        if (fds[1].revents) return;
+        reap_finished();
+        if (!(fds[0].revents & POLLIN)) continue;
+        int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        // Only this user's programs may drive this user's desktop.
+        if (!peer_is_same_user(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->client = desktop_->connect(connection->inbox, "client");
+        Connection& c = *connection;
+        {
+            std::lock_guard lock(mutex_);
+            connections_.push_back(std::move(connection));
+        }
+        c.writer = std::thread([this, &c] { send_callbacks(c); });
+        c.reader = std::thread([this, &c] { serve(c); });
+    }
+}
+
+void SimServer::send_callbacks(Connection& c) {
+    while (!c.inbox->closed()) {
+        c.inbox->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        for (const CallbackRecord& record : c.inbox->take(false).records)
+            if (!c.send(json{{"cb", record}})) return;
+    }
+}
+
+void SimServer::serve(Connection& c) {
+    LineReader reader(c.fd);
+    while (true) {
+        auto line = reader.next();
+        if (!line || !*line) break;
+        json request = json::parse(**line, nullptr, false);
+        if (request.is_discarded() || !request.is_object() || !request.contains("m")) break;
+        json id = request.value("id", json(nullptr));
+        json args = request.value("a", json::array());
+        std::string method = request["m"].is_string() ? request["m"].get<std::string>() : "";
+        json reply{{"id", id}};
+        try {
+            if (auto call = desktop_calls().find(method); call != desktop_calls().end()) {
+                reply["r"] = call->second(*desktop_, c.client, args);
+            } else if (is_driver_request(method)) {
+                auto result = handle_driver_request(*desktop_, method, args, renderer_);
+                if (result)
+                    reply["r"] = *result;
+                else
+                    reply["e"] = result.error().message;
+            } else if (method == "stop") {
+                reply["r"] = nullptr;
+                request_stop();
+            } else {
+                reply["e"] = "unknown call " + method;
+            }
+        } catch (const std::exception& e) {
+            reply["e"] = "bad arguments for " + method + ": " + e.what();
+        }
+        if (!c.send(reply)) break;
+    }
+    desktop_->disconnect(c.client);  // also closes the inbox, which ends the writer
+    ::shutdown(c.fd, SHUT_RDWR);
+    c.finished = true;
+}
+
+}  // namespace korvix::sim::wire

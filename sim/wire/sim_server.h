@@ -1,0 +1,64 @@
+#pragma once
+// The daemon side: one SimDesktop served on a Unix socket. Every connection is a
+// client of the desktop with its own callbacks; the same connection also takes the
+// driver's requests (launch an app, list the windows, draw a snapshot, …).
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "sim/sim_desktop.h"
+
+namespace korvix::sim::wire {
+
+// Draws the world as a PNG; supplied by the program that links a renderer.
+using SnapshotRenderer =
+    std::function<korvix::Result<std::vector<std::uint8_t>>(const WorldSnapshot&)>;
+
+class SimServer {
+public:
+    explicit SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer = {});
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Listens on `socket_path` and serves in background threads.
+    korvix::Status start(const std::string& socket_path);
+    // Blocks until stop() is called or a client asks the daemon to stop.
+    void wait_until_stop_requested();
+    bool stop_requested();
+    void request_stop();
+    // Closes every connection, joins every thread and removes the socket file.
+    void stop();
+
+    std::size_t connection_count();
+
+private:
+    struct Connection;
+    void accept_loop();
+    void serve(Connection& connection);
+    void send_callbacks(Connection& connection);
+    void reap_finished();
+
+    std::shared_ptr<SimDesktop> desktop_;
+    SnapshotRenderer renderer_;
+    std::string path_;
+    int listen_fd_ = -1;
+    int wake_pipe_[2] = {-1, -1};
+    bool running_ = false;
+    std::thread acceptor_;
+    std::thread ticker_;
+    std::mutex mutex_;
+    std::condition_variable stop_requested_;
+    bool stop_wanted_ = false;
+    std::list<std::unique_ptr<Connection>> connections_;
+};
+
+}  // namespace korvix::sim::wire

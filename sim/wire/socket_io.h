@@ -1,0 +1,45 @@
+#pragma once
+// The daemon's Unix socket: a listening socket in a private folder, a client
+// connection, both checking that the other end runs as the same user, and
+// newline-framed messages on top.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace korvix::sim::wire {
+
+// Where the daemon listens when no path is given: $KORVIX_SIM_SOCKET, else
+// $XDG_RUNTIME_DIR/korvix-sim/sim.sock, else /tmp/korvix-sim-<uid>/sim.sock.
+std::string default_socket_path();
+
+// Creates the socket's folder (mode 0700) when it is missing and refuses one that
+// another user owns or that others can enter. A stale socket file left by a daemon
+// that is gone is replaced; a live one is an error.
+korvix::Result<int> listen_on(const std::string& path);
+korvix::Result<int> connect_to(const std::string& path);
+
+// Whether the process at the other end of a connected socket runs as this user.
+bool peer_is_same_user(int fd);
+
+// Reads one line at a time (without the newline). None at the end of the stream;
+// an error for a line longer than `max_line` or a failed read.
+class LineReader {
+public:
+    explicit LineReader(int fd, std::size_t max_line = 64u << 20) : fd_(fd), max_line_(max_line) {}
+    korvix::Result<std::optional<std::string>> next();
+
+private:
+    int fd_;
+    std::size_t max_line_;
+    std::string buffer_;
+    std::size_t scanned_ = 0;
+};
+
+// Writes the whole text and a newline; false when the peer is gone.
+bool write_line(int fd, std::string_view text);
+
+}  // namespace korvix::sim::wire

@@ -1,0 +1,192 @@
+#include "sim/wire/wire_client.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "sim/port_set.h"
+#include "sim/wire/json_codec.h"
+#include "sim/wire/method_traits.h"
+#include "sim/wire/socket_io.h"
+
+namespace korvix::sim::wire {
+
+using nlohmann::json;
+
+struct WireConnection::Pending {
+    bool done = false;
+    json result;
+    std::string error;
+};
+
+korvix::Result<std::shared_ptr<WireConnection>> WireConnection::open(
+    const std::string& socket_path) {
+    auto fd = connect_to(socket_path);
+    if (!fd) return korvix::fail(fd.error().message);
+    std::shared_ptr<WireConnection> connection(new WireConnection(*fd));
+    return connection;
+}
+
+WireConnection::WireConnection(int fd) : fd_(fd) {
+    reader_ = std::thread([this] { read_loop(); });
+}
+
+WireConnection::~WireConnection() {
+    ::shutdown(fd_, SHUT_RDWR);
+    reader_.join();
+    ::close(fd_);
+}
+
+bool WireConnection::connected() {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+void WireConnection::on_lost(std::function<void()> callback) {
+    std::lock_guard lock(mutex_);
+    on_lost_ = std::move(callback);
+}
+
+korvix::Result<json> WireConnection::request(std::string_view method, const json& args) {
+    auto slot = std::make_shared<Pending>();
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        if (!connected_) return korvix::fail("the simulated desktop is gone");
+        id = next_id_++;
+        pending_[id] = slot;
+    }
+    std::string text = json{{"id", id}, {"m", method}, {"a", args}}.dump(
+        -1, ' ', false, json::error_handler_t::replace);
+    bool sent;
+    {
+        std::lock_guard lock(write_mutex_);
+        sent = write_line(fd_, text);
+    }
+    std::unique_lock lock(mutex_);
+    if (!sent) {
+        pending_.erase(id);
+        return korvix::fail("the simulated desktop is gone");
+    }
+    replied_.wait(lock, [&] { return slot->done; });
+    if (!slot->error.empty()) return korvix::fail(slot->error);
+    return std::move(slot->result);
+}
+
+void WireConnection::read_loop() {
+    LineReader reader(fd_);
+    while (true) {
+        auto line = reader.next();
+        if (!line || !*line) break;
+        json message = json::parse(**line, nullptr, false);
+        if (message.is_discarded() || !message.is_object()) break;
+        if (auto cb = message.find("cb"); cb != message.end()) {
+            try {
+                inbox_->push(cb->get<CallbackRecord>());
+            } catch (const json::exception&) {
+                break;  // a daemon that speaks something else
+            }
+            continue;
+        }
+        auto id = message.find("id");
+        if (id == message.end() || !id->is_number_unsigned()) continue;
+        std::lock_guard lock(mutex_);
+        auto it = pending_.find(id->get<std::uint64_t>());
+        if (it == pending_.end()) continue;
+        if (auto error = message.find("e"); error != message.end())
+            it->second->error = error->is_string() ? error->get<std::string>() : "error";
+        else
+            it->second->result = message.value("r", json(nullptr));
+        it->second->done = true;
+        pending_.erase(it);
+        replied_.notify_all();
+    }
+    std::function<void()> lost;
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = false;
+        for (auto& [id, slot] : pending_) {
+            slot->error = "the simulated desktop is gone";
+            slot->done = true;
+        }
+        pending_.clear();
+        lost = std::move(on_lost_);
+    }
+    replied_.notify_all();
+    inbox_->close();
+    if (lost) lost();
+}
+
+namespace {
+
+// What a call answers when the daemon is gone: a failure status where the result
+// has one, so callers take their error paths.
+template <class R>
+R lost_value() {
+    R value{};
+    if constexpr (requires { requires std::is_same_v<decltype(value.error), macos::AxError>; })
+        value.error = macos::ax_error::cannot_complete;
+    else if constexpr (requires { requires std::is_same_v<decltype(value.status), std::int32_t>; })
+        value.status = macos::cg_error::failure;
+    return value;
+}
+
+class WireTransport {
+public:
+    explicit WireTransport(std::shared_ptr<WireConnection> connection)
+        : connection_(std::move(connection)) {}
+
+    template <auto Method, class... A>
+    method_result_t<Method> call(const char* name, const A&... args) {
+        using R = method_result_t<Method>;
+        json encoded = json::array();
+        (encoded.push_back(encode_argument(args)), ...);
+        auto reply = connection_->request(name, encoded);
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else {
+            if (!reply) {
+                report(name, reply.error().message);
+                return lost_value<R>();
+            }
+            try {
+                return reply->template get<R>();
+            } catch (const json::exception& e) {
+                report(name, e.what());
+                return lost_value<R>();
+            }
+        }
+    }
+    ClientInbox& inbox() { return connection_->inbox(); }
+    void wait(macos::Instant deadline) {
+        connection_->inbox().wait_until(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                deadline.time_since_epoch())));
+    }
+    macos::Instant now() {
+        return std::chrono::time_point_cast<macos::Duration>(std::chrono::steady_clock::now());
+    }
+    void sleep_for(macos::Duration duration) { std::this_thread::sleep_for(duration); }
+
+private:
+    // One line per failing call kind, so a lost daemon does not flood the log.
+    void report(const char* name, const std::string& message) {
+        std::lock_guard lock(report_mutex_);
+        if (reported_.insert(name).second)
+            std::fprintf(stderr, "korvix-sim client: %s failed: %s\n", name, message.c_str());
+    }
+
+    std::shared_ptr<WireConnection> connection_;
+    std::mutex report_mutex_;
+    std::set<std::string> reported_;
+};
+
+}  // namespace
+
+std::unique_ptr<macos::Ports> wire_ports(std::shared_ptr<WireConnection> connection) {
+    return std::make_unique<SimPortSet<WireTransport>>(std::move(connection));
+}
+
+}  // namespace korvix::sim::wire
