@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "sim/tests/sim_fixture.h"
+#include "sim/wire/desktop_ports.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/socket_io.h"
 #include "sim/wire/wire_client.h"
@@ -270,6 +271,47 @@ TEST(WireSocket, TheSocketFolderMustBePrivate) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
     EXPECT_THAT(wire::listen_on(file).error().message, HasSubstr("not a socket"));
+}
+
+}  // namespace
+}  // namespace korvix::sim::testing
+
+namespace korvix::sim::testing {
+namespace {
+
+TEST(DesktopChoice, TheSocketVariableChoosesTheDaemonElseTheDefaultWorldInProcess) {
+    ::unsetenv("KORVIX_SIM_SOCKET");
+    auto local = open_desktop_ports();
+    ASSERT_TRUE(local) << local.error().message;
+    EXPECT_EQ((*local)
+                  ->processes()
+                  .running_applications_with_bundle_identifier("com.apple.finder")
+                  .size(),
+              1u);
+
+    TempFolder folder;
+    auto desktop = std::make_shared<SimDesktop>(empty_world(), false);
+    wire::SimServer server(desktop);
+    std::string socket = folder.path + "/sim.sock";
+    ASSERT_TRUE(server.start(socket));
+    AppSpec marker;
+    marker.bundle_id = "com.example.marker";
+    marker.name = "Marker";
+    desktop->launch_app(marker);
+    ::setenv("KORVIX_SIM_SOCKET", socket.c_str(), 1);
+    auto remote = open_desktop_ports();
+    ::unsetenv("KORVIX_SIM_SOCKET");
+    ASSERT_TRUE(remote) << remote.error().message;
+    auto& processes = (*remote)->processes();
+    EXPECT_EQ(processes.running_applications_with_bundle_identifier("com.example.marker").size(),
+              1u);
+    EXPECT_TRUE(processes.running_applications_with_bundle_identifier("com.apple.finder").empty());
+
+    ::setenv("KORVIX_SIM_SOCKET", (folder.path + "/nobody.sock").c_str(), 1);
+    auto missing = open_desktop_ports();
+    ::unsetenv("KORVIX_SIM_SOCKET");
+    ASSERT_FALSE(missing);
+    EXPECT_THAT(missing.error().message, HasSubstr("KORVIX_SIM_SOCKET"));
 }
 
 }  // namespace
