@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "engine/types/text_escape.h"
@@ -90,6 +91,86 @@ std::string describe(const toml::parse_error& error) {
     return std::string(description);
 }
 
+// The parser builds one table per part of a dotted key, and both it and
+// convert() recurse once per level: a key of some ten thousand parts overflows
+// the stack. Values nest at most 256 deep (the parser's own limit) and a dotted
+// key lies on one line, so bounding the dots outside strings and comments on each
+// line bounds the depth. No configuration comes near the bound.
+constexpr std::size_t kMostDotsOnALine = 1000;
+
+// The place of the first dot beyond that bound, if a line has one.
+std::optional<TomlPosition> too_many_dots(std::string_view text) {
+    enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+    const auto opens = [&](std::size_t at, std::string_view delimiter) {
+        return text.substr(at, delimiter.size()) == delimiter;
+    };
+    // Past a closing delimiter, one or two more quotes still belong to the string.
+    const auto close = [&](std::size_t& at, char quote) {
+        at += 2;
+        for (int extra = 0; extra < 2 && at + 1 < text.size() && text[at + 1] == quote; ++extra) ++at;
+    };
+    const auto escapes = [&](std::size_t at) {
+        return text[at] == '\\' && at + 1 < text.size() && text[at + 1] != '\n';
+    };
+    In in = In::Code;
+    std::uint32_t line = 1;
+    std::size_t line_start = 0;
+    std::size_t dots = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            line_start = at + 1;
+            dots = 0;
+            if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+            continue;
+        }
+        switch (in) {
+            case In::Code:
+                if (c == '#') {
+                    in = In::Comment;
+                } else if (c == '"') {
+                    in = opens(at, R"(""")") ? In::MultiBasic : In::Basic;
+                    if (in == In::MultiBasic) at += 2;
+                } else if (c == '\'') {
+                    in = opens(at, "'''") ? In::MultiLiteral : In::Literal;
+                    if (in == In::MultiLiteral) at += 2;
+                } else if (c == '.' && ++dots > kMostDotsOnALine) {
+                    return TomlPosition{line, static_cast<std::uint32_t>(at - line_start + 1)};
+                }
+                break;
+            case In::Comment:
+                break;
+            case In::Basic:
+                if (escapes(at)) ++at;
+                else if (c == '"') in = In::Code;
+                break;
+            case In::Literal:
+                if (c == '\'') in = In::Code;
+                break;
+            case In::MultiBasic:
+                if (escapes(at)) {
+                    ++at;
+                } else if (opens(at, R"(""")")) {
+                    close(at, '"');
+                    in = In::Code;
+                }
+                break;
+            case In::MultiLiteral:
+                if (opens(at, "'''")) {
+                    close(at, '\'');
+                    in = In::Code;
+                }
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string at_position(const TomlPosition& at) {
+    return " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
+}
+
 }  // namespace
 
 const TomlValue* TomlValue::find(std::string_view key) const {
@@ -100,12 +181,14 @@ const TomlValue* TomlValue::find(std::string_view key) const {
 }
 
 korvix::Result<TomlValue> parse_toml_document(std::string_view text) {
+    if (const std::optional<TomlPosition> at = too_many_dots(text)) {
+        return korvix::fail("keys nested too deep: more than " + std::to_string(kMostDotsOnALine) +
+                            " dots outside strings on one line" + at_position(*at));
+    }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
-        const TomlPosition at = position_of(error.source());
-        return korvix::fail(types::escape_control_characters(describe(error)) + " at line " + std::to_string(at.line) + " column " +
-                            std::to_string(at.column));
+        return korvix::fail(types::escape_control_characters(describe(error)) + at_position(position_of(error.source())));
     }
     TomlValue root = convert(parsed.table());
     root.position = {1, 1};

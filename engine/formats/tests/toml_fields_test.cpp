@@ -53,6 +53,46 @@ TEST(TomlDocument, SyntaxErrorsNameThePlace) {
     }
 }
 
+std::string dotted(std::size_t parts) {
+    std::string key = "a";
+    for (std::size_t i = 1; i < parts; ++i) key += ".a";
+    return key;
+}
+
+TEST(TomlDocument, KeysNestedTooDeepAreRefusedBeforeTheyOverflowTheStack) {
+    const korvix::Result<TomlValue> deep = parse_toml_document("x = 1\n[" + dotted(200000) + "]\n");
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().message, "keys nested too deep: more than 1000 dots outside strings on one line at line 2 "
+                                    "column 2003");
+
+    // The deepest the bound lets through: a 1000-dot header, a 1000-dot key and
+    // values nested as deep as the parser allows.
+    const std::string arrays(250, '[');
+    const korvix::Result<TomlValue> deepest = parse_toml_document(
+        "[" + dotted(1001) + "]\n" + dotted(1001) + " = " + arrays + std::string(250, ']') + "\n");
+    EXPECT_TRUE(deepest) << deepest.error().message;
+
+    // Dots in strings and comments do not count, however the strings are
+    // quoted; the line after them counts again.
+    const std::string many(3000, '.');
+    const std::string strings = "a = \"" + many + "\\\"" + many + "\"\n" +  //
+                                "b = '" + many + "'\n" +                    //
+                                "# " + many + "\n" +                         //
+                                R"(q = "'''")" "\n" R"(r = '"""')" "\n" +    //
+                                "c = \"\"\"\n" + many + "\n\"\"\"\"\"\n" +   // closed by five quotes
+                                "d = '''" + many + "''''\n" +                // closed by four
+                                "e = \"\"\"\\\n" + many + "\\\"\"\"\"\n";    // a line-ending backslash, \"
+    const korvix::Result<TomlValue> read = parse_toml_document(strings);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->find("c")->text, many + "\n\"\"");
+    EXPECT_EQ(read->find("d")->text, many + "'");
+    EXPECT_EQ(read->find("e")->text, many + "\"");
+    const korvix::Result<TomlValue> after = parse_toml_document(strings + "[" + dotted(1002) + "]\n");
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error().message, "keys nested too deep: more than 1000 dots outside strings on one line at line 12 "
+                                     "column 2003");
+}
+
 TEST(TomlFields, ScalarReadersAreStrict) {
     auto yes_no = [](const bool& b) { return std::string(b ? "true" : "false"); };
     auto text = [](const std::string& s) { return "<" + s + ">"; };
