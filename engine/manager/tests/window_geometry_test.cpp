@@ -1,0 +1,89 @@
+// Pure maths of the window and display interfaces: frame conversion with its
+// rounding and paddings, the sizes written, display bounds and the usable area.
+
+#include <gtest/gtest.h>
+
+#include "engine/manager/display.h"
+#include "engine/manager/window_frame.h"
+
+namespace korvix_engine::manager {
+namespace {
+
+Frame frame(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) { return Frame{{x0, y0}, {x1, y1}}; }
+
+TEST(WindowFrame, OddSizesKeepEveryPointAndPaddingsWidenBothSides) {
+    const struct {
+        macos::Point position;
+        macos::Size size;
+        std::int32_t hpad, vpad;
+        Frame expected;
+    } cases[] = {
+        {{0, 0}, {101, 51}, 0, 0, frame(0, 0, 101, 51)},
+        {{0, 0}, {1441, 900}, 0, 0, frame(0, 0, 1441, 900)},
+        {{10.5, 20.4}, {100.2, 50.5}, 0, 0, frame(11, 20, 111, 71)},  // halves away from zero
+        {{-10.5, 0}, {5, 5}, 0, 0, frame(-11, 0, -6, 5)},
+        {{100, 50}, {200, 100}, 8, 4, frame(92, 46, 308, 154)},
+        {{0, 0}, {3e10, 10}, 0, 0, frame(0, 0, 2147483647, 10)},  // saturates
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_from_ax(c.position, c.size, c.hpad, c.vpad), c.expected)
+            << c.position.x << "," << c.position.y << " " << c.size.width << "x" << c.size.height;
+}
+
+TEST(WindowFrame, WrittenSizesLoseTwiceThePaddingButNeverReachZero) {
+    EXPECT_EQ(ax_size_for(216, 108, 8, 4), (macos::Size{200, 100}));
+    EXPECT_EQ(ax_size_for(16, 8, 8, 4), (macos::Size{1, 1}));
+    EXPECT_EQ(ax_size_for(-5, 0, 0, 0), (macos::Size{1, 1}));
+    EXPECT_EQ(ax_position_for(92, 46, 8, 4), (macos::Point{100, 50}));
+}
+
+TEST(DisplayGeometry, BoundsRoundTheOriginAndTheFarEdgeSeparately) {
+    EXPECT_EQ(frame_from_rect({{0, 0}, {1441, 900}}), frame(0, 0, 1441, 900));
+    EXPECT_EQ(frame_from_rect({{-1440, -0.5}, {1440, 900}}), frame(-1440, -1, 0, 900));
+}
+
+TEST(DisplayGeometry, UsableAreaTakesTheTallerOfMenuBarAndNotchThenPaddingsAndDock) {
+    config::InnerConfig inner;
+    inner.options.padding_top = 4;
+    inner.options.padding_left = 2;
+    inner.padding = config::PaddingOptions{};
+    inner.padding->right = 6;
+    inner.padding->bottom = 3;
+    const config::Config config(inner);
+
+    Display display;
+    display.bounds = frame(0, 0, 1728, 1117);
+    display.menubar_height = 24;
+    display.notch_height = 32;
+    EXPECT_EQ(actual_display_bounds(display, DockPosition{DockPosition::Edge::Left, 70}, config),
+              frame(72, 36, 1722, 1114));
+
+    display.menubar_height_override = 40;
+    EXPECT_EQ(actual_display_bounds(display, DockPosition{DockPosition::Edge::Bottom, 60}, config),
+              frame(2, 44, 1722, 1054));
+    EXPECT_EQ(actual_display_bounds(display, DockPosition{DockPosition::Edge::Right, 50}, config).max.x, 1672);
+    EXPECT_EQ(actual_display_bounds(display, DockPosition{DockPosition::Edge::Hidden, 50}, config),
+              actual_display_bounds(display, std::nullopt, config));
+}
+
+macos::ManagedSpace space(std::int64_t id) { return macos::ManagedSpace{id}; }
+
+TEST(DisplayGeometry, ManagedSpacesMatchMainOrTheUuidAndSkipBadIds) {
+    using Spaces = std::optional<std::vector<macos::SpaceId>>;
+    const std::vector<macos::ManagedDisplay> separate = {
+        {"AAAA", std::vector<macos::ManagedSpace>{space(1), space(-2), macos::ManagedSpace{std::string("x")},
+                                                  macos::ManagedSpace{}, space(3)}},
+        {"BBBB", std::vector<macos::ManagedSpace>{}},
+        {"CCCC", std::nullopt},
+    };
+    EXPECT_EQ(display::display_spaces(separate, "AAAA"), (Spaces{{1, 3}}));
+    EXPECT_EQ(display::display_spaces(separate, "BBBB"), (Spaces{std::vector<macos::SpaceId>{}}));
+    EXPECT_EQ(display::display_spaces(separate, "CCCC"), std::nullopt);
+    EXPECT_EQ(display::display_spaces(separate, "aaaa"), std::nullopt);  // exact comparison
+
+    const std::vector<macos::ManagedDisplay> shared = {{"Main", std::vector<macos::ManagedSpace>{space(5)}}};
+    EXPECT_EQ(display::display_spaces(shared, "ANY"), (Spaces{{5}}));
+}
+
+}  // namespace
+}  // namespace korvix_engine::manager
