@@ -30,8 +30,7 @@ void ColumnBase::erase(Entity e) {
     removals_.write(e);
 }
 
-void ColumnBase::sort() {
-    if (sorted_) return;
+void ColumnBase::restore_order() {
     std::vector<std::uint32_t> order(entities_.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {

@@ -3,8 +3,10 @@
 // entities, their change ticks and (in Column<T>) the values; the sparse array maps an
 // entity index to its dense position. Removal swaps the last element into the hole and
 // a reused slot appends a low index, so the dense order can drift; sort() restores
-// ascending entity index, and queries call it before iterating. That ascending order
-// is the iteration order every query documents.
+// ascending entity index. Every run sorts the storages it queries before it starts
+// (so values never move under a reference the run holds), and a query sorts its
+// driving storage before iterating, which is a no-op unless that storage changed
+// structurally since. That ascending order is the iteration order every query documents.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +47,9 @@ public:
     ComponentTicks& ticks_at(std::uint32_t pos) { return ticks_[pos]; }
     const ComponentTicks& ticks_at(std::uint32_t pos) const { return ticks_[pos]; }
 
-    void sort();
+    void sort() {
+        if (!sorted_) restore_order();
+    }
     // Removes the entity's component (if any) and records the removal.
     void erase(Entity e);
 
@@ -55,6 +59,8 @@ protected:
     void append(Entity e, Tick tick);
 
 private:
+    void restore_order();
+
     virtual void move_last_into(std::uint32_t pos) = 0;  // and drop the last value
     virtual void reorder_values(const std::vector<std::uint32_t>& order) = 0;
 

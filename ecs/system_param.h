@@ -51,6 +51,10 @@ struct Param<Query<Terms...>> {
     static State init(World& world) { return Query<Terms...>::resolve(world); }
     static bool available(World&, State&) { return true; }
     static Query<Terms...> fetch(World& world, State& state, const RunContext& run) {
+        // Storage goes back into entity order now, before the run, so nothing the run
+        // iterates later moves values under a reference it already holds.
+        for (ColumnBase* column : state)
+            if (column) column->sort();
         return Query<Terms...>(world, state, run.last_run, run.this_run);
     }
 };
@@ -148,7 +152,10 @@ struct Param<World&> {
     static constexpr bool read_only = false;
     static State init(World&) { return {}; }
     static bool available(World&, State&) { return true; }
-    static World& fetch(World& world, State&, const RunContext&) { return world; }
+    static World& fetch(World& world, State&, const RunContext&) {
+        world.sort_columns();  // as for queries: no reordering under the run's references
+        return world;
+    }
 };
 
 template <class P>

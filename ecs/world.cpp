@@ -124,6 +124,10 @@ void World::detach_child(Entity parent, Entity child) {
     lists.erase(parent);
 }
 
+void World::sort_columns() {
+    for (auto& storage : columns_) storage->sort();
+}
+
 void World::update_message_queues() {
     for (const auto& [type, update] : message_updaters_) update(*this);
     for (auto& storage : columns_) {

@@ -8,8 +8,10 @@
 // first, so an observer chain finishes before anything else happens.
 //
 // Direct calls are for exclusive systems, set-up code and tests; systems change the
-// world through Commands. Do not change a component type's storage (insert, remove,
-// despawn) while iterating a query over it; queue the change instead.
+// world through Commands. A structural change of a component type (insert of a new
+// one, remove, despawn) may move that type's values: references into it taken before
+// the change are then stale. Do not change a type's storage while iterating a query
+// over it; queue the change instead.
 
 #include <array>
 #include <functional>
@@ -140,6 +142,9 @@ public:
     }
     template <class T>
     ResourceSlot<T>& resource_slot();
+    // Puts every component storage back into entity order (see column.h). Runs do it
+    // before they start, so values move only on a structural change of their own type.
+    void sort_columns();
 
 private:
     struct Slot {

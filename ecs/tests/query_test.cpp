@@ -106,3 +106,39 @@ TEST(Query, MutWritesThroughAndOptionalMutIsEmptyWhenAbsent) {
     EXPECT_EQ(m.world.get<Bounds>(m.b)->height, 1);
     EXPECT_EQ(m.world.get<Bounds>(m.c)->height, 0);  // not matched: no Position
 }
+
+TEST(Query, ValuesStayPutDuringARunWhenEarlierRemovalsLeftStorageOutOfOrder) {
+    // Removing from the front moves the last value forward; putting storage back in
+    // entity order must happen before a run, never under a reference the run holds.
+    App app;
+    std::vector<Entity> spawned;
+    for (int i = 0; i < 4; ++i) spawned.push_back(app.world().spawn(Position{i, 0}, Bounds{i, 0}));
+    app.world().remove<Position>(spawned[0]);
+    app.world().remove<Bounds>(spawned[0]);
+    const Entity last = spawned[3];
+
+    struct Held {
+        bool same_address = false;
+        int value = -1;
+    };
+    Held by_system, by_exclusive;
+    app.add_systems(Phase::Update,
+                    chain(system("lookup_then_iterate",
+                                 [&](Query<Position> positions, Query<Entity, Position> all) {
+                                     const Position* held = positions.get(last);
+                                     for (auto [entity, position] : all)
+                                         if (entity == last) by_system.same_address = &position == held;
+                                     by_system.value = held->x;
+                                 }),
+                          system("exclusive_lookup_then_iterate", [&](World& world) {
+                              const Bounds* held = world.get<Bounds>(last);
+                              for (auto [entity, bounds] : Query<Entity, Bounds>(world))
+                                  if (entity == last) by_exclusive.same_address = &bounds == held;
+                              by_exclusive.value = held->width;
+                          })));
+    app.update();
+    EXPECT_TRUE(by_system.same_address);
+    EXPECT_EQ(by_system.value, 3);
+    EXPECT_TRUE(by_exclusive.same_address);
+    EXPECT_EQ(by_exclusive.value, 3);
+}
