@@ -3,11 +3,13 @@
 // the first phase) drops the older one, so a message stays readable for two updates:
 // the frame it was written in and the next. Every message has a running id; a reader
 // keeps its own cursor (the id of the next message it has not read), so readers never
-// disturb each other and a reader that does not run keeps its place.
+// disturb each other and a reader that does not run keeps its place. Messages never
+// move while they are readable: a reference to one stays good through later writes.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -42,8 +44,9 @@ public:
     }
 
 private:
-    std::vector<E> older_;
-    std::vector<E> current_;
+    // Deques, not vectors: appending never moves the messages already written.
+    std::deque<E> older_;
+    std::deque<E> current_;
     MessageId older_start_ = 0;
 };
 

@@ -93,6 +93,26 @@ TEST(Messages, PartialReadsLeaveTheRestForTheNextRun) {
     EXPECT_FALSE(drag_pending());  // nothing left
 }
 
+TEST(Messages, AMessageBeingReadSurvivesWritesToTheSameQueue) {
+    // A handler that re-queues events writes while it still holds the one it read.
+    Messages<Input> queue;
+    MessageId cursor = 0;
+    MessageReader<Input> reader(queue, cursor);
+    MessageWriter<Input> writer(queue);
+    queue.write(Input{1});
+    std::vector<int> read;
+    for (const Input& input : reader.read()) {
+        for (int i = 0; i < 100; ++i) writer.write(Input{100 + i});
+        read.push_back(input.id);
+    }
+    const Input* next = reader.next();
+    writer.write_batch(std::vector<Input>(100, Input{7}));
+    queue.update();
+    ASSERT_NE(next, nullptr);
+    read.push_back(next->id);
+    EXPECT_EQ(read, (std::vector<int>{1, 100}));
+}
+
 TEST(Messages, ASystemWithoutItsQueueIsSkipped) {
     App app;
     std::vector<int> log;
