@@ -317,6 +317,9 @@ public:
     void set_os_version(macos::OsVersion version);
     void set_echo_writes(bool echo);  // echo AXWindowMoved/Resized for AX writes
     void set_corner_radii_available(bool available);
+    // Answers SLSCopyManagedDisplaySpaces with these records instead of the real ones
+    // (a missing "Spaces", a negative "id64", "Main"); none goes back to the real ones.
+    void set_managed_spaces_override(std::optional<std::vector<macos::ManagedDisplay>> records);
     // Makes calls named `call` ("AXObserverAddNotification", or with a qualifier,
     // "AXUIElementCopyAttributeValue:AXWindows") answer `code`: `times` times, or always (< 0).
     void fail(std::string call, std::int32_t code, int times = -1);

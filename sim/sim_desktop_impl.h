@@ -31,6 +31,7 @@ struct SimDesktop::Impl {
     MissionControl mission_control_state = MissionControl::Hidden;
     bool echo_writes = true;
     bool corner_radii_available = true;
+    std::optional<std::vector<macos::ManagedDisplay>> managed_spaces_override;
     int trust_prompt_count = 0;
     macos::Point cursor{400, 300};
     bool cursor_associated = true;

@@ -508,6 +508,11 @@ void SimDesktop::set_corner_radii_available(bool available) {
     locked([&](Impl& s) { s.corner_radii_available = available; });
 }
 
+void SimDesktop::set_managed_spaces_override(
+    std::optional<std::vector<macos::ManagedDisplay>> records) {
+    locked([&](Impl& s) { s.managed_spaces_override = std::move(records); });
+}
+
 void SimDesktop::fail(std::string call, std::int32_t code, int times) {
     std::lock_guard lock(mutex_);
     if (times == 0) return;

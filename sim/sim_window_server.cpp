@@ -62,6 +62,7 @@ std::optional<std::vector<macos::ManagedDisplay>> SimDesktop::ws_copy_managed_di
     std::lock_guard lock(mutex_);
     Impl& s = *impl_;
     if (s.failure("SLSCopyManagedDisplaySpaces")) return std::nullopt;
+    if (s.managed_spaces_override) return s.managed_spaces_override;
     auto record = [](std::string identifier, const std::vector<macos::SpaceId>& ids) {
         macos::ManagedDisplay d;
         d.display_identifier = std::move(identifier);

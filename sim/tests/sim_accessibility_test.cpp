@@ -289,6 +289,18 @@ TEST_F(WindowServer, ManagedSpacesFollowTheSeparateSpacesSwitch) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].display_identifier, "Main");
     EXPECT_EQ(ws.space_management_mode(cid), 0);
+
+    // Tests can hand the engine records the real system might send.
+    macos::ManagedDisplay odd;
+    odd.display_identifier = "Main";
+    odd.spaces = std::vector<macos::ManagedSpace>(2);
+    (*odd.spaces)[0].id64 = std::int64_t(-3);
+    (*odd.spaces)[1].id64 = std::string("seven");
+    desktop->set_managed_spaces_override(std::vector<macos::ManagedDisplay>{odd, {}});
+    records = *ws.copy_managed_display_spaces(cid);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>((*records[0].spaces)[0].id64), -3);
+    EXPECT_FALSE(records[1].spaces);
 }
 
 TEST_F(WindowServer, TheClientsOwnOverlayIsFoundAboveTheWindowBelowIt) {
