@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/saturate.h"
+
 namespace korvix_engine::layout {
 
 struct Point {
@@ -29,11 +31,7 @@ struct Rect {
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
-constexpr std::int32_t saturate_i32(std::int64_t value) {
-    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(value, lo, hi));
-}
+using korvix::saturate_i32;
 
 constexpr std::int32_t add_sat(std::int64_t a, std::int64_t b) { return saturate_i32(a + b); }
 constexpr std::int32_t sub_sat(std::int64_t a, std::int64_t b) { return saturate_i32(a - b); }

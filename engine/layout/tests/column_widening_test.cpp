@@ -28,6 +28,9 @@ TEST(ColumnWidening, NothingWhenTheWindowAlmostObeyed) {
 }
 
 TEST(Rounding, HalvesAwayFromZeroAndSaturates) {
+    EXPECT_EQ(saturate_i32(std::int64_t{INT32_MAX} + 1), INT32_MAX);
+    EXPECT_EQ(saturate_i32(std::int64_t{INT32_MIN} - 1), INT32_MIN);
+    EXPECT_EQ(saturate_i32(-7), -7);
     EXPECT_EQ(round_half_away_clamp_i32(10.5), 11);
     EXPECT_EQ(round_half_away_clamp_i32(-10.5), -11);
     EXPECT_EQ(round_half_away_clamp_i32(1e300), INT32_MAX);
