@@ -1,18 +1,16 @@
 #include "engine/core/fixed_layout.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "base/saturate.h"
 
 namespace korvix_engine::core {
 namespace {
 
-std::int32_t saturate(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
+using korvix::saturate_i32;
 
 SlotRect rect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
-    return {saturate(x), saturate(y), saturate(width), saturate(height)};
+    return {saturate_i32(x), saturate_i32(y), saturate_i32(width), saturate_i32(height)};
 }
 
 std::vector<SlotRect> columns(std::int64_t n, std::int64_t width, std::int64_t height,

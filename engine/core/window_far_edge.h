@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ranges>
 
+#include "base/saturate.h"
 #include "engine/core/config_enums.h"
 
 namespace korvix_engine::core {
@@ -25,8 +25,7 @@ constexpr std::int32_t window_far_edge(LayoutAxis axis, const WindowGeometry& wi
     const std::int64_t edge = axis == LayoutAxis::Vertical
                                   ? std::int64_t{window.y} + window.height
                                   : std::int64_t{window.x} + window.width;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        edge, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return korvix::saturate_i32(edge);
 }
 
 constexpr std::optional<std::int32_t> window_far_edge(LayoutAxis axis,
