@@ -10,7 +10,8 @@ endif()
 
 add_library(korvix_warnings INTERFACE)
 target_compile_options(korvix_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 if(KORVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
