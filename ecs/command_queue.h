@@ -17,9 +17,11 @@ public:
     }
 
     bool empty() const { return commands_.empty(); }
+    void clear() { commands_.clear(); }
     std::size_t size() const { return commands_.size(); }
 
-    // Runs every command in order and leaves the queue empty.
+    // Runs every command in order and leaves the queue empty. A command that throws
+    // ends the application: the commands after it are dropped, the exception goes on.
     void apply(World& world) {
         auto commands = std::move(commands_);
         commands_.clear();

@@ -226,7 +226,12 @@ void Schedule::run(Phase phase, World& world) {
             run = run && ok;
         }
         if (!run || !node.system->can_run(world)) continue;
-        node.system->run(world, node.commands);
+        try {
+            node.system->run(world, node.commands);
+        } catch (...) {
+            node.commands.clear();  // a failed run changes nothing, now or after its next run
+            throw;
+        }
         world.apply(node.commands);
     }
 }

@@ -10,7 +10,8 @@
 // Systems that nothing orders run in registration order (a stable topological sort).
 //
 // Each system runs alone; its deferred commands are applied right after it, so in a
-// chain the next entry always sees them.
+// chain the next entry always sees them. A system that throws has its commands
+// dropped, and the exception leaves the pass.
 //
 // Run conditions: every condition that gates a system (its own and those of every
 // group around it) is evaluated on every pass, even when another one is already

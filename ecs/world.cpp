@@ -41,9 +41,7 @@ void World::free_slot(Entity e) {
 
 bool World::despawn(Entity e) {
     if (!is_alive(e)) return false;
-    begin_operation();
-    despawn_tree(e);
-    end_operation();
+    operation([&] { despawn_tree(e); });
     return true;
 }
 
@@ -160,11 +158,20 @@ void World::end_operation() {
     if (--operation_depth_ != 0) return;
     // Each command below is an operation of its own, so the commands of observers it
     // sets off are applied before the next command here: chains run depth first.
-    while (!deferred_.empty()) {
-        auto batch = std::move(deferred_);
+    try {
+        while (!deferred_.empty()) {
+            auto batch = std::move(deferred_);
+            deferred_.clear();
+            for (auto& queue : batch) queue.apply(*this);
+        }
+    } catch (...) {
         deferred_.clear();
-        for (auto& queue : batch) queue.apply(*this);
+        throw;
     }
+}
+
+void World::abandon_operation() {
+    if (--operation_depth_ == 0) deferred_.clear();
 }
 
 void World::set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }

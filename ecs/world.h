@@ -162,8 +162,14 @@ private:
     void free_slot(Entity e);
 
     void notify(ObserverKind kind, std::size_t type, Entity target, const void* event);
-    void begin_operation() { ++operation_depth_; }
+    // Runs `body` as one operation: the commands of the observers it sets off are
+    // applied when the outermost operation ends. When something throws, the depth is
+    // restored and, at the outermost level, the pending observer commands are dropped,
+    // so the world keeps working and nothing stale is applied later.
+    template <class F>
+    void operation(F&& body);
     void end_operation();
+    void abandon_operation();
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_slots_;
@@ -204,6 +210,18 @@ ResourceSlot<T>& World::resource_slot() {
     return static_cast<ResourceSlot<T>&>(*resources_[type]);
 }
 
+template <class F>
+void World::operation(F&& body) {
+    ++operation_depth_;
+    try {
+        body();
+    } catch (...) {
+        abandon_operation();
+        throw;
+    }
+    end_operation();
+}
+
 template <class... Cs>
 Entity World::spawn(Cs&&... components) {
     const Entity e = reserve_entity();
@@ -216,13 +234,13 @@ bool World::insert(Entity e, Cs&&... components) {
     static_assert((!std::is_same_v<std::decay_t<Cs>, Children> && ...),
                   "Children is kept by the world; insert ChildOf on the child instead");
     if (!is_alive(e)) return false;
-    begin_operation();
-    // Braced initialisation runs left to right: the bundle goes in in order.
-    const std::array<bool, sizeof...(Cs)> added{
-        insert_one<std::decay_t<Cs>>(e, std::decay_t<Cs>(std::forward<Cs>(components)))...};
-    std::size_t i = 0;
-    ((added[i++] ? notify(ObserverKind::Add, type_index<std::decay_t<Cs>>(), e, nullptr) : void()), ...);
-    end_operation();
+    operation([&] {
+        // Braced initialisation runs left to right: the bundle goes in in order.
+        const std::array<bool, sizeof...(Cs)> added{
+            insert_one<std::decay_t<Cs>>(e, std::decay_t<Cs>(std::forward<Cs>(components)))...};
+        std::size_t i = 0;
+        ((added[i++] ? notify(ObserverKind::Add, type_index<std::decay_t<Cs>>(), e, nullptr) : void()), ...);
+    });
     return true;
 }
 
@@ -240,13 +258,14 @@ std::optional<T> World::remove(Entity e) {
     static_assert(!std::is_same_v<T, Children>, "Children is kept by the world");
     ColumnBase* base = find_column(type_index<T>());
     if (!base || !is_alive(e) || !base->contains(e)) return std::nullopt;
-    begin_operation();
-    notify(ObserverKind::Remove, type_index<T>(), e, nullptr);
-    auto& storage = static_cast<Column<T>&>(*base);
-    std::optional<T> value(std::move(storage.value_at(storage.find(e))));
-    storage.erase(e);
-    if constexpr (std::is_same_v<T, ChildOf>) detach_child(value->parent, e);
-    end_operation();
+    std::optional<T> value;
+    operation([&] {
+        notify(ObserverKind::Remove, type_index<T>(), e, nullptr);
+        auto& storage = static_cast<Column<T>&>(*base);
+        value.emplace(std::move(storage.value_at(storage.find(e))));
+        storage.erase(e);
+        if constexpr (std::is_same_v<T, ChildOf>) detach_child(value->parent, e);
+    });
     return value;
 }
 
@@ -346,17 +365,13 @@ bool World::write_message(E message) {
 
 template <class E>
 void World::trigger(E event) {
-    begin_operation();
-    notify(ObserverKind::Event, type_index<E>(), Entity::placeholder(), &event);
-    end_operation();
+    operation([&] { notify(ObserverKind::Event, type_index<E>(), Entity::placeholder(), &event); });
 }
 
 template <class E>
 void World::trigger_targets(E event, Entity target) {
     if (!is_alive(target)) return;
-    begin_operation();
-    notify(ObserverKind::Event, type_index<E>(), target, &event);
-    end_operation();
+    operation([&] { notify(ObserverKind::Event, type_index<E>(), target, &event); });
 }
 
 }  // namespace ecs

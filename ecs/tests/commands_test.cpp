@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ecs/tests/fixtures.h"
 
 using namespace ecs;
@@ -82,4 +84,36 @@ TEST(Commands, ResourceCommandsApplyAfterTheRun) {
     EXPECT_TRUE(present_during_run);
     EXPECT_FALSE(app.world().has_resource<Focused>());
     EXPECT_EQ(app.world().resource<Label>()->text, "set");
+}
+
+TEST(Commands, AThrowingSystemOrObserverLeavesTheWorldWorking) {
+    struct Ping {
+        bool fail = false;
+    };
+    App app;
+    World& world = app.world();
+    const Entity target = world.spawn();
+    // The first observer's commands are pending when the second one throws.
+    app.add_observer("mark", [](Trigger<Ping> ping, Commands commands) {
+        commands.entity(ping.target()).insert(Focused{});
+    });
+    app.add_observer("fail", [](Trigger<Ping> ping) {
+        if (ping->fail) throw std::runtime_error("observer failed");
+    });
+    EXPECT_THROW(world.trigger_targets(Ping{true}, target), std::runtime_error);
+    world.spawn(Position{});  // the next operation applies nothing left from the failed one
+    EXPECT_FALSE(world.has<Focused>(target));
+    world.trigger_targets(Ping{}, target);  // observer commands still flush afterwards
+    EXPECT_TRUE(world.has<Focused>(target));
+
+    int frame = 0, applied = 0;
+    app.add_systems(Phase::Update, system("fails_in_frame_0", [&](Commands commands) {
+                        if (frame > 0) return;
+                        commands.queue([&applied](World&) { ++applied; });
+                        throw std::runtime_error("system failed");
+                    }));
+    EXPECT_THROW(app.update(), std::runtime_error);
+    frame = 1;
+    app.update();
+    EXPECT_EQ(applied, 0);  // the failed run's commands are not applied after a later run
 }
