@@ -257,7 +257,8 @@ std::vector<std::vector<Entity>> fixed_window_groups(const LayoutStrip& strip) {
 
 std::size_t effective_capacity(core::LayoutMode mode, std::size_t configured, Size area,
                                std::int32_t gap) {
-    for (std::size_t n = configured; n >= 2; --n) {
+    // Never more slots than there are rectangles: more than four counts as four.
+    for (std::size_t n = std::min<std::size_t>(configured, kMaxSlots); n >= 2; --n) {
         const auto slots = slot_rects(mode, n, area, gap);
         if (std::all_of(slots.begin(), slots.end(), [](const core::SlotRect& b) {
                 return b.width >= kMinSlotWidth && b.height >= kMinSlotHeight;

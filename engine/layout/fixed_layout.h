@@ -25,6 +25,8 @@ inline constexpr std::int32_t kMinSlotWidth = 240;
 inline constexpr std::int32_t kMinSlotHeight = 228;
 // Points of a waiting window left at the usable area's lower-right corner.
 inline constexpr std::int32_t kHiddenCornerInset = 10;
+// The slot rectangles number one to four.
+inline constexpr std::size_t kMaxSlots = 4;
 
 // What the pass needs of one window.
 struct FixedWindow {
@@ -39,7 +41,7 @@ using FixedWindowLookup = FunctionRef<FixedWindow(Entity)>;
 struct FixedPassInput {
     const LayoutStrip* strip = nullptr;
     core::LayoutMode mode = core::LayoutMode::Strip;
-    std::size_t slot_count = 1;  // configured, 1 … 4 (0 acts as 1)
+    std::size_t slot_count = 1;  // configured, 1 … 4 (0 acts as 1, more than 4 as 4)
     std::int32_t gap = 0;        // configured points between slots
     bool display_enabled = true;
     Rect usable;
@@ -75,9 +77,9 @@ struct FixedPassResult {
 // one group per entry.
 std::vector<std::vector<Entity>> fixed_window_groups(const LayoutStrip& strip);
 
-// The largest slot count up to the configured one whose slot rectangles for
-// the mode, area and gap are all at least 240 × 228 points; 1 when none of
-// two or more is.
+// The largest slot count up to the configured one (at most four) whose slot
+// rectangles for the mode, area and gap are all at least 240 × 228 points; 1
+// when none of two or more is.
 std::size_t effective_capacity(core::LayoutMode mode, std::size_t configured, Size area,
                                std::int32_t gap);
 

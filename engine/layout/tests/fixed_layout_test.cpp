@@ -118,6 +118,19 @@ TEST(FixedLayoutPass, ExtraWindowsWaitInTheLastFocusedSlot) {
     EXPECT_EQ(desk.bounds(5), (Size{321, 123}));
 }
 
+TEST(FixedLayoutPass, MoreThanFourConfiguredSlotsActAsFour) {
+    // There are never more than four slot rectangles, so there are never more
+    // than four slots: a fifth window waits as a tab instead of getting no frame.
+    Desk desk;
+    desk.slots = 9;
+    for (std::uint32_t w = 1; w <= 5; ++w) desk.add(w);
+    auto result = desk.pass();
+    EXPECT_EQ(desk.strip.fixed->capacity, 4u);
+    EXPECT_EQ(desk.slot_ids(), (Slots{{1, 5}, {2}, {3}, {4}}));
+    EXPECT_EQ(result.frames.size(), 5u);
+    EXPECT_EQ(desk.position(5), kCorner);
+}
+
 TEST(FixedLayoutPass, TheConfiguredGapSeparatesSlots) {
     Desk desk;
     desk.mode = LayoutMode::Columns;
@@ -294,7 +307,7 @@ std::optional<std::string> run_steps(const std::vector<Step>& steps) {
             case 1: desk.strip.remove_window(win(s.a)); break;
             case 2: (void)desk.strip.stack(win(s.a), Side::Previous); break;
             case 3: (void)desk.strip.add_tab(win(s.a), win(s.b)); break;
-            case 4: desk.slots = s.a % 5; break;
+            case 4: desk.slots = s.a % 7; break;  // more than 4 counts as 4
             case 5: desk.mode = static_cast<LayoutMode>(s.a % 3); break;
             case 6: desk.usable = {{0, 0}, {static_cast<std::int32_t>(300 + s.a * 150), static_cast<std::int32_t>(300 + s.b * 80)}}; break;
             case 7:
@@ -316,6 +329,15 @@ std::optional<std::string> run_steps(const std::vector<Step>& steps) {
         const auto windows = desk.strip.all_windows();
         const std::multiset<Entity> expected(windows.begin(), windows.end());
         if (slotted != expected) return "windows and slots differ after step " + std::to_string(i);
+        for (const auto& group : fixed_window_groups(desk.strip)) {
+            std::set<std::size_t> homes;
+            for (Entity w : group) {
+                for (std::size_t k = 0; k < state.slots.size(); ++k) {
+                    if (std::find(state.slots[k].begin(), state.slots[k].end(), w) != state.slots[k].end()) homes.insert(k);
+                }
+            }
+            if (homes.size() != 1) return "a window group split over slots after step " + std::to_string(i);
+        }
         if (state.selected.size() != state.slots.size() || state.rects.size() != state.slots.size()) {
             return "selected or rects out of step with the slots after step " + std::to_string(i);
         }
