@@ -19,7 +19,13 @@
 //
 // Order: ascending entity index (the slot number), for every query. A fresh entity
 // comes after older ones unless it reuses a freed slot, which keeps its low index.
+//
+// Changing storage while iterating (exclusive systems only): removing a component of
+// the entity being visited, or despawning it, is safe and every other entity is still
+// visited once, though no longer in index order. Other changes to the query's
+// component types may skip entities; entities that arrive are not visited.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -206,15 +212,22 @@ public:
         }
         Item operator*() const { return query_->make_item(entity_, positions_); }
         iterator& operator++() {
-            ++index_;
+            // When the entity just visited lost the driving component (an exclusive
+            // system removed it or despawned the entity), the last one took its place:
+            // visit that one next instead of stepping over it.
+            if (!driver_ || index_ >= bound() || driver_->entity_at(index_) == entity_) ++index_;
             skip_to_match();
             return *this;
         }
-        bool operator==(std::default_sentinel_t) const { return index_ >= end_; }
+        bool operator==(std::default_sentinel_t) const { return index_ >= bound(); }
 
     private:
+        // Entities that arrive during the iteration are not visited; removals shrink it.
+        std::uint32_t bound() const {
+            return std::min(end_, driver_ ? driver_->size() : query_->world_->slot_count());
+        }
         void skip_to_match() {
-            for (; index_ < end_; ++index_) {
+            for (; index_ < bound(); ++index_) {
                 entity_ = driver_ ? driver_->entity_at(index_) : query_->world_->entity_in_slot(index_);
                 if (!entity_.is_placeholder() && query_->matches(entity_, positions_)) return;
             }

@@ -142,3 +142,22 @@ TEST(Query, ValuesStayPutDuringARunWhenEarlierRemovalsLeftStorageOutOfOrder) {
     EXPECT_TRUE(by_exclusive.same_address);
     EXPECT_EQ(by_exclusive.value, 3);
 }
+
+TEST(Query, AnExclusiveSystemMayRemoveWhatItIsVisiting) {
+    // Expiring timers in place: each visited entity loses the iterated component or dies.
+    World world;
+    std::vector<Entity> spawned;
+    for (int i = 0; i < 6; ++i) spawned.push_back(world.spawn(Position{i, 0}, Label{"t"}));
+    std::vector<Entity> visited;
+    for (auto [e, position] : Query<Entity, Position, With<Label>>(world)) {
+        visited.push_back(e);
+        if (position.x % 2 == 0) {
+            world.despawn(e);
+        } else {
+            world.remove<Position>(e);
+        }
+    }
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, spawned);
+    EXPECT_TRUE(Query<Position>(world).is_empty());
+}
