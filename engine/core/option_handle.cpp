@@ -1,22 +1,20 @@
 #include "engine/core/option_handle.h"
 
-#include <atomic>
+#include "engine/core/snapshot_cell.h"
 
 namespace korvix_engine::config {
 
+// Readers load without a lock; a reload swaps the whole snapshot in.
 struct Config::Cell {
-    std::atomic<std::shared_ptr<const InnerConfig>> current;
+    explicit Cell(InnerConfig inner) : current(std::move(inner)) {}
+    core::SnapshotCell<InnerConfig> current;
 };
 
-Config::Config(InnerConfig inner) : cell_(std::make_shared<Cell>()) {
-    cell_->current.store(std::make_shared<const InnerConfig>(std::move(inner)));
-}
+Config::Config(InnerConfig inner) : cell_(std::make_shared<Cell>(std::move(inner))) {}
 
-std::shared_ptr<const InnerConfig> Config::snapshot() const { return cell_->current.load(std::memory_order_acquire); }
+std::shared_ptr<const InnerConfig> Config::snapshot() const { return cell_->current.load(); }
 
-void Config::replace(InnerConfig inner) const {
-    cell_->current.store(std::make_shared<const InnerConfig>(std::move(inner)), std::memory_order_release);
-}
+void Config::replace(InnerConfig inner) const { cell_->current.store(std::move(inner)); }
 
 MainOptions Config::options() const {
     return read([](OptionView v) { return v.options(); });
