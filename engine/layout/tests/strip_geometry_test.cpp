@@ -68,6 +68,16 @@ TEST(RelativePositions, ColumnsSitSideBySideAtTheirWidestWindow) {
     EXPECT_EQ(placed[5], std::pair(Point{2100, 0}, Size{300, 1000}));
 }
 
+TEST(RelativePositions, StacksThatCannotKeepTheirHeightsSplitEvenly) {
+    // 700, 200, 200 in 1,000: two kept rows would leave 150 each, so all share.
+    LayoutStrip strip = strip_of({stack({entry(1), entry(2), entry(3)})});
+    Sizes sizes{{{1, {500, 700}}, {2, {500, 200}}, {3, {500, 200}}}};
+    auto placed = by_window(relative_positions(strip, 1000, true, sizes));
+    EXPECT_EQ(placed[1], std::pair(Point{0, 0}, Size{500, 333}));
+    EXPECT_EQ(placed[2], std::pair(Point{0, 333}, Size{500, 333}));
+    EXPECT_EQ(placed[3], std::pair(Point{0, 666}, Size{500, 334}));
+}
+
 TEST(RelativePositions, TabsShareOneRectangleAndTabbedStacksMakeRoomForTheBar) {
     LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5})})});
     strip.tabbed_stacks = {win(3), win(4), win(5)};

@@ -135,6 +135,12 @@ TEST(StripMergeIntoPrevious, KeepsRowsAndJoinsTabbedStacksAsTabs) {
     ASSERT_TRUE(tabbed.merge_into_previous(win(3)).ok());
     EXPECT_EQ(describe(tabbed), "{1, 2, 3}");
     EXPECT_TRUE(tabbed.tabbed_stacks.contains(win(3)));
+
+    // A full-screen column is never merged with, nor merged into another.
+    LayoutStrip full = LayoutStrip::fullscreen(1, win(1));
+    full.columns.push_back(single(2));
+    ASSERT_TRUE(full.merge_into_previous(win(2)).ok());
+    EXPECT_EQ(describe(full), "F1 | 2");
 }
 
 TEST(StripUnstack, WindowColumnFollowsTheRestOrPrecedesIt) {
