@@ -1,9 +1,12 @@
 #pragma once
 // The parent link. Inserting ChildOf on an entity makes it a child of `parent`; the
 // world keeps the parent's Children list in step (in the order children were linked)
-// and despawning an entity despawns its children first, depth first.
+// and despawning an entity despawns its children first, depth first. Neither can be
+// written in place (get_mut, Mut in a query): that would leave the two sides out of
+// step. Re-parent by inserting a new ChildOf.
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "ecs/entity.h"
@@ -29,6 +32,12 @@ private:
     explicit Children(std::vector<Entity> list) : list_(std::move(list)) {}
     std::vector<Entity> list_;
 };
+
+namespace detail {
+// The hierarchy components, which only the world writes.
+template <class T>
+inline constexpr bool kept_by_world = std::is_same_v<T, ChildOf> || std::is_same_v<T, Children>;
+}  // namespace detail
 
 inline bool Children::contains(Entity e) const {
     for (Entity child : list_)

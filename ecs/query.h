@@ -39,6 +39,7 @@
 #include "base/result.h"
 #include "ecs/column.h"
 #include "ecs/entity.h"
+#include "ecs/hierarchy.h"
 #include "ecs/mut.h"
 #include "ecs/type_id.h"
 #include "ecs/world.h"
@@ -85,6 +86,7 @@ struct QueryTerm<Entity> {
 
 template <class T>
 struct QueryTerm<Mut<T>> : QueryTerm<T> {
+    static_assert(!kept_by_world<T>, "ChildOf and Children are kept by the world: insert ChildOf to re-parent");
     using Item = Mut<T>;
     static constexpr bool writes = true;
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick last_run, Tick this_run) {

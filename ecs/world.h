@@ -74,6 +74,7 @@ public:
     template <class T>
     const T* get(Entity e) const;
     template <class T>
+        requires(!detail::kept_by_world<T>)
     Mut<T> get_mut(Entity e);
 
     // ---- Resources ----
@@ -284,6 +285,7 @@ const T* World::get(Entity e) const {
 }
 
 template <class T>
+    requires(!detail::kept_by_world<T>)
 Mut<T> World::get_mut(Entity e) {
     auto* storage = static_cast<Column<T>*>(find_column(type_index<T>()));
     if (!storage) return {};

@@ -105,6 +105,13 @@ struct Tree {
     Entity display = world.spawn(Label{"display"});
 };
 
+// Writing either side of the link in place would leave the other side stale.
+template <class T>
+concept WritableInPlace = requires(World& world, Entity e) { world.get_mut<T>(e); };
+static_assert(WritableInPlace<Label>);
+static_assert(!WritableInPlace<ChildOf>);
+static_assert(!WritableInPlace<Children>);
+
 TEST(Hierarchy, DespawningAParentTakesItsWholeSubtree) {
     Tree t;
     t.world.despawn(t.process);
