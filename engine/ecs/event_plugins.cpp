@@ -1,0 +1,144 @@
+// The lifecycle observers with the systems that turn Event messages into model
+// changes, and the six plugins that each wire one area: pointer, scrolling,
+// workspaces, layout, focus and displays.
+
+#include <chrono>
+
+#include "ecs/hierarchy.h"
+#include "ecs/schedule.h"
+#include "engine/ecs/components.h"
+#include "engine/ecs/pending_systems.h"
+#include "engine/ecs/resources.h"
+#include "engine/ecs/run_conditions.h"
+#include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/triggered_events.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::startup {
+
+using namespace std::chrono_literals;
+using ecs::chain;
+using ecs::group;
+using ecs::OnAdd;
+using ecs::OnRemove;
+using ecs::Phase;
+using ecs::Trigger;
+using namespace model;
+
+void register_triggers(ecs::App& app) {
+    app.add_systems(Phase::Update,
+                    group(pending("front_switch_trigger"), pending("window_focused_trigger"),
+                          pending("mission_control_trigger"), pending("await_process_ready"),
+                          pending("space_change_trigger"), pending("window_destroyed_trigger"),
+                          pending("window_title_changed_trigger"), pending("config_watch_trigger"),
+                          pending("theme_changed_trigger"), pending("check_resize_timeout")));
+
+    observe_pending<OnAdd<Unmanaged>>(app, "window_unmanaged_trigger");
+    observe_pending<OnRemove<Unmanaged>>(app, "window_managed_trigger");
+    observe_pending<OnAdd<Unmanaged>>(app, "window_minimized_trigger");
+    observe_pending<Trigger<SpawnWindows>>(app, "spawn_window_trigger");
+    observe_pending<Trigger<RequeueEvent>>(app, "requeue_event_trigger");
+    observe_pending<OnRemove<Window>>(app, "remove_despawned_window");
+    observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
+    observe_pending<Trigger<WindowsSpawned>>(app, "restore_window_state");
+}
+
+void MouseEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::Update,
+                    group(group(pending("focus_follows_mouse_handler"), pending("mouse_moved_handler"),
+                                pending("mouse_down_handler"))
+                              .run_if(mission_control_hidden()),
+                          pending("mouse_up_handler").after("window_moved_update_frame"),
+                          pending("mouse_motion_tracker"))
+                        .run_if(input_pending())
+                        .run_if(not_paused()));
+    app.add_systems(Phase::Update, pending("modifier_drag_system")
+                                       .run_if(window_drag_pending())
+                                       .run_if(mission_control_hidden())
+                                       .run_if(service_ready())
+                                       .run_if(not_paused())
+                                       .before("mouse_down_handler"));
+    app.add_systems(Phase::Update,
+                    pending("release_held_window").after("mouse_down_handler").after("mouse_up_handler"));
+}
+
+void LayoutEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::Update,
+                    chain(pending("layout_sizes_changed"), pending("layout_strip_changed"),
+                          pending("reshuffle_layout_strip"), pending("ensure_visible_in_strip"),
+                          pending("position_layout_strips"), pending("position_layout_windows"))
+                        .run_if(not_initializing())
+                        .after("finish_setup")
+                        .after("apply_window_positions")
+                        .after("apply_window_rules")
+                        .before("show_active_workspace"));
+}
+
+void ScrollEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(
+        Phase::Update,
+        group(pending("vertical_swipe_gesture").run_if(mission_control_hidden()).run_if(input_pending()),
+              chain(pending("swipe_gesture").run_if(mission_control_hidden()).run_if(input_pending()),
+                    pending("release_swipe"), pending("apply_spring_snap"), pending("apply_inertia"),
+                    pending("apply_snap_force"), pending("scrolling_integrator"),
+                    pending("apply_scrolling_constraints"), pending("swiping_timeout")))
+            .run_if(not_paused()));
+}
+
+void DisplayEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::PreUpdate,
+                    chain(pending("display_change_handler"), pending("debounce_display_changes"),
+                          pending("refresh_dock_edge"), pending("apply_dock_position"))
+                        .after("pump_events"));
+    observe_pending<Trigger<DisplayGeometryChanged>>(app, "refresh_display_geometry_trigger");
+    observe_pending<OnAdd<ActiveDisplayMarker>>(app, "cleanup_active_display_marker");
+}
+
+void WorkspaceEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::PreUpdate,
+                    group(pending("switch_virtual_workspace_bind"), pending("move_virtual_workspace_bind")));
+    app.add_systems(Phase::PreUpdate,
+                    pending("find_orphaned_workspaces").after("debounce_display_changes").run_if(every(1s)));
+    app.add_systems(Phase::Update,
+                    group(pending("reap_empty_workspace_strips").run_if(reap_empty_workspaces_enabled()),
+                          pending("detect_moved_windows").run_if(not_initializing()),
+                          pending("normalize_workspace_strips"), pending("workspace_change_handler"),
+                          pending("workspace_created_handler"), pending("show_active_workspace"),
+                          pending("manage_virtual_rows")));
+    app.add_systems(Phase::PostUpdate, pending("workspace_destroyed_handler"));
+    observe_pending<OnAdd<ActiveWorkspaceMarker>>(app, "cleanup_active_workspace_marker");
+    observe_pending<OnAdd<SelectedVirtualMarker>>(app, "cleanup_selected_space_marker");
+}
+
+void FocusEventsPlugin::build(ecs::App& app) const {
+    app.insert_resource(FocusHistory{});
+    app.add_systems(Phase::Update, group(pending("detect_focus_rejection").before("expire_component_timers"),
+                                         pending("fix_window_size_on_focus")));
+    app.add_systems(Phase::PostUpdate,
+                    group(pending("autocenter_window_on_focus").after("animate_resize_entities"),
+                          pending("mouse_follows_focus").after("autocenter_window_on_focus"),
+                          pending("recover_lost_focus").run_if(every(1s))));
+
+    observe_pending<OnRemove<FocusedMarker>>(app, "focus_lost_trigger");
+    observe_pending<OnAdd<FocusedMarker>>(app, "focus_gained_trigger");
+    observe_pending<OnAdd<FocusedMarker>>(app, "maintain_focus_singleton");
+    observe_pending<OnAdd<VerifyFocus>>(app, "maintain_verify_focus_singleton");
+    observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
+    observe_pending<OnAdd<Window>>(app, "window_added_trigger");
+    observe_pending<Trigger<FocusRequest>>(app, "focus_request_trigger");
+    observe_pending<Trigger<FocusRequest>>(app, "refresh_focused_tabs_trigger");
+    observe_pending<OnAdd<FocusedMarker>>(app, "refresh_focused_tabs_trigger");
+    observe_pending<Trigger<RaiseFloatingWindows>>(app, "raise_floating_windows_trigger");
+}
+
+void add_engine_plugins(ecs::App& app) {
+    app.add_plugin(MouseEventsPlugin{});
+    app.add_plugin(ScrollEventsPlugin{});
+    app.add_plugin(WorkspaceEventsPlugin{});
+    app.add_plugin(LayoutEventsPlugin{});
+    app.add_plugin(FocusEventsPlugin{});
+    app.add_plugin(DisplayEventsPlugin{});
+    app.add_plugins(register_triggers, register_systems, register_commands);
+}
+
+}  // namespace korvix_engine::startup

@@ -1,0 +1,90 @@
+// The core of the schedule: what runs once at start-up, the event intake of the
+// pre-update phase, the update phase that takes processes and windows into the
+// model and keeps it in step with the system, and the post-update phase that
+// commits frames, animates, draws overlays and refreshes the menu.
+
+#include <chrono>
+
+#include "ecs/schedule.h"
+#include "engine/ecs/component_timers.h"
+#include "engine/ecs/input_forwarding.h"
+#include "engine/ecs/pending_systems.h"
+#include "engine/ecs/pump_events.h"
+#include "engine/ecs/run_conditions.h"
+#include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/session_saving.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::startup {
+
+using namespace std::chrono_literals;
+using ecs::chain;
+using ecs::group;
+using ecs::Phase;
+using ecs::system;
+
+void register_systems(ecs::App& app) {
+    app.add_systems(Phase::Startup, chain(pending("spawn_initial_displays"), pending("gather_initial_processes"),
+                                          pending("spawn_missing_strips")));
+
+    if (!app.world().has_resource<ecs::Messages<platform::InputEvent>>()) app.add_message<platform::InputEvent>();
+
+    app.add_systems(Phase::PreUpdate,
+                    group(system("pump_events", pump_events),
+                          pending("window_creation_event").after("pump_events"),
+                          system("forward_input_events", forward_input_events).after("pump_events")));
+
+    app.add_systems(
+        Phase::Update,
+        group(pending("finish_fullscreen_exit").after("track_native_fullscreen"),
+              pending("track_native_fullscreen")
+                  .before("finish_setup")
+                  .before("window_resized_update_frame")
+                  .before("window_moved_update_frame")
+                  .before("apply_window_defaults")
+                  .before("apply_window_positions")
+                  .before("apply_window_rules"),
+              chain(pending("refresh_notices"), pending("apply_window_defaults"), pending("apply_restored_widths"),
+                    pending("adopt_tabbed_windows").run_if(native_tabs_enabled()), pending("apply_window_positions"),
+                    pending("apply_window_rules"))
+                  .run_if(not_paused())
+                  .after("finish_setup"),
+              chain(pending("add_existing_process"), pending("add_existing_application"), pending("finish_setup"))
+                  .run_if(initializing()),
+              pending("add_launched_process").run_if(every(200ms)),
+              pending("promote_fresh_applications").run_if(every(200ms)),
+              pending("clear_fresh_timeouts"),
+              system("expire_component_timers", expire_component_timers),
+              pending("reap_vanished_windows").run_if(not_initializing()).run_if(every(1s)),
+              pending("fold_stray_native_tabs")
+                  .run_if(native_tabs_enabled())
+                  .run_if(not_initializing())
+                  .run_if(every(1s)),
+              pending("resolve_unknown_focus"),
+              pending("retry_front_switch"),
+              pending("poll_low_power_mode").run_if(low_power_tracked()).run_if(every(60s)),
+              chain(pending("window_resized_update_frame"), pending("window_moved_update_frame"))
+                  .run_if(no_active_swipe()),
+              system("exit_cleanup", exit_cleanup),
+              pending("end_restore_grace"),
+              system("persist_state", persist_state).run_if(every(300s)),
+              system("save_state_on_exit", save_state_on_exit)));
+
+    app.add_systems(
+        Phase::PostUpdate,
+        group(chain(pending("animate_entities"),
+                    pending("commit_window_position").run_if(not_initializing()).run_if(not_paused()),
+                    pending("verify_window_position").run_if(not_initializing()).run_if(not_paused())),
+              chain(pending("animate_resize_entities"),
+                    pending("commit_window_size").run_if(not_initializing()).run_if(not_paused())),
+              chain(pending("update_overlays")
+                        .run_if(decorations_active())
+                        .run_if(not_paused())
+                        .run_if(overlay_refresh_needed())
+                        .after("animate_entities")
+                        .after("animate_resize_entities"),
+                    pending("show_flash_messages")),
+              pending("update_menu_bar").run_if(menu_refresh_needed())));
+}
+
+}  // namespace korvix_engine::startup

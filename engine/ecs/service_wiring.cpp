@@ -1,0 +1,38 @@
+#include "engine/ecs/service_wiring.h"
+
+#include "ecs/schedule.h"
+#include "engine/ecs/components.h"
+#include "engine/ecs/pending_systems.h"
+#include "engine/ecs/run_conditions.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::startup {
+
+using ecs::chain;
+using ecs::group;
+using ecs::Phase;
+
+void register_service_systems(ecs::App& app) {
+    app.add_systems(Phase::PostUpdate,
+                    chain(pending("vertical_strip_layout").run_if(vertical_layout_needed()),
+                          pending("apply_fixed_layouts").run_if(fixed_layout_needed()),
+                          pending("record_parked_frames").run_if(fixed_layout_needed()),
+                          pending("record_original_frames"))
+                        .before("animate_entities")
+                        .before("commit_window_size"));
+    app.add_systems(Phase::PostUpdate, group(pending("detect_height_floors"), pending("learn_minimum_sizes"))
+                                           .after("commit_window_size"));
+}
+
+void add_service_chains(ecs::App& app) {
+    app.add_systems(Phase::PreUpdate, chain(pending("handle_toggle_pause"), pending("process_requests"),
+                                            pending("snapshot_before_commands"),
+                                            pending("handle_fixed_layout_commands")));
+    register_service_systems(app);
+    app.add_systems(Phase::Last, chain(pending("restore_on_app_exit"), pending("detect_status_changes"),
+                                       pending("answer_pending_requests"),
+                                       pending("publish_status_on_change").run_if(status_publish_due())));
+    observe_pending<ecs::OnAdd<model::Window>>(app, "record_frame_on_window_add");
+}
+
+}  // namespace korvix_engine::startup
