@@ -91,15 +91,27 @@ std::string describe(const toml::parse_error& error) {
     return std::string(description);
 }
 
-// The parser builds one table per part of a dotted key, and both it and
-// convert() recurse once per level: a key of some ten thousand parts overflows
-// the stack. Values nest at most 256 deep (the parser's own limit) and a dotted
-// key lies on one line, so bounding the dots outside strings and comments on each
-// line bounds the depth. No configuration comes near the bound.
+// Two kinds of text the TOML parser cannot be given, found by one pass that
+// knows strings and comments:
+// - Deep keys. The parser builds one table per part of a dotted key, and both
+//   it and convert() recurse once per level: a key of some ten thousand parts
+//   overflows the stack. Values nest at most 256 deep (the parser's own limit)
+//   and a dotted key lies on one line, so bounding the dots outside strings and
+//   comments on each line bounds the depth. No configuration comes near it.
+// - Non-ASCII characters where the parser asks whether they are white space:
+//   outside strings and comments, and after a backslash in a multi-line basic
+//   string. Its white-space test reaches an unreachable point for many of them
+//   (most Latin, Greek and Cyrillic letters), which is undefined behaviour. Such
+//   a character is a fault in TOML except after a line-ending backslash, a form
+//   no configuration needs.
 constexpr std::size_t kMostDotsOnALine = 1000;
 
-// The place of the first dot beyond that bound, if a line has one.
-std::optional<TomlPosition> too_many_dots(std::string_view text) {
+struct TextFault {
+    std::string message;
+    TomlPosition position;
+};
+
+std::optional<TextFault> unreadable_text(std::string_view text) {
     enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
     const auto opens = [&](std::size_t at, std::string_view delimiter) {
         return text.substr(at, delimiter.size()) == delimiter;
@@ -109,14 +121,21 @@ std::optional<TomlPosition> too_many_dots(std::string_view text) {
         at += 2;
         for (int extra = 0; extra < 2 && at + 1 < text.size() && text[at + 1] == quote; ++extra) ++at;
     };
-    const auto escapes = [&](std::size_t at) {
-        return text[at] == '\\' && at + 1 < text.size() && text[at + 1] != '\n';
+    const auto non_ascii = [&](std::size_t at) { return at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80; };
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n');
     };
     In in = In::Code;
     std::uint32_t line = 1;
     std::size_t line_start = 0;
     std::size_t dots = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto fault = [&](std::size_t at, std::string message) {
+        std::uint32_t column = 1;  // in characters, as the parser counts
+        for (std::size_t i = line_start; i < at; ++i) column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        return TextFault{std::move(message), {line, column}};
+    };
+    const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark is read
+    for (std::size_t at = start; at < text.size(); ++at) {
         const char c = text[at];
         if (c == '\n') {
             ++line;
@@ -136,21 +155,40 @@ std::optional<TomlPosition> too_many_dots(std::string_view text) {
                     in = opens(at, "'''") ? In::MultiLiteral : In::Literal;
                     if (in == In::MultiLiteral) at += 2;
                 } else if (c == '.' && ++dots > kMostDotsOnALine) {
-                    return TomlPosition{line, static_cast<std::uint32_t>(at - line_start + 1)};
+                    return fault(at, "keys nested too deep: more than " + std::to_string(kMostDotsOnALine) +
+                                         " dots outside strings on one line");
+                } else if (non_ascii(at)) {
+                    return fault(at, "unexpected non-ASCII character outside strings and comments");
                 }
                 break;
             case In::Comment:
                 break;
             case In::Basic:
-                if (escapes(at)) ++at;
+                if (c == '\\' && at + 1 < text.size() && text[at + 1] != '\n') ++at;
                 else if (c == '"') in = In::Code;
                 break;
             case In::Literal:
                 if (c == '\'') in = In::Code;
                 break;
             case In::MultiBasic:
-                if (escapes(at)) {
-                    ++at;
+                if (c == '\\') {
+                    // The escaped character, or the first one after a line-ending
+                    // backslash and the white space and line breaks it removes.
+                    std::size_t next = at + 1;
+                    if (blank(next)) {
+                        for (; blank(next); ++next) {
+                            if (text[next] != '\n') continue;
+                            ++line;
+                            line_start = next + 1;
+                            dots = 0;
+                        }
+                        at = next - 1;
+                    } else {
+                        at = next;
+                    }
+                    if (non_ascii(next)) {
+                        return fault(next, "non-ASCII character right after a backslash in a multi-line string");
+                    }
                 } else if (opens(at, R"(""")")) {
                     close(at, '"');
                     in = In::Code;
@@ -181,9 +219,8 @@ const TomlValue* TomlValue::find(std::string_view key) const {
 }
 
 korvix::Result<TomlValue> parse_toml_document(std::string_view text) {
-    if (const std::optional<TomlPosition> at = too_many_dots(text)) {
-        return korvix::fail("keys nested too deep: more than " + std::to_string(kMostDotsOnALine) +
-                            " dots outside strings on one line" + at_position(*at));
+    if (const std::optional<TextFault> fault = unreadable_text(text)) {
+        return korvix::fail(fault->message + at_position(fault->position));
     }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {

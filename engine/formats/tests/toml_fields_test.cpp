@@ -93,6 +93,33 @@ TEST(TomlDocument, KeysNestedTooDeepAreRefusedBeforeTheyOverflowTheStack) {
                                      "column 2003");
 }
 
+// Each of these made the parser's white-space test reach an unreachable point.
+TEST(TomlDocument, NonAsciiCharactersTheParserCannotClassifyAreRefused) {
+    struct Case { const char* text; const char* message; };
+    const Case refused[] = {
+        {"a = 1 \u00e9\n", "unexpected non-ASCII character outside strings and comments at line 1 column 7"},
+        {"\u00e9 = 1\n", "unexpected non-ASCII character outside strings and comments at line 1 column 1"},
+        {"a = \"\u00e9\"\n[b\u0416]\n", "unexpected non-ASCII character outside strings and comments at line 2 column 3"},
+        {"a = [1, \u00e9]\n", "unexpected non-ASCII character outside strings and comments at line 1 column 9"},
+        {"a = \"\"\"x\\\n   \u00e9\"\"\"\n",
+         "non-ASCII character right after a backslash in a multi-line string at line 2 column 4"},
+        {"a = \"\"\"\u00e9\\\u00e9\"\"\"\n",
+         "non-ASCII character right after a backslash in a multi-line string at line 1 column 10"},
+    };
+    for (const Case& c : refused) {
+        const korvix::Result<TomlValue> document = parse_toml_document(c.text);
+        ASSERT_FALSE(document) << c.text;
+        EXPECT_EQ(document.error().message, c.message);
+    }
+
+    // Everywhere else such characters are read as they are.
+    const korvix::Result<TomlValue> read = parse_toml_document(
+        "\xEF\xBB\xBF# \u00e9\na = \"\u00e9\" # \u00e9\nb = '\u00e9'\nc = \"\"\"\u00e9\\\n  x\u00e9\"\"\"\nd = '''\u00e9\\\n'''\n");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->find("c")->text, "\u00e9x\u00e9");
+    EXPECT_EQ(read->find("d")->text, "\u00e9\\\n");
+}
+
 TEST(TomlFields, ScalarReadersAreStrict) {
     auto yes_no = [](const bool& b) { return std::string(b ? "true" : "false"); };
     auto text = [](const std::string& s) { return "<" + s + ">"; };
