@@ -1,11 +1,10 @@
 #include "engine/formats/toml_document.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <optional>
 #include <sstream>
 
+#include "engine/formats/toml_library.h"
 #include "engine/types/text_escape.h"
 
 namespace korvix_engine::formats {

@@ -45,6 +45,9 @@ TEST(TomlDocument, SyntaxErrorsNameThePlace) {
         {"t = \"x\x7fy\"\n",
          "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly "
          "prohibited at line 1 column 7"},
+        // This one breaks an assertion of the parser's own; it is a fault like any other.
+        {"[@a]\n", "Error while parsing key: expected bare key starting character or string delimiter, saw '@' at "
+                   "line 1 column 2"},
     };
     for (const Case& c : cases) {
         korvix::Result<TomlValue> document = parse_toml_document(c.text);
