@@ -10,6 +10,7 @@
 //   Ref<T>         Ref<T>: readable with is_added()/is_changed() (required)
 //   Maybe<T>       const T*, null when absent
 //   Maybe<Mut<T>>  Mut<T>, empty when absent
+//   Maybe<Ref<T>>  Ref<T>, empty when absent (is_added() of an optional marker)
 // Filters (yield nothing): With<T>, Without<T>, Added<T>, Changed<T> (added counts as
 // changed). Added and Changed compare with the last run of the system, condition or
 // observer that owns the query.
@@ -62,6 +63,25 @@ namespace detail {
 using Pos = std::uint32_t;
 inline constexpr Pos npos = ColumnBase::npos;
 
+// Whether T names a stored component, not a term (Mut<T>, Maybe<T>, a filter) or
+// the entity: wrappers nest only as Maybe<Mut<T>> and Maybe<Ref<T>>.
+template <class T>
+inline constexpr bool is_component = !std::is_same_v<T, Entity>;
+template <template <class> class W, class T>
+inline constexpr bool is_component<W<T>> =
+    !(std::is_same_v<W<T>, Mut<T>> || std::is_same_v<W<T>, Ref<T>> || std::is_same_v<W<T>, Maybe<T>> ||
+      std::is_same_v<W<T>, With<T>> || std::is_same_v<W<T>, Without<T>> || std::is_same_v<W<T>, Added<T>> ||
+      std::is_same_v<W<T>, Changed<T>>);
+
+template <class T>
+struct PlainComponent {
+    static_assert(is_component<T>, "a query term wraps a component: Mut<T>, Ref<T>, Maybe<T>, Maybe<Mut<T>>, "
+                                   "Maybe<Ref<T>> or a filter of T");
+    using type = T;
+};
+template <class T>
+using Plain = typename PlainComponent<T>::type;
+
 // What one term needs: its column, whether it must be present, whether it yields an
 // item, and how to test and fetch it.
 template <class T>
@@ -85,7 +105,7 @@ struct QueryTerm<Entity> {
 };
 
 template <class T>
-struct QueryTerm<Mut<T>> : QueryTerm<T> {
+struct QueryTerm<Mut<T>> : QueryTerm<Plain<T>> {
     static_assert(!kept_by_world<T>, "ChildOf and Children are kept by the world: insert ChildOf to re-parent");
     using Item = Mut<T>;
     static constexpr bool writes = true;
@@ -96,7 +116,7 @@ struct QueryTerm<Mut<T>> : QueryTerm<T> {
 };
 
 template <class T>
-struct QueryTerm<Ref<T>> : QueryTerm<T> {
+struct QueryTerm<Ref<T>> : QueryTerm<Plain<T>> {
     using Item = Ref<T>;
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick last_run, Tick) {
         auto* column = static_cast<Column<T>*>(c);
@@ -105,7 +125,7 @@ struct QueryTerm<Ref<T>> : QueryTerm<T> {
 };
 
 template <class T>
-struct QueryTerm<Maybe<T>> : QueryTerm<T> {
+struct QueryTerm<Maybe<T>> : QueryTerm<Plain<T>> {
     using Item = const T*;
     static constexpr bool required = false;
     static bool accept(ColumnBase* c, Entity e, Pos& pos, Tick) {
@@ -114,6 +134,14 @@ struct QueryTerm<Maybe<T>> : QueryTerm<T> {
     }
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick, Tick) {
         return pos == npos ? nullptr : &static_cast<Column<T>*>(c)->value_at(pos);
+    }
+};
+
+template <class T>
+struct QueryTerm<Maybe<Ref<T>>> : QueryTerm<Maybe<T>> {
+    using Item = Ref<T>;
+    static Item fetch(ColumnBase* c, Entity e, Pos pos, Tick last_run, Tick this_run) {
+        return pos == npos ? Ref<T>() : QueryTerm<Ref<T>>::fetch(c, e, pos, last_run, this_run);
     }
 };
 
@@ -127,7 +155,7 @@ struct QueryTerm<Maybe<Mut<T>>> : QueryTerm<Maybe<T>> {
 };
 
 template <class T>
-struct QueryFilter : QueryTerm<T> {
+struct QueryFilter : QueryTerm<Plain<T>> {
     using Item = void;
     static constexpr bool yields = false;
 };

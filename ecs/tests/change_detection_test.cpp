@@ -156,3 +156,20 @@ TEST(ChangeDetection, ComponentsInsertedByCommandsAreAddedForEveryLaterRun) {
     for (frame = 0; frame < 3; ++frame) app.update();
     EXPECT_EQ(log, (std::vector<std::string>{"other sees 0", "spawner sees 1"}));
 }
+
+TEST(ChangeDetection, AnOptionalMarkerTellsWhenItWasAdded) {
+    // "Skip a strip whose active marker arrived since this system last ran."
+    App app;
+    const Entity a = app.world().spawn(Position{}, Focused{});
+    const Entity b = app.world().spawn(Position{});
+    std::vector<std::string> log;
+    app.add_systems(Phase::Update, system("newly_focused", [&](Query<Entity, Maybe<Ref<Focused>>, With<Position>> q) {
+                        for (auto [e, focused] : q)
+                            log.push_back((e == a ? "a " : "b ") +
+                                          std::string(!focused ? "none" : focused.is_added() ? "new" : "old"));
+                    }));
+    app.update();
+    app.world().insert(b, Focused{});
+    app.update();
+    EXPECT_EQ(log, (std::vector<std::string>{"a new", "b none", "a old", "b new"}));
+}
