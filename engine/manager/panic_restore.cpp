@@ -38,10 +38,13 @@ void PanicRestore::restore_frames(const std::vector<service::ParkedFrame>& frame
             if (parked == frames.end()) continue;
             auto window = windows::WindowOS::new_window(ports_, element);
             if (!window) continue;
-            // Negative sizes span left of or above the recorded corner.
+            // Negative sizes span left of or above the recorded corner. The window is
+            // moved first: resized where it is parked, at a screen edge, the system
+            // would hold it short.
             const layout::Rect rect = service::parked_rect(*parked);
-            (*window)->resize(layout::width_of(rect), layout::height_of(rect));
+            (void)(*window)->update_frame();
             (*window)->reposition(rect.min.x, rect.min.y);
+            (*window)->resize(layout::width_of(rect), layout::height_of(rect));
         }
     }
 }

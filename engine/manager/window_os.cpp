@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <limits>
-#include <mutex>
-#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -47,17 +45,12 @@ std::int32_t height(const Frame& frame) { return layout::height_of(frame); }
 
 }  // namespace
 
-std::int64_t os_major_version(macos::WorkspacePort& workspace) {
-    static std::mutex mutex;
-    static std::vector<std::pair<macos::WorkspacePort*, std::int64_t>> known;
-    std::lock_guard lock(mutex);
-    for (const auto& [port, version] : known)
-        if (port == &workspace) return version;
-    std::int64_t major = workspace.operating_system_version().major;
+std::int64_t WindowOS::os_major_version() const {
+    if (const auto cached = os_major_version_.get()) return *cached;
+    std::int64_t major = ports_.workspace().operating_system_version().major;
     if (major < std::numeric_limits<std::int32_t>::min() || major > std::numeric_limits<std::int32_t>::max())
         major = 16;
-    known.emplace_back(&workspace, major);
-    return major;
+    return os_major_version_.set(major);
 }
 
 EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
@@ -68,29 +61,30 @@ EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
     std::unique_ptr<WindowOS> window(new WindowOS(ports, *id, element));
 
     bool managed_by_rule = false;
+    std::optional<EngineResult<std::string>> role;
     if (const auto title = window->title()) {
-        const auto role = window->role();
+        role = window->role();
         const auto subrole = window->subrole();
-        for (const auto& rule : config.find_window_params(*title, bundle_id.value_or(""),
-                                                          present(role), present(subrole))) {
+        for (const auto& rule : config.find_window_params(*title, bundle_id.value_or(""), present(*role),
+                                                          present(subrole))) {
             if (rule.manage.value_or(false)) managed_by_rule = true;
         }
     }
-    const auto role = window->role();
+    if (!role) role = window->role();
     const auto subrole = window->subrole();
-    switch (window_admission(present(role), present(subrole), managed_by_rule)) {
+    switch (window_admission(present(*role), present(subrole), managed_by_rule)) {
         case Admission::Accept: break;
         case Admission::RefuseUnknown:
-            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(role),
+            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(*role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
         case Admission::RefuseNotReal:
-            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(role),
+            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(*role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
     }
     spdlog::trace("created {} title: {} role: {} subrole: {}", *id, or_empty(window->title()),
-                  or_empty(role), or_empty(subrole));
+                  or_empty(*role), or_empty(subrole));
     return window;
 }
 
@@ -240,7 +234,7 @@ void WindowOS::resize(std::int32_t w, std::int32_t h) {
 }
 
 void WindowOS::make_key_window(macos::Psn psn) {
-    if (os_major_version(ports_.workspace()) == 14) {
+    if (os_major_version() == 14) {
         spdlog::debug("make_key_window: skipped on macOS 14 (Sonoma) to prevent crash");
         return;
     }

@@ -76,6 +76,8 @@ private:
     WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
         : ports_(ports), id_(id), element_(std::move(element)) {}
 
+    // The system's major version, read once; one that does not fit in 32 bits counts as 16.
+    std::int64_t os_major_version() const;
     // role and subrole: cached once the answer is not "AXUnknown".
     EngineResult<std::string> cached_text(OnceCell<std::string>& cell, std::string_view attribute) const;
 
@@ -96,10 +98,7 @@ private:
     mutable OnceCell<std::string> role_;
     mutable OnceCell<std::string> subrole_;
     mutable OnceCell<bool> resizable_;
+    mutable OnceCell<std::int64_t> os_major_version_;
 };
-
-// The system's major version, read once per port set; one that does not fit in
-// 32 bits counts as 16.
-std::int64_t os_major_version(macos::WorkspacePort& workspace);
 
 }  // namespace korvix_engine::manager::windows
