@@ -1,0 +1,121 @@
+#pragma once
+// Windows and applications that answer from plain fields, for model tests that
+// need the window interface without a desktop.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/manager/application_api.h"
+#include "engine/manager/window_api.h"
+
+namespace korvix_engine::model::testing {
+
+namespace macos = platform::macos;
+using manager::EngineError;
+using manager::EngineResult;
+using manager::EngineStatus;
+using manager::Frame;
+
+// What a fake window answers; shared with the test so it can change while the
+// window sits in the model.
+struct WindowFacts {
+    macos::WindowId id = 0;
+    Frame frame{};               // the cached frame
+    std::optional<Frame> actual;  // what update_frame reads; none: the read fails
+    std::optional<macos::Pid> pid = 100;
+    std::optional<std::string> title = "Untitled";
+    std::optional<std::string> identifier;
+    std::optional<std::string> role = "AXWindow";
+    std::optional<std::string> subrole = "AXStandardWindow";
+    std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
+    int frame_reads = 0;
+};
+
+class FakeWindow final : public manager::WindowApi {
+public:
+    explicit FakeWindow(std::shared_ptr<WindowFacts> facts) : facts_(std::move(facts)) {}
+
+    macos::WindowId id() const override { return facts_->id; }
+    Frame frame() const override { return facts_->frame; }
+    macos::AxElement element() const override { return {}; }
+    EngineResult<std::string> title() const override { return text(facts_->title); }
+    void invalidate_title() override {}
+    EngineResult<std::string> identifier() const override { return text(facts_->identifier); }
+    EngineResult<bool> is_drawer_or_sheet() const override { return false; }
+    EngineResult<std::string> role() const override { return text(facts_->role); }
+    EngineResult<std::string> subrole() const override { return text(facts_->subrole); }
+    bool is_valid() const override { return true; }
+    bool is_minimized() const override { return false; }
+    bool is_full_screen() const override { return false; }
+    bool is_resizable() const override { return true; }
+    EngineStatus set_full_screen(bool) override { return {}; }
+    EngineStatus set_minimized(bool) override { return {}; }
+    void reposition(std::int32_t x, std::int32_t y) override {
+        const auto w = layout::width_of(facts_->frame), h = layout::height_of(facts_->frame);
+        facts_->frame = {{x, y}, {x + w, y + h}};
+        facts_->repositions.push_back(facts_->frame);
+    }
+    void resize(std::int32_t width, std::int32_t height) override {
+        facts_->frame.max = {facts_->frame.min.x + width, facts_->frame.min.y + height};
+        facts_->repositions.push_back(facts_->frame);
+    }
+    EngineResult<Frame> update_frame() override {
+        ++facts_->frame_reads;
+        if (!facts_->actual) return korvix::fail(EngineError::invalid_window());
+        facts_->frame = *facts_->actual;
+        return *facts_->actual;
+    }
+    void focus_without_raise(macos::Psn, const WindowApi&, macos::Psn) override {}
+    void focus_with_raise(macos::Psn) override {}
+    void raise_without_focus() override {}
+    EngineResult<macos::Pid> pid() const override {
+        if (!facts_->pid) return korvix::fail(EngineError::invalid_window());
+        return *facts_->pid;
+    }
+    void set_padding(int, std::int32_t) override {}
+    std::int32_t horizontal_padding() const override { return 0; }
+    std::int32_t vertical_padding() const override { return 0; }
+    std::optional<double> border_radius() const override { return std::nullopt; }
+
+private:
+    static EngineResult<std::string> text(const std::optional<std::string>& value) {
+        if (!value) return korvix::fail(EngineError::generic("unreadable"));
+        return *value;
+    }
+    std::shared_ptr<WindowFacts> facts_;
+};
+
+class FakeApplication final : public manager::ApplicationApi {
+public:
+    FakeApplication(macos::Pid pid, macos::Psn psn, std::optional<std::string> bundle)
+        : pid_(pid), psn_(psn), bundle_(std::move(bundle)) {}
+
+    macos::Pid pid() const override { return pid_; }
+    macos::Psn psn() const override { return psn_; }
+    std::optional<macos::ConnectionId> connection() const override { return std::nullopt; }
+    EngineResult<macos::WindowId> focused_window_id() const override {
+        return korvix::fail(EngineError::not_found("no focused window"));
+    }
+    std::unique_ptr<manager::WindowApi> focused_window(const config::Config&) const override { return nullptr; }
+    std::vector<std::unique_ptr<manager::WindowApi>> window_list(const config::Config&) const override { return {}; }
+    std::vector<macos::WindowId> window_ids() const override { return {}; }
+    EngineResult<bool> observe() override { return true; }
+    EngineResult<bool> observe_window(const manager::WindowApi&) override { return true; }
+    void unobserve_window(const manager::WindowApi&) override {}
+    bool is_frontmost() const override { return false; }
+    std::optional<std::string> bundle_id() const override { return bundle_; }
+    std::string name() const override { return "app"; }
+
+private:
+    macos::Pid pid_;
+    macos::Psn psn_;
+    std::optional<std::string> bundle_;
+};
+
+inline Frame frame_of(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return {{x, y}, {x + width, y + height}};
+}
+
+}  // namespace korvix_engine::model::testing

@@ -1,0 +1,55 @@
+#pragma once
+// A small model built by hand: displays, applications with windows (fake window
+// interfaces), and strips of columns.
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ecs/hierarchy.h"
+#include "ecs/world.h"
+#include "engine/ecs/components.h"
+#include "engine/ecs/tests/fake_windows.h"
+
+namespace korvix_engine::model::testing {
+
+struct ModelFixture {
+    ecs::World world;
+
+    Entity display(std::uint32_t id, layout::Rect bounds, bool active = false, std::uint32_t menubar = 24,
+                   std::uint32_t notch = 0) {
+        Entity e = world.spawn(Display{id, bounds, menubar, std::nullopt, notch});
+        if (active) world.insert(e, ActiveDisplayMarker{});
+        return e;
+    }
+
+    Entity application(macos::Pid pid, std::optional<std::string> bundle = "com.example.app") {
+        return world.spawn(Application{std::make_unique<FakeApplication>(pid, macos::Psn{0, std::uint32_t(pid)},
+                                                                         std::move(bundle))});
+    }
+
+    // A window of `app` at `frame`, its Bounds and Position taken from it.
+    std::pair<Entity, std::shared_ptr<WindowFacts>> window(Entity app, macos::WindowId id, Frame frame) {
+        auto facts = std::make_shared<WindowFacts>();
+        facts->id = id;
+        facts->frame = frame;
+        facts->actual = frame;
+        Entity e = world.spawn(Position{frame.min.x, frame.min.y},
+                               Bounds{layout::width_of(frame), layout::height_of(frame)},
+                               Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{app});
+        return {e, facts};
+    }
+
+    Entity strip(std::optional<Entity> display, std::uint64_t space, std::uint32_t virtual_index,
+                 std::vector<layout::StripColumn> columns, bool active = false) {
+        LayoutStrip strip = LayoutStrip::for_space(space, virtual_index);
+        for (auto& column : columns) strip.columns.push_back(std::move(column));
+        Entity e = world.spawn(std::move(strip), Position{});
+        if (display) world.insert(e, ecs::ChildOf{*display});
+        if (active) world.insert(e, ActiveWorkspaceMarker{});
+        return e;
+    }
+};
+
+}  // namespace korvix_engine::model::testing
