@@ -69,7 +69,9 @@ EngineResult<std::unique_ptr<ApplicationOS>> ApplicationOS::create(macos::Ports&
 }
 
 ApplicationOS::~ApplicationOS() {
-    if (handler_) handler_->remove_observer(kApplicationKey, element_, core::AX_APPLICATION_NOTIFICATIONS);
+    // An object that was never completed leaves the process's records alone.
+    if (!handler_) return;
+    handler_->remove_observer(kApplicationKey, element_, core::AX_APPLICATION_NOTIFICATIONS);
     handler_.reset();
     core::forget_enhanced_ui_state(pid_);
     forget_switched_off_enhanced_ui(pid_);
