@@ -9,35 +9,14 @@
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_settings.h"
 #include "engine/platform/keybinding_lookup.h"
+#include "engine/platform/tests/counting_application.h"
 
 namespace {
 
 using namespace korvix_engine;
 namespace macos = korvix_engine::platform::macos;
 
-// An application object that only counts the wake-ups posted to it.
-class CountingApplication final : public macos::RunLoopPort {
-public:
-    std::atomic<long> posts{0};
-    void set_activation_policy(int) override {}
-    void finish_launching() override {}
-    void application_load() override {}
-    std::optional<macos::AppEvent> next_event(macos::Duration) override { return std::nullopt; }
-    void send_event(const macos::AppEvent&) override {}
-    void update_windows() override {}
-    std::optional<macos::AppEvent> make_other_event(std::uint32_t type, macos::Point, std::uint64_t, double,
-                                                    std::int64_t, std::int16_t subtype, std::int64_t,
-                                                    std::int64_t) override {
-        macos::AppEvent event;
-        event.type = type;
-        event.subtype = subtype;
-        return event;
-    }
-    void post_event(const macos::AppEvent&, bool) override { ++posts; }
-    void add_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
-    void remove_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
-    void invalidate_source(macos::RunLoopSourceRef) override {}
-};
+using platform::testing::CountingApplication;
 
 // One frame's worth of pointer moves: sent, then drained as the main loop does.
 void BM_SendAndDrain(benchmark::State& state) {

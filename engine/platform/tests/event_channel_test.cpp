@@ -3,43 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "engine/platform/event_channel.h"
+#include "engine/platform/tests/counting_application.h"
 
 namespace korvix_engine::platform {
 namespace {
 
-// The application object, as far as the waker uses it: it makes and posts events.
-class CountingApplication final : public macos::RunLoopPort {
-public:
-    std::atomic<int> posts{0};
-    std::atomic<bool> refuse_to_make{false};
-    macos::AppEvent last_posted;
-
-    void set_activation_policy(int) override {}
-    void finish_launching() override {}
-    void application_load() override {}
-    std::optional<macos::AppEvent> next_event(macos::Duration) override { return std::nullopt; }
-    void send_event(const macos::AppEvent&) override {}
-    void update_windows() override {}
-    std::optional<macos::AppEvent> make_other_event(std::uint32_t type, macos::Point location,
-                                                    std::uint64_t flags, double timestamp,
-                                                    std::int64_t window_number, std::int16_t subtype,
-                                                    std::int64_t data1, std::int64_t data2) override {
-        if (refuse_to_make) return std::nullopt;
-        return macos::AppEvent{type, location, flags, timestamp, window_number, subtype, data1, data2};
-    }
-    void post_event(const macos::AppEvent& event, bool at_start) override {
-        EXPECT_FALSE(at_start);
-        last_posted = event;
-        ++posts;
-    }
-    void add_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
-    void remove_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
-    void invalidate_source(macos::RunLoopSourceRef) override {}
-};
+using testing::CountingApplication;
 
 TEST(EventChannel, ABurstFromManyThreadsPostsOneWakeUpAndKeepsEachSendersOrder) {
     auto [sender, receiver] = event_channel();
@@ -58,6 +30,7 @@ TEST(EventChannel, ABurstFromManyThreadsPostsOneWakeUpAndKeepsEachSendersOrder) 
     for (auto& thread : threads) thread.join();
 
     EXPECT_EQ(app.posts.load(), 1);
+    EXPECT_FALSE(app.last_at_start);
     EXPECT_TRUE(is_wake_up_event(app.last_posted));
     EXPECT_EQ(app.last_posted.type, 15u);
     EXPECT_EQ(app.last_posted.subtype, 0x7061);
