@@ -35,6 +35,7 @@
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
 #include "engine/manager/application_api.h"
+#include "engine/manager/display.h"
 #include "engine/manager/process_api.h"
 #include "engine/manager/window_api.h"
 
@@ -64,17 +65,8 @@ struct Window {
     manager::WindowApi& operator*() const { return *window; }
 };
 
-// One connected display.
-struct Display {
-    std::uint32_t id = 0;
-    layout::Rect bounds;
-    std::uint32_t menubar_height = 0;
-    // Replaces menubar_height when set (the configuration's menu-bar height).
-    std::optional<std::uint32_t> menubar_height_override;
-    // The top safe-area inset of the display's screen.
-    std::uint32_t notch_height = 0;
-    friend bool operator==(const Display&, const Display&) = default;
-};
+// One connected display (id, bounds, menu-bar height and its override, notch height).
+using Display = manager::Display;
 
 // The floating-window layer of one display; the lifecycle systems keep its state.
 struct FloatingLayer {

@@ -6,10 +6,10 @@
 #include <deque>
 #include <optional>
 #include <string_view>
-#include <variant>
 
 #include "ecs/entity.h"
 #include "ecs/time.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::model {
 
@@ -49,26 +49,8 @@ struct FocusHistory {
     std::deque<Entity> windows;
 };
 
-// The edge the Dock sits on, with its size in points.
-struct DockPosition {
-    struct Bottom {
-        std::int32_t size = 0;
-        friend bool operator==(const Bottom&, const Bottom&) = default;
-    };
-    struct Left {
-        std::int32_t size = 0;
-        friend bool operator==(const Left&, const Left&) = default;
-    };
-    struct Right {
-        std::int32_t size = 0;
-        friend bool operator==(const Right&, const Right&) = default;
-    };
-    struct Hidden {
-        friend bool operator==(const Hidden&, const Hidden&) = default;
-    };
-    std::variant<Bottom, Left, Right, Hidden> edge = Hidden{};
-    friend bool operator==(const DockPosition&, const DockPosition&) = default;
-};
+// The edge the Dock sits on and the room it takes.
+using DockPosition = manager::DockPosition;
 
 // The latest notice for the application: a fixed text and a count that grows by
 // one with every notice, so that a repeated notice is still seen as new.
