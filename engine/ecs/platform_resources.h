@@ -1,14 +1,27 @@
 #pragma once
-// Resources that hold objects of the main thread: the platform handle with every
-// event source, and the receiving end of the event channel. The schedule runs
-// every system on the main thread, so holding them in the world is safe.
+// Resources that hold the platform's objects: the window-manager interface, and
+// the objects of the main thread (the platform handle with every event source,
+// the receiving end of the event channel, the configuration watch, the overlay
+// windows and the status item). The schedule runs every system on the main
+// thread, so holding them in the world is safe.
 
 #include <memory>
+#include <optional>
 
+#include "engine/manager/window_manager_api.h"
+#include "engine/platform/config_file_watcher.h"
 #include "engine/platform/event_channel.h"
+#include "engine/platform/menu_bar.h"
+#include "engine/platform/overlay_windows.h"
 #include "engine/platform/platform_handlers.h"
 
 namespace korvix_engine::model {
+
+// The engine's one interface to the window server as a whole.
+struct WindowManager {
+    std::unique_ptr<manager::WindowManagerApi> api;
+    manager::WindowManagerApi* operator->() const { return api.get(); }
+};
 
 // The platform handle; dropping it tears every event source down.
 struct PlatformHandle {
@@ -19,6 +32,28 @@ struct PlatformHandle {
 // The receiving end of the event channel.
 struct EventReceiverHandle {
     platform::EventReceiver receiver;
+};
+
+// The watch of the configuration file; it lives as long as the application.
+struct ConfigWatcher {
+    std::unique_ptr<platform::ConfigFileWatcher> watcher;
+};
+
+// The dimming and border overlays.
+struct OverlayWindowsHandle {
+    std::unique_ptr<platform::OverlayWindows> overlays;
+    platform::OverlayWindows* operator->() const { return overlays.get(); }
+};
+
+// The window of the flash message on screen, if any.
+struct FlashMessageWindow {
+    std::optional<platform::macos::OverlayWindowRef> window;
+};
+
+// The status item and its menu.
+struct MenuBarHandle {
+    std::unique_ptr<platform::MenuBar> menu_bar;
+    platform::MenuBar* operator->() const { return menu_bar.get(); }
 };
 
 }  // namespace korvix_engine::model
