@@ -257,8 +257,15 @@ struct FixedProjection {};
 // The tab shown in front of its tab group.
 struct FrontTab {};
 
-// A window left out of the status document's groups (native full screen).
+// A window set aside for native full screen: left out of the status document's
+// groups and never moved back on pause or exit.
 struct FullscreenExclusion {};
+
+// A window on a display the configuration leaves alone.
+struct DisabledWindow {};
+
+// A floating window that a window rule placed; put back on pause and exit all the same.
+struct RulePlacedWindow {};
 
 // ---- Time-limited states ---------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/housekeeping.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/service/service_state.h"
@@ -11,16 +12,18 @@ namespace korvix_engine::startup {
 using ecs::chain;
 using ecs::group;
 using ecs::Phase;
+using ecs::system;
 
 void register_service_systems(ecs::App& app) {
     app.add_systems(Phase::PostUpdate,
                     chain(pending("vertical_strip_layout").run_if(vertical_layout_needed()),
                           pending("apply_fixed_layouts").run_if(fixed_layout_needed()),
-                          pending("record_parked_frames").run_if(fixed_layout_needed()),
-                          pending("record_original_frames"))
+                          system("record_parked_frames", RecordParkedFrames{}).run_if(fixed_layout_needed()),
+                          system("record_original_frames", record_original_frames))
                         .before("animate_entities")
                         .before("commit_window_size"));
-    app.add_systems(Phase::PostUpdate, group(pending("detect_height_floors"), pending("learn_minimum_sizes"))
+    app.add_systems(Phase::PostUpdate, group(system("detect_height_floors", detect_height_floors),
+                                             system("learn_minimum_sizes", learn_minimum_sizes))
                                            .after("commit_window_size"));
 }
 
@@ -29,10 +32,11 @@ void add_service_chains(ecs::App& app) {
                                             pending("snapshot_before_commands"),
                                             pending("handle_fixed_layout_commands")));
     register_service_systems(app);
-    app.add_systems(Phase::Last, chain(pending("restore_on_app_exit"), pending("detect_status_changes"),
+    app.add_systems(Phase::Last, chain(system("restore_on_app_exit", restore_on_app_exit),
+                                       system("detect_status_changes", detect_status_changes),
                                        pending("answer_pending_requests"),
                                        pending("publish_status_on_change").run_if(status_publish_due())));
-    observe_pending<ecs::OnAdd<model::Window>>(app, "record_frame_on_window_add");
+    observe(app, "record_frame_on_window_add", record_frame_on_window_add);
 }
 
 }  // namespace korvix_engine::startup

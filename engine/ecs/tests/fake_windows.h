@@ -24,6 +24,7 @@ struct WindowFacts {
     macos::WindowId id = 0;
     Frame frame{};               // the cached frame
     std::optional<Frame> actual;  // what update_frame reads; none: the read fails
+    bool obeys = true;            // moves and resizes reach `actual`
     std::optional<macos::Pid> pid = 100;
     std::optional<std::string> title = "Untitled";
     std::optional<std::string> identifier;
@@ -56,10 +57,12 @@ public:
         const auto w = layout::width_of(facts_->frame), h = layout::height_of(facts_->frame);
         facts_->frame = {{x, y}, {x + w, y + h}};
         facts_->repositions.push_back(facts_->frame);
+        if (facts_->obeys) facts_->actual = facts_->frame;
     }
     void resize(std::int32_t width, std::int32_t height) override {
         facts_->frame.max = {facts_->frame.min.x + width, facts_->frame.min.y + height};
         facts_->repositions.push_back(facts_->frame);
+        if (facts_->obeys) facts_->actual = facts_->frame;
     }
     EngineResult<Frame> update_frame() override {
         ++facts_->frame_reads;

@@ -14,8 +14,9 @@
 
 namespace korvix_engine::model::testing {
 
-struct ModelFixture {
-    ecs::World world;
+// Builds on any world (an application's, for schedule tests).
+struct ModelBuilder {
+    ecs::World& world;
 
     Entity display(std::uint32_t id, layout::Rect bounds, bool active = false, std::uint32_t menubar = 24,
                    std::uint32_t notch = 0) {
@@ -50,6 +51,15 @@ struct ModelFixture {
         if (active) world.insert(e, ActiveWorkspaceMarker{});
         return e;
     }
+};
+
+struct OwnedWorld {
+    ecs::World owned_world;
+};
+
+// A model of its own.
+struct ModelFixture : OwnedWorld, ModelBuilder {
+    ModelFixture() : ModelBuilder{owned_world} {}
 };
 
 }  // namespace korvix_engine::model::testing
