@@ -1,6 +1,5 @@
 #include "engine/manager/enhanced_ui_guard.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -38,12 +37,15 @@ std::map<macos::Pid, SwitchedOff>& switched_off() {
     static std::map<macos::Pid, SwitchedOff> map;
     return map;
 }
-std::atomic<bool> crashing{false};
+// Set on the thread that restores after a crash, for as long as it restores: it
+// may itself hold any of the locks below, so it never waits for one. Other threads
+// keep locking as usual.
+thread_local bool crash_restoring = false;
 
 void note_switched_off(macos::Pid pid, const std::shared_ptr<core::EnhancedUiState>& state,
                        const macos::AxElement& element) {
     std::unique_lock lock(switched_off_mutex, std::defer_lock);
-    if (crashing.load()) {
+    if (crash_restoring) {
         if (!lock.try_lock()) return;
     } else {
         lock.lock();
@@ -53,7 +55,7 @@ void note_switched_off(macos::Pid pid, const std::shared_ptr<core::EnhancedUiSta
 
 void note_switched_on(macos::Pid pid, const std::shared_ptr<core::EnhancedUiState>& state) {
     std::unique_lock lock(switched_off_mutex, std::defer_lock);
-    if (crashing.load()) {
+    if (crash_restoring) {
         if (!lock.try_lock()) return;
     } else {
         lock.lock();
@@ -64,7 +66,7 @@ void note_switched_on(macos::Pid pid, const std::shared_ptr<core::EnhancedUiStat
 
 // A record's lock; after a crash only taken when free, never waited for.
 std::unique_lock<std::mutex> lock_record(core::EnhancedUiState& state) {
-    if (!crashing.load()) return std::unique_lock(state.mutex);
+    if (!crash_restoring) return std::unique_lock(state.mutex);
     std::unique_lock lock(state.mutex, std::try_to_lock);
     return lock;
 }
@@ -203,8 +205,11 @@ void EnhancedUiGuard::release() {
     if (failure) windows_log().warn("error restoring enhanced UI: {} pid={}", failure->display(), pid_);
 }
 
+CrashRestoreScope::CrashRestoreScope() : outer_(crash_restoring) { crash_restoring = true; }
+CrashRestoreScope::~CrashRestoreScope() { crash_restoring = outer_; }
+
 void restore_enhanced_ui_after_crash(macos::AccessibilityPort& ax) {
-    crashing.store(true);
+    const CrashRestoreScope scope;
     std::unique_lock lock(switched_off_mutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
     for (auto& [pid, entry] : switched_off()) {

@@ -51,8 +51,21 @@ EngineResult<bool> read_enhanced_ui(macos::AccessibilityPort& ax, const macos::A
 EngineStatus write_enhanced_ui(macos::AccessibilityPort& ax, const macos::AxElement& application,
                                bool requested, macos::Pid pid, macos::WindowId window_id);
 
+// While alive, guards and the crash record on this thread take only locks that are
+// free: a thread restoring after a crash may itself hold any of them.
+class CrashRestoreScope {
+public:
+    CrashRestoreScope();
+    ~CrashRestoreScope();
+    CrashRestoreScope(const CrashRestoreScope&) = delete;
+    CrashRestoreScope& operator=(const CrashRestoreScope&) = delete;
+
+private:
+    bool outer_;
+};
+
 // After a crash: switches the attribute back on for every application the engine
-// left it off for. Waits for no lock; later guards take no lock they cannot get.
+// left it off for. Waits for no lock.
 void restore_enhanced_ui_after_crash(macos::AccessibilityPort& ax);
 // Drops the crash-restore record of a process (its application terminated).
 void forget_switched_off_enhanced_ui(macos::Pid pid);

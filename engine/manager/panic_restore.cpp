@@ -15,6 +15,9 @@ namespace korvix_engine::manager {
 
 bool PanicRestore::run() {
     if (done_.exchange(true)) return false;
+    // The crash may have come while this thread held an enhanced-interface lock:
+    // the moves below must not wait for it.
+    const CrashRestoreScope scope;
     if (const auto frames = parked_.try_copy()) restore_frames(*frames);
     restore_enhanced_ui_after_crash(ports_.accessibility());
     return true;

@@ -4,6 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/manager/enhanced_ui_guard.h"
 #include "engine/manager/panic_restore.h"
@@ -13,7 +18,30 @@
 namespace korvix_engine::manager {
 namespace {
 
-class PanicRestoreTest : public platform::testing::SimDesktopTest {};
+using namespace std::chrono_literals;
+
+class PanicRestoreTest : public platform::testing::SimDesktopTest {
+protected:
+    // One window of an application that uses the enhanced interface, in the middle
+    // of a move: the attribute is switched off under `held`.
+    void start_a_move() {
+        pid = launch("Editor", 1);
+        core::forget_enhanced_ui_state(pid);
+        desktop->set_enhanced_ui(pid, korvix::sim::EnhancedUi::On);
+        id = desktop->snapshot().windows.front().id;
+        auto made = windows::WindowOS::new_window(
+            *ports, macos::AxElement{macos::AxElement::Kind::Window, pid, desktop->window(id)->element_id});
+        ASSERT_TRUE(made.ok());
+        window = std::move(*made);
+        held.emplace(EnhancedUiGuard::acquire(*window));
+        ASSERT_EQ(desktop->process(pid)->enhanced_ui, korvix::sim::EnhancedUi::Off);
+    }
+
+    macos::Pid pid = 0;
+    macos::WindowId id = 0;
+    std::unique_ptr<windows::WindowOS> window;
+    std::optional<EnhancedUiGuard> held;
+};
 
 TEST_F(PanicRestoreTest, ParkedWindowsGoBackOnceWithTheirCornersInOrder) {
     const macos::Pid pid = launch("Editor", 2);
@@ -38,19 +66,49 @@ TEST_F(PanicRestoreTest, ParkedWindowsGoBackOnceWithTheirCornersInOrder) {
 }
 
 TEST_F(PanicRestoreTest, TheAttributeLeftOffIsSwitchedBackOn) {
-    const macos::Pid pid = launch("Editor", 1);
-    core::forget_enhanced_ui_state(pid);
-    desktop->set_enhanced_ui(pid, korvix::sim::EnhancedUi::On);
-    const auto id = desktop->snapshot().windows.front().id;
-    auto window = windows::WindowOS::new_window(
-        *ports, macos::AxElement{macos::AxElement::Kind::Window, pid, desktop->window(id)->element_id});
-    ASSERT_TRUE(window.ok());
-    auto held = EnhancedUiGuard::acquire(**window);  // the crash comes in the middle of a move
-    ASSERT_EQ(desktop->process(pid)->enhanced_ui, korvix::sim::EnhancedUi::Off);
-
+    start_a_move();  // the crash comes in the middle of it
     service::ParkedFrameList parked;
     PanicRestore restore(*ports, parked);
     EXPECT_TRUE(restore.run());
+    EXPECT_EQ(desktop->process(pid)->enhanced_ui, korvix::sim::EnhancedUi::On);
+}
+
+TEST_F(PanicRestoreTest, TheRestoreNeverWaitsForALockHeldWhenTheCrashCame) {
+    start_a_move();
+    desktop->user_set_frame(id, {{1700, 1100}, {300, 200}});
+    service::ParkedFrameList parked;
+    parked.replace({{std::int32_t(id), pid, 100, 120, 400, 300}});
+
+    // The application's record is locked, as by a move the crash interrupted. The
+    // holder lets go when the restore is over, or after a long while if it waits.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool locked = false;
+    bool restored = false;
+    bool holder_gave_up = false;
+    std::thread holder([&] {
+        const auto state = core::enhanced_ui_state_for(pid);
+        std::lock_guard record(state->mutex);
+        std::unique_lock lock(mutex);
+        locked = true;
+        changed.notify_all();
+        holder_gave_up = !changed.wait_for(lock, 20s, [&] { return restored; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return locked; });
+    }
+    PanicRestore restore(*ports, parked);
+    EXPECT_TRUE(restore.run());
+    {
+        std::lock_guard lock(mutex);
+        restored = true;
+    }
+    changed.notify_all();
+    holder.join();
+
+    EXPECT_FALSE(holder_gave_up) << "the restore waited for the record's lock";
+    EXPECT_EQ(desktop->window(id)->frame, (macos::Rect{{100, 120}, {400, 300}}));
     EXPECT_EQ(desktop->process(pid)->enhanced_ui, korvix::sim::EnhancedUi::On);
 }
 
