@@ -54,6 +54,26 @@ bool names_or_contains(std::string_view prefix, std::string_view target) {
     return target.size() == prefix.size() || target.substr(prefix.size(), 2) == "::";
 }
 
+// The engine's logger. Named log targets are made later by cloning it, so its
+// clones (and theirs) take the level the filter gives their own name.
+class FilteredLogger final : public spdlog::logger {
+public:
+    FilteredLogger(std::string name, spdlog::sink_ptr sink, LogFilter filter)
+        : spdlog::logger(std::move(name), std::move(sink)), filter_(std::move(filter)) {
+        set_level(spdlog_level(filter_.level_for(name_)));
+    }
+
+    std::shared_ptr<spdlog::logger> clone(std::string name) override {
+        auto cloned = std::make_shared<FilteredLogger>(*this);
+        cloned->name_ = std::move(name);
+        cloned->set_level(spdlog_level(filter_.level_for(cloned->name_)));
+        return cloned;
+    }
+
+private:
+    LogFilter filter_;
+};
+
 }  // namespace
 
 LogLevel LogFilter::level_for(std::string_view target) const {
@@ -105,11 +125,12 @@ void set_up_logging(LogLevel default_level) {
     LogFilter filter = effective_log_filter(std::getenv(kLogFilterVariable), default_level);
 
     auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    auto logger = std::make_shared<spdlog::logger>(kEngineLogTarget, std::move(sink));
+    auto logger = std::make_shared<FilteredLogger>(kEngineLogTarget, std::move(sink), filter);
     logger->set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %l %n: %v", spdlog::pattern_time_type::utc);
     spdlog::set_default_logger(logger);
 
-    // Loggers made later by name take their level from the registry.
+    // Loggers the registry makes later by name take the level of that exact
+    // name; those cloned from the engine's logger follow the whole filter.
     spdlog::details::registry& registry = spdlog::details::registry::instance();
     spdlog::details::registry::log_levels levels;
     for (const LogFilter::Directive& directive : filter.directives) {

@@ -1,6 +1,8 @@
 #include "engine/main/logging.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
 
 namespace korvix_engine::main {
 namespace {
@@ -43,6 +45,53 @@ TEST(LogFilter, AFilterThatDoesNotParseLeavesTheDefault) {
     EXPECT_EQ(effective_log_filter(nullptr, LogLevel::Warn).level_for("korvix_engine"), LogLevel::Warn);
     EXPECT_EQ(effective_log_filter("bogus", LogLevel::Info).level_for("korvix_engine"), LogLevel::Info);
     EXPECT_EQ(effective_log_filter("debug", LogLevel::Warn).level_for("korvix_engine"), LogLevel::Debug);
+}
+
+// Sets one environment variable for the scope, then puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Named log targets are made later, by cloning the engine's logger; each must
+// still take the level the filter gives its name.
+TEST(LoggingSetUp, LoggersMadeLaterFollowTheFilter) {
+    {
+        ScopedVariable filter(kLogFilterVariable, "warn,ondrik::ax_diagnostics=debug,korvix_engine::manager=error");
+        set_up_logging(LogLevel::Info);
+    }
+    auto engine = spdlog::default_logger();
+    EXPECT_EQ(engine->level(), spdlog::level::warn);
+    EXPECT_EQ(engine->clone("ondrik::ax_diagnostics")->level(), spdlog::level::debug);
+    EXPECT_EQ(engine->clone("korvix_engine::manager::windows")->level(), spdlog::level::err);
+    EXPECT_EQ(engine->clone("korvix_engine::service")->level(), spdlog::level::warn);
+    EXPECT_EQ(engine->clone("korvix_engine::manager")->clone("ondrik::ax_diagnostics")->level(),
+              spdlog::level::debug);
+
+    {
+        ScopedVariable filter(kLogFilterVariable, "ondrik::ax_diagnostics=trace");
+        set_up_logging(LogLevel::Info);
+    }
+    EXPECT_EQ(spdlog::default_logger()->level(), spdlog::level::off);
+    EXPECT_EQ(spdlog::default_logger()->clone("ondrik::ax_diagnostics")->level(), spdlog::level::trace);
+
+    ScopedVariable unparsable(kLogFilterVariable, "not a filter");
+    set_up_logging(LogLevel::Warn);
+    EXPECT_EQ(spdlog::default_logger()->clone("ondrik::ax_diagnostics")->level(), spdlog::level::warn);
 }
 
 }  // namespace
