@@ -86,6 +86,12 @@ MenuBar::MenuBar(EventSender sender, macos::Ports& ports)
     ui.status_item_set_visible(item_, std::getenv("KORVIX_STATE_PATH") == nullptr);
 }
 
+MenuBar::~MenuBar() {
+    auto& ui = ports_.ui();
+    ui.menu_remove_all_items(menu_);
+    ui.status_item_set_visible(item_, false);
+}
+
 macos::MenuItemRef MenuBar::add_item(std::string title, std::string_view action, std::int64_t tag) {
     macos::MenuItemSpec spec;
     spec.title = std::move(title);

@@ -47,6 +47,9 @@ public:
     MenuBar(EventSender sender, macos::Ports& ports);
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
+    // Empties the menu, whose items point at the target that goes with this
+    // object, and hides the item.
+    ~MenuBar();
 
     void refresh(const config::Config& config, const MenuBarState& state);
 

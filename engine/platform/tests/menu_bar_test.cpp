@@ -43,8 +43,10 @@ protected:
 };
 
 TEST_F(StatusItem, VisibleOnlyWithoutTheMenuBarApplication) {
-    { MenuBar shown(sender, *ports); }
-    EXPECT_TRUE(desktop->snapshot().status_items.at(0).visible);
+    {
+        MenuBar shown(sender, *ports);
+        EXPECT_TRUE(desktop->snapshot().status_items.at(0).visible);
+    }
     ::setenv("KORVIX_STATE_PATH", "/tmp/session.json", 1);
     MenuBar hidden(sender, *ports);
     EXPECT_FALSE(desktop->snapshot().status_items.back().visible);
@@ -84,6 +86,19 @@ TEST_F(StatusItem, MenuChoicesArriveAsCommands) {
                 ElementsAre(Event(events::Command{types::Command::Window{types::Operation::SetWidth{0.5}}}),
                             Event(events::Command{types::Command::Window{types::Operation::Manage{}}}),
                             Event(events::Command{types::Command::Quit{}})));
+}
+
+TEST_F(StatusItem, NoItemCanBeChosenOnceTheMenuBarIsGone) {
+    {
+        MenuBar bar(sender, *ports);
+        bar.refresh(config::Config(inner), MenuBarState{0, {0}, true, true, 0.5});
+        ASSERT_TRUE(item().visible);
+    }
+    // The items' target went with the menu bar.
+    EXPECT_FALSE(desktop->click_menu_item("Quit Ondrik"));
+    EXPECT_TRUE(menu().empty());
+    EXPECT_FALSE(item().visible);
+    EXPECT_TRUE(take_events().empty());
 }
 
 TEST_F(StatusItem, TheLabelShowsTheSymbolAndTheIndicatorAndIsRedrawnOnlyOnChange) {
