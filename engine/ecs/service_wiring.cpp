@@ -3,6 +3,7 @@
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/housekeeping.h"
+#include "engine/ecs/request_processing.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/service/service_state.h"
@@ -28,7 +29,7 @@ void register_service_systems(ecs::App& app) {
 }
 
 void add_service_chains(ecs::App& app) {
-    app.add_systems(Phase::PreUpdate, chain(pending("handle_toggle_pause"), pending("process_requests"),
+    app.add_systems(Phase::PreUpdate, chain(pending("handle_toggle_pause"), system("process_requests", process_requests),
                                             pending("snapshot_before_commands"),
                                             pending("handle_fixed_layout_commands")));
     register_service_systems(app);
