@@ -128,12 +128,17 @@ EngineResult<ApplicationWindows> WindowManagerOS::existing_application_window_li
     const ApplicationApi& application, std::span<const macos::SpaceId> spaces, const config::Config& config) {
     if (spaces.empty())
         return korvix::fail(platform::EngineError::not_found(std::string(kExistingWindows) + ": no spaces returned"));
-    auto ids = window_iterator_for_connection(ports_.window_server(), connection_, spaces,
-                                              application.connection().value_or(0));
-    if (!ids) return korvix::fail(std::move(ids).error());
-    if (ids->empty())
+    const auto no_windows = [&] {
         return korvix::fail(
             platform::EngineError::invalid_input(fmt::format("No windows found for {}", display_name(application))));
+    };
+    // Without a connection of its own the application owns no window-server window;
+    // asking with owner 0 would take every other application's windows for its own.
+    const auto owner = application.connection();
+    if (!owner) return no_windows();
+    auto ids = window_iterator_for_connection(ports_.window_server(), connection_, spaces, *owner);
+    if (!ids) return korvix::fail(std::move(ids).error());
+    if (ids->empty()) return no_windows();
     spdlog::debug("{} has global windows: [{}]", display_name(application), fmt::join(*ids, ", "));
 
     ApplicationWindows result;

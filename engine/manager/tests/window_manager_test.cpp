@@ -126,6 +126,18 @@ TEST_F(WindowManager, WindowsOnOtherSpacesAreUnresolvedAndFoundByTheBruteForceSc
               EngineError::Kind::NotFound);
 }
 
+TEST_F(WindowManager, AnApplicationWithoutItsOwnConnectionOwnsNoWindows) {
+    launch("Editor", 2);  // windows of another application on the current Space
+    const macos::Pid pid = launch("Helper", 0);
+    desktop->fail("SLSGetConnectionIDForPSN", 1000, 1);
+    const auto helper = application(pid);
+    ASSERT_FALSE(helper->connection());
+    const macos::SpaceId here[] = {display.current_space};
+    const auto listed = manager->existing_application_window_list(*helper, here, config::Config{});
+    ASSERT_FALSE(listed.ok()) << listed->unresolved.size() << " windows taken for the helper's";
+    EXPECT_EQ(listed.error(), EngineError::invalid_input("No windows found for app (pid " + std::to_string(pid) + ")"));
+}
+
 TEST_F(WindowManager, AThirdScanWaitsForAPermit) {
     ScanGate gate(2);
     gate.acquire();
