@@ -173,6 +173,26 @@ TEST(AppAssembly, FrameClockStepIsCappedAtTenSeconds) {
     EXPECT_EQ(app.world().resource<ecs::Time>()->delta(), std::chrono::seconds(10));
 }
 
+TEST(AppAssembly, EventsSentArriveInTheEventQueue) {
+    DesktopFixture f;
+    AppInputs in = f.inputs();
+    platform::EventSender sender = in.sender;
+    AppResult built = build_app(std::move(in));
+    ASSERT_TRUE(built);
+    ecs::App& app = **built;
+    add_service_chains(app);
+    std::vector<platform::Event> seen;
+    app.add_systems(ecs::Phase::Update, ecs::system("read", [&](ecs::MessageReader<platform::Event> events) {
+                        for (const auto& e : events.read()) seen.push_back(e);
+                    }));
+    app.update();
+    seen.clear();
+    ASSERT_TRUE(sender.send(platform::events::WindowFocused{42}));
+    app.update();
+    EXPECT_EQ(seen, (std::vector<platform::Event>{platform::events::WindowFocused{42}}));
+    EXPECT_FALSE(app.should_exit());
+}
+
 TEST(AppAssembly, TheRunnerStopsOnExit) {
     DesktopFixture f;
     AppInputs in = f.inputs();

@@ -133,6 +133,9 @@ TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
              f.config = f.folder / "file" / "engine-config.json";
          },
          core::EngineError::Kind::IO},
+        {"a file of the user's own at the socket path",
+         [](RunFixture& f) { std::ofstream(f.socket) << "notes"; },
+         core::EngineError::Kind::InvalidInput},
         {"socket folder that cannot be made",
          [](RunFixture& f) {
              std::ofstream(f.folder / "plain") << "x";
@@ -149,7 +152,15 @@ TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
         EXPECT_EQ(status.error().kind(), c.kind) << c.name << ": " << status.error().display();
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display()) << c.name;
+        if (fs::is_regular_file(f.socket)) EXPECT_EQ(file_text(f.socket), "notes") << "never removed";
     }
+    RunFixture spaces;
+    spaces.desktop->set_separate_spaces(false);
+    auto refused = spaces.run();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), core::EngineError::invalid_config("Option 'display has separate spaces' disabled."));
+    EXPECT_FALSE(fs::exists(spaces.socket));
+
     RunFixture root;
     root.config = "/";
     auto status = root.run();
