@@ -41,7 +41,8 @@ struct DisplayReconfigurationRecord {
 };
 
 struct CarbonEventRecord {
-    std::uint64_t callback = 0;  // token of (handler, context)
+    std::uint64_t callback = 0;     // token of (handler, context)
+    macos::EventHandlerRef handler;  // the installation it came through
     macos::CarbonEvent event;
 };
 
@@ -54,6 +55,7 @@ struct KvoRecord {
 
 struct NotificationRecord {
     std::uint64_t callback = 0;  // token of (callback, observer)
+    macos::NotificationCenter center{};
     macos::Notification notification;
 };
 
@@ -74,5 +76,51 @@ struct MenuActionRecord {
 using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord,
                                     DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
                                     NotificationRecord, TapEventRecord, MenuActionRecord>;
+
+// A registration the client has taken back. The records still queued for it are
+// dropped, since the real system never calls back after a removal and the
+// client may already have freed the context.
+struct RemovedKvoObserver {
+    std::uint64_t callback = 0;
+    macos::Pid pid = 0;
+    std::string key_path;
+};
+struct RemovedNotificationObserver {
+    std::uint64_t callback = 0;
+    macos::NotificationCenter center{};
+};
+struct RemovedEventHandler {
+    macos::EventHandlerRef handler;
+};
+struct RemovedReconfigurationCallback {
+    std::uint64_t callback = 0;
+};
+using Removal = std::variant<RemovedKvoObserver, RemovedNotificationObserver, RemovedEventHandler,
+                             RemovedReconfigurationCallback>;
+
+// Whether the record was queued for the removed registration.
+inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
+    struct Match {
+        const CallbackRecord& record;
+        bool operator()(const RemovedKvoObserver& removed) const {
+            const auto* r = std::get_if<KvoRecord>(&record);
+            return r && r->callback == removed.callback && r->pid == removed.pid &&
+                   r->key_path == removed.key_path;
+        }
+        bool operator()(const RemovedNotificationObserver& removed) const {
+            const auto* r = std::get_if<NotificationRecord>(&record);
+            return r && r->callback == removed.callback && r->center == removed.center;
+        }
+        bool operator()(const RemovedEventHandler& removed) const {
+            const auto* r = std::get_if<CarbonEventRecord>(&record);
+            return r && r->handler == removed.handler;
+        }
+        bool operator()(const RemovedReconfigurationCallback& removed) const {
+            const auto* r = std::get_if<DisplayReconfigurationRecord>(&record);
+            return r && r->callback == removed.callback;
+        }
+    };
+    return std::visit(Match{record}, removal);
+}
 
 }  // namespace korvix::sim

@@ -24,17 +24,38 @@ void ClientInbox::post(const macos::AppEvent& event, bool at_start) {
     changed_.notify_all();
 }
 
-ClientInbox::Batch ClientInbox::take(bool take_event) {
-    Batch batch;
+std::vector<CallbackRecord> ClientInbox::take_records() {
     std::lock_guard lock(mutex_);
-    batch.records.assign(std::make_move_iterator(records_.begin()),
-                         std::make_move_iterator(records_.end()));
+    std::vector<CallbackRecord> records(std::make_move_iterator(records_.begin()),
+                                        std::make_move_iterator(records_.end()));
     records_.clear();
-    if (take_event && !events_.empty()) {
-        batch.event = events_.front();
-        events_.pop_front();
-    }
-    return batch;
+    return records;
+}
+
+std::optional<CallbackRecord> ClientInbox::take_record() {
+    std::lock_guard lock(mutex_);
+    if (records_.empty()) return std::nullopt;
+    std::optional<CallbackRecord> record(std::move(records_.front()));
+    records_.pop_front();
+    return record;
+}
+
+std::optional<macos::AppEvent> ClientInbox::take_event() {
+    std::lock_guard lock(mutex_);
+    if (events_.empty()) return std::nullopt;
+    macos::AppEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+std::size_t ClientInbox::queued_records() {
+    std::lock_guard lock(mutex_);
+    return records_.size();
+}
+
+void ClientInbox::drop_queued_for(const Removal& removal) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(records_, [&](const CallbackRecord& record) { return queued_for(record, removal); });
 }
 
 bool ClientInbox::wait_until(std::chrono::steady_clock::time_point deadline) {

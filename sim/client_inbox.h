@@ -21,13 +21,17 @@ public:
     void push(CallbackRecord record);
     void post(const macos::AppEvent& event, bool at_start);
 
-    // Everything queued so far, in order; records first, then at most one event.
-    struct Batch {
-        std::vector<CallbackRecord> records;
-        std::optional<macos::AppEvent> event;
-        bool empty() const { return records.empty() && !event; }
-    };
-    Batch take(bool take_event);
+    // Every record queued so far, in order (for forwarding them elsewhere).
+    std::vector<CallbackRecord> take_records();
+    // The oldest record or posted event alone: a client runs each record before
+    // it takes the next, so a callback that removes a registration keeps the
+    // records queued behind it for that registration from running.
+    std::optional<CallbackRecord> take_record();
+    std::optional<macos::AppEvent> take_event();
+    std::size_t queued_records();
+
+    // Drops the records still queued for a registration the client removed.
+    void drop_queued_for(const Removal& removal);
 
     // Blocks until something is queued, the inbox is closed or the deadline passes.
     // True when something is queued.

@@ -75,6 +75,11 @@ public:
         return active_.count(source.id) > 0;
     }
 
+    // After a removal: the desktop drops what it still holds for the registration,
+    // and this drops what already reached this client's queue (over the wire,
+    // records can be on their way when the desktop drops its own).
+    void drop_queued(const Removal& removal) { transport_.inbox().drop_queued_for(removal); }
+
     // Turns one record into the real call. Runs on the waiting thread, no lock held.
     void deliver(const CallbackRecord& record) {
         std::visit([this](const auto& r) { deliver_one(r); }, record);
@@ -167,8 +172,7 @@ private:
             return KORVIX_SIM_CALL(ax_perform_action, element, action);
         }
         macos::AxPidResult element_pid(const macos::AxElement& element) override {
-            if (!element || element.pid <= 0) return {macos::ax_error::illegal_argument, 0};
-            return {macos::ax_error::success, element.pid};
+            return KORVIX_SIM_CALL(ax_element_pid, element);
         }
         macos::AxWindowIdResult window_id(const macos::AxElement& element) override {
             return KORVIX_SIM_CALL(ax_window_id, element);
@@ -335,7 +339,10 @@ private:
                                                        void* context) override {
             auto token = set_.callbacks().token(proc, context);
             if (!token) return macos::cg_error::illegal_argument;
-            return KORVIX_SIM_CALL(dp_remove_reconfiguration_callback, *token);
+            macos::CgError error = KORVIX_SIM_CALL(dp_remove_reconfiguration_callback, *token);
+            if (error == macos::cg_error::success)
+                set_.drop_queued(RemovedReconfigurationCallback{*token});
+            return error;
         }
         macos::CgError set_local_events_suppression_interval(double seconds) override {
             return KORVIX_SIM_CALL(dp_set_local_events_suppression_interval, seconds);
@@ -408,7 +415,9 @@ private:
             return KORVIX_SIM_CALL(pr_install_application_event_handler, types, token);
         }
         macos::OsStatus remove_event_handler(macos::EventHandlerRef handler) override {
-            return KORVIX_SIM_CALL(pr_remove_event_handler, handler);
+            macos::OsStatus status = KORVIX_SIM_CALL(pr_remove_event_handler, handler);
+            if (status == macos::os_status::no_error) set_.drop_queued(RemovedEventHandler{handler});
+            return status;
         }
         macos::EventPsnResult event_psn_parameter(const macos::CarbonEvent& event) override {
             if (!event.psn) return {macos::os_status::event_parameter_not_found, {}};
@@ -436,8 +445,11 @@ private:
         bool remove_kvo_observer(macos::Pid pid, std::string_view key_path, void* observer,
                                  void* context) override {
             bool removed = false;
-            for (std::uint64_t token : set_.callbacks().tokens_with(observer, context))
-                removed = KORVIX_SIM_CALL(pr_remove_kvo_observer, pid, key_path, token) || removed;
+            for (std::uint64_t token : set_.callbacks().tokens_with(observer, context)) {
+                if (!KORVIX_SIM_CALL(pr_remove_kvo_observer, pid, key_path, token)) continue;
+                set_.drop_queued(RemovedKvoObserver{token, pid, std::string(key_path)});
+                removed = true;
+            }
             return removed;
         }
 
@@ -455,8 +467,10 @@ private:
             KORVIX_SIM_CALL(wk_add_observer, center, name, token);
         }
         void remove_observer(macos::NotificationCenter center, void* observer) override {
-            for (std::uint64_t token : set_.callbacks().tokens_with(observer))
+            for (std::uint64_t token : set_.callbacks().tokens_with(observer)) {
                 KORVIX_SIM_CALL(wk_remove_observer, center, token);
+                set_.drop_queued(RemovedNotificationObserver{token, center});
+            }
         }
         std::optional<std::string> user_default_string(std::string_view key) override {
             return KORVIX_SIM_CALL(wk_user_default_string, key);
@@ -484,10 +498,16 @@ private:
             auto& transport = set_.transport();
             macos::Instant deadline = transport.now() + timeout;
             while (true) {
-                ClientInbox::Batch batch = transport.inbox().take(true);
-                for (const CallbackRecord& record : batch.records) set_.deliver(record);
-                if (batch.event) return batch.event;
-                if (!batch.records.empty()) continue;  // a callback may have posted an event
+                // The records queued now, one at a time (later ones wait for the next round).
+                bool delivered = false;
+                for (std::size_t due = transport.inbox().queued_records(); due > 0; --due) {
+                    auto record = transport.inbox().take_record();
+                    if (!record) break;
+                    set_.deliver(*record);
+                    delivered = true;
+                }
+                if (auto event = transport.inbox().take_event()) return event;
+                if (delivered) continue;  // a callback may have posted an event
                 if (transport.now() >= deadline || transport.inbox().closed()) return std::nullopt;
                 transport.wait(deadline);
             }

@@ -245,6 +245,8 @@ AxError SimDesktop::ax_perform_action(ClientId, const AxElement& element, std::s
 
 macos::AxPidResult SimDesktop::ax_element_pid(ClientId, const AxElement& element) {
     if (!element || element.pid <= 0) return {ax_error::illegal_argument, 0};
+    std::lock_guard lock(mutex_);
+    if (auto code = impl_->failure("AXUIElementGetPid")) return {*code, 0};
     return {ax_error::success, element.pid};
 }
 

@@ -241,6 +241,10 @@ void SimDesktop::Impl::push(ClientId id, CallbackRecord record) {
     if (Client* c = client(id)) c->inbox->push(std::move(record));
 }
 
+void SimDesktop::Impl::drop_queued(ClientId id, const Removal& removal) {
+    if (Client* c = client(id)) c->inbox->drop_queued_for(removal);
+}
+
 bool SimDesktop::Impl::source_live(macos::RunLoopSourceRef source) const {
     auto it = sources.find(source.id);
     return it != sources.end() && it->second.added && it->second.valid;
@@ -303,7 +307,8 @@ void SimDesktop::Impl::emit_carbon(std::uint32_t kind, macos::Psn psn) {
         });
         if (wanted)
             push(handler.client,
-                 CarbonEventRecord{handler.callback, {macos::event_class_application, kind, psn}});
+                 CarbonEventRecord{handler.callback, handler.ref,
+                                   {macos::event_class_application, kind, psn}});
     }
 }
 
@@ -325,7 +330,7 @@ void SimDesktop::Impl::emit_workspace(macos::NotificationCenter center, std::str
     note.description += "}";
     for (const WorkspaceObserver& o : workspace_observers)
         if (o.center == center && o.name == name)
-            push(o.client, NotificationRecord{o.callback, note});
+            push(o.client, NotificationRecord{o.callback, center, note});
 }
 
 // ---- shared scenario steps ------------------------------------------------------------

@@ -210,6 +210,8 @@ struct SimDesktop::Impl {
 
     // ---- emitting (queued to the clients, in call order) ----
     void push(ClientId client, CallbackRecord record);
+    // Drops what the client's queue still holds for a registration it removed.
+    void drop_queued(ClientId client, const Removal& removal);
     bool source_live(macos::RunLoopSourceRef source) const;
     // Observers of `pid` registered for `notification` on `on`; `element` is what they are told.
     void emit_ax(macos::Pid pid, const macos::AxElement& on, std::string_view notification,

@@ -65,6 +65,7 @@ macos::CgError SimDesktop::dp_remove_reconfiguration_callback(ClientId c, std::u
                            [&](const auto& r) { return r.client == c && r.callback == callback; });
     if (it == list.end()) return cg_error::illegal_argument;
     list.erase(it);
+    impl_->drop_queued(c, RemovedReconfigurationCallback{callback});
     return cg_error::success;
 }
 
@@ -149,6 +150,7 @@ macos::OsStatus SimDesktop::pr_remove_event_handler(ClientId c, macos::EventHand
                            [&](const auto& h) { return h.ref == handler && h.client == c; });
     if (it == list.end()) return os_status::param_error;
     list.erase(it);
+    impl_->drop_queued(c, RemovedEventHandler{handler});
     return os_status::no_error;
 }
 
@@ -197,6 +199,7 @@ bool SimDesktop::pr_remove_kvo_observer(ClientId c, macos::Pid pid, std::string_
     });
     if (it == list.end()) return false;
     list.erase(it);
+    impl_->drop_queued(c, RemovedKvoObserver{callback, pid, std::string(key_path)});
     return true;
 }
 
@@ -214,6 +217,7 @@ void SimDesktop::wk_remove_observer(ClientId c, macos::NotificationCenter center
     std::erase_if(impl_->workspace_observers, [&](const auto& o) {
         return o.client == c && o.center == center && o.callback == callback;
     });
+    impl_->drop_queued(c, RemovedNotificationObserver{callback, center});
 }
 
 std::optional<std::string> SimDesktop::wk_user_default_string(ClientId, std::string_view key) {

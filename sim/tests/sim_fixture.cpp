@@ -1,6 +1,9 @@
 #include "sim/tests/sim_fixture.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace korvix::sim::testing {
 
@@ -133,6 +136,22 @@ macos::Pid SimTest::launch(std::string name, int windows) {
         app.windows.push_back(window);
     }
     return desktop->launch_app(app);
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/korvix-sim-test-XXXXXX";
+    path = ::mkdtemp(pattern);
+}
+
+TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+
+bool pump_until(macos::Ports& ports, const std::function<bool()>& done) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        ports.run_loop().next_event(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace korvix::sim::testing

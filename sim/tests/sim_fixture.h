@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ private:
     macos::Ports& ports_;
     std::vector<std::pair<macos::Pid, macos::ObserverRef>> observers_;
 };
+
+// A private folder for a socket, removed afterwards.
+struct TempFolder {
+    TempFolder();
+    ~TempFolder();
+    std::string path;
+};
+
+// Pumps the client's run loop until `done` holds; gives up after a generous bound.
+bool pump_until(macos::Ports& ports, const std::function<bool()>& done);
 
 class SimTest : public ::testing::Test {
 protected:

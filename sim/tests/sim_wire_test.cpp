@@ -25,26 +25,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A private folder for the socket, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/korvix-sim-test-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
-
-// Pumps the client's run loop until `done` holds; gives up after a generous bound.
-bool pump_until(macos::Ports& ports, const std::function<bool()>& done) {
-    auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        ports.run_loop().next_event(20ms);
-    }
-    return true;
-}
-
 class Wire : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -149,9 +149,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxNotificationRecord, source, callback, obser
                                    notification, refcon)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ConnectionNotifyRecord, callback, type, data)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DisplayReconfigurationRecord, callback, display, flags)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CarbonEventRecord, callback, event)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CarbonEventRecord, callback, handler, event)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KvoRecord, callback, key_path, pid, change)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NotificationRecord, callback, notification)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NotificationRecord, callback, center, notification)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TapEventRecord, source, callback, tap, sequence, event)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MenuActionRecord, callback, selector, tag)
 

@@ -65,9 +65,11 @@ struct SimServer::Connection {
     std::atomic<bool> finished{false};
 
     bool send(const json& message) {
-        std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
         std::lock_guard lock(write_mutex);
-        return write_line(fd, text);
+        return send_locked(message);
+    }
+    bool send_locked(const json& message) {
+        return write_line(fd, message.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 };
 
@@ -208,8 +210,12 @@ void SimServer::accept_loop() {
 void SimServer::send_callbacks(Connection& c) {
     while (!c.inbox->closed()) {
         c.inbox->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-        for (const CallbackRecord& record : c.inbox->take(false).records)
-            if (!c.send(json{{"cb", record}})) return;
+        // Taken and written under the write lock: a reply sent after a removal
+        // then follows every record taken before it, so the client, dropping
+        // its own queued records once the reply is in, drops these too.
+        std::lock_guard lock(c.write_mutex);
+        for (const CallbackRecord& record : c.inbox->take_records())
+            if (!c.send_locked(json{{"cb", record}})) return;
     }
 }
 

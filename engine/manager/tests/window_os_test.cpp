@@ -187,6 +187,16 @@ TEST_F(Windows, UnknownRolesAreAskedAgainAndFailedSettabilityAnswersTrue) {
     EXPECT_EQ(w->border_radius(), 10.0);
 }
 
+TEST_F(Windows, APidReadThatFailsOnceIsAskedAgainAndOnlyTheAnswerIsCached) {
+    auto w = window({{0, 100}, {300, 300}});
+    desktop->fail("AXUIElementGetPid", macos::ax_error::cannot_complete, 1);
+    EXPECT_FALSE(w->pid().ok());
+    ASSERT_TRUE(w->pid().ok()) << "the failure was remembered";
+    EXPECT_EQ(*w->pid(), pid);
+    desktop->fail("AXUIElementGetPid", macos::ax_error::cannot_complete);
+    EXPECT_EQ(*w->pid(), pid);  // cached from the first real answer
+}
+
 TEST_F(Windows, TheTitleIsCachedUntilInvalidated) {
     auto w = window({{0, 100}, {300, 300}});
     EXPECT_EQ(*w->title(), "Doc");
