@@ -46,4 +46,34 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& cp) {
     return 0;
 }
 
+std::size_t ill_formed_utf8_length(std::string_view text, std::size_t at) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    // The range the second byte must fall in; later bytes take any continuation.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;   // overlong below
+        if (b0 == 0xED) high = 0x9F;  // surrogates above
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;   // overlong below
+        if (b0 == 0xF4) high = 0x8F;  // past U+10FFFF above
+    } else {
+        return 1;
+    }
+    std::size_t taken = 1;
+    while (taken < length && at + taken < text.size()) {
+        const auto b = static_cast<unsigned char>(text[at + taken]);
+        if (b < low || b > high) break;
+        low = 0x80;
+        high = 0xBF;
+        ++taken;
+    }
+    return taken;
+}
+
 }  // namespace korvix_engine::json

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/formats/json/utf8.h"
+
 namespace korvix_engine::json {
 
 namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // Escape text of one character that JSON requires escaping, or empty.
 std::string_view escape_for(unsigned char c, char (&scratch)[7]) {
@@ -37,6 +41,19 @@ void write_string(Sink& sink, std::string_view s) {
     char scratch[7];
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            char32_t code_point = 0;
+            if (std::size_t length = decode_utf8(s, i, code_point)) {
+                i += length - 1;
+                continue;
+            }
+            // The reader refuses ill-formed text, so it never goes out as it is.
+            if (i > run) sink.write(s.substr(run, i - run));
+            sink.write(kReplacementCharacter);
+            i += ill_formed_utf8_length(s, i) - 1;
+            run = i + 1;
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\') continue;  // the common case
         std::string_view escape = escape_for(c, scratch);
         if (escape.empty()) continue;

@@ -5,7 +5,9 @@
 //             "{}" and "[]" when empty, no line feed after the last bracket.
 // Floating-point numbers take their shortest text that reads back to the same
 // double, whole numbers keep ".0", and non-finite numbers are written null.
-// Strings escape only what JSON requires; U+007F and non-ASCII stay as they are.
+// Strings escape only what JSON requires; U+007F and non-ASCII stay as they are,
+// except that each ill-formed UTF-8 sequence becomes U+FFFD (one per maximal
+// subpart), so everything written reads back.
 
 #include <cstdint>
 #include <string>

@@ -66,6 +66,43 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
     for (const auto& c : cases) EXPECT_EQ(quote(c.text), c.quoted);
 }
 
+// A title with bad bytes must not make the file it is saved in unreadable: each
+// ill-formed sequence is written as U+FFFD, one per maximal subpart, and the
+// text reads back.
+TEST(JsonWriter, IllFormedUtf8IsWrittenAsReplacementCharactersAndReadsBack) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"\x80", r},                                  // a lone continuation byte
+        {"a\xC0\xAF" "b", "a" + r + r + "b"},          // C0 never starts a character
+        {"\xE0\x80\x80", r + r + r},                  // overlong: E0 needs A0..BF next
+        {"\xED\xA0\x80", r + r + r},                  // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},          // past U+10FFFF
+        {"\xF5\xFF", r + r},                          // bytes that start nothing
+        {"\xE2\x82", r},                              // cut short at the end
+        {"\xF0\x9F\x98!", r + "!"},                  // cut short before ASCII
+        {"\xE2\x82\xE2\x82\xAC", r + "\xE2\x82\xAC"},  // cut short before a whole one
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+         "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // well-formed: as is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quote(c.text), "\"" + c.written + "\"") << ::testing::PrintToString(c.text);
+        Object record;
+        record.set(c.text, c.text);  // keys go through the same path
+        Object expected;
+        expected.set(c.written, c.written);
+        for (const std::string& text : {to_compact(record), to_indented(record)}) {
+            auto back = parse_value(text);
+            ASSERT_TRUE(back) << ::testing::PrintToString(text) << ": " << back.error().text();
+            EXPECT_EQ(*back, Value(expected)) << ::testing::PrintToString(c.text);
+        }
+    }
+}
+
 Value sample() {
     Object inner;
     inner.set("z", Value(Array{1, -2, 2.5, true, nullptr}));
