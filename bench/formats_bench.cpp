@@ -2,13 +2,9 @@
 // it back), reading TOML into the option model, and reading options from the
 // live handle. The worst case holds 256 rules with long title patterns.
 
-// Matches how the packaged spdlog library is built; used only to quiet the
-// "bind:" info lines, which would otherwise dominate the measurement.
-#define SPDLOG_COMPILED_LIB
-#define SPDLOG_FMT_EXTERNAL
-#include <spdlog/spdlog.h>
-
 #include <benchmark/benchmark.h>
+// Only to quiet the "bind:" info lines, which would otherwise dominate the measurement.
+#include <spdlog/spdlog.h>
 
 #include "engine/core/config.h"
 #include "engine/core/keyboard_layout.h"
