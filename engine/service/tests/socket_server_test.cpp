@@ -24,7 +24,15 @@ protected:
     void SetUp() override { start(); }
 
     void start(ServerOptions options = patient()) {
-        auto served = serve_socket(socket_path(), [this] { return wake(); }, monitor_, options);
+        // A connection thread may still wake after the test is over (connections
+        // finish on their own), so the counter it touches is shared, not the fixture's.
+        auto served = serve_socket(
+            socket_path(),
+            [wakes = wakes_]() -> korvix::Result<void, core::EngineError> {
+                ++*wakes;
+                return {};
+            },
+            monitor_, options);
         ASSERT_TRUE(served) << served.error().display();
         served_.emplace(std::move(*served));
     }
@@ -42,18 +50,13 @@ protected:
         start(options);
     }
 
-    korvix::Result<void, core::EngineError> wake() {
-        ++wakes_;
-        return {};
-    }
-
     std::filesystem::path socket_path() const { return folder_ / "engine.sock"; }
     RequestReceiver& requests() { return served_->requests; }
     SocketServer& server() { return served_->server; }
 
     testing::TempFolder folder_;
     std::shared_ptr<StatusMonitor> monitor_ = std::make_shared<StatusMonitor>();
-    std::atomic<int> wakes_{0};
+    std::shared_ptr<std::atomic<int>> wakes_ = std::make_shared<std::atomic<int>>(0);
     std::optional<ServedSocket> served_;
 };
 
@@ -72,7 +75,7 @@ TEST_F(SocketServerTest, QueuedRequestIsAnsweredWithTheMainLoopsReplyAsItIs) {
     Response answer = Response::failure("42", "No focused window");
     EXPECT_FALSE(queued.value->reply.try_send(answer));
     EXPECT_EQ(client.reply(), answer);
-    EXPECT_EQ(wakes_.load(), 1);
+    EXPECT_EQ(wakes_->load(), 1);
 }
 
 TEST_F(SocketServerTest, RequestWithoutArgsIsServedWithAnEmptyObject) {
@@ -128,7 +131,7 @@ TEST_F(SocketServerTest, RefusalsOnTheWire) {
         EXPECT_EQ(client.reply(), c.expected);
     }
     EXPECT_FALSE(requests().try_receive().value) << "a refused request reached the main loop";
-    EXPECT_EQ(wakes_.load(), 0);
+    EXPECT_EQ(wakes_->load(), 0);
 }
 
 TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
