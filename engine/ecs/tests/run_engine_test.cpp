@@ -30,6 +30,27 @@ using namespace std::chrono_literals;
 // `run` against a simulated desktop in this process (virtual time), with the
 // process-wide watchers replaced: the test holds the exit instead.
 struct RunFixture {
+    // `run` publishes two paths in the environment; they point into this
+    // fixture's folder and must not outlive it.
+    struct SavedEnvironment {
+        std::optional<std::string> state = value("KORVIX_STATE_PATH");
+        std::optional<std::string> config = value("ONDRIK_CONFIG");
+        static std::optional<std::string> value(const char* name) {
+            const char* v = std::getenv(name);
+            return v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        static void put(const char* name, const std::optional<std::string>& v) {
+            if (v) {
+                ::setenv(name, v->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+        ~SavedEnvironment() {
+            put("KORVIX_STATE_PATH", state);
+            put("ONDRIK_CONFIG", config);
+        }
+    } saved_environment;
     ScratchFolder folder;
     std::shared_ptr<korvix::sim::SimDesktop> desktop =
         std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world(), true);
