@@ -19,6 +19,17 @@ if(KORVIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The thread sanitizer, for the concurrency tests (the tsan preset); it cannot
+# share a build with the address sanitizer.
+option(KORVIX_TSAN "Build with the thread sanitizer" OFF)
+if(KORVIX_TSAN)
+  if(KORVIX_SANITIZE)
+    message(FATAL_ERROR "KORVIX_TSAN and KORVIX_SANITIZE cannot be on together")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
