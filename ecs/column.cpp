@@ -9,11 +9,12 @@ void ColumnBase::append(Entity e, Tick tick) {
     if (!entities_.empty() && entities_.back().index > e.index) sorted_ = false;
     entities_.push_back(e);
     ticks_.push_back(ComponentTicks{tick, tick});
+    column_ticks_.note_added(tick);
     if (sparse_.size() <= e.index) sparse_.resize(std::size_t(e.index) + 1, 0);
     sparse_[e.index] = static_cast<std::uint32_t>(entities_.size());
 }
 
-void ColumnBase::erase(Entity e) {
+void ColumnBase::erase(Entity e, Tick tick) {
     const std::uint32_t pos = find(e);
     if (pos == npos) return;
     const std::uint32_t last = size() - 1;
@@ -27,6 +28,7 @@ void ColumnBase::erase(Entity e) {
     entities_.pop_back();
     ticks_.pop_back();
     sparse_[e.index] = 0;
+    column_ticks_.note_removed(tick);
     removals_.write(e);
 }
 

@@ -7,6 +7,11 @@
 // (so values never move under a reference the run holds), and a query sorts its
 // driving storage before iterating, which is a no-op unless that storage changed
 // structurally since. That ascending order is the iteration order every query documents.
+//
+// Besides each value's ticks, the column keeps the newest add, change and removal over
+// all of them (ColumnTicks), so a query filtered on Added or Changed over a column
+// nothing touched since its last run answers without visiting a value. Every write of
+// a value's ticks therefore goes through the column: insert, mark_changed, mut_at.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +22,7 @@
 
 #include "ecs/entity.h"
 #include "ecs/messages.h"
+#include "ecs/mut.h"
 #include "ecs/tick.h"
 #include "ecs/type_id.h"
 
@@ -44,19 +50,28 @@ public:
     bool contains(Entity e) const { return find(e) != npos; }
 
     Entity entity_at(std::uint32_t pos) const { return entities_[pos]; }
-    ComponentTicks& ticks_at(std::uint32_t pos) { return ticks_[pos]; }
     const ComponentTicks& ticks_at(std::uint32_t pos) const { return ticks_[pos]; }
+    // The newest add, change and removal anywhere in the column.
+    const ColumnTicks& column_ticks() const { return column_ticks_; }
+
+    // Marks the value at `pos` changed at `tick`, as a write through Mut does.
+    void mark_changed(std::uint32_t pos, Tick tick) {
+        ticks_[pos].changed = tick;
+        column_ticks_.note_changed(tick);
+    }
 
     void sort() {
         if (!sorted_) restore_order();
     }
-    // Removes the entity's component (if any) and records the removal.
-    void erase(Entity e);
+    // Removes the entity's component (if any) and records the removal at `tick`.
+    void erase(Entity e, Tick tick);
 
     Messages<Entity>& removals() { return removals_; }
 
 protected:
     void append(Entity e, Tick tick);
+    ComponentTicks* ticks_pointer(std::uint32_t pos) { return &ticks_[pos]; }
+    ColumnTicks* column_ticks_pointer() { return &column_ticks_; }
 
 private:
     void restore_order();
@@ -69,6 +84,7 @@ private:
     std::vector<std::uint32_t> sparse_;  // entity index -> dense position + 1, 0 = none
     std::vector<Entity> entities_;
     std::vector<ComponentTicks> ticks_;
+    ColumnTicks column_ticks_;
     bool sorted_ = true;
     Messages<Entity> removals_;
 };
@@ -83,12 +99,21 @@ public:
     T& value_at(std::uint32_t pos) { return values_[pos]; }
     const T& value_at(std::uint32_t pos) const { return values_[pos]; }
 
+    // Handles that carry change detection; a write through the Mut marks the value and
+    // the column.
+    Ref<T> ref_at(std::uint32_t pos, Tick last_run) const {
+        return Ref<T>(&values_[pos], &ticks_at(pos), last_run);
+    }
+    Mut<T> mut_at(std::uint32_t pos, Tick last_run, Tick this_run) {
+        return Mut<T>(&values_[pos], ticks_pointer(pos), column_ticks_pointer(), last_run, this_run);
+    }
+
     // Returns true when the entity did not have the component before.
     bool insert(Entity e, T&& value, Tick tick) {
         const std::uint32_t pos = find(e);
         if (pos != npos) {
             replace(values_[pos], std::move(value));
-            ticks_at(pos).changed = tick;
+            mark_changed(pos, tick);
             return false;
         }
         values_.push_back(std::move(value));

@@ -3,6 +3,8 @@
 //
 // A non-const Mut marks its value changed on `*` and `->`; read through get() (or a
 // const Mut) to leave it unmarked, and use set_if_neq() to mark only real changes.
+// A Mut into a component column also moves the column's newest change tick, which is
+// what lets an idle "changed since" check skip the scan.
 
 #include <utility>
 
@@ -38,6 +40,8 @@ public:
     Mut() = default;
     Mut(T* value, ComponentTicks* ticks, Tick last_run, Tick this_run)
         : value_(value), ticks_(ticks), last_run_(last_run), this_run_(this_run) {}
+    Mut(T* value, ComponentTicks* ticks, ColumnTicks* column, Tick last_run, Tick this_run)
+        : value_(value), ticks_(ticks), column_(column), last_run_(last_run), this_run_(this_run) {}
 
     explicit operator bool() const { return value_ != nullptr; }
 
@@ -64,7 +68,10 @@ public:
     }
 
     T& bypass_change_detection() { return *value_; }
-    void set_changed() { ticks_->changed = this_run_; }
+    void set_changed() {
+        ticks_->changed = this_run_;
+        if (column_) column_->note_changed(this_run_);
+    }
 
     bool is_added() const { return ticks_->is_added(last_run_); }
     bool is_changed() const { return ticks_->is_changed(last_run_); }
@@ -73,6 +80,7 @@ public:
 private:
     T* value_ = nullptr;
     ComponentTicks* ticks_ = nullptr;
+    ColumnTicks* column_ = nullptr;  // null for a resource, whose ticks are its own summary
     Tick last_run_ = 0;
     Tick this_run_ = 0;
 };

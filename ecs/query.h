@@ -13,7 +13,9 @@
 //   Maybe<Ref<T>>  Ref<T>, empty when absent (is_added() of an optional marker)
 // Filters (yield nothing): With<T>, Without<T>, Added<T>, Changed<T> (added counts as
 // changed). Added and Changed compare with the last run of the system, condition or
-// observer that owns the query.
+// observer that owns the query. When nothing in a filtered column was added (changed)
+// since then, the query is empty at once, without visiting its entities: an idle
+// "changed since" check costs the same at ten entities as at a thousand.
 //
 // A query with one yielding term yields that item; with several, a std::tuple for
 // structured bindings; with none, the Entity.
@@ -89,6 +91,8 @@ struct QueryTerm {
     using Component = T;
     using Item = const T&;
     static constexpr bool required = true, yields = true, writes = false;
+    // False when no entity of the column can pass, judged from the column alone.
+    static bool may_match(const ColumnBase*, Tick) { return true; }
     static bool accept(ColumnBase* c, Entity e, Pos& pos, Tick) { return (pos = c->find(e)) != npos; }
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick, Tick) {
         return static_cast<Column<T>*>(c)->value_at(pos);
@@ -100,6 +104,7 @@ struct QueryTerm<Entity> {
     using Component = void;
     using Item = Entity;
     static constexpr bool required = false, yields = true, writes = false;
+    static bool may_match(const ColumnBase*, Tick) { return true; }
     static bool accept(ColumnBase*, Entity, Pos&, Tick) { return true; }
     static Item fetch(ColumnBase*, Entity e, Pos, Tick, Tick) { return e; }
 };
@@ -110,8 +115,7 @@ struct QueryTerm<Mut<T>> : QueryTerm<Plain<T>> {
     using Item = Mut<T>;
     static constexpr bool writes = true;
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick last_run, Tick this_run) {
-        auto* column = static_cast<Column<T>*>(c);
-        return Mut<T>(&column->value_at(pos), &column->ticks_at(pos), last_run, this_run);
+        return static_cast<Column<T>*>(c)->mut_at(pos, last_run, this_run);
     }
 };
 
@@ -119,8 +123,7 @@ template <class T>
 struct QueryTerm<Ref<T>> : QueryTerm<Plain<T>> {
     using Item = Ref<T>;
     static Item fetch(ColumnBase* c, Entity, Pos pos, Tick last_run, Tick) {
-        auto* column = static_cast<Column<T>*>(c);
-        return Ref<T>(&column->value_at(pos), &column->ticks_at(pos), last_run);
+        return static_cast<Column<T>*>(c)->ref_at(pos, last_run);
     }
 };
 
@@ -174,6 +177,7 @@ struct QueryTerm<Without<T>> : QueryFilter<T> {
 
 template <class T>
 struct QueryTerm<Added<T>> : QueryFilter<T> {
+    static bool may_match(const ColumnBase* c, Tick last_run) { return c->column_ticks().any_added(last_run); }
     static bool accept(ColumnBase* c, Entity e, Pos& pos, Tick last_run) {
         pos = c->find(e);
         return pos != npos && c->ticks_at(pos).is_added(last_run);
@@ -182,6 +186,7 @@ struct QueryTerm<Added<T>> : QueryFilter<T> {
 
 template <class T>
 struct QueryTerm<Changed<T>> : QueryFilter<T> {
+    static bool may_match(const ColumnBase* c, Tick last_run) { return c->column_ticks().any_changed(last_run); }
     static bool accept(ColumnBase* c, Entity e, Pos& pos, Tick last_run) {
         pos = c->find(e);
         return pos != npos && c->ticks_at(pos).is_changed(last_run);
@@ -271,6 +276,7 @@ public:
     };
 
     iterator begin() const {
+        if (!may_match()) return iterator(this, nullptr, 0);
         ColumnBase* driver = smallest_required_column();
         if (driver) driver->sort();
         return iterator(this, driver, driver ? driver->size() : world_->slot_count());
@@ -325,6 +331,14 @@ private:
           ++i),
          ...);
         return best;
+    }
+
+    // False when a filter rules out every entity of its column (nothing added or
+    // changed there since the last run): the query is then empty without a scan.
+    bool may_match() const { return may_match(std::index_sequence_for<Terms...>{}); }
+    template <std::size_t... I>
+    bool may_match(std::index_sequence<I...>) const {
+        return (detail::QueryTerm<Terms>::may_match(columns_[I], last_run_) && ...);
     }
 
     bool matches(Entity e, std::array<detail::Pos, term_count>& positions) const {

@@ -60,10 +60,10 @@ void World::despawn_tree(Entity e) {
         if (!storage.contains(e)) continue;
         if (storage.type() == child_of) {
             const Entity parent = static_cast<Column<ChildOf>&>(storage).value_at(storage.find(e)).parent;
-            storage.erase(e);
+            storage.erase(e, change_tick_);
             detach_child(parent, e);
         } else {
-            storage.erase(e);
+            storage.erase(e, change_tick_);
         }
     }
     free_slot(e);
@@ -90,7 +90,7 @@ bool World::link_child(Entity child, ChildOf link) {
     }
     const Entity old_parent = links.value_at(pos).parent;
     links.value_at(pos) = link;
-    links.ticks_at(pos).changed = change_tick_;
+    links.mark_changed(pos, change_tick_);
     if (old_parent != link.parent) {
         detach_child(old_parent, child);
         attach_child(link.parent, child);
@@ -103,7 +103,7 @@ void World::attach_child(Entity parent, Entity child) {
     const std::uint32_t pos = lists.find(parent);
     if (pos != ColumnBase::npos) {
         lists.value_at(pos).list_.push_back(child);
-        lists.ticks_at(pos).changed = change_tick_;
+        lists.mark_changed(pos, change_tick_);
         return;
     }
     lists.insert(parent, Children({child}), change_tick_);
@@ -116,10 +116,10 @@ void World::detach_child(Entity parent, Entity child) {
     if (pos == ColumnBase::npos) return;
     auto& list = lists.value_at(pos).list_;
     std::erase(list, child);
-    lists.ticks_at(pos).changed = change_tick_;
+    lists.mark_changed(pos, change_tick_);
     if (!list.empty()) return;
     notify(ObserverKind::Remove, type_index<Children>(), parent, nullptr);
-    lists.erase(parent);
+    lists.erase(parent, change_tick_);
 }
 
 void World::sort_columns() {

@@ -264,7 +264,7 @@ std::optional<T> World::remove(Entity e) {
         notify(ObserverKind::Remove, type_index<T>(), e, nullptr);
         auto& storage = static_cast<Column<T>&>(*base);
         value.emplace(std::move(storage.value_at(storage.find(e))));
-        storage.erase(e);
+        storage.erase(e, change_tick_);
         if constexpr (std::is_same_v<T, ChildOf>) detach_child(value->parent, e);
     });
     return value;
@@ -291,7 +291,7 @@ Mut<T> World::get_mut(Entity e) {
     if (!storage) return {};
     const std::uint32_t pos = storage->find(e);
     if (pos == ColumnBase::npos) return {};
-    return Mut<T>(&storage->value_at(pos), &storage->ticks_at(pos), 0, change_tick_);
+    return storage->mut_at(pos, 0, change_tick_);
 }
 
 template <class T>
