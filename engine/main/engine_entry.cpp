@@ -19,7 +19,7 @@ struct Serve {
     std::ostream& err;
     const EntryServices& services;
 
-    Outcome operator()(const SubCmd::Run& run) const { return run_engine(run); }
+    Outcome operator()(const SubCmd::Run& run) const { return run_engine(run, services.keyboard_layouts); }
 
     Outcome operator()(const SubCmd::ValidateConfig& validate) const {
         if (services.keyboard_layouts != nullptr) {
