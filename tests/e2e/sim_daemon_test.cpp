@@ -1,0 +1,181 @@
+// The real korvix-engine against the korvix-sim daemon (KORVIX_SIM_SOCKET): its
+// files, its socket, the Accessibility and separate-Spaces refusals, and a
+// clean stop that leaves the desktop's windows where they were.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/config.h"
+#include "engine/core/config_json.h"
+#include "engine/core/keyboard_layout.h"
+#include "engine/formats/tests/scratch_folder.h"
+#include "engine/formats/toml_renderer.h"
+#include "tests/e2e/child_process.h"
+
+namespace korvix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using korvix_engine::formats::testing::mode_of;
+using korvix_engine::formats::testing::put_file;
+using korvix_engine::formats::testing::ScratchFolder;
+using nlohmann::json;
+
+constexpr const char* kConfig = R"({"schemaVersion": 2, "gap": 20})";
+
+// `korvix-sim serve` in a private folder, with the engine's files beside it.
+class Desktop {
+public:
+    explicit Desktop(const std::string& world = "default") {
+        daemon_ = std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_SIM_PROGRAM, "serve", "--socket", socket.string(), "--world", world},
+            std::vector<std::string>{}, folder / "sim");
+        // The line comes once the socket listens.
+        ready_ = eventually([&] { return daemon_->out().find("serving") != std::string::npos; });
+    }
+    ~Desktop() {
+        if (ready_) drive({"stop"});
+        daemon_->wait(5s);
+    }
+
+    bool ready() const { return ready_; }
+    std::string daemon_errors() const { return daemon_->err(); }
+    // A driver command: `korvix-sim --socket S ARGS...`.
+    Finished drive(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {KORVIX_SIM_PROGRAM, "--socket", socket.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_to_end(argv, folder / "driver");
+    }
+    // Window id → frame, as `korvix-sim windows` lists them.
+    std::map<int, json> frames() {
+        const Finished listed = drive({"windows"});
+        std::map<int, json> frames;
+        for (const json& window : json::parse(listed.out, nullptr, false))
+            frames[window.at("id").get<int>()] = window.at("frame");
+        return frames;
+    }
+
+    std::unique_ptr<Child> engine() {
+        return std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", engine_socket.string(), "--config",
+                                     config.string()},
+            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + socket.string(), "KORVIX_IGNORE_PARENT=1"},
+            folder / "engine");
+    }
+    bool engine_listening() {
+        return eventually([&] { return fs::exists(engine_socket); });
+    }
+
+    ScratchFolder folder;  // private (0700), as the daemon wants its socket folder
+    fs::path socket = folder / "sim.sock";
+    fs::path engine_socket = folder / "engine.sock";
+    fs::path config = folder / "Korvix" / "engine-config.json";
+
+private:
+    std::unique_ptr<Child> daemon_;
+    bool ready_ = false;
+};
+
+// The configuration as `run` must leave it: normalised JSON and its TOML form.
+std::pair<std::string, std::string> normalised(const korvix_engine::core::Config& config) {
+    korvix_engine::config::FixedKeyboardLayoutService us(
+        std::make_shared<korvix_engine::config::TableKeyboardLayout>(korvix_engine::config::us_keyboard_layout()));
+    auto toml = korvix_engine::formats::render_upstream_config(config, us);
+    return {korvix_engine::core::config_to_pretty_json(config), toml ? *toml : "(does not render)"};
+}
+
+TEST(SimDaemon, TheEngineServesAndStopsCleanlyOnSigterm) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    const std::map<int, json> before = desktop.frames();
+    ASSERT_FALSE(before.empty());
+    fs::create_directories(desktop.config.parent_path());
+    put_file(desktop.config, kConfig);
+
+    auto engine = desktop.engine();
+    ASSERT_TRUE(desktop.engine_listening()) << engine->err();
+    const auto [json_text, toml_text] = normalised(*korvix_engine::core::Config::parse(kConfig));
+    EXPECT_EQ(file_text(desktop.config), json_text);
+    EXPECT_EQ(file_text(desktop.folder / "Korvix" / "engine-config.toml"), toml_text);
+    EXPECT_EQ(mode_of(desktop.engine_socket) & 0777, 0600u);
+
+    // One request and its reply: an envelope with this client's id, and an exit
+    // status that follows its "ok".
+    const Finished status = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket",
+                                        desktop.engine_socket.string(), "--action", "status"},
+                                       desktop.folder / "request");
+    const json reply = json::parse(status.out, nullptr, false);
+    ASSERT_TRUE(reply.is_object()) << status.out << status.err;
+    EXPECT_EQ(reply.value("version", 0), 1);
+    EXPECT_TRUE(reply.contains("id") && reply["id"].is_string());
+    ASSERT_TRUE(reply.contains("ok") && reply["ok"].is_boolean());
+    if (reply["ok"].get<bool>()) {
+        EXPECT_EQ(status.status, 0);
+        EXPECT_TRUE(reply.contains("state"));
+    } else {
+        // Nothing dispatches "status" yet: refused by name, as any action without a handler.
+        EXPECT_EQ(reply.value("error", ""), "Unknown action: status");
+        EXPECT_EQ(status.status, 1);
+        EXPECT_NE(status.err.find("Error: InvalidInput(\"Unknown action: status\")"), std::string::npos);
+    }
+
+    ASSERT_EQ(::kill(engine->pid(), SIGTERM), 0);
+    EXPECT_EQ(engine->wait(10s), 0) << engine->err();
+    EXPECT_FALSE(fs::exists(desktop.engine_socket));
+    EXPECT_NE(engine->err().find("engine stopped"), std::string::npos);
+    EXPECT_EQ(desktop.frames(), before) << "every window is where it was";
+}
+
+TEST(SimDaemon, WithoutAccessibilityAFreshStartWritesItsFilesAndExits77) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
+
+    auto engine = desktop.engine();
+    EXPECT_EQ(engine->wait(10s), 77) << engine->err();
+    EXPECT_EQ(mode_of(desktop.config.parent_path()), 0700u);
+    const auto [json_text, toml_text] = normalised(korvix_engine::core::Config::default_config());
+    EXPECT_EQ(file_text(desktop.config), json_text) << "the defaults, written before the check";
+    EXPECT_EQ(file_text(desktop.folder / "Korvix" / "engine-config.toml"), toml_text);
+    EXPECT_NE(engine->err().find("Accessibility permission is required."), std::string::npos);
+    EXPECT_EQ(engine->err().find("Error:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(desktop.engine_socket));
+}
+
+TEST(SimDaemon, DisplaysWithoutSeparateSpacesAreRefused) {
+    ScratchFolder worlds;
+    const fs::path world = worlds / "shared-spaces.json";
+    put_file(world, R"({"separateSpaces": false})");
+    Desktop desktop(world.string());
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+
+    auto engine = desktop.engine();
+    EXPECT_EQ(engine->wait(10s), 1);
+    const std::string errors = engine->err();
+    EXPECT_NE(errors.find("engine failed to run: Invalid configuration: Option 'display has separate spaces' disabled."), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Error: InvalidConfig(\"Option 'display has separate spaces' disabled.\")"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(desktop.engine_socket));
+}
+
+TEST(SimDaemon, TheEngineStopsWhenTheDesktopGoesAway) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    auto engine = desktop.engine();
+    ASSERT_TRUE(desktop.engine_listening()) << engine->err();
+    ASSERT_EQ(desktop.drive({"stop"}).status, 0);
+    EXPECT_TRUE(engine->wait(10s).has_value()) << "no hang: " << engine->err();
+    EXPECT_FALSE(fs::exists(desktop.engine_socket));
+}
+
+}  // namespace
+}  // namespace korvix::e2e
