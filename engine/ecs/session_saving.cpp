@@ -6,6 +6,7 @@
 
 #include "ecs/app.h"
 #include "engine/ecs/session_snapshot.h"
+#include "engine/ecs/window_restore.h"
 #include "engine/formats/session_file.h"
 
 namespace korvix_engine::startup {
@@ -35,8 +36,7 @@ void SaveStateOnExit::operator()(ecs::World& world) {
 }
 
 void ExitCleanup::operator()(ecs::World& world) {
-    if (!exit.exit_arrived(world)) return;
-    spdlog::debug("exit_cleanup: exit seen");
+    if (exit.exit_arrived(world)) bring_tiled_windows_on_screen(world);
 }
 
 }  // namespace korvix_engine::startup

@@ -37,9 +37,10 @@ struct SaveStateOnExit {
 };
 inline constexpr SaveStateOnExit save_state_on_exit{};
 
-// exit_cleanup: in the frame the exit arrives, moves every managed window back
-// on screen. The moving belongs to the window lifecycle and is not written yet;
-// the exit is already seen here.
+// exit_cleanup: in the frame the exit arrives, brings every tiled window that
+// has no saved frame back on screen and clears the overlays. The windows with a
+// saved frame go back to it later in the same frame (restore_on_app_exit), so
+// no window is moved twice.
 struct ExitCleanup {
     void operator()(ecs::World& world);
     ExitWatch exit;

@@ -61,6 +61,22 @@ std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::ve
     return displays[best];
 }
 
+bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& frame) {
+    if (!world.is_alive(entity)) return false;
+    bool there = false;
+    if (auto window = world.get_mut<Window>(entity); window && window.get().window) {
+        manager::WindowApi& api = *window->window;  // marks the component changed
+        api.resize(layout::width_of(frame), layout::height_of(frame));
+        api.reposition(frame.min.x, frame.min.y);
+        auto actual = api.update_frame();
+        there = actual && *actual == frame;
+    }
+    world.insert(entity, Bounds{layout::width_of(frame), layout::height_of(frame)}, Position{frame.min.x, frame.min.y});
+    world.remove<RepositionMarker>(entity);
+    world.remove<ResizeMarker>(entity);
+    return there;
+}
+
 std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vector<ecs::Entity>& windows) {
     std::vector<std::int32_t> restored;
     const auto* state = world.resource<service::ServiceState>();
@@ -71,18 +87,8 @@ std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vec
         auto saved = state->saved_frames.find(entity);
         if (saved == state->saved_frames.end()) continue;
         const layout::Rect fitted = fit_into(saved->second, *display_for(saved->second, displays));
-        if (!world.is_alive(entity)) continue;
-        if (auto window = world.get_mut<Window>(entity); window && window.get().window) {
-            manager::WindowApi& api = *window->window;  // marks the component changed
-            api.resize(layout::width_of(fitted), layout::height_of(fitted));
-            api.reposition(fitted.min.x, fitted.min.y);
-            if (auto actual = api.update_frame(); actual && *actual == fitted)
-                restored.push_back(static_cast<std::int32_t>(api.id()));
-        }
-        world.insert(entity, Bounds{layout::width_of(fitted), layout::height_of(fitted)},
-                     Position{fitted.min.x, fitted.min.y});
-        world.remove<RepositionMarker>(entity);
-        world.remove<ResizeMarker>(entity);
+        if (put_window_at(world, entity, fitted))
+            restored.push_back(static_cast<std::int32_t>(world.get<Window>(entity)->window->id()));
     }
     return restored;
 }
@@ -109,6 +115,27 @@ std::vector<std::int32_t> restore_all_windows(ecs::World& world) {
     if (const auto* overlays = world.resource<OverlayWindowsHandle>(); overlays && overlays->overlays)
         overlays->overlays->clear();
     return restored;
+}
+
+void bring_tiled_windows_on_screen(ecs::World& world) {
+    const std::vector<layout::Rect> displays = display_rectangles(world);
+    const auto* state = world.resource<service::ServiceState>();
+    std::vector<std::pair<ecs::Entity, layout::Rect>> moves;
+    if (!displays.empty()) {
+        for (auto [entity, window] : ecs::Query<ecs::Entity, Window>(world)) {
+            if (!window.window || (state && state->saved_frames.contains(entity))) continue;
+            if (world.has<Unmanaged>(entity) || world.has<DisabledWindow>(entity) ||
+                world.has<FullscreenExclusion>(entity))
+                continue;
+            auto frame = window->update_frame();
+            if (!frame) continue;  // a window that cannot be read cannot be moved either
+            const layout::Rect on_screen = fit_into(*frame, *display_for(*frame, displays));
+            if (on_screen != *frame) moves.emplace_back(entity, on_screen);
+        }
+    }
+    for (const auto& [entity, frame] : moves) (void)put_window_at(world, entity, frame);
+    if (const auto* overlays = world.resource<OverlayWindowsHandle>(); overlays && overlays->overlays)
+        overlays->overlays->clear();
 }
 
 }  // namespace korvix_engine::startup

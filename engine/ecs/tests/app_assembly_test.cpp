@@ -152,7 +152,9 @@ TEST(AppAssembly, OnlyAVersionTwoSessionIsLoaded) {
         ASSERT_TRUE(built) << c.name;
         const auto* session = (*built)->world().resource<formats::OndrikState>();
         EXPECT_EQ(session != nullptr, c.loaded) << c.name;
-        if (session) EXPECT_EQ(session->timestamp, 7u);
+        if (session) {
+            EXPECT_EQ(session->timestamp, 7u);
+        }
         for (const std::string& line : log.lines()) EXPECT_EQ(line.find("session"), std::string::npos) << line;
     }
 }

@@ -173,7 +173,9 @@ TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
         EXPECT_EQ(status.error().kind(), c.kind) << c.name << ": " << status.error().display();
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display()) << c.name;
-        if (fs::is_regular_file(f.socket)) EXPECT_EQ(file_text(f.socket), "notes") << "never removed";
+        if (fs::is_regular_file(f.socket)) {
+            EXPECT_EQ(file_text(f.socket), "notes") << "never removed";
+        }
     }
     RunFixture spaces;
     spaces.desktop->set_separate_spaces(false);
