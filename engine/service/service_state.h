@@ -1,9 +1,8 @@
 #pragma once
 // What the service keeps from one frame to the next, as a resource built by
-// start-up before the main loop runs and never removed; and the throttle of
-// publications made without a request.
+// start-up before the main loop runs and never removed. When the status
+// document is due again is model::StatusChangeTracker's (engine/ecs/resources.h).
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,11 +41,6 @@ struct ServiceState {
     // Records read at start-up, waiting for their windows to come back.
     ParkedFrames parked_frames;
     bool paused = false;
-};
-
-struct StatusPublication {
-    std::optional<std::chrono::steady_clock::time_point> last_published;
-    bool dirty = true;
 };
 
 }  // namespace korvix_engine::service
