@@ -66,6 +66,9 @@ bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& fr
     bool there = false;
     if (auto window = world.get_mut<Window>(entity); window && window.get().window) {
         manager::WindowApi& api = *window->window;  // marks the component changed
+        // The moves below skip what the cached frame says is done already; the
+        // user may have moved the window since it was last read.
+        (void)api.update_frame();
         api.resize(layout::width_of(frame), layout::height_of(frame));
         api.reposition(frame.min.x, frame.min.y);
         auto actual = api.update_frame();

@@ -143,6 +143,16 @@ TEST(ExitOnDesktop, MovedWindowsGoBackAndOnlyTheirParkedRecordsGo) {
     EXPECT_EQ(service::process_parked_frames().try_copy()->size(), 1u);
 }
 
+TEST(ExitOnDesktop, AWindowDraggedSinceTheEngineLastLookedStillGoesBack) {
+    EngineOnDesktop e;
+    const macos::WindowId id = e.id_of("Travel");
+    const layout::Rect before = e.frame_of(id);
+    e.manage(id);
+    e.desktop.desktop->user_set_frame(id, sim_rect(rect(300, 200, 700, 500)));  // the engine never hears of it
+    EXPECT_EQ(e.stop(), 0);
+    EXPECT_EQ(e.frame_of(id), before);
+}
+
 TEST(ExitOnDesktop, ATiledWindowWithoutASavedFrameComesBackOnScreen) {
     EngineOnDesktop e;
     const macos::WindowId tiled_id = e.id_of("Travel");
