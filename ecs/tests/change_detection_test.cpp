@@ -7,10 +7,6 @@ using namespace ecs_test;
 
 namespace {
 
-struct Gate {
-    bool open = true;
-};
-
 struct Seen {
     std::vector<Entity> added;
     std::vector<Entity> changed;

@@ -35,4 +35,9 @@ struct Journal {
     std::vector<std::string> lines;
 };
 
+// A resource a run condition reads to let a system run or not.
+struct Gate {
+    bool open = true;
+};
+
 }  // namespace ecs_test

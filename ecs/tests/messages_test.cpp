@@ -19,10 +19,6 @@ auto logging_reader(std::vector<int>& log) {
     };
 }
 
-struct Gate {
-    bool open = true;
-};
-
 }  // namespace
 
 TEST(Messages, StayReadableForTwoUpdatesOnly) {

@@ -16,7 +16,7 @@ namespace {
 using namespace model;
 
 template <class Q>
-bool any(const Q& query) {
+bool any_changed(const Q& query) {
     return !query.is_empty();
 }
 
@@ -78,8 +78,8 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
     const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
     if (tracker.get().changed) return;
     const bool changed = removed || (state && state->is_changed()) || (notices && notices->is_changed()) ||
-                         any(windows) || any(positions) || any(bounds) || any(strips) || any(displays) ||
-                         any(focus) || any(unmanaged);
+                         any_changed(windows) || any_changed(positions) || any_changed(bounds) ||
+                         any_changed(strips) || any_changed(displays) || any_changed(focus) || any_changed(unmanaged);
     if (changed) tracker->changed = true;
 }
 

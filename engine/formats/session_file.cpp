@@ -169,7 +169,7 @@ constexpr json::RecordShape shape(std::string_view name, std::span<const std::st
 
 // Runs read_record and hands back the record it filled.
 template <class T, class OnField>
-Decoded<T> read_into(const Node& node, const json::RecordShape& record_shape, OnField&& on_field) {
+Decoded<T> decode_as(const Node& node, const json::RecordShape& record_shape, OnField&& on_field) {
     T record;
     auto status = json::read_record(node, record_shape,
                                     [&](std::size_t field, const Node& value) { return on_field(record, field, value); });
@@ -179,7 +179,7 @@ Decoded<T> read_into(const Node& node, const json::RecordShape& record_shape, On
 
 constexpr std::array<std::string_view, 4> kRectFields = {"min_x", "min_y", "max_x", "max_y"};
 Decoded<SavedRect> read_rect(const Node& node) {
-    return read_into<SavedRect>(node, shape("SavedRect", kRectFields, 0b1111, 4),
+    return decode_as<SavedRect>(node, shape("SavedRect", kRectFields, 0b1111, 4),
                                 [](SavedRect& r, std::size_t field, const Node& value) {
                                     std::int32_t* slots[] = {&r.min_x, &r.min_y, &r.max_x, &r.max_y};
                                     return store(*slots[field], json::read_i32(value));
@@ -188,7 +188,7 @@ Decoded<SavedRect> read_rect(const Node& node) {
 
 constexpr std::array<std::string_view, 2> kPsnFields = {"high", "low"};
 Decoded<ProcessSerialNumber> read_psn(const Node& node) {
-    return read_into<ProcessSerialNumber>(node, shape("ProcessSerialNumber", kPsnFields, 0b11, 2),
+    return decode_as<ProcessSerialNumber>(node, shape("ProcessSerialNumber", kPsnFields, 0b11, 2),
                                           [](ProcessSerialNumber& psn, std::size_t field, const Node& value) {
                                               return store(field == 0 ? psn.high : psn.low, json::read_u32(value));
                                           });
@@ -197,7 +197,7 @@ Decoded<ProcessSerialNumber> read_psn(const Node& node) {
 constexpr std::array<std::string_view, 9> kWindowFields = {
     "window_id", "pid", "psn", "bundle_id", "title", "identifier", "role", "subrole", "width_ratio"};
 Decoded<SavedWindow> read_window(const Node& node) {
-    return read_into<SavedWindow>(
+    return decode_as<SavedWindow>(
         node, shape("SavedWindow", kWindowFields, 0b0'1111'1111, 8),
         [](SavedWindow& w, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {
@@ -272,7 +272,7 @@ Decoded<SavedColumn> read_column(const Node& node) {
 
 constexpr std::array<std::string_view, 2> kStripFields = {"virtual_index", "columns"};
 Decoded<SavedStrip> read_strip(const Node& node) {
-    return read_into<SavedStrip>(node, shape("SavedStrip", kStripFields, 0b11, 2),
+    return decode_as<SavedStrip>(node, shape("SavedStrip", kStripFields, 0b11, 2),
                                  [](SavedStrip& s, std::size_t field, const Node& value) -> DecodeStatus {
                                      if (field == 0) return store(s.virtual_index, json::read_u32(value));
                                      return store(s.columns, read_list(value, read_column));
@@ -282,7 +282,7 @@ Decoded<SavedStrip> read_strip(const Node& node) {
 constexpr std::array<std::string_view, 4> kWorkspaceFields = {"workspace_id", "display_id", "active_virtual_index",
                                                               "strips"};
 Decoded<SavedWorkspace> read_workspace(const Node& node) {
-    return read_into<SavedWorkspace>(
+    return decode_as<SavedWorkspace>(
         node, shape("SavedWorkspace", kWorkspaceFields, 0b1001, 4),
         [](SavedWorkspace& w, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {
@@ -296,7 +296,7 @@ Decoded<SavedWorkspace> read_workspace(const Node& node) {
 
 constexpr std::array<std::string_view, 4> kDisplayFields = {"display_id", "bounds", "active", "workspace_ids"};
 Decoded<SavedDisplay> read_display(const Node& node) {
-    return read_into<SavedDisplay>(node, shape("SavedDisplay", kDisplayFields, 0b1111, 4),
+    return decode_as<SavedDisplay>(node, shape("SavedDisplay", kDisplayFields, 0b1111, 4),
                                    [](SavedDisplay& d, std::size_t field, const Node& value) -> DecodeStatus {
                                        switch (field) {
                                            case 0: return store(d.display_id, json::read_u32(value));
@@ -310,7 +310,7 @@ Decoded<SavedDisplay> read_display(const Node& node) {
 constexpr std::array<std::string_view, 5> kStateFields = {"version", "timestamp", "active_display_id", "displays",
                                                           "workspaces"};
 Decoded<OndrikState> read_state(const Node& node) {
-    return read_into<OndrikState>(
+    return decode_as<OndrikState>(
         node, shape("OndrikState", kStateFields, 0b10011, 5),
         [](OndrikState& s, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {

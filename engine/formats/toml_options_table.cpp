@@ -7,7 +7,7 @@ namespace {
 
 using config::MainOptions;
 
-constexpr TomlKey<MainOptions> kKeys[] = {
+constexpr TomlKey<MainOptions> kMainKeys[] = {
     {"focus_follows_mouse", read_into<&MainOptions::focus_follows_mouse, read_bool>},
     {"mouse_follows_focus", read_into<&MainOptions::mouse_follows_focus, read_bool>},
     {"horizontal_mouse_warp", read_into<&MainOptions::horizontal_mouse_warp, read_i16>},
@@ -47,7 +47,7 @@ constexpr TomlKey<MainOptions> kKeys[] = {
     {"create_virtual_workspace_automatically",
      read_into<&MainOptions::create_virtual_workspace_automatically, read_bool>},
 };
-constexpr TomlRecord<MainOptions> kRecord{"MainOptions", kKeys, std::size(kKeys)};
+constexpr TomlRecord<MainOptions> kMainRecord{"MainOptions", kMainKeys, std::size(kMainKeys)};
 
 }  // namespace
 
@@ -55,7 +55,7 @@ TomlRead<MainOptions> read_main_options(const TomlField& field) {
     MainOptions defaults;
     defaults.preset_column_widths = MainOptions::kDefaultColumnWidths;
     defaults.preset_stack_heights = MainOptions::kDefaultStackHeights;
-    return read_record(field, kRecord, std::move(defaults));
+    return read_record(field, kMainRecord, std::move(defaults));
 }
 
 }  // namespace korvix_engine::formats

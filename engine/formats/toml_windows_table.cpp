@@ -38,7 +38,7 @@ TomlRead<config::InitialWindowWidth> read_initial_width(const TomlField& field) 
     return field.fail("data did not match any variant of untagged enum InitialWindowWidth");
 }
 
-constexpr TomlKey<WindowEntry> kKeys[] = {
+constexpr TomlKey<WindowEntry> kWindowKeys[] = {
     {"title", read_title},
     {"bundle_id", param<&WindowParams::bundle_id, read_string>},
     {"role", param<&WindowParams::role, read_string>},
@@ -54,7 +54,7 @@ constexpr TomlKey<WindowEntry> kKeys[] = {
     {"border_radius", param<&WindowParams::border_radius, read_f64>},
     {"bindings_passthrough", param<&WindowParams::bindings_passthrough, read_string_list>},
 };
-constexpr TomlRecord<WindowEntry> kRecord{"WindowParams", kKeys, std::size(kKeys)};
+constexpr TomlRecord<WindowEntry> kWindowRecord{"WindowParams", kWindowKeys, std::size(kWindowKeys)};
 
 }  // namespace
 
@@ -63,7 +63,7 @@ TomlRead<std::map<std::string, WindowParams>> read_windows_table(const TomlField
     std::map<std::string, WindowParams> windows;
     for (const TomlValue::Entry& item : field.value.entries) {
         const TomlField entry_field = field.child(item.key, item.value);
-        TomlRead<WindowEntry> entry = read_record(entry_field, kRecord);
+        TomlRead<WindowEntry> entry = read_record(entry_field, kWindowRecord);
         if (!entry) return korvix::fail(std::move(entry).error());
         if (!entry->has_title) return entry_field.fail("missing field `title`");
         windows.insert_or_assign(item.key, std::move(entry->params));

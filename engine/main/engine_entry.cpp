@@ -12,16 +12,16 @@ namespace korvix_engine::main {
 
 namespace {
 
-using Outcome = korvix::Result<int, core::EngineError>;
+using EntryOutcome = korvix::Result<int, core::EngineError>;
 
 struct Serve {
     std::ostream& out;
     std::ostream& err;
     const EntryServices& services;
 
-    Outcome operator()(const SubCmd::Run& run) const { return run_engine(run, services.keyboard_layouts); }
+    EntryOutcome operator()(const SubCmd::Run& run) const { return run_engine(run, services.keyboard_layouts); }
 
-    Outcome operator()(const SubCmd::ValidateConfig& validate) const {
+    EntryOutcome operator()(const SubCmd::ValidateConfig& validate) const {
         if (services.keyboard_layouts != nullptr) {
             return validate_config(validate.config, *services.keyboard_layouts, out, err);
         }
@@ -30,21 +30,21 @@ struct Serve {
         return validate_config(validate.config, us, out, err);
     }
 
-    Outcome operator()(const SubCmd::Request& request) const {
+    EntryOutcome operator()(const SubCmd::Request& request) const {
         auto sent = send_request(request, out, services.request);
         if (!sent) return korvix::fail(std::move(sent).error());
         return 0;
     }
 
     template <class Disabled>
-    Outcome operator()(const Disabled&) const {
+    EntryOutcome operator()(const Disabled&) const {
         return korvix::fail(core::EngineError::invalid_input(kDisabledSubcommand));
     }
 };
 
 }  // namespace
 
-Outcome engine_body(const Ondrik& command, std::ostream& out, std::ostream& err, const EntryServices& services) {
+EntryOutcome engine_body(const Ondrik& command, std::ostream& out, std::ostream& err, const EntryServices& services) {
     bool is_run = std::holds_alternative<SubCmd::Run>(command.command.value);
     set_up_logging(is_run ? LogLevel::Info : LogLevel::Warn);
     return std::visit(Serve{out, err, services}, command.command.value);

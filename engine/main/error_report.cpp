@@ -40,7 +40,7 @@ void append_escape(std::string& out, char32_t c) {
     out += "\\u{" + digits + "}";
 }
 
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
         auto decoded = types::decode_utf8_prefix(text);
@@ -74,7 +74,7 @@ std::string quoted(std::string_view text) {
 std::string debug_form(const core::EngineError& error) {
     std::string form = variant_name(error.kind());
     if (error.kind() == core::EngineError::Kind::InvalidWindow) return form;
-    return form + "(" + quoted(error.message()) + ")";
+    return form + "(" + debug_quoted(error.message()) + ")";
 }
 
 void report_error(const core::EngineError& error, std::ostream& err) {

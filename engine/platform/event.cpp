@@ -65,7 +65,7 @@ std::string_view phase_text(DragPhase phase) {
     return "?";
 }
 
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -124,7 +124,7 @@ struct FieldText {
         } else if constexpr (requires { e.display_id; }) {
             return fmt::format(" {{ display_id: {} }}", e.display_id);
         } else if constexpr (requires { e.msg; }) {
-            return " { msg: " + quoted(e.msg) + " }";
+            return " { msg: " + debug_quoted(e.msg) + " }";
         } else {
             return {};
         }
@@ -147,7 +147,7 @@ std::string to_debug_string(const ConfigChange& change) {
     std::string paths;
     for (const auto& path : change.paths) {
         if (!paths.empty()) paths += ", ";
-        paths += quoted(path);
+        paths += debug_quoted(path);
     }
     return fmt::format("ConfigChange {{ kind: {}, paths: [{}] }}",
                        kinds[static_cast<std::size_t>(change.kind)], paths);

@@ -17,7 +17,7 @@ namespace {
 using namespace testing;
 using core::LayoutMode;
 
-const Rect kUsable{{0, 25}, {1512, 945}};  // 1512 × 920
+const Rect kDeskUsable{{0, 25}, {1512, 945}};  // 1512 × 920
 
 struct Desk {
     LayoutStrip strip;
@@ -26,7 +26,7 @@ struct Desk {
     LayoutMode mode = LayoutMode::Grid;
     std::size_t slots = 4;
     std::int32_t gap = 0;
-    Rect usable = kUsable;
+    Rect usable = kDeskUsable;
     bool enabled = true;
     bool parked = false;
     std::optional<std::uint32_t> keyboard;
@@ -292,7 +292,7 @@ struct Step {
     std::uint32_t b;
 };
 
-std::string show(const Step& s) {
+std::string show_step(const Step& s) {
     std::ostringstream out;
     out << "kind " << s.kind << " a " << s.a << " b " << s.b;
     return out.str();
@@ -363,7 +363,7 @@ TEST(FixedLayoutProperties, EveryWindowInExactlyOneNonEmptySlot) {
             for (Step& s : steps) s = {kind(rng), value(rng), value(rng)};
             return steps;
         },
-        run_steps, show);
+        run_steps, show_step);
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ namespace {
 using core::CenterMode;
 using testing::win;
 
-const Rect kUsable{{0, 25}, {1512, 1000}};
+const Rect kReshuffleUsable{{0, 25}, {1512, 1000}};
 
 // A window of the given width whose strip sits at strip_x with the window at
 // strip-relative lx.
 ReshuffleInput window_in_strip(std::int32_t strip_x, std::int32_t lx, std::int32_t width) {
     ReshuffleInput in;
-    in.usable = kUsable;
+    in.usable = kReshuffleUsable;
     in.layout_position = {lx, 0};
     in.window_origin = {strip_x + lx, 25};
     in.window_size = {width, 900};
@@ -105,13 +105,13 @@ TEST(ReshuffleTarget, ManualOffsetHoldsWhileColumnsMatch) {
 
 TEST(EnsureVisibleOffset, SmallestMoveOnBothAxes) {
     // Already inside: nothing to do.
-    EXPECT_EQ(ensure_visible_offset(kUsable, {0, 25}, {100, 0}, {800, 900}), std::nullopt);
+    EXPECT_EQ(ensure_visible_offset(kReshuffleUsable, {0, 25}, {100, 0}, {800, 900}), std::nullopt);
     // Off the right and below: the strip moves left and up just enough.
-    EXPECT_EQ(ensure_visible_offset(kUsable, {0, 25}, {1400, 200}, {800, 900}), (Point{-688, -100}));
+    EXPECT_EQ(ensure_visible_offset(kReshuffleUsable, {0, 25}, {1400, 200}, {800, 900}), (Point{-688, -100}));
     // Off the left.
-    EXPECT_EQ(ensure_visible_offset(kUsable, {-500, 25}, {100, 0}, {800, 900}), (Point{-100, 25}));
+    EXPECT_EQ(ensure_visible_offset(kReshuffleUsable, {-500, 25}, {100, 0}, {800, 900}), (Point{-100, 25}));
     // Far away strips do not wrap.
-    auto far = ensure_visible_offset(kUsable, {INT32_MAX, 25}, {INT32_MAX, 0}, {800, 900});
+    auto far = ensure_visible_offset(kReshuffleUsable, {INT32_MAX, 25}, {INT32_MAX, 0}, {800, 900});
     ASSERT_TRUE(far);
     EXPECT_EQ(far->x, 712 - INT32_MAX);
 }

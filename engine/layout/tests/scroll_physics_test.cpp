@@ -172,7 +172,7 @@ struct Release {
     std::int32_t strip_length;
 };
 
-std::string show(const Release& r) {
+std::string show_release(const Release& r) {
     std::ostringstream out;
     out << "velocity " << r.velocity << " offset " << r.offset << (r.spring ? " spring" : " coast")
         << (r.continuous ? " continuous" : "") << " mode " << int(r.mode) << " dt " << r.dt << " deceleration "
@@ -206,9 +206,9 @@ std::optional<std::string> settles(const std::vector<Release>& releases) {
             still = (resting && state.position == previous) ? still + 1 : 0;
             previous = state.position;
         }
-        if (still < 3) return "did not settle within 5000 frames: " + show(r);
+        if (still < 3) return "did not settle within 5000 frames: " + show_release(r);
         if (state.position < range->lower || state.position > range->upper) {
-            return "settled outside its range at " + std::to_string(state.position) + ": " + show(r);
+            return "settled outside its range at " + std::to_string(state.position) + ": " + show_release(r);
         }
     }
     return std::nullopt;
@@ -230,7 +230,7 @@ TEST(ScrollPhysicsProperties, AReleaseAtAnySpeedSettlesInsideItsRange) {
             }
             return releases;
         },
-        settles, show);
+        settles, show_release);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Op {
 
 constexpr std::uint32_t kPool = 10;
 
-std::string show(const Op& op) {
+std::string show_op(const Op& op) {
     static const char* names[] = {"append",       "insert_window_at", "remove_window",  "move_column",
                                   "add_tab",      "group_as_tabs",    "insert_tabs_at", "stack",
                                   "merge_into_previous", "unstack",   "unstack_to_side", "toggle_tabbed_stack",
@@ -142,7 +142,7 @@ std::optional<std::string> check(const std::vector<Op>& ops) {
 }
 
 TEST(StripProperties, RandomOperationSequencesKeepTheInvariants) {
-    check_property<Op>(400, generate, check, show);
+    check_property<Op>(400, generate, check, show_op);
 }
 
 TEST(StripProperties, GroupedWindowsShareOneColumn) {
@@ -159,7 +159,7 @@ TEST(StripProperties, GroupedWindowsShareOneColumn) {
             }
             return std::nullopt;
         },
-        show);
+        show_op);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace testing;
 
-const Rect kUsable{{0, 25}, {1512, 945}};  // H = 920
+const Rect kRowsUsable{{0, 25}, {1512, 945}};  // H = 920
 
 struct Rows {
     LayoutStrip strip;
@@ -27,7 +27,7 @@ struct Rows {
             if (it == windows.end()) return std::nullopt;
             return it->second;
         };
-        VerticalLayoutInput in{&strip, kUsable, offset, shown, std::nullopt, state ? &*state : nullptr};
+        VerticalLayoutInput in{&strip, kRowsUsable, offset, shown, std::nullopt, state ? &*state : nullptr};
         if (focused) in.focused = win(*focused);
         auto result = vertical_strip_layout(in, lookup);
         for (const auto& [w, preferred] : result.added_preferred) windows[w.index].preferred = preferred;
