@@ -137,6 +137,14 @@ struct FieldText {
 
 }  // namespace
 
+Event::Event(const Event& other) = default;
+Event::Event(Event&& other) noexcept(std::is_nothrow_move_constructible_v<Variant>) = default;
+Event& Event::operator=(const Event& other) = default;
+Event& Event::operator=(Event&& other) noexcept(std::is_nothrow_move_assignable_v<Variant>) = default;
+Event::~Event() = default;
+
+bool operator==(const Event& a, const Event& b) { return a.value == b.value; }
+
 std::string_view Event::name() const { return kNames[value.index()]; }
 
 bool Event::is_input() const { return value.index() >= kFirstInput && value.index() <= kLastInput; }

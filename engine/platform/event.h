@@ -228,6 +228,14 @@ public:
     template <class T, class = std::enable_if_t<std::is_constructible_v<Variant, T&&>>>
     Event(T&& event) : value(std::forward<T>(event)) {}
 
+    // Copying, moving, destroying and comparing visit all the alternatives; they
+    // are compiled once, in event.cpp, not in every file that passes an Event on.
+    Event(const Event& other);
+    Event(Event&& other) noexcept(std::is_nothrow_move_constructible_v<Variant>);
+    Event& operator=(const Event& other);
+    Event& operator=(Event&& other) noexcept(std::is_nothrow_move_assignable_v<Variant>);
+    ~Event();
+
     template <class T>
     bool is() const { return std::holds_alternative<T>(value); }
     template <class T>
@@ -239,7 +247,7 @@ public:
     // systems read (MouseDown to TouchpadUp).
     bool is_input() const;
 
-    friend bool operator==(const Event&, const Event&) = default;
+    friend bool operator==(const Event& a, const Event& b);
 
     Variant value;
 };
