@@ -3,9 +3,9 @@
 // live handle. The worst case holds 256 rules with long title patterns.
 
 #include <benchmark/benchmark.h>
-// Only to quiet the "bind:" info lines, which would otherwise dominate the measurement.
-#include <spdlog/spdlog.h>
 
+// spdlog only to quiet the "bind:" info lines, which would otherwise dominate the measurement.
+#include "base/spdlog.h"
 #include "engine/core/config.h"
 #include "engine/core/keyboard_layout.h"
 #include "engine/core/option_handle.h"

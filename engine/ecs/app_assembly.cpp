@@ -3,8 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/core/keyboard_layout.h"
 #include "engine/ecs/platform_resources.h"
 #include "engine/ecs/resources.h"

@@ -8,9 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "engine/core/config.h"
 #include "engine/core/config_json.h"
 #include "engine/core/keyboard_layout.h"

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "ecs/hierarchy.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/triggered_events.h"

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/ecs/window_restore.h"
 #include "engine/service/service_state.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <spdlog/spdlog.h>
+#include "base/spdlog.h"
 
 namespace korvix_engine::startup {
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "ecs/app.h"
 #include "engine/ecs/session_snapshot.h"
 #include "engine/ecs/window_restore.h"

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "engine/types/text_escape.h"
 
 namespace korvix_engine::config {

@@ -1,7 +1,6 @@
 #include "engine/formats/config_toml_reader.h"
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/core/key_chord.h"
 #include "engine/core/keyboard_layout.h"
 #include "engine/formats/toml_decorations_tables.h"

@@ -1,13 +1,13 @@
 #include "engine/formats/profiles_file.h"
 
 #include <fcntl.h>
-#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "engine/core/config_json.h"
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/file_bytes.h"

@@ -2,11 +2,12 @@
 
 #include <spdlog/details/registry.h>
 #include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+
+#include "base/spdlog.h"
 
 namespace korvix_engine::main {
 

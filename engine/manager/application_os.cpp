@@ -1,8 +1,8 @@
 #include "engine/manager/application_os.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
+#include "base/spdlog.h"
 #include "engine/core/ax_notifications.h"
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/manager/ax_attributes.h"

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/error_texts.h"
 #include "engine/platform/run_loop_source.h"
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <spdlog/spdlog.h>
 
+#include "base/spdlog.h"
 #include "engine/manager/window_os.h"
 
 namespace korvix_engine::manager {

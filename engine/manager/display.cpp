@@ -1,7 +1,8 @@
 #include "engine/manager/display.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
+
+#include "base/spdlog.h"
 
 namespace korvix_engine::manager::display {
 

@@ -3,8 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/manager/window_os.h"
 #include "engine/platform/error_texts.h"
 #include "engine/platform/log_target.h"

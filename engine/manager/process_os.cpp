@@ -1,6 +1,6 @@
 #include "engine/manager/process_os.h"
 
-#include <spdlog/spdlog.h>
+#include "base/spdlog.h"
 
 namespace korvix_engine::manager {
 

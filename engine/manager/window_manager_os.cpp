@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <spdlog/spdlog.h>
 
+#include "base/spdlog.h"
 #include "engine/manager/application_os.h"
 #include "engine/manager/window_frame.h"
 #include "engine/manager/window_query.h"

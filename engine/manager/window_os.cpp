@@ -3,8 +3,7 @@
 #include <chrono>
 #include <limits>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/manager/ax_attributes.h"
 #include "engine/manager/enhanced_ui_guard.h"
 #include "engine/manager/event_record.h"

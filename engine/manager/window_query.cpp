@@ -1,6 +1,6 @@
 #include "engine/manager/window_query.h"
 
-#include <spdlog/spdlog.h>
+#include "base/spdlog.h"
 
 namespace korvix_engine::manager {
 

@@ -1,8 +1,8 @@
 #include "engine/platform/accessibility_permission.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
+#include "base/spdlog.h"
 #include "engine/platform/main_thread.h"
 
 namespace korvix_engine::platform {

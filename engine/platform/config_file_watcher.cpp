@@ -13,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 
 namespace korvix_engine::platform {
 

@@ -1,6 +1,6 @@
 #include "engine/platform/display_handler.h"
 
-#include <spdlog/spdlog.h>
+#include "base/spdlog.h"
 
 namespace korvix_engine::platform {
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/input_modifiers.h"
 #include "engine/platform/keybinding_lookup.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include <spdlog/spdlog.h>
+#include "base/spdlog.h"
 
 namespace korvix_engine::platform {
 

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/accessibility_permission.h"
 #include "engine/platform/menu_bar_label.h"
 

@@ -1,7 +1,6 @@
 #include "engine/platform/mission_control_handler.h"
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/error_texts.h"
 #include "engine/platform/run_loop_source.h"
 

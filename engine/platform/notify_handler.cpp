@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
+#include "base/spdlog.h"
 #include "engine/platform/error_texts.h"
 
 namespace korvix_engine::platform::notify {

@@ -1,7 +1,6 @@
 #include "engine/platform/process_handler.h"
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/run_loop_source.h"
 
 namespace korvix_engine::platform::process {

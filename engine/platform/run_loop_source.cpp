@@ -1,7 +1,8 @@
 #include "engine/platform/run_loop_source.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
+
+#include "base/spdlog.h"
 
 namespace korvix_engine::platform {
 

@@ -2,8 +2,7 @@
 
 #include <pthread.h>
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/error_texts.h"
 
 namespace korvix_engine::platform {

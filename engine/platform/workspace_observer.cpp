@@ -1,7 +1,6 @@
 #include "engine/platform/workspace_observer.h"
 
-#include <spdlog/spdlog.h>
-
+#include "base/spdlog.h"
 #include "engine/platform/process_observation.h"
 
 namespace korvix_engine::platform {

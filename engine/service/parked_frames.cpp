@@ -4,9 +4,8 @@
 #include <array>
 #include <system_error>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/file_bytes.h"
 #include "engine/formats/json/decode.h"

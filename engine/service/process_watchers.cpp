@@ -12,9 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 
 namespace korvix_engine::service {
 

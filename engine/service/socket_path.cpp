@@ -12,9 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include <spdlog/spdlog.h>
-
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "engine/service/socket_support.h"
 
 namespace korvix_engine::service {

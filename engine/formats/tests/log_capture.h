@@ -2,12 +2,13 @@
 // Collects what the engine logs while a test runs: "<level>: <message>" lines.
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "base/spdlog.h"
 
 namespace korvix_engine::testing_support {
 

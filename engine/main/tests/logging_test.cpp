@@ -1,8 +1,9 @@
 #include "engine/main/logging.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 #include <stdlib.h>
+
+#include "base/spdlog.h"
 
 namespace korvix_engine::main {
 namespace {
