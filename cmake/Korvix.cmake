@@ -42,17 +42,14 @@ function(korvix_library name)
                                 PRIVATE korvix_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# No precompiled headers: with unity builds each batch parses gtest once anyway,
+# and building and loading a header image per test program cost more than it saved.
 function(korvix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvix_warnings
                                 GTest::gtest GTest::gmock GTest::gtest_main)
-  set(pch <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <optional> <memory>)
-  if(ARG_PCH)
-    list(APPEND pch ${ARG_PCH})
-  endif()
-  target_precompile_headers(${name} PRIVATE ${pch})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

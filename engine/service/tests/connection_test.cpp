@@ -1,6 +1,8 @@
 // Checking one request line, and what a connection answers when the road to the
 // main loop is blocked.
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "engine/service/connection.h"

@@ -1,6 +1,7 @@
 // The watchers post the exit event when a termination signal arrives or the
 // watched process ends.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 // The long poll's arguments and the monitor it waits on.
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "engine/service/status_monitor.h"
