@@ -34,6 +34,7 @@
 #include "ecs/time.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
+#include "engine/layout/scroll_physics.h"
 #include "engine/manager/application_api.h"
 #include "engine/manager/display.h"
 #include "engine/manager/process_api.h"
@@ -193,22 +194,20 @@ struct NativeFullscreenMarker {
 
 // The strip is moving under a swipe or by inertia.
 struct Scrolling {
-    std::chrono::steady_clock::time_point last_event;
-    double velocity = 0;
-    double distance = 0;
-    bool is_swiping = false;
+    ecs::Duration last_update{};  // frame-clock elapsed time when gesture input last arrived
+    double velocity = 0;          // usable extents per second, before the direction factor
+    double offset = 0;            // the strip's origin along its scroll axis, unrounded
+    bool is_swiping = false;      // gesture input keeps arriving
+    friend bool operator==(const Scrolling&, const Scrolling&) = default;
 };
 
-// The strip is springing to a column.
-struct SpringSnap {
-    double target = 0;
-    double position = 0;
-    double velocity = 0;
-    bool settled = false;
-};
+// The strip is springing to a column (target, position and velocity in points).
+using SpringSnap = layout::SpringSnap;
 
-// A swipe is in progress on the strip.
-struct FingerSwipe {};
+// The strip's scroll comes from a finger swipe or pixel scrolling and ends in a snap.
+struct FingerSwipe {
+    std::uint8_t value = 0;
+};
 
 // The strip's offset was set by hand; kept while the column extents still match.
 struct ManualStripOffset {
