@@ -172,10 +172,12 @@ struct ActiveWorkspaceMarker {};
 // The selected virtual-workspace row of a native Space.
 struct SelectedVirtualMarker {};
 
-// The strip a window belonged to before it left tiling.
+// The strip a window belonged to before it left tiling, named by the strip's
+// (id, virtual_index) so it survives the strip entity being rebuilt.
 struct PreviousManagedStrip {
-    Entity strip;
-    std::size_t column = 0;
+    std::uint64_t id = 0;             // the strip's Space id
+    std::uint64_t index = 0;          // the column that held the window
+    std::uint32_t virtual_index = 0;  // the strip's row
     friend bool operator==(const PreviousManagedStrip&, const PreviousManagedStrip&) = default;
 };
 
@@ -257,8 +259,27 @@ struct FixedProjection {};
 struct FrontTab {};
 
 // A window set aside for native full screen: left out of the status document's
-// groups and never moved back on pause or exit.
-struct FullscreenExclusion {};
+// groups and never moved back on pause or exit. Holds the Unmanaged reason the
+// window had before (none_before when it was tiled), to return to it.
+struct FullscreenExclusion {
+    static constexpr std::uint8_t none_before = 255;
+    std::uint8_t previous_reason = none_before;
+    friend bool operator==(const FullscreenExclusion&, const FullscreenExclusion&) = default;
+};
+
+// The window's native full-screen state as last observed.
+struct FullscreenSeen {
+    bool full_screen = false;
+    friend bool operator==(const FullscreenSeen&, const FullscreenSeen&) = default;
+};
+
+// A window that left native full screen, waiting for its frame to settle.
+struct FullscreenLeaving {
+    layout::Rect last_frame;
+    ecs::Duration stable{};  // how long last_frame has held
+    ecs::Duration total{};   // since the window left full screen
+    friend bool operator==(const FullscreenLeaving&, const FullscreenLeaving&) = default;
+};
 
 // A window on a display the configuration leaves alone.
 struct DisabledWindow {};
