@@ -181,9 +181,10 @@ struct PreviousManagedStrip {
     friend bool operator==(const PreviousManagedStrip&, const PreviousManagedStrip&) = default;
 };
 
-// The scroll position a virtual-row strip had before it was hidden.
+// The scroll position a virtual-row strip had before it was hidden, and a window of it.
 struct PreviousStripPosition {
     Position position;
+    std::optional<Entity> window;
     friend bool operator==(const PreviousStripPosition&, const PreviousStripPosition&) = default;
 };
 

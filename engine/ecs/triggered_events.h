@@ -21,6 +21,8 @@ struct SpawnWindows {
 
 // Windows were added; the saved session may now be applied.
 struct WindowsSpawned {};
+// Triggering it runs one session-restore pass.
+using SessionRestoreTrigger = WindowsSpawned;
 
 // Put this event back at the end of the Event queue.
 struct RequeueEvent {
