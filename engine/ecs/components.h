@@ -71,6 +71,8 @@ using Display = manager::Display;
 
 // The floating-window layer of one display; the lifecycle systems keep its state.
 struct FloatingLayer {
+    std::uint64_t space_id = 0;  // the Space whose floating windows it holds
+    bool raised = false;
     std::vector<Entity> windows;
     friend bool operator==(const FloatingLayer&, const FloatingLayer&) = default;
 };
@@ -119,6 +121,10 @@ struct FocusedMarker {};
 // Why a window is not tiled; 0 is the reason used when windows are rescued from
 // a strip that lost its display.
 struct Unmanaged {
+    static constexpr std::uint8_t Floating = 0;
+    static constexpr std::uint8_t Minimized = 1;
+    static constexpr std::uint8_t Hidden = 2;
+    static constexpr std::uint8_t Fullscreen = 3;
     std::uint8_t reason = 0;
     friend bool operator==(const Unmanaged&, const Unmanaged&) = default;
 };
@@ -294,14 +300,23 @@ struct RulePlacedWindow {};
 // guards. A Timeout without an action despawns its entity.
 using ExpiryAction = std::function<void(ecs::Commands&, Entity)>;
 
-// A one-shot timer advanced by the frame time.
+// A one-shot timer advanced by the frame time. Its message is logged once, when
+// the timer has run out; a Timeout removed earlier (the state ended in time)
+// logs nothing.
 struct Timeout {
     ecs::Timer timer;
     ExpiryAction on_expiry;
+    std::optional<std::string> message;
+    bool expired = false;  // dealt with; it stays only when its action left it
 
     explicit Timeout(ecs::Duration duration, ExpiryAction action = {})
         : timer(duration, ecs::TimerMode::Once), on_expiry(std::move(action)) {}
     static Timeout from_seconds(double seconds, ExpiryAction action = {});
+    static Timeout with_message(ecs::Duration duration, std::string message) {
+        Timeout timeout(duration);
+        timeout.message = std::move(message);
+        return timeout;
+    }
 };
 
 // A message shown on screen until its Timeout ends.
@@ -309,18 +324,21 @@ struct FlashMessage {
     std::string text;
 };
 
-// A focus report that did not match the model, remembered for a short time.
+// A focus report for a window not yet in the model, remembered for a short time.
 struct StrayFocusEvent {
     std::int32_t window_id = 0;
 };
 
-// A pending retry of an application switch.
+// A front switch whose application could not name its focused window yet.
 struct RetryFrontSwitch {
-    std::uint32_t attempts = 0;
+    Entity application;
 };
 
 // Short-lived requests left on a strip after a virtual-workspace switch.
 struct SnapStripMarker {};
-struct RestoreFocusMarker {};
+// The window whose focus is being restored.
+struct RestoreFocusMarker {
+    Entity window;
+};
 
 }  // namespace korvix_engine::model

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <optional>
 #include <string_view>
 
@@ -43,10 +44,14 @@ struct DarkMode {
     bool dark = false;
 };
 
-// Windows in the order they had the focus, the most recent last. Inserted empty
-// by the focus plugin.
+// Per strip (by its Space id): the tiled and the floating window focused last.
+// Inserted empty by the focus plugin.
 struct FocusHistory {
-    std::deque<Entity> windows;
+    struct Slots {
+        std::optional<Entity> tiled;
+        std::optional<Entity> floating;
+    };
+    std::unordered_map<std::uint64_t, Slots> strips;
 };
 
 // The edge the Dock sits on and the room it takes.
