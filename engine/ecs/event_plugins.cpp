@@ -11,6 +11,7 @@
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/session_restore.h"
 #include "engine/ecs/triggered_events.h"
 #include "engine/service/service_state.h"
 
@@ -40,7 +41,7 @@ void register_triggers(ecs::App& app) {
     observe_pending<Trigger<RequeueEvent>>(app, "requeue_event_trigger");
     observe_pending<OnRemove<Window>>(app, "remove_despawned_window");
     observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
-    observe_pending<Trigger<WindowsSpawned>>(app, "restore_window_state");
+    observe(app, "restore_window_state", lifecycle::restore_window_state);
 }
 
 void MouseEventsPlugin::build(ecs::App& app) const {

@@ -12,6 +12,7 @@
 #include "engine/ecs/pump_events.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/session_restore.h"
 #include "engine/ecs/session_saving.h"
 #include "engine/service/service_state.h"
 
@@ -66,7 +67,7 @@ void register_systems(ecs::App& app) {
               chain(pending("window_resized_update_frame"), pending("window_moved_update_frame"))
                   .run_if(no_active_swipe()),
               system("exit_cleanup", exit_cleanup),
-              pending("end_restore_grace"),
+              system("end_restore_grace", lifecycle::end_restore_grace),
               system("persist_state", persist_state).run_if(every(300s)),
               system("save_state_on_exit", save_state_on_exit)));
 

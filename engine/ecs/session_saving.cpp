@@ -1,6 +1,7 @@
 #include "engine/ecs/session_saving.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/spdlog.h"
 #include "ecs/app.h"
@@ -18,20 +19,26 @@ bool ExitWatch::exit_arrived(ecs::World& world) {
     return first < cursor_;
 }
 
-void save_session(ecs::World& world) {
-    const std::optional<std::filesystem::path> path = formats::state_path();
-    if (!path) {
-        spdlog::warn("not saving the session: no session file path (no home folder)");
-        return;
-    }
+korvix::Result<std::filesystem::path> save_session(ecs::World& world) {
+    std::optional<std::filesystem::path> path = formats::state_path();
+    if (!path) return korvix::fail("no session file path (no home folder)");
     if (auto saved = formats::save_state(model::collect_saved_state(world), *path); !saved)
-        spdlog::warn("could not save the session to {}: {}", path->string(), saved.error().message);
+        return korvix::fail(saved.error().message);
+    return std::move(*path);
 }
 
-void persist_state(ecs::World& world) { save_session(world); }
+void persist_state(ecs::World& world) {
+    if (auto saved = save_session(world); !saved) {
+        spdlog::warn("Failed to save state: {}", saved.error().message);
+    } else {
+        spdlog::debug("State saved to {}", saved->string());
+    }
+}
 
 void SaveStateOnExit::operator()(ecs::World& world) {
-    if (exit.exit_arrived(world)) save_session(world);
+    if (!exit.exit_arrived(world)) return;
+    spdlog::info("Exiting, saving state...");
+    if (auto saved = save_session(world); !saved) spdlog::error("Failed to save state on exit: {}", saved.error().message);
 }
 
 void ExitCleanup::operator()(ecs::World& world) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
 #include "ecs/messages.h"
 #include "ecs/world.h"
 
@@ -24,13 +25,15 @@ private:
 };
 
 // Writes the session snapshot to the session file (KORVIX_STATE_PATH, else the
-// state folder); a failure is logged as a warning.
-void save_session(ecs::World& world);
+// state folder): the path written, or why nothing was.
+korvix::Result<std::filesystem::path> save_session(ecs::World& world);
 
-// persist_state: saves the session (registered to run every 300 s).
+// persist_state: saves the session (registered to run every 300 s); a failure
+// is logged and waits for the next period.
 void persist_state(ecs::World& world);
 
-// save_state_on_exit: saves the session in the frame the exit arrives.
+// save_state_on_exit: saves the session in the frame the exit arrives; a
+// failure is logged and the exit goes on.
 struct SaveStateOnExit {
     void operator()(ecs::World& world);
     ExitWatch exit;

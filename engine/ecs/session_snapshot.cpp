@@ -10,6 +10,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/session_matching.h"
 
 namespace korvix_engine::model {
 
@@ -71,13 +72,13 @@ private:
     std::optional<std::int32_t> display_width_;
 };
 
+}  // namespace
+
 std::int32_t usable_min_y(const Display& display) {
     const std::int64_t menubar = display.menubar_height_override.value_or(display.menubar_height);
     const std::int64_t top = std::max<std::int64_t>(menubar, display.notch_height);
     return layout::add_sat(display.bounds.min.y, top);
 }
-
-}  // namespace
 
 std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity entity,
                                                 std::optional<std::int32_t> display_width) {
@@ -90,7 +91,7 @@ std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity e
     if (!pid) return std::nullopt;
 
     SavedWindow saved;
-    saved.window_id = static_cast<std::int32_t>((*window)->id());
+    saved.window_id = lifecycle::saved_window_id((*window)->id());
     saved.pid = *pid;
     const platform::macos::Psn psn = (*application)->psn();
     saved.psn = formats::ProcessSerialNumber{psn.high, psn.low};

@@ -10,6 +10,7 @@
 
 #include "ecs/entity.h"
 #include "ecs/world.h"
+#include "engine/ecs/components.h"
 #include "engine/formats/session_file.h"
 
 namespace korvix_engine::model {
@@ -21,6 +22,10 @@ namespace korvix_engine::model {
 // id cannot be read.
 std::optional<formats::SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity window,
                                                          std::optional<std::int32_t> display_width);
+
+// The display's top edge moved down past the menu bar (its configured height
+// when set) or the notch, whichever is taller.
+std::int32_t usable_min_y(const Display& display);
 
 formats::OndrikState collect_saved_state(ecs::World& world,
                                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

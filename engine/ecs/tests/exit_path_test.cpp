@@ -11,6 +11,7 @@
 #include "engine/ecs/housekeeping.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/model_fixture.h"
+#include "engine/ecs/tests/scoped_environment.h"
 #include "engine/ecs/window_restore.h"
 #include "engine/formats/session_file.h"
 #include "engine/formats/tests/scratch_folder.h"
@@ -23,25 +24,7 @@ using model::testing::frame_of;
 using model::testing::ModelBuilder;
 using model::testing::WindowFacts;
 
-// Sets an environment variable for one test.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testing_support::ScopedEnvironment;
 
 struct ExitFixture {
     formats::testing::ScratchFolder folder;

@@ -70,6 +70,35 @@ TEST(SessionSnapshot, WindowsAreCapturedWithTheirIdentityAndWidthRatio) {
     EXPECT_EQ(second.width_ratio, 0.6944);
 }
 
+TEST(SessionSnapshot, WidthRatioOfAWindow) {
+    struct Case {
+        std::int32_t width;
+        std::optional<std::int32_t> display_width;
+        std::optional<double> ratio;
+    };
+    const Case cases[] = {
+        {1200, 1728, 0.6944},
+        {100, 3200, 0.0313},  // 312.5 rounds away from zero, not to even
+        {2000, 1440, 1.3889},  // wider than its display: kept as it is
+        {720, 0, std::nullopt},
+        {720, -5, std::nullopt},
+        {720, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ModelFixture m;
+        Entity app = m.application(501);
+        auto [window, facts] = m.window(app, 1, frame_of(0, 0, c.width, 100));
+        const auto saved = capture_saved_window(m.world, window, c.display_width);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->width_ratio, c.ratio);
+    }
+    ModelFixture m;
+    auto [window, facts] = m.window(m.application(501), 1, frame_of(0, 0, 720, 100));
+    m.world.remove<Bounds>(window);
+    EXPECT_EQ(capture_saved_window(m.world, window, 1440)->width_ratio, std::nullopt) << "no Bounds";
+}
+
 TEST(SessionSnapshot, ColumnsLoseWindowsThatCanNoLongerBeDescribed) {
     ModelFixture m;
     Entity display = m.display(1, kLaptop);
