@@ -130,7 +130,7 @@ AppResult build_app(AppInputs in) {
 
     app->insert_resource(model::PlatformHandle{std::move(handlers)});
     app->insert_resource(model::OverlayWindowsHandle{std::make_unique<platform::OverlayWindows>(ports)});
-    app->insert_resource(model::FlashMessageWindow{});
+    app->insert_resource(model::FlashMessageWindow{std::nullopt, &ports});
     app->insert_resource(model::MenuBarHandle{std::move(menu_bar)});
     app->insert_resource(model::EventReceiverHandle{std::move(in.receiver)});
     app->insert_resource(model::SnippetDialect{0});

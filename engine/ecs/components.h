@@ -265,6 +265,9 @@ struct FixedProjection {};
 // The tab shown in front of its tab group.
 struct FrontTab {};
 
+// The user is dragging the window; the engine leaves its frame alone meanwhile.
+struct ManualDrag {};
+
 // A window set aside for native full screen: left out of the status document's
 // groups and never moved back on pause or exit. Holds the Unmanaged reason the
 // window had before (none_before when it was tiled), to return to it.

@@ -7,6 +7,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/frame_readback.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
@@ -32,7 +33,7 @@ void register_triggers(ecs::App& app) {
                           pending("mission_control_trigger"), pending("await_process_ready"),
                           pending("space_change_trigger"), pending("window_destroyed_trigger"),
                           pending("window_title_changed_trigger"), pending("config_watch_trigger"),
-                          pending("theme_changed_trigger"), pending("check_resize_timeout")));
+                          pending("theme_changed_trigger"), ecs::system("check_resize_timeout", lifecycle::check_resize_timeout)));
 
     observe_pending<OnAdd<Unmanaged>>(app, "window_unmanaged_trigger");
     observe_pending<OnRemove<Unmanaged>>(app, "window_managed_trigger");

@@ -45,9 +45,11 @@ struct OverlayWindowsHandle {
     platform::OverlayWindows* operator->() const { return overlays.get(); }
 };
 
-// The window of the flash message on screen, if any.
+// The window of the flash message on screen, if any, and the user interface it
+// is drawn with (none: flash messages are not shown).
 struct FlashMessageWindow {
     std::optional<platform::macos::OverlayWindowRef> window;
+    platform::macos::Ports* ports = nullptr;
 };
 
 // The status item and its menu.

@@ -7,6 +7,12 @@
 
 #include "ecs/schedule.h"
 #include "engine/ecs/component_timers.h"
+#include "engine/ecs/flash_messages.h"
+#include "engine/ecs/focus_decorations.h"
+#include "engine/ecs/frame_commit.h"
+#include "engine/ecs/frame_readback.h"
+#include "engine/ecs/menu_bar_refresh.h"
+#include "engine/ecs/native_fullscreen.h"
 #include "engine/ecs/input_forwarding.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/pump_events.h"
@@ -37,8 +43,8 @@ void register_systems(ecs::App& app) {
 
     app.add_systems(
         Phase::Update,
-        group(pending("finish_fullscreen_exit").after("track_native_fullscreen"),
-              pending("track_native_fullscreen")
+        group(system("finish_fullscreen_exit", lifecycle::finish_fullscreen_exit).after("track_native_fullscreen"),
+              system("track_native_fullscreen", lifecycle::detect_native_fullscreen)
                   .before("finish_setup")
                   .before("window_resized_update_frame")
                   .before("window_moved_update_frame")
@@ -64,7 +70,8 @@ void register_systems(ecs::App& app) {
               pending("resolve_unknown_focus"),
               pending("retry_front_switch"),
               pending("poll_low_power_mode").run_if(low_power_tracked()).run_if(every(60s)),
-              chain(pending("window_resized_update_frame"), pending("window_moved_update_frame"))
+              chain(system("window_resized_update_frame", lifecycle::window_resized_update_frame),
+                    system("window_moved_update_frame", lifecycle::window_moved_update_frame))
                   .run_if(no_active_swipe()),
               system("exit_cleanup", exit_cleanup),
               system("end_restore_grace", lifecycle::end_restore_grace),
@@ -73,19 +80,25 @@ void register_systems(ecs::App& app) {
 
     app.add_systems(
         Phase::PostUpdate,
-        group(chain(pending("animate_entities"),
-                    pending("commit_window_position").run_if(not_initializing()).run_if(not_paused()),
-                    pending("verify_window_position").run_if(not_initializing()).run_if(not_paused())),
-              chain(pending("animate_resize_entities"),
-                    pending("commit_window_size").run_if(not_initializing()).run_if(not_paused())),
-              chain(pending("update_overlays")
+        group(chain(system("animate_entities", lifecycle::animate_entities),
+                    system("commit_window_position", lifecycle::commit_window_position)
+                        .run_if(not_initializing())
+                        .run_if(not_paused()),
+                    system("verify_window_position", lifecycle::verify_window_position)
+                        .run_if(not_initializing())
+                        .run_if(not_paused())),
+              chain(system("animate_resize_entities", lifecycle::animate_resize_entities),
+                    system("commit_window_size", lifecycle::commit_window_size)
+                        .run_if(not_initializing())
+                        .run_if(not_paused())),
+              chain(system("update_overlays", lifecycle::update_focus_decorations)
                         .run_if(decorations_active())
                         .run_if(not_paused())
                         .run_if(overlay_refresh_needed())
                         .after("animate_entities")
                         .after("animate_resize_entities"),
-                    pending("show_flash_messages")),
-              pending("update_menu_bar").run_if(menu_refresh_needed())));
+                    system("show_flash_messages", lifecycle::show_flash_messages)),
+              system("update_menu_bar", lifecycle::refresh_menu_bar).run_if(menu_refresh_needed())));
 }
 
 }  // namespace korvix_engine::startup

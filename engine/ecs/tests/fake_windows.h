@@ -32,6 +32,10 @@ struct WindowFacts {
     std::optional<std::string> subrole = "AXStandardWindow";
     std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
     int frame_reads = 0;
+    bool full_screen = false;
+    std::int32_t horizontal_padding = 0;
+    std::int32_t vertical_padding = 0;
+    std::optional<double> border_radius;
 };
 
 class FakeWindow final : public manager::WindowApi {
@@ -49,7 +53,7 @@ public:
     EngineResult<std::string> subrole() const override { return text(facts_->subrole); }
     bool is_valid() const override { return true; }
     bool is_minimized() const override { return false; }
-    bool is_full_screen() const override { return false; }
+    bool is_full_screen() const override { return facts_->full_screen; }
     bool is_resizable() const override { return true; }
     EngineStatus set_full_screen(bool) override { return {}; }
     EngineStatus set_minimized(bool) override { return {}; }
@@ -78,9 +82,9 @@ public:
         return *facts_->pid;
     }
     void set_padding(int, std::int32_t) override {}
-    std::int32_t horizontal_padding() const override { return 0; }
-    std::int32_t vertical_padding() const override { return 0; }
-    std::optional<double> border_radius() const override { return std::nullopt; }
+    std::int32_t horizontal_padding() const override { return facts_->horizontal_padding; }
+    std::int32_t vertical_padding() const override { return facts_->vertical_padding; }
+    std::optional<double> border_radius() const override { return facts_->border_radius; }
 
 private:
     static EngineResult<std::string> text(const std::optional<std::string>& value) {
