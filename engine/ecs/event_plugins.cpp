@@ -12,6 +12,7 @@
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/scroll_systems.h"
 #include "engine/ecs/session_restore.h"
 #include "engine/ecs/triggered_events.h"
 #include "engine/service/service_state.h"
@@ -24,6 +25,7 @@ using ecs::group;
 using ecs::OnAdd;
 using ecs::OnRemove;
 using ecs::Phase;
+using ecs::system;
 using ecs::Trigger;
 using namespace model;
 
@@ -79,11 +81,18 @@ void LayoutEventsPlugin::build(ecs::App& app) const {
 void ScrollEventsPlugin::build(ecs::App& app) const {
     app.add_systems(
         Phase::Update,
-        group(pending("vertical_swipe_gesture").run_if(mission_control_hidden()).run_if(input_pending()),
-              chain(pending("swipe_gesture").run_if(mission_control_hidden()).run_if(input_pending()),
-                    pending("release_swipe"), pending("apply_spring_snap"), pending("apply_inertia"),
-                    pending("apply_snap_force"), pending("scrolling_integrator"),
-                    pending("apply_scrolling_constraints"), pending("swiping_timeout")))
+        group(system("vertical_swipe_gesture", layout::vertical_swipe_gesture)
+                  .run_if(mission_control_hidden())
+                  .run_if(input_pending()),
+              chain(system("swipe_gesture", layout::swipe_gesture).run_if(mission_control_hidden()).run_if(input_pending()),
+                    system("release_swipe", layout::release_swipe),
+                    system("apply_spring_snap", layout::ApplySpringSnapSystem{layout::apply_spring_snap}),
+                    system("apply_inertia", layout::ApplyInertiaSystem{layout::apply_inertia}),
+                    system("apply_snap_force", layout::ApplySnapForceSystem{layout::apply_snap_force}),
+                    system("scrolling_integrator", layout::scrolling_integrator),
+                    system("apply_scrolling_constraints",
+                           layout::ApplyScrollingConstraintsSystem{layout::apply_scrolling_constraints}),
+                    system("swiping_timeout", layout::swiping_timeout)))
             .run_if(not_paused()));
 }
 
