@@ -2,6 +2,7 @@
 
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/fixed_layout_systems.h"
 #include "engine/ecs/housekeeping.h"
 #include "engine/ecs/request_processing.h"
 #include "engine/ecs/pending_systems.h"
@@ -18,7 +19,7 @@ using ecs::system;
 void register_service_systems(ecs::App& app) {
     app.add_systems(Phase::PostUpdate,
                     chain(pending("vertical_strip_layout").run_if(vertical_layout_needed()),
-                          pending("apply_fixed_layouts").run_if(fixed_layout_needed()),
+                          system("apply_fixed_layouts", layout::apply_fixed_layouts).run_if(fixed_layout_needed()),
                           system("record_parked_frames", RecordParkedFrames{}).run_if(fixed_layout_needed()),
                           system("record_original_frames", record_original_frames))
                         .before("animate_entities")
@@ -31,7 +32,7 @@ void register_service_systems(ecs::App& app) {
 void add_service_chains(ecs::App& app) {
     app.add_systems(Phase::PreUpdate, chain(pending("handle_toggle_pause"), system("process_requests", process_requests),
                                             pending("snapshot_before_commands"),
-                                            pending("handle_fixed_layout_commands")));
+                                            system("handle_fixed_layout_commands", layout::HandleFixedLayoutCommands{})));
     register_service_systems(app);
     app.add_systems(Phase::Last, chain(system("restore_on_app_exit", restore_on_app_exit),
                                        system("detect_status_changes", detect_status_changes),
