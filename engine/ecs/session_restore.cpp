@@ -163,8 +163,7 @@ private:
         for (const PassStrip& s : strips_) {
             const LayoutStrip& strip = s.strip.get();
             strip_views_.push_back(LiveStripView{strip.id, strip.virtual_index,
-                                                 s.display ? std::optional(s.display->id) : std::nullopt,
-                                                 s.active});
+                                                 s.display ? std::optional(s.display->id) : std::nullopt, s.active});
         }
         for (const PassDisplay& d : displays_) display_views_.push_back(LiveDisplayView{d.display->id, d.active});
     }
@@ -198,7 +197,8 @@ private:
         }
         const PassDisplay& display = displays_[*place.display];
         bool space_on_screen = false;
-        for (const LiveStripView& view : strip_views_) space_on_screen |= view.space_id == place.space_id && view.active;
+        for (const LiveStripView& view : strip_views_)
+            space_on_screen |= view.space_id == place.space_id && view.active;
 
         for (const StripPlan& plan_strip : plan.strips) {
             LayoutStrip strip = build_strip(place.space_id, plan_strip);
@@ -213,8 +213,9 @@ private:
             }
             const bool active = space_on_screen && plan.chosen_row == plan_strip.virtual_index;
             const layout::Point on_screen = on_screen_origin(*display.display);
-            ecs::EntityCommands spawned = model::spawn_layout_strip(
-                commands_, std::move(strip), active ? on_screen : parked_origin(*display.display), display.entity, active);
+            ecs::EntityCommands spawned =
+                model::spawn_layout_strip(commands_, std::move(strip),
+                                          active ? on_screen : parked_origin(*display.display), display.entity, active);
             if (active) {
                 shown_spaces_.insert(place.space_id);
             } else {
@@ -283,8 +284,8 @@ bool left_to_session_restore(const config::Config* config, const SessionRestore*
 }
 
 void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger>, RestoreWindows windows,
-                          ecs::Query<model::Application> applications, RestoreStrips strips,
-                          RestoreDisplays displays, std::optional<ecs::Res<SessionRestore>> restore,
+                          ecs::Query<model::Application> applications, RestoreStrips strips, RestoreDisplays displays,
+                          std::optional<ecs::Res<SessionRestore>> restore,
                           std::optional<ecs::Res<formats::OndrikState>> saved,
                           std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
     namespace d = detail_restore;

@@ -59,8 +59,8 @@ using RestoreDisplays = ecs::Query<Entity, model::Display, ecs::Maybe<model::Act
 
 // The observer of SessionRestoreTrigger: one restore pass.
 void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger> trigger, RestoreWindows windows,
-                          ecs::Query<model::Application> applications, RestoreStrips strips,
-                          RestoreDisplays displays, std::optional<ecs::Res<SessionRestore>> restore,
+                          ecs::Query<model::Application> applications, RestoreStrips strips, RestoreDisplays displays,
+                          std::optional<ecs::Res<SessionRestore>> restore,
                           std::optional<ecs::Res<formats::OndrikState>> saved,
                           std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
 

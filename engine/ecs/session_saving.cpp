@@ -38,7 +38,8 @@ void persist_state(ecs::World& world) {
 void SaveStateOnExit::operator()(ecs::World& world) {
     if (!exit.exit_arrived(world)) return;
     spdlog::info("Exiting, saving state...");
-    if (auto saved = save_session(world); !saved) spdlog::error("Failed to save state on exit: {}", saved.error().message);
+    if (auto saved = save_session(world); !saved)
+        spdlog::error("Failed to save state on exit: {}", saved.error().message);
 }
 
 void ExitCleanup::operator()(ecs::World& world) {

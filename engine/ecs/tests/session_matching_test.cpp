@@ -58,18 +58,37 @@ TEST(SessionMatching, OneSavedWindowAgainstTheLiveOnes) {
         std::size_t missing, ambiguous;
     };
     const std::vector<Case> cases = {
-        {"same window id, pid and bundle: matched although the title changed", saved(10, 500, "Inbox"),
-         {live(kA, 10, 500, "Inbox (3 unread)")}, kA, 0, 0},
-        {"exact identity beats an earlier window with the same texts", saved(10, 500, "Inbox"),
-         {live(kB, 77, 900, "Inbox"), live(kA, 10, 500, "Inbox")}, kA, 0, 0},
-        {"another bundle with the same ids is not the window", saved(10, 500, "Inbox"),
-         {live(kA, 10, 500, "Inbox", "com.example.other")}, std::nullopt, 1, 0},
-        {"after an application restart one window with the same texts", saved(10, 500, "Inbox"),
-         {live(kA, 31, 612, "Inbox"), live(kB, 32, 612, "Drafts")}, kA, 0, 0},
-        {"two windows fit the texts equally: left alone", saved(10, 500, "Inbox"),
-         {live(kA, 31, 612, "Inbox"), live(kB, 32, 612, "Inbox")}, std::nullopt, 0, 1},
-        {"no exact counterpart and no title: missing", saved(10, 500, ""), {live(kA, 31, 612, "")}, std::nullopt, 1,
+        {"same window id, pid and bundle: matched although the title changed",
+         saved(10, 500, "Inbox"),
+         {live(kA, 10, 500, "Inbox (3 unread)")},
+         kA,
+         0,
          0},
+        {"exact identity beats an earlier window with the same texts",
+         saved(10, 500, "Inbox"),
+         {live(kB, 77, 900, "Inbox"), live(kA, 10, 500, "Inbox")},
+         kA,
+         0,
+         0},
+        {"another bundle with the same ids is not the window",
+         saved(10, 500, "Inbox"),
+         {live(kA, 10, 500, "Inbox", "com.example.other")},
+         std::nullopt,
+         1,
+         0},
+        {"after an application restart one window with the same texts",
+         saved(10, 500, "Inbox"),
+         {live(kA, 31, 612, "Inbox"), live(kB, 32, 612, "Drafts")},
+         kA,
+         0,
+         0},
+        {"two windows fit the texts equally: left alone",
+         saved(10, 500, "Inbox"),
+         {live(kA, 31, 612, "Inbox"), live(kB, 32, 612, "Inbox")},
+         std::nullopt,
+         0,
+         1},
+        {"no exact counterpart and no title: missing", saved(10, 500, ""), {live(kA, 31, 612, "")}, std::nullopt, 1, 0},
         {"texts differ in the accessibility identifier", saved(10, 500, "Inbox"),
          [] {
              LiveWindow w = live(kA, 31, 612, "Inbox");
@@ -125,7 +144,9 @@ TEST(SessionMatching, OnlySensibleWidthRatiosAreRemembered) {
         SessionMatcher matcher(windows, keys);
         ASSERT_EQ(matcher.match_saved_window(record), kA);
         EXPECT_EQ(matcher.width_ratios().contains(kA), c.kept);
-        if (c.kept) EXPECT_EQ(matcher.width_ratios().at(kA), *c.ratio);
+        if (c.kept) {
+            EXPECT_EQ(matcher.width_ratios().at(kA), *c.ratio);
+        }
     }
 }
 
@@ -188,7 +209,8 @@ TEST(SessionMatching, SavedWindowsOfADocument) {
 TEST(SessionMatching, WindowIdsAboveTheSignedRangeRoundTrip) {
     const std::uint32_t big = 0x9000'0001u;
     SavedWindow record = saved(saved_window_id(big), 500, "");
-    const auto decoded = formats::decode_session(formats::session_to_pretty_json(document({formats::SavedSingle{record}})));
+    const auto decoded =
+        formats::decode_session(formats::session_to_pretty_json(document({formats::SavedSingle{record}})));
     ASSERT_TRUE(decoded) << decoded.error().message;
     const SavedWindow& back = std::get<formats::SavedSingle>(decoded->workspaces[0].strips[0].columns[0]).window;
     const std::vector<LiveWindow> windows{live(kA, saved_window_id(big), 500, "")};
@@ -204,9 +226,12 @@ TEST(SessionMatching, TheRowToShow) {
         std::optional<std::uint32_t> chosen;
     };
     const std::vector<Case> cases = {
-        {{0, 1, 2}, 1, 1},             {{0, 2}, 1, 0} /* a tie goes to the smaller */,
-        {{0, 3}, 2, 3},                {{2, 4}, std::nullopt, 2},
-        {{5}, 0, 5},                   {{}, 1, std::nullopt},
+        {{0, 1, 2}, 1, 1},
+        {{0, 2}, 1, 0} /* a tie goes to the smaller */,
+        {{0, 3}, 2, 3},
+        {{2, 4}, std::nullopt, 2},
+        {{5}, 0, 5},
+        {{}, 1, std::nullopt},
         {{8, 0}, std::uint32_t(9), 8},
     };
     for (const Case& c : cases) EXPECT_EQ(chosen_row(c.plans, c.saved_active), c.chosen);

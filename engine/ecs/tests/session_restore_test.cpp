@@ -57,7 +57,7 @@ struct Desk {
     explicit Desk(ecs::World& w) : world(w) {}
 
     std::pair<Entity, std::shared_ptr<WindowFacts>> window(macos::WindowId id, std::string title,
-                                                          std::int32_t width = 720, Entity app = {}) {
+                                                           std::int32_t width = 720, Entity app = {}) {
         auto made = model.window(app.is_placeholder() ? mail : app, id, frame_of(0, 25, width, 875));
         made.second->pid = world.get<model::Application>(app.is_placeholder() ? mail : app)->application->pid();
         made.second->title = std::move(title);
@@ -133,7 +133,7 @@ TEST(SessionRestore, AnUnmanagedWindowIsNeverPlacedButItsRecordMayFitAnother) {
     f.model.strip(f.display, 7, 0, {StripColumn::single(floating)}, true);
     formats::OndrikState saved = f.save_and_forget();
     f.world.insert(floating, model::Unmanaged{0});  // floating
-    Entity twin = f.win(2, "Notes");  // same application and texts, not saved
+    Entity twin = f.win(2, "Notes");                // same application and texts, not saved
     f.model.strip(f.display, 7, 0, {}, true);
     f.restore(saved);
 
@@ -209,8 +209,8 @@ TEST(SessionRestore, AfterAnApplicationRestartTitlesDecideAndTiesAreLeftAlone) {
     auto [inbox, inbox_facts] = f.window(21, "Inbox");
     auto [draft, draft_facts] = f.window(22, "Draft");
     auto [draft2, draft2_facts] = f.window(23, "Draft");
-    f.model.strip(f.display, 7, 0, {StripColumn::single(draft2), StripColumn::single(draft), StripColumn::single(inbox)},
-                  true);
+    f.model.strip(f.display, 7, 0,
+                  {StripColumn::single(draft2), StripColumn::single(draft), StripColumn::single(inbox)}, true);
     LogCapture log;
     f.restore(saved);
 
