@@ -1,0 +1,119 @@
+// Session restore: one pass over a saved session of 200 windows with 200
+// windows open, found by their exact identity (an engine restart) or by their
+// texts (every application restarted). A pass runs at the end of start-up and
+// again for every new window during the grace period.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/spdlog.h"
+#include "ecs/hierarchy.h"
+#include "ecs/observer.h"
+#include "ecs/query.h"
+#include "ecs/world.h"
+#include "engine/ecs/components.h"
+#include "engine/ecs/session_matching.h"
+#include "engine/ecs/session_restore.h"
+#include "engine/ecs/session_snapshot.h"
+#include "engine/ecs/tests/model_fixture.h"
+
+namespace {
+
+using namespace korvix_engine;
+using layout::StripColumn;
+using lifecycle::LiveWindow;
+using lifecycle::SessionMatcher;
+namespace macos = platform::macos;
+
+constexpr int kWindows = 200;
+
+formats::SavedWindow saved_window(int i) {
+    formats::SavedWindow w;
+    w.window_id = 1000 + i;
+    w.pid = 500 + i % 20;
+    w.bundle_id = "com.example.app" + std::to_string(i % 20);
+    w.title = "Document " + std::to_string(i);
+    w.role = "AXWindow";
+    w.subrole = "AXStandardWindow";
+    w.width_ratio = 0.5;
+    return w;
+}
+
+formats::OndrikState saved_session() {
+    formats::OndrikState state;
+    formats::SavedWorkspace workspace{7, 1u, 0u, {{0, {}}}};
+    for (int i = 0; i < kWindows; ++i) workspace.strips[0].columns.push_back(formats::SavedSingle{saved_window(i)});
+    state.workspaces.push_back(std::move(workspace));
+    return state;
+}
+
+// The live windows in the opposite order; `restarted`: new ids and pids, same texts.
+std::vector<LiveWindow> live_windows(bool restarted) {
+    std::vector<LiveWindow> live;
+    for (int i = kWindows - 1; i >= 0; --i) {
+        const formats::SavedWindow s = saved_window(i);
+        LiveWindow w;
+        w.bundle_id = s.bundle_id;
+        w.title = s.title;
+        w.role = s.role;
+        w.subrole = s.subrole;
+        w.entity = ecs::Entity{std::uint32_t(i), 0};
+        w.window_id = restarted ? 5000 + i : s.window_id;
+        w.pid = restarted ? 900 + i % 20 : s.pid;
+        live.push_back(std::move(w));
+    }
+    return live;
+}
+
+void BM_RestoreMatching(benchmark::State& state) {
+    const formats::OndrikState session = saved_session();
+    const lifecycle::WindowKeySet keys = lifecycle::saved_window_keys(session);
+    const std::vector<LiveWindow> live = live_windows(state.range(0) != 0);
+    for (auto _ : state) {
+        SessionMatcher matcher(live, keys);
+        auto plans = lifecycle::plan_workspaces(session, matcher);
+        benchmark::DoNotOptimize(plans);
+        if (matcher.matched() != std::size_t(kWindows)) state.SkipWithError("not every window matched");
+    }
+}
+BENCHMARK(BM_RestoreMatching)->Arg(0)->Arg(1)->ArgName("restarted");
+
+// The whole observer on a model: live windows read through the window
+// interface, the strip cleared, the saved strip spawned and merged.
+void BM_RestorePass(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::warn);
+    ecs::World world;
+    model::testing::ModelBuilder model{world};
+    const ecs::Entity display = model.display(1, {{0, 0}, {1440, 900}}, true, 25);
+    std::vector<ecs::Entity> apps;
+    for (int a = 0; a < 20; ++a) apps.push_back(model.application(500 + a, "com.example.app" + std::to_string(a)));
+    std::vector<ecs::Entity> windows;
+    for (int i = 0; i < kWindows; ++i) {
+        auto [e, facts] = model.window(apps[i % 20], 1000 + i, model::testing::frame_of(0, 25, 720, 875));
+        facts->pid = 500 + i % 20;
+        facts->title = "Document " + std::to_string(i);
+        windows.push_back(e);
+    }
+    ecs::add_observer(world, "restore_window_state", lifecycle::restore_window_state);
+    const lifecycle::SessionRestore held(saved_session(), 2000);
+    world.insert_resource(lifecycle::SessionRestore(held));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ecs::Entity> strips;
+        for (auto [e, strip] : ecs::Query<ecs::Entity, layout::LayoutStrip>(world)) strips.push_back(e);
+        for (ecs::Entity e : strips) world.despawn(e);
+        std::vector<StripColumn> columns;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) columns.push_back(StripColumn::single(*it));
+        model.strip(display, 7, 0, std::move(columns), true);
+        state.ResumeTiming();
+        world.trigger(model::SessionRestoreTrigger{});
+    }
+}
+BENCHMARK(BM_RestorePass);
+
+}  // namespace
+
+BENCHMARK_MAIN();
