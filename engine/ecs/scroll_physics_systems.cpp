@@ -55,8 +55,8 @@ void apply_inertia(InertiaStrips strips, OptionalConfig config, ecs::Res<ecs::Ti
     }
 }
 
-void apply_snap_force(PullStrips strips, HeadFrameQuery frames, ActiveDisplayQuery displays, OptionalDock dock,
-                      OptionalConfig config, ecs::Res<ecs::Time> time) {
+void apply_snap_force(PullStrips strips, PullHeads head_places, HeadFrameQuery frames, ActiveDisplayQuery displays,
+                      OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time) {
     auto single = strips.single();
     if (!single) return;
     auto [strip, position, scrolling] = *single;
@@ -69,11 +69,11 @@ void apply_snap_force(PullStrips strips, HeadFrameQuery frames, ActiveDisplayQue
 
     std::vector<AxisSpan> heads;
     for (Entity head : strip.column_heads()) {
-        auto frame = frames.get(head);
-        if (!frame) continue;
-        auto [bounds, layout_position, resize] = *frame;
-        if (!layout_position) continue;
-        heads.push_back({layout_position->x, resize ? resize->width : bounds.width});
+        auto place = head_places.get(head);
+        if (!place) continue;
+        auto [layout_position, bounds, resize] = *place;
+        const std::int32_t width = resize ? resize->width : (bounds ? bounds->width : 0);
+        heads.push_back({layout_position.x, width});
     }
     SnapPullInput pull;
     pull.center_mode = settings.center_mode;

@@ -71,10 +71,12 @@ using ApplyInertiaSystem = void (*)(InertiaStrips, OptionalConfig, ecs::Res<ecs:
 
 using PullStrips =
     ecs::Query<model::LayoutStrip, model::Position, ecs::Mut<model::Scrolling>, ecs::Without<model::SpringSnap>>;
-void apply_snap_force(PullStrips strips, HeadFrameQuery frames, ActiveDisplayQuery displays, OptionalDock dock,
-                      OptionalConfig config, ecs::Res<ecs::Time> time);
-using ApplySnapForceSystem = void (*)(PullStrips, HeadFrameQuery, ActiveDisplayQuery, OptionalDock, OptionalConfig,
-                                      ecs::Res<ecs::Time>);
+// Column heads as the centring pull reads them: a head without a frame counts as 0 wide.
+using PullHeads = ecs::Query<model::LayoutPosition, ecs::Maybe<model::Bounds>, ecs::Maybe<model::ResizeMarker>>;
+void apply_snap_force(PullStrips strips, PullHeads heads, HeadFrameQuery frames, ActiveDisplayQuery displays,
+                      OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time);
+using ApplySnapForceSystem = void (*)(PullStrips, PullHeads, HeadFrameQuery, ActiveDisplayQuery, OptionalDock,
+                                      OptionalConfig, ecs::Res<ecs::Time>);
 
 void scrolling_integrator(ecs::Query<model::LayoutStrip, ecs::Mut<model::Scrolling>> strips,
                           ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
