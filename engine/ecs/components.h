@@ -34,6 +34,8 @@
 #include "ecs/time.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
+#include "engine/layout/reshuffle.h"
+#include "engine/layout/vertical_layout.h"
 #include "engine/layout/scroll_physics.h"
 #include "engine/manager/application_api.h"
 #include "engine/manager/display.h"
@@ -218,9 +220,11 @@ struct FingerSwipe {
     std::uint8_t value = 0;
 };
 
-// The strip's offset was set by hand; kept while the column extents still match.
+// The strip's offset was placed by a snap or centre command for these column
+// extents (head, width); the reshuffle keeps the offset while they still match.
 struct ManualStripOffset {
-    std::vector<std::int32_t> column_extents;
+    std::vector<layout::ColumnExtent> column_extents;
+    bool flag = false;  // the commands record it false; the layout does not read it
 };
 
 // The window is held by the pointer during a manual move or resize.
@@ -261,6 +265,11 @@ struct PreferredDimensions {
 
 // A strip laid out as a fixed layout (grid or columns).
 struct FixedProjection {};
+
+// A strip laid out top to bottom by the vertical strip layout.
+struct VerticalStrip {};
+// What the last layout of a vertical strip saw: its windows and the focused one.
+using VerticalLayoutState = layout::VerticalLayoutState;
 
 // The tab shown in front of its tab group.
 struct FrontTab {};
@@ -338,7 +347,9 @@ struct RetryFrontSwitch {
 };
 
 // Short-lived requests left on a strip after a virtual-workspace switch.
-struct SnapStripMarker {};
+struct SnapStripMarker {
+    Entity strip;  // whose windows move without animation for now
+};
 // The window whose focus is being restored.
 struct RestoreFocusMarker {
     Entity window;

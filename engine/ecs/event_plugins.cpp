@@ -7,6 +7,9 @@
 #include "ecs/hierarchy.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/layout_systems.h"
+#include "engine/ecs/reshuffle_systems.h"
+#include "engine/ecs/strip_lookups.h"
 #include "engine/ecs/frame_readback.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/resources.h"
@@ -68,9 +71,12 @@ void MouseEventsPlugin::build(ecs::App& app) const {
 
 void LayoutEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::Update,
-                    chain(pending("layout_sizes_changed"), pending("layout_strip_changed"),
-                          pending("reshuffle_layout_strip"), pending("ensure_visible_in_strip"),
-                          pending("position_layout_strips"), pending("position_layout_windows"))
+                    chain(ecs::system("layout_sizes_changed", layout::layout_sizes_changed),
+                          ecs::system("layout_strip_changed", layout::layout_strip_changed),
+                          ecs::system("reshuffle_layout_strip", layout::reshuffle_layout_strip),
+                          ecs::system("ensure_visible_in_strip", layout::ensure_visible_in_strip),
+                          ecs::system("position_layout_strips", layout::position_layout_strips),
+                          ecs::system("position_layout_windows", layout::position_layout_windows))
                         .run_if(not_initializing())
                         .after("finish_setup")
                         .after("apply_window_positions")
@@ -137,8 +143,8 @@ void FocusEventsPlugin::build(ecs::App& app) const {
     observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
     observe_pending<OnAdd<Window>>(app, "window_added_trigger");
     observe_pending<Trigger<FocusRequest>>(app, "focus_request_trigger");
-    observe_pending<Trigger<FocusRequest>>(app, "refresh_focused_tabs_trigger");
-    observe_pending<OnAdd<FocusedMarker>>(app, "refresh_focused_tabs_trigger");
+    observe(app, "refresh_focused_tabs_trigger", layout::refresh_tabs_on_focus_request);
+    observe(app, "refresh_focused_tabs_trigger", layout::refresh_tabs_on_focus_gained);
     observe_pending<Trigger<RaiseFloatingWindows>>(app, "raise_floating_windows_trigger");
 }
 

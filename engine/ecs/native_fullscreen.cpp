@@ -66,8 +66,8 @@ using namespace native_fullscreen_detail;
 void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
-                              FullscreenWatchedWindows windows, NewWindows new_windows,
-                              ExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
+                              FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
+                              FullscreenExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
                               ecs::Commands commands) {
     const FullscreenCues cues = read_cues(events);  // consumed even when nothing else happens
     if (!service) return;

@@ -32,8 +32,8 @@ using FullscreenWatchedWindows =
                ecs::Maybe<model::FullscreenSeen>, ecs::Maybe<model::FocusedMarker>,
                ecs::Maybe<model::FullscreenLeaving>>;
 
-using NewWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
-using ExcludedWindows = ecs::Query<Entity, ecs::With<model::FullscreenExclusion>>;
+using NewlyAddedWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
+using FullscreenExcludedWindows = ecs::Query<Entity, ecs::With<model::FullscreenExclusion>>;
 
 // Notices windows entering or leaving native full screen: new windows, resized
 // windows, windows focused for the first time, and on a Space change the
@@ -41,8 +41,8 @@ using ExcludedWindows = ecs::Query<Entity, ecs::With<model::FullscreenExclusion>
 void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
-                              FullscreenWatchedWindows windows, NewWindows new_windows,
-                              ExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
+                              FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
+                              FullscreenExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
                               ecs::Commands commands);
 
 using ActiveDisplayQuery =

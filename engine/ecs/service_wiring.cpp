@@ -7,6 +7,7 @@
 #include "engine/ecs/request_processing.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/run_conditions.h"
+#include "engine/ecs/vertical_strip_system.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::startup {
@@ -18,7 +19,8 @@ using ecs::system;
 
 void register_service_systems(ecs::App& app) {
     app.add_systems(Phase::PostUpdate,
-                    chain(pending("vertical_strip_layout").run_if(vertical_layout_needed()),
+                    chain(system("vertical_strip_layout", static_cast<void (*)(ecs::World&)>(layout::vertical_strip_layout))
+                              .run_if(vertical_layout_needed()),
                           system("apply_fixed_layouts", layout::apply_fixed_layouts).run_if(fixed_layout_needed()),
                           system("record_parked_frames", RecordParkedFrames{}).run_if(fixed_layout_needed()),
                           system("record_original_frames", record_original_frames))

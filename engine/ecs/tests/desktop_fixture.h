@@ -3,13 +3,16 @@
 // configuration folder in a scratch directory: what application assembly and
 // the frame loop run against in tests.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/ecs/app_assembly.h"
 #include "engine/formats/tests/scratch_folder.h"
+#include "engine/layout/geometry.h"
 #include "sim/in_process.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -30,6 +33,19 @@ struct DesktopFixture {
 
     static void write(const std::filesystem::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The id of the desktop's window titled `title`.
+    platform::macos::WindowId id_of(const std::string& title) const {
+        for (const auto& window : desktop->snapshot().windows)
+            if (window.title == title) return window.id;
+        throw std::runtime_error("no window " + title);
+    }
+    // The window's frame on the desktop, in whole points.
+    layout::Rect frame_of(platform::macos::WindowId id) const {
+        const platform::macos::Rect f = desktop->window(id)->frame;
+        const auto x = std::int32_t(f.origin.x), y = std::int32_t(f.origin.y);
+        return {{x, y}, {x + std::int32_t(f.size.width), y + std::int32_t(f.size.height)}};
     }
 
     // Inputs as `run` hands them over, with a fresh event channel.

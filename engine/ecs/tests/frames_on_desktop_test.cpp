@@ -76,16 +76,8 @@ struct DesktopFrames : WithDesktop, model::testing::ClockedModelApp {
     }
     void configure(config::InnerConfig inner) { world().insert_resource(config::Config(std::move(inner))); }
 
-    macos::WindowId id_of(const std::string& title) {
-        for (const auto& window : desktop.desktop->snapshot().windows)
-            if (window.title == title) return window.id;
-        throw std::runtime_error("no window " + title);
-    }
-    layout::Rect frame_of(macos::WindowId id) {
-        const macos::Rect f = desktop.desktop->window(id)->frame;
-        return rect(std::int32_t(f.origin.x), std::int32_t(f.origin.y), std::int32_t(f.size.width),
-                    std::int32_t(f.size.height));
-    }
+    macos::WindowId id_of(const std::string& title) const { return desktop.id_of(title); }
+    layout::Rect frame_of(macos::WindowId id) const { return desktop.frame_of(id); }
     // The desktop's window as a window entity of the model, in the active strip.
     Entity manage(macos::WindowId id) {
         const auto sim = desktop.desktop->window(id);
