@@ -31,11 +31,11 @@ void report(ecs::Commands& commands, std::string message) {
 
 }  // namespace flash_messages_detail
 
-using namespace flash_messages_detail;
 
 void show_flash_messages(ecs::Query<Entity, ecs::Ref<model::FlashMessage>, model::Timeout> messages,
                          ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
                          ecs::ResMut<model::FlashMessageWindow> slot, ecs::Commands commands) {
+    using namespace flash_messages_detail;
     if (messages.is_empty()) {
         // The timers despawn a message when it runs out: its window goes with it.
         if (slot.get().window) release_flash_window(*slot);

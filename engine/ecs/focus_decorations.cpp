@@ -79,7 +79,6 @@ std::optional<RuleRadius> rule_radius(const config::Config& config, const manage
 
 }  // namespace focus_decorations_detail
 
-using namespace focus_decorations_detail;
 
 void update_focus_decorations(ActiveStripForDecorations active, FocusedForDecorations focused,
                               ecs::Query<model::Application> applications,
@@ -89,6 +88,7 @@ void update_focus_decorations(ActiveStripForDecorations active, FocusedForDecora
                               std::optional<ecs::Res<model::OverlayWindowsHandle>> overlays,
                               std::optional<ecs::Res<model::DarkMode>> dark, ecs::Local<DecorationCache> cache,
                               ecs::Commands commands) {
+    using namespace focus_decorations_detail;
     auto strip_item = active.first();
     if (!strip_item) return;
     if (!config || !window_manager || !(*window_manager)->api || !mission_control || !overlays ||

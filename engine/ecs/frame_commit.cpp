@@ -40,11 +40,11 @@ void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, flo
 
 }  // namespace frame_commit_detail
 
-using namespace frame_commit_detail;
 
 void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
                       ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
                       ecs::Commands commands) {
+    using namespace frame_commit_detail;
     if (moving.is_empty()) return;
     const float a = blend_factor(animation_speed(config), time->delta_seconds());
     step_toward_targets(
@@ -55,6 +55,7 @@ void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::Repos
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
                              ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
                              ecs::Commands commands) {
+    using namespace frame_commit_detail;
     if (resizing.is_empty()) return;
     const float a = blend_factor(animation_speed(config), time->delta_seconds());
     step_toward_targets(
@@ -64,6 +65,7 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 
 void commit_window_position(
     CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved) {
+    using namespace frame_commit_detail;
     for (auto [window, position] : moved) window->reposition(position.x, position.y);
 }
 
@@ -71,6 +73,7 @@ void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
                             resized,
                         StripDisplays strips, DisplayWidths displays) {
+    using namespace frame_commit_detail;
     if (resized.is_empty()) return;
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
@@ -103,6 +106,7 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
                                                ecs::Mut<model::VerifyWindowPosition>>
                                 checked,
                             ecs::Commands commands) {
+    using namespace frame_commit_detail;
     for (auto [entity, window, position, verify] : checked) {
         std::optional<layout::Point> real;
         if (auto frame = window->update_frame()) real = frame->min;

@@ -76,12 +76,12 @@ void for_each_event_window(ecs::MessageReader<platform::Event>& events, const Re
 
 }  // namespace frame_readback_detail
 
-using namespace frame_readback_detail;
 
 void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
                               windows,
                           ecs::Query<model::LayoutStrip> strips, ecs::Commands commands) {
+    using namespace frame_readback_detail;
     for (Entity entity : finished.read()) {
         auto found = windows.get(entity);
         if (!found) continue;
@@ -119,6 +119,7 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
 }
 
 void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows) {
+    using namespace frame_readback_detail;
     for_each_event_window<ev::WindowMoved>(events, windows, [](auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || moving != nullptr) return;
@@ -132,6 +133,7 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
                                  ReadbackStrips strips) {
+    using namespace frame_readback_detail;
     for_each_event_window<ev::WindowResized>(events, windows, [&](auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || resizing != nullptr) return;

@@ -61,7 +61,6 @@ std::optional<model::PreviousManagedStrip> take_out_of_strips(ecs::Query<ecs::Mu
 
 }  // namespace native_fullscreen_detail
 
-using namespace native_fullscreen_detail;
 
 void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
@@ -69,6 +68,7 @@ void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
                               FullscreenExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
                               ecs::Commands commands) {
+    using namespace native_fullscreen_detail;
     const FullscreenCues cues = read_cues(events);  // consumed even when nothing else happens
     if (!service) return;
     const bool quiet = cues.focused.empty() && cues.resized.empty() && !cues.spaces;
@@ -114,6 +114,7 @@ void finish_fullscreen_exit(ecs::Query<Entity, model::Window, ecs::Mut<model::Fu
                                 leaving,
                             ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ActiveDisplayQuery displays,
                             ecs::Commands commands) {
+    using namespace native_fullscreen_detail;
     if (leaving.is_empty()) return;
     auto active = displays.first();
     if (!active) return;
