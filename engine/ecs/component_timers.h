@@ -1,7 +1,11 @@
 #pragma once
-// expire_component_timers: advances every Timeout by the frame time; a Timeout
-// that ends runs its expiry action, or despawns its entity when it has none. A
-// one-shot timer ends exactly once.
+// The lifetimes of time-limited states (a Timeout beside the state it bounds):
+//   expire_component_timers: advances every running Timeout by the frame time.
+//     A Timeout that has run out is dealt with on the frame after: its message
+//     is logged once, then its expiry action runs, or, without one, its entity
+//     is despawned.
+//   clear_fresh_timeouts: a process or application that is no longer fresh
+//     loses its Timeout, so it is neither despawned nor its message logged.
 
 #include "ecs/commands.h"
 #include "ecs/query.h"
@@ -13,5 +17,10 @@ namespace korvix_engine::startup {
 
 void expire_component_timers(ecs::Query<model::Entity, ecs::Mut<model::Timeout>> timeouts, ecs::Res<ecs::Time> time,
                              ecs::Commands commands);
+
+using FreshTimeouts = ecs::Query<model::Entity, ecs::Maybe<model::BProcess>, ecs::Maybe<model::Application>,
+                                 ecs::With<model::Timeout>, ecs::Without<model::FreshMarker>>;
+
+void clear_fresh_timeouts(FreshTimeouts timeouts, ecs::Commands commands);
 
 }  // namespace korvix_engine::startup

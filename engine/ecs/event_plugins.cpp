@@ -11,6 +11,9 @@
 #include "engine/ecs/reshuffle_systems.h"
 #include "engine/ecs/strip_lookups.h"
 #include "engine/ecs/frame_readback.h"
+#include "engine/ecs/process_intake.h"
+#include "engine/ecs/window_spawning.h"
+#include "engine/ecs/focus_intake.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
@@ -34,8 +37,8 @@ using namespace model;
 
 void register_triggers(ecs::App& app) {
     app.add_systems(Phase::Update,
-                    group(pending("front_switch_trigger"), pending("window_focused_trigger"),
-                          pending("mission_control_trigger"), pending("await_process_ready"),
+                    group(system("front_switch_trigger", lifecycle::front_switch_trigger), system("window_focused_trigger", lifecycle::window_focused_trigger),
+                          pending("mission_control_trigger"), system("await_process_ready", lifecycle::await_process_ready),
                           pending("space_change_trigger"), pending("window_destroyed_trigger"),
                           pending("window_title_changed_trigger"), pending("config_watch_trigger"),
                           pending("theme_changed_trigger"), ecs::system("check_resize_timeout", lifecycle::check_resize_timeout)));
@@ -43,7 +46,7 @@ void register_triggers(ecs::App& app) {
     observe_pending<OnAdd<Unmanaged>>(app, "window_unmanaged_trigger");
     observe_pending<OnRemove<Unmanaged>>(app, "window_managed_trigger");
     observe_pending<OnAdd<Unmanaged>>(app, "window_minimized_trigger");
-    observe_pending<Trigger<SpawnWindows>>(app, "spawn_window_trigger");
+    observe(app, "spawn_window_trigger", lifecycle::spawn_window_trigger);
     observe_pending<Trigger<RequeueEvent>>(app, "requeue_event_trigger");
     observe_pending<OnRemove<Window>>(app, "remove_despawned_window");
     observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
@@ -138,7 +141,7 @@ void FocusEventsPlugin::build(ecs::App& app) const {
 
     observe_pending<OnRemove<FocusedMarker>>(app, "focus_lost_trigger");
     observe_pending<OnAdd<FocusedMarker>>(app, "focus_gained_trigger");
-    observe_pending<OnAdd<FocusedMarker>>(app, "maintain_focus_singleton");
+    observe(app, "maintain_focus_singleton", lifecycle::maintain_focus_singleton);
     observe_pending<OnAdd<VerifyFocus>>(app, "maintain_verify_focus_singleton");
     observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
     observe_pending<OnAdd<Window>>(app, "window_added_trigger");

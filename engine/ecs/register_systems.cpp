@@ -14,6 +14,11 @@
 #include "engine/ecs/menu_bar_refresh.h"
 #include "engine/ecs/native_fullscreen.h"
 #include "engine/ecs/input_forwarding.h"
+#include "engine/ecs/process_intake.h"
+#include "engine/ecs/strip_spawning.h"
+#include "engine/ecs/window_spawning.h"
+#include "engine/ecs/focus_intake.h"
+#include "engine/ecs/lifecycle_housekeeping.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/pump_events.h"
 #include "engine/ecs/run_conditions.h"
@@ -31,14 +36,15 @@ using ecs::Phase;
 using ecs::system;
 
 void register_systems(ecs::App& app) {
-    app.add_systems(Phase::Startup, chain(pending("spawn_initial_displays"), pending("gather_initial_processes"),
-                                          pending("spawn_missing_strips")));
+    app.add_systems(Phase::Startup, chain(system("spawn_initial_displays", lifecycle::spawn_initial_displays),
+                                          system("gather_initial_processes", lifecycle::gather_initial_processes),
+                                          system("spawn_missing_strips", lifecycle::spawn_missing_strips)));
 
     if (!app.world().has_resource<ecs::Messages<platform::InputEvent>>()) app.add_message<platform::InputEvent>();
 
     app.add_systems(Phase::PreUpdate,
                     group(system("pump_events", pump_events),
-                          pending("window_creation_event").after("pump_events"),
+                          system("window_creation_event", lifecycle::window_creation_event).after("pump_events"),
                           system("forward_input_events", forward_input_events).after("pump_events")));
 
     app.add_systems(
@@ -56,20 +62,22 @@ void register_systems(ecs::App& app) {
                     pending("apply_window_rules"))
                   .run_if(not_paused())
                   .after("finish_setup"),
-              chain(pending("add_existing_process"), pending("add_existing_application"), pending("finish_setup"))
+              chain(system("add_existing_process", lifecycle::add_existing_process),
+                    system("add_existing_application", lifecycle::add_existing_application),
+                    system("finish_setup", lifecycle::finish_setup))
                   .run_if(initializing()),
-              pending("add_launched_process").run_if(every(200ms)),
-              pending("promote_fresh_applications").run_if(every(200ms)),
-              pending("clear_fresh_timeouts"),
+              system("add_launched_process", lifecycle::add_launched_process).run_if(every(200ms)),
+              system("promote_fresh_applications", lifecycle::promote_fresh_applications).run_if(every(200ms)),
+              system("clear_fresh_timeouts", clear_fresh_timeouts),
               system("expire_component_timers", expire_component_timers),
               pending("reap_vanished_windows").run_if(not_initializing()).run_if(every(1s)),
               pending("fold_stray_native_tabs")
                   .run_if(native_tabs_enabled())
                   .run_if(not_initializing())
                   .run_if(every(1s)),
-              pending("resolve_unknown_focus"),
-              pending("retry_front_switch"),
-              pending("poll_low_power_mode").run_if(low_power_tracked()).run_if(every(60s)),
+              system("resolve_unknown_focus", lifecycle::resolve_unknown_focus),
+              system("retry_front_switch", lifecycle::retry_front_switch),
+              system("poll_low_power_mode", lifecycle::poll_low_power_mode).run_if(low_power_tracked()).run_if(every(60s)),
               chain(system("window_resized_update_frame", lifecycle::window_resized_update_frame),
                     system("window_moved_update_frame", lifecycle::window_moved_update_frame))
                   .run_if(no_active_swipe()),

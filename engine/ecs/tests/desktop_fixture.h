@@ -11,6 +11,9 @@
 #include <string>
 
 #include "engine/ecs/app_assembly.h"
+#include "engine/ecs/resources.h"
+#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/tests/engine_schedule.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/layout/geometry.h"
 #include "sim/in_process.h"
@@ -52,6 +55,18 @@ struct DesktopFixture {
     AppInputs inputs() {
         auto [sender, receiver] = platform::event_channel();
         return AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json"};
+    }
+
+    // The engine as `run` assembles it on this desktop: the application, then
+    // the service state and the service chains. Not started yet.
+    std::unique_ptr<ecs::App> engine_like_run() {
+        AppResult built = build_app(inputs());
+        if (!built) throw std::runtime_error(built.error().display());
+        std::unique_ptr<ecs::App> app = std::move(*built);
+        app->insert_resource(quiet_service_state());
+        app->insert_resource(model::StatusChangeTracker{});
+        add_service_chains(*app);
+        return app;
     }
 };
 

@@ -10,12 +10,14 @@
 #include "ecs/schedule.h"
 #include "engine/ecs/component_timers.h"
 #include "engine/ecs/input_forwarding.h"
+#include "engine/formats/tests/log_capture.h"
 
 namespace korvix_engine::startup {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace model;
+using ecs::World;
 namespace ev = platform::events;
 
 struct TimerApp {
@@ -32,12 +34,15 @@ struct TimerApp {
     }
 };
 
-TEST(ComponentTimers, ATimeoutWithoutAnActionDespawnsItsEntity) {
+// A Timeout that runs out is dealt with on the frame after, so that whatever
+// could still end its state in time has had its turn.
+TEST(ComponentTimers, ATimeoutWithoutAnActionDespawnsItsEntityTheFrameAfterItRanOut) {
     TimerApp t;
     Entity flash = t.app.world().spawn(FlashMessage{"Tabs on"}, Timeout(1s));
     t.frame(600ms);
-    EXPECT_TRUE(t.app.world().is_alive(flash));
     t.frame(400ms);
+    EXPECT_TRUE(t.app.world().is_alive(flash)) << "ran out in this frame";
+    t.frame(1ms);
     EXPECT_FALSE(t.app.world().is_alive(flash));
 }
 
@@ -49,7 +54,7 @@ TEST(ComponentTimers, AnActionRunsOnceAndRemovesWhatItGuards) {
                                                      ++expiries;
                                                      commands.entity(e).try_remove<VerifyFocus, Timeout>();
                                                  }));
-    t.frame(299ms);
+    t.frame(300ms);
     EXPECT_TRUE(t.app.world().has<VerifyFocus>(window));
     t.frame(1ms);
     EXPECT_FALSE(t.app.world().has<VerifyFocus>(window));
@@ -61,9 +66,42 @@ TEST(ComponentTimers, AnActionRunsOnceAndRemovesWhatItGuards) {
 TEST(ComponentTimers, AnEndedTimeoutThatStaysDoesNotFireAgain) {
     TimerApp t;
     int expiries = 0;
-    t.app.world().spawn(Timeout(100ms, [&](ecs::Commands&, Entity) { ++expiries; }));
+    Entity kept = t.app.world().spawn(Timeout(100ms, [&](ecs::Commands&, Entity) { ++expiries; }));
     for (int i = 0; i < 5; ++i) t.frame(100ms);
     EXPECT_EQ(expiries, 1);
+    EXPECT_TRUE(t.app.world().is_alive(kept)) << "an action that keeps the entity is not followed by a despawn";
+}
+
+// The message is logged once when the time runs out, whatever ends the
+// entity then, and never when the state ends in time.
+TEST(ComponentTimers, AMessageIsLoggedOnlyByATimeoutThatRanOut) {
+    testing_support::LogCapture log;
+    spdlog::set_level(spdlog::level::debug);
+    TimerApp t;
+    t.app.add_systems(ecs::Phase::Update, ecs::system("clear_fresh_timeouts", clear_fresh_timeouts));
+    World& w = t.app.world();
+    Entity late = w.spawn(FreshMarker{}, Timeout::with_message(5s, "late ran out"));
+    Entity ready = w.spawn(FreshMarker{}, Timeout::with_message(5s, "ready ran out"), BProcess{});
+    Entity hooked = w.spawn(VerifyFocus{}, Timeout::with_message(5s, "hooked ran out"));
+    w.get_mut<Timeout>(hooked)->on_expiry = [](ecs::Commands& commands, Entity e) {
+        commands.entity(e).try_remove<VerifyFocus, Timeout>();
+    };
+    Entity gone = w.spawn(Timeout::with_message(5s, "gone ran out"));
+    t.frame(2s);
+    w.remove<FreshMarker>(ready);  // became ready in time
+    w.despawn(gone);
+    t.frame(1s);
+    EXPECT_FALSE(w.has<Timeout>(ready));
+    EXPECT_TRUE(w.is_alive(ready));
+    for (int i = 0; i < 4; ++i) t.frame(1s);
+    spdlog::set_level(spdlog::level::info);
+    EXPECT_FALSE(w.is_alive(late));
+    EXPECT_TRUE(w.is_alive(hooked));
+    EXPECT_FALSE(w.has<VerifyFocus>(hooked));
+    std::vector<std::string> messages;
+    for (const std::string& line : log.lines())
+        if (line.find("ran out") != std::string::npos) messages.push_back(line);
+    EXPECT_EQ(messages, (std::vector<std::string>{"debug: late ran out", "debug: hooked ran out"}));
 }
 
 TEST(InputForwarding, TheTwelveInputVariantsAreCopiedInOrder) {
