@@ -4,8 +4,8 @@
 
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
-#include "engine/core/option_handle.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/display_usable_area.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/triggered_events.h"
 #include "engine/ecs/window_restore.h"
@@ -36,19 +36,6 @@ std::optional<Entity> strip_holding(ecs::World& world, Entity window) {
 
 std::optional<Entity> active_strip(ecs::World& world) {
     return ecs::Query<Entity, ecs::With<LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world).first();
-}
-
-// The usable rectangle of a display entity: its own Dock, else the Dock resource.
-Rect usable_area(ecs::World& world, Entity display_entity, const Display& display) {
-    std::optional<DockPosition> dock;
-    if (const auto* own = world.get<DockPosition>(display_entity)) {
-        dock = *own;
-    } else if (const auto* shared = world.resource<DockPosition>()) {
-        dock = *shared;
-    }
-    if (const auto* options = world.resource<config::Config>())
-        return manager::display::actual_display_bounds(display, dock, *options);
-    return manager::display::actual_display_bounds(display, dock, config::Config{});
 }
 
 FixedWindow fixed_window(const ecs::World& world, Entity window) {
@@ -127,7 +114,7 @@ void apply_fixed_layouts(ecs::World& world) {
         in.slot_count = policy.slots;
         in.gap = configuration.gap;
         in.display_enabled = configuration.display_enabled(display->id);
-        in.usable = usable_area(world, parent->parent, *display);
+        in.usable = display_usable_area(world, parent->parent, *display);
         in.parked = world.has<PreviousStripPosition>(strip);
         in.has_projection = world.has<FixedProjection>(strip);
         in.keyboard_focus = focused;
