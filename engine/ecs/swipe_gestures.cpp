@@ -90,10 +90,10 @@ void release_swipe(ecs::MessageReader<platform::InputEvent> input,
     bool touch_up = false;
     for (const platform::InputEvent& event : input.read()) touch_up |= event.event.is<swipe_detail::ev::TouchpadUp>();
 
-    const ScrollSettings settings = scroll_settings(config);
-    if (!settings.snap) return;
     auto active = strips.single();
     if (!active) return;
+    const ScrollSettings settings = scroll_settings(config);
+    if (!settings.snap) return;
     auto [entity, strip, scrolling] = *active;
     const ecs::Duration now = time->elapsed();
     const ecs::Duration silence = now - scrolling.get().last_update;
