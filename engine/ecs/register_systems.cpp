@@ -13,6 +13,7 @@
 #include "engine/ecs/frame_readback.h"
 #include "engine/ecs/menu_bar_refresh.h"
 #include "engine/ecs/native_fullscreen.h"
+#include "engine/ecs/native_tabs.h"
 #include "engine/ecs/input_forwarding.h"
 #include "engine/ecs/process_intake.h"
 #include "engine/ecs/strip_spawning.h"
@@ -25,6 +26,8 @@
 #include "engine/ecs/schedule_plugins.h"
 #include "engine/ecs/session_restore.h"
 #include "engine/ecs/session_saving.h"
+#include "engine/ecs/window_placement.h"
+#include "engine/ecs/window_rules.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::startup {
@@ -57,9 +60,12 @@ void register_systems(ecs::App& app) {
                   .before("apply_window_defaults")
                   .before("apply_window_positions")
                   .before("apply_window_rules"),
-              chain(pending("refresh_notices"), pending("apply_window_defaults"), pending("apply_restored_widths"),
-                    pending("adopt_tabbed_windows").run_if(native_tabs_enabled()), pending("apply_window_positions"),
-                    pending("apply_window_rules"))
+              chain(system("adopt_tabbed_windows", lifecycle::adopt_tabbed_windows).run_if(native_tabs_enabled()),
+                    pending("refresh_notices"),
+                    system("apply_window_defaults", lifecycle::apply_window_defaults),
+                    pending("apply_restored_widths"),
+                    system("apply_window_positions", lifecycle::apply_window_positions),
+                    system("apply_window_rules", lifecycle::ApplyWindowRules{}))
                   .run_if(not_paused())
                   .after("finish_setup"),
               chain(system("add_existing_process", lifecycle::add_existing_process),
@@ -71,7 +77,7 @@ void register_systems(ecs::App& app) {
               system("clear_fresh_timeouts", clear_fresh_timeouts),
               system("expire_component_timers", expire_component_timers),
               pending("reap_vanished_windows").run_if(not_initializing()).run_if(every(1s)),
-              pending("fold_stray_native_tabs")
+              system("fold_stray_native_tabs", lifecycle::fold_stray_native_tabs)
                   .run_if(native_tabs_enabled())
                   .run_if(not_initializing())
                   .run_if(every(1s)),

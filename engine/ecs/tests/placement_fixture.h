@@ -1,0 +1,147 @@
+#pragma once
+// A model with one active display, its active strip and one application, and
+// an application running the placement group (native-tab adoption, defaults,
+// positions, rules) in its order. Focus requests and requeued events are
+// recorded instead of reaching a desktop.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ecs/app.h"
+#include "ecs/schedule.h"
+#include "engine/core/keyboard_layout.h"
+#include "engine/ecs/components.h"
+#include "engine/ecs/native_tabs.h"
+#include "engine/ecs/platform_resources.h"
+#include "engine/ecs/resources.h"
+#include "engine/ecs/run_conditions.h"
+#include "engine/ecs/tests/engine_schedule.h"
+#include "engine/ecs/tests/model_fixture.h"
+#include "engine/ecs/triggered_events.h"
+#include "engine/ecs/window_placement.h"
+#include "engine/ecs/window_rules.h"
+#include "engine/formats/option_loading.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::lifecycle::testing {
+
+using namespace std::chrono_literals;
+using model::testing::frame_of;
+using model::testing::ModelBuilder;
+using model::testing::WindowFacts;
+namespace macos = platform::macos;
+using manager::EngineResult;
+using manager::EngineStatus;
+
+// The window server as far as the placement group asks it.
+class FakeWindowManager final : public manager::WindowManagerApi {
+public:
+    // None: the list cannot be read, so native-tab adoption stays out of tests that do not set it.
+    std::optional<std::vector<macos::WindowId>> on_screen;
+    std::vector<std::pair<macos::DisplayId, macos::SpaceId>> spaces;  // current Space per display
+
+    EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(const manager::ProcessApi&) override {
+        return korvix::fail(manager::EngineError::not_found("no applications here"));
+    }
+    std::vector<macos::WindowId> get_associated_windows(macos::WindowId) override { return {}; }
+    std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
+    EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
+    EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
+        for (auto [id, space] : spaces)
+            if (id == display) return space;
+        return korvix::fail(manager::EngineError::not_found("no such display"));
+    }
+    bool is_fullscreen_space(macos::DisplayId) override { return false; }
+    void warp_mouse(std::int32_t, std::int32_t) override {}
+    EngineResult<manager::ApplicationWindows> existing_application_window_list(const manager::ApplicationApi&,
+                                                                                std::span<const macos::SpaceId>,
+                                                                                const config::Config&) override {
+        return manager::ApplicationWindows{};
+    }
+    EngineResult<macos::WindowId> find_window_at_point(macos::Point) override {
+        return korvix::fail(manager::EngineError::not_found("none"));
+    }
+    EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId) override {
+        return std::vector<macos::WindowId>{};
+    }
+    bool is_window_ordered_out(macos::WindowId) override { return false; }
+    EngineStatus quit() override { return {}; }
+    EngineResult<std::unique_ptr<platform::ConfigFileWatcher>> watch_config_file(const std::filesystem::path&) override {
+        return korvix::fail(manager::EngineError::not_found("no watcher"));
+    }
+    std::optional<macos::Point> cursor_position() override { return std::nullopt; }
+    void dim_windows(std::span<const macos::WindowId>, float) override {}
+    std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override { return on_screen; }
+};
+
+inline config::Config config_from(const std::string& toml) {
+    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
+    auto parsed = config::parse_config_toml_text(toml, us);
+    EXPECT_TRUE(parsed) << (parsed ? std::string() : parsed.error().display());
+    return parsed ? *parsed : config::Config{};
+}
+
+struct PlacementFixture {
+    std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
+    ecs::App app;
+    ModelBuilder model{app.world()};
+    FakeWindowManager* window_manager = nullptr;
+    model::Entity display, strip, application;
+    std::vector<platform::Event> requeued;
+    std::vector<model::FocusRequest> focus_requests;
+
+    // A 1600 x 1000 display with a 25-point menu bar: usable (0, 25) - (1600, 1000).
+    explicit PlacementFixture(const std::string& toml = "[options]\n") {
+        app.add_plugin(ecs::MinimalPlugins{clock, 1});
+        app.insert_resource(config_from(toml));
+        app.insert_resource(startup::testing::quiet_service_state());
+        auto manager = std::make_unique<FakeWindowManager>();
+        window_manager = manager.get();
+        app.insert_resource(model::WindowManager{std::move(manager)});
+        app.add_systems(ecs::Phase::Update,
+                        ecs::chain(ecs::system("adopt_tabbed_windows", adopt_tabbed_windows)
+                                       .run_if(startup::native_tabs_enabled()),
+                                   ecs::system("apply_window_defaults", apply_window_defaults),
+                                   ecs::system("apply_window_positions", apply_window_positions),
+                                   ecs::system("apply_window_rules", ApplyWindowRules{})));
+        app.add_observer("record_requeue",
+                         [this](ecs::Trigger<model::RequeueEvent> t) { requeued.push_back(t.event().event); });
+        app.add_observer("record_focus",
+                         [this](ecs::Trigger<model::FocusRequest> t) { focus_requests.push_back(t.event()); });
+        display = model.display(1, frame_of(0, 0, 1600, 1000), true, 25);
+        strip = model.strip(display, 7, 0, {}, true);
+        application = model.application(100);
+    }
+
+    ecs::World& world() { return app.world(); }
+    void frame() {
+        clock->advance(10ms);
+        app.update();
+    }
+    std::pair<model::Entity, std::shared_ptr<WindowFacts>> window(macos::WindowId id, layout::Rect frame,
+                                                                   std::optional<model::Entity> app_entity = {}) {
+        return model.window(app_entity.value_or(application), id, frame);
+    }
+    std::vector<model::Entity> columns() {
+        std::vector<model::Entity> heads;
+        for (const auto& column : world().get<model::LayoutStrip>(strip)->columns) heads.push_back(*column.head());
+        return heads;
+    }
+    service::ServiceState& service() {
+        return world().resource_mut<service::ServiceState>().bypass_change_detection();
+    }
+    std::vector<macos::WindowId> focused_ids() const {
+        std::vector<macos::WindowId> ids;
+        for (const auto& event : requeued)
+            if (const auto* focus = event.get_if<platform::events::WindowFocused>()) ids.push_back(focus->window_id);
+        return ids;
+    }
+};
+
+}  // namespace korvix_engine::lifecycle::testing
