@@ -30,7 +30,9 @@ using namespace std::chrono_literals;
 using namespace model;
 namespace macos = platform::macos;
 
-layout::Rect rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return {{x, y}, {x + w, y + h}}; }
+layout::Rect desktop_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    return {{x, y}, {x + w, y + h}};
+}
 
 // Made first and gone last: the overlays and the menu use its ports until they go.
 struct WithDesktop {
@@ -69,8 +71,8 @@ struct DesktopFrames : WithDesktop, model::testing::ClockedModelApp {
         const auto snapshot = desktop.desktop->snapshot();
         const macos::Rect bounds = snapshot.displays.front().bounds;
         display = model.display(snapshot.displays.front().id,
-                                rect(std::int32_t(bounds.origin.x), std::int32_t(bounds.origin.y),
-                                     std::int32_t(bounds.size.width), std::int32_t(bounds.size.height)),
+                                desktop_rect(std::int32_t(bounds.origin.x), std::int32_t(bounds.origin.y),
+                                             std::int32_t(bounds.size.width), std::int32_t(bounds.size.height)),
                                 true, std::uint32_t(snapshot.displays.front().menu_bar_height));
         strip = model.strip(display, snapshot.displays.front().current_space, 0, {}, true);
     }
@@ -108,7 +110,7 @@ TEST(FramesOnDesktop, AWindowGivenATargetEndsThereOnTheDesktop) {
     t.frame(0ms);
     t.world().insert(window, RepositionMarker{200, 300}, ResizeMarker{700, 500});
     t.frame();
-    EXPECT_EQ(t.frame_of(id), rect(200, 300, 700, 500));
+    EXPECT_EQ(t.frame_of(id), desktop_rect(200, 300, 700, 500));
     EXPECT_FALSE(t.world().has<RepositionMarker>(window));
     EXPECT_FALSE(t.world().has<ResizeMarker>(window));
 }
@@ -184,8 +186,9 @@ TEST(FramesOnDesktop, TheFocusedWindowIsLeftUndimmedAndFramedAndASwipeHidesTheOv
         return found;
     };
     ASSERT_FALSE(dims().empty());
-    const auto& dim = std::get<macos::DimViewSpec>(*dims().front().view);
-    EXPECT_TRUE(dims().front().ordered_in);
+    const korvix::sim::SimOverlay shown = dims().front();
+    const auto& dim = std::get<macos::DimViewSpec>(*shown.view);
+    EXPECT_TRUE(shown.ordered_in);
     EXPECT_FLOAT_EQ(dim.opacity, 0.4f);
     ASSERT_TRUE(dim.cutout.has_value());
     const layout::Rect frame = t.frame_of(id);

@@ -13,10 +13,12 @@ namespace {
 using namespace std::chrono_literals;
 using layout::Rect;
 
-Rect rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { return {{x, y}, {x + w, y + h}}; }
+Rect settle_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    return {{x, y}, {x + w, y + h}};
+}
 
 TEST(FullscreenSettling, SteadyForMoreThan120MillisecondsOrAtMostOneAndAHalfSeconds) {
-    const Rect a = rect(0, 0, 1700, 1000), b = rect(0, 0, 1600, 1000);
+    const Rect a = settle_rect(0, 0, 1700, 1000), b = settle_rect(0, 0, 1600, 1000);
     model::FullscreenLeaving state{a, {}, {}};
 
     // Steady: 119,999,999 ns is not enough, one nanosecond more is.
@@ -47,7 +49,7 @@ TEST(FullscreenSettling, SteadyForMoreThan120MillisecondsOrAtMostOneAndAHalfSeco
 }
 
 TEST(FullscreenSettling, ReturningWidthNarrowsOnlyWindowsThatStillSpanTheDisplay) {
-    const Rect usable = rect(0, 40, 1800, 1000);
+    const Rect usable = settle_rect(0, 40, 1800, 1000);
     struct Case {
         layout::Size size;
         std::optional<double> ratio;
