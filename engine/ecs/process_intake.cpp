@@ -196,6 +196,8 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
                   IntakeStrips strips, ecs::Query<Application> applications, NewWindows new_windows,
                   ecs::Commands commands) {
     spdlog::debug("finish_setup");
+    // Without the window server nothing can be reconciled: start-up waits for it.
+    if (!window_manager || !(*window_manager)->api) return;
     if (!existing.is_empty()) return;
     // Windows that came in this frame are first seen by the placement group
     // while start-up still runs (it leaves them to this reconciliation).
@@ -221,9 +223,8 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
 
     bool focus_chosen = false;
     std::unordered_set<Entity> minimized;
-    manager::WindowManagerApi* wm = window_manager ? (*window_manager)->api.get() : nullptr;
+    manager::WindowManagerApi* wm = (*window_manager)->api.get();
     for (auto [strip_ref, active] : strips) {
-        if (wm == nullptr) break;
         const std::uint64_t space = strip_ref.get().id;
         spdlog::debug("space {}: before refresh {}", space, strip_ref.get().all_windows().size());
         auto ids = wm->windows_in_space(space);
