@@ -20,6 +20,7 @@
 #include "engine/ecs/window_spawning.h"
 #include "engine/ecs/focus_intake.h"
 #include "engine/ecs/lifecycle_housekeeping.h"
+#include "engine/ecs/restored_widths.h"
 #include "engine/ecs/pending_systems.h"
 #include "engine/ecs/pump_events.h"
 #include "engine/ecs/run_conditions.h"
@@ -63,7 +64,7 @@ void register_systems(ecs::App& app) {
               chain(system("adopt_tabbed_windows", lifecycle::adopt_tabbed_windows).run_if(native_tabs_enabled()),
                     pending("refresh_notices"),
                     system("apply_window_defaults", lifecycle::apply_window_defaults),
-                    pending("apply_restored_widths"),
+                    system("apply_restored_widths", lifecycle::apply_restored_widths),
                     system("apply_window_positions", lifecycle::apply_window_positions),
                     system("apply_window_rules", lifecycle::ApplyWindowRules{}))
                   .run_if(not_paused())

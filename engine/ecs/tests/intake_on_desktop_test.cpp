@@ -311,6 +311,16 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
     EXPECT_EQ(spaces.size(), 6u);
 }
 
+TEST(IntakeOnDesktop, LowPowerModeIsReadOnceAMinute) {
+    Engine e(sim::empty_world());
+    e.start();
+    e.desktop.desktop->set_low_power_mode(true);
+    e.run_for(30s);
+    EXPECT_FALSE(e.world().resource<LowPowerMode>()->enabled);
+    e.run_for(31s);
+    EXPECT_TRUE(e.world().resource<LowPowerMode>()->enabled);
+}
+
 TEST(StripOrigin, StripsStartBelowTheMenuBarOrTheNotchWhicheverIsTaller) {
     struct Case {
         std::uint32_t measured;
