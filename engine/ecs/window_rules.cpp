@@ -7,6 +7,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/desk_widths.h"
+#include "engine/ecs/display_usable_area.h"
 #include "engine/ecs/platform_resources.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/window_placement.h"
@@ -193,8 +194,8 @@ void tile_by_rule(ecs::World& world, Entity window, const core::Rule& rule, cons
     }
 }
 
-void apply_rule(ecs::World& world, const Collected& window, const core::Rule& rule, const core::Config& configuration,
-                const config::Config& engine_config) {
+void apply_rule(ecs::World& world, const Collected& window, const core::Rule& rule,
+                const core::Config& configuration) {
     const auto current = current_place(world, window.window);
     std::optional<RuleTarget> target;
     if (rule.display_id) {
@@ -205,8 +206,7 @@ void apply_rule(ecs::World& world, const Collected& window, const core::Rule& ru
     if (!target) return;
     const auto* display = world.get<model::Display>(target->display);
     if (!display) return;
-    const auto* dock = world.get<model::DockPosition>(target->display);
-    const layout::Rect usable = usable_area(*display, dock, engine_config);
+    const layout::Rect usable = layout::display_usable_area(world, target->display, *display);
     if (!configuration.display_enabled(display->id)) return;
 
     if (rule.floating) {
@@ -233,8 +233,6 @@ void ApplyWindowRules::operator()(ecs::World& world) {
         reapply ? std::move(world.remove_resource<model::ApplyRules>()->bundles) : std::set<std::string>{};
     const core::Config configuration = state->configuration;
     if (compiled.rules() != configuration.rules) compiled = CompiledRules(configuration.rules);
-    const config::Config engine_config =
-        world.has_resource<config::Config>() ? *world.resource<config::Config>() : config::Config{};
 
     std::vector<Collected> windows;
     ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::RulesApplied>,
@@ -255,7 +253,7 @@ void ApplyWindowRules::operator()(ecs::World& world) {
         const core::Rule* rule = compiled.find(window.bundle_id, window.title);
         if (!rule) continue;
         spdlog::debug("applying window rule for {} ({})", window.window.to_string(), window.bundle_id);
-        apply_rule(world, window, *rule, configuration, engine_config);
+        apply_rule(world, window, *rule, configuration);
     }
 }
 
