@@ -177,7 +177,7 @@ void add_existing_application(std::optional<ecs::Res<WindowManager>> window_mana
     }
 }
 
-namespace {
+namespace process_intake_detail {
 
 // Brings one strip in line with the windows its Space holds now.
 void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
@@ -187,7 +187,7 @@ void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
     for (Entity window : present) strip.append_window(window);
 }
 
-}  // namespace
+}  // namespace process_intake_detail
 
 void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
                   std::optional<ecs::Res<service::ServiceState>> service,

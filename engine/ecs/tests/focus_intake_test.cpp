@@ -30,16 +30,16 @@ using model::testing::WindowFacts;
 namespace events = platform::events;
 
 // An application whose answers the test sets.
-struct AppFacts {
+struct FocusAppFacts {
     macos::Pid pid = 0;
     bool frontmost = true;
     std::optional<macos::WindowId> focused;  // none: the question fails
     std::string bundle = "com.example.app";
 };
 
-class ScriptedApplication final : public manager::ApplicationApi {
+class FocusScriptedApplication final : public manager::ApplicationApi {
 public:
-    explicit ScriptedApplication(std::shared_ptr<AppFacts> facts) : facts_(std::move(facts)) {}
+    explicit FocusScriptedApplication(std::shared_ptr<FocusAppFacts> facts) : facts_(std::move(facts)) {}
     macos::Pid pid() const override { return facts_->pid; }
     macos::Psn psn() const override { return {0, std::uint32_t(facts_->pid)}; }
     std::optional<macos::ConnectionId> connection() const override { return std::nullopt; }
@@ -58,12 +58,12 @@ public:
     std::string name() const override { return "Scripted"; }
 
 private:
-    std::shared_ptr<AppFacts> facts_;
+    std::shared_ptr<FocusAppFacts> facts_;
 };
 
-class ScriptedProcess final : public manager::ProcessApi {
+class FocusScriptedProcess final : public manager::ProcessApi {
 public:
-    explicit ScriptedProcess(macos::Psn psn) : psn_(psn) {}
+    explicit FocusScriptedProcess(macos::Psn psn) : psn_(psn) {}
     bool is_regular() override { return true; }
     std::string name() const override { return "Scripted"; }
     macos::Pid pid() const override { return macos::Pid(psn_.low); }
@@ -101,12 +101,12 @@ struct FocusModel {
     }
     ecs::World& world() { return app.world(); }
 
-    std::pair<Entity, std::shared_ptr<AppFacts>> application(macos::Pid pid) {
-        auto facts = std::make_shared<AppFacts>();
+    std::pair<Entity, std::shared_ptr<FocusAppFacts>> application(macos::Pid pid) {
+        auto facts = std::make_shared<FocusAppFacts>();
         facts->pid = pid;
-        Entity process = world().spawn(BProcess{std::make_unique<ScriptedProcess>(macos::Psn{0, std::uint32_t(pid)})});
+        Entity process = world().spawn(BProcess{std::make_unique<FocusScriptedProcess>(macos::Psn{0, std::uint32_t(pid)})});
         Entity app_entity =
-            world().spawn(Application{std::make_unique<ScriptedApplication>(facts)}, ecs::ChildOf{process});
+            world().spawn(Application{std::make_unique<FocusScriptedApplication>(facts)}, ecs::ChildOf{process});
         return {app_entity, facts};
     }
     Entity window(Entity owner, macos::WindowId id) { return model.window(owner, id, frame_of(0, 0, 800, 600)).first; }
@@ -236,9 +236,9 @@ TEST(UpdatePassthroughBindings, TheKeysOfEveryMatchingRuleArePublishedInOrder) {
     inner.windows = {{"a", browser}, {"b", everything}, {"c", other}};
     const config::Config config(inner);
 
-    auto facts = std::make_shared<AppFacts>();
+    auto facts = std::make_shared<FocusAppFacts>();
     facts->bundle = "com.example.browser";
-    ScriptedApplication browser_app(facts);
+    FocusScriptedApplication browser_app(facts);
     auto window_facts = std::make_shared<WindowFacts>();
     model::testing::FakeWindow window(window_facts);
     update_passthrough_bindings(window, browser_app, config);

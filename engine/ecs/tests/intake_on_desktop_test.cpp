@@ -32,14 +32,14 @@ using namespace model;
 namespace sim = korvix::sim;
 namespace macos = platform::macos;
 
-sim::WindowSpec window_spec(std::string title, double x = 100, double y = 100) {
+sim::WindowSpec intake_window(std::string title, double x = 100, double y = 100) {
     sim::WindowSpec spec;
     spec.title = std::move(title);
     spec.frame = macos::Rect{{x, y}, {600, 400}};
     return spec;
 }
 
-sim::AppSpec app_spec(std::string bundle, std::string name, std::vector<sim::WindowSpec> windows = {}) {
+sim::AppSpec intake_app(std::string bundle, std::string name, std::vector<sim::WindowSpec> windows = {}) {
     sim::AppSpec spec;
     spec.bundle_id = std::move(bundle);
     spec.name = std::move(name);
@@ -48,20 +48,20 @@ sim::AppSpec app_spec(std::string bundle, std::string name, std::vector<sim::Win
 }
 
 template <class... Terms>
-std::size_t count_of(ecs::World& world) {
+std::size_t intake_count(ecs::World& world) {
     return ecs::Query<Terms...>(world).count();
 }
 template <class... Terms>
-bool is_empty_of(ecs::World& world) {
+bool intake_is_empty(ecs::World& world) {
     return ecs::Query<Terms...>(world).is_empty();
 }
 
 // The engine on a simulated desktop, run frame by frame on virtual time.
-struct Engine {
+struct IntakeEngine {
     startup::testing::DesktopFixture desktop;
     std::unique_ptr<ecs::App> app;
 
-    explicit Engine(sim::WorldSpec world = sim::default_world(), std::string toml = "[options]\n")
+    explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), std::string toml = "[options]\n")
         : desktop(std::move(world)) {
         startup::testing::DesktopFixture::write(desktop.toml, toml);
         app = desktop.engine_like_run();
@@ -107,14 +107,14 @@ struct Engine {
 };
 
 TEST(IntakeOnDesktop, StartUpTakesEveryRunningApplicationAndWindowIntoTheActiveStrip) {
-    Engine e;
+    IntakeEngine e;
     e.start();
     ecs::World& w = e.world();
 
-    EXPECT_EQ((count_of<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
-    ASSERT_EQ((count_of<Entity, LayoutStrip>(w)), 1u);
-    EXPECT_EQ((count_of<Entity, LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w)), 1u);
-    EXPECT_EQ((count_of<Entity, FloatingLayer>(w)), 1u);
+    EXPECT_EQ((intake_count<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
+    ASSERT_EQ((intake_count<Entity, LayoutStrip>(w)), 1u);
+    EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w)), 1u);
+    EXPECT_EQ((intake_count<Entity, FloatingLayer>(w)), 1u);
     EXPECT_NE(w.resource<config::Config>(), nullptr) << "the initial configuration became the resource";
 
     // Every application with windows is a process with one application child; nothing is left half done.
@@ -125,8 +125,8 @@ TEST(IntakeOnDesktop, StartUpTakesEveryRunningApplicationAndWindowIntoTheActiveS
         ASSERT_TRUE(children && children->size() == 1) << name;
         EXPECT_TRUE(w.has<Application>(children->list().front())) << name;
     }
-    EXPECT_TRUE((is_empty_of<Entity, ecs::With<ExistingMarker>>(w)));
-    EXPECT_TRUE((is_empty_of<Entity, BruteforceWindows>(w)));
+    EXPECT_TRUE((intake_is_empty<Entity, ecs::With<ExistingMarker>>(w)));
+    EXPECT_TRUE((intake_is_empty<Entity, BruteforceWindows>(w)));
 
     const std::vector<std::string> titles = {"Recents",    "zsh — 80×24", "Shopping", "Ideas",
                                              "Travel",     "Start Page",  "Korvix — Documentation"};
@@ -143,26 +143,26 @@ TEST(IntakeOnDesktop, StartUpTakesEveryRunningApplicationAndWindowIntoTheActiveS
         const Bounds* bounds = w.get<Bounds>(*window);
         EXPECT_EQ(bounds->width, std::int32_t(frame.size.width)) << title;
     }
-    EXPECT_EQ((count_of<Entity, ecs::With<FocusedMarker>>(w)), 1u) << "one window has the focus";
+    EXPECT_EQ((intake_count<Entity, ecs::With<FocusedMarker>>(w)), 1u) << "one window has the focus";
 }
 
 TEST(IntakeOnDesktop, ProcessesThatCannotOwnWindowsStayOutUnlessARuleForcesThem) {
     sim::WorldSpec world = sim::empty_world();
-    sim::AppSpec helper = app_spec("com.example.helper", "Helper", {window_spec("Palette")});
+    sim::AppSpec helper = intake_app("com.example.helper", "Helper", {intake_window("Palette")});
     helper.activation_policy = macos::activation_policy::accessory;
-    sim::AppSpec agent = app_spec("com.example.agent", "Agent", {window_spec("Agent window")});
+    sim::AppSpec agent = intake_app("com.example.agent", "Agent", {intake_window("Agent window")});
     agent.activation_policy = macos::activation_policy::accessory;
     world.apps = {helper, agent};
-    Engine e(world, "[options]\n[windows.agent]\ntitle = \".*\"\nbundle_id = \"com.example.agent\"\nmanage = true\n");
+    IntakeEngine e(world, "[options]\n[windows.agent]\ntitle = \".*\"\nbundle_id = \"com.example.agent\"\nmanage = true\n");
     e.start();
     EXPECT_FALSE(e.process_named("Helper")) << "neither regular nor configured";
     ASSERT_TRUE(e.process_named("Agent")) << "forced by its rule";
 }
 
 TEST(IntakeOnDesktop, ALaunchedApplicationIsWatchedUntilReadyAndItsWindowsFollow) {
-    Engine e(sim::empty_world());
+    IntakeEngine e(sim::empty_world());
     e.start();
-    sim::AppSpec mail = app_spec("com.example.mail", "Mail", {window_spec("Inbox")});
+    sim::AppSpec mail = intake_app("com.example.mail", "Mail", {intake_window("Inbox")});
     mail.finished_launching = false;
     mail.finish_launching_after = 1.0;
     const macos::Pid pid = e.desktop.desktop->launch_app(mail);
@@ -184,7 +184,7 @@ TEST(IntakeOnDesktop, ALaunchedApplicationIsWatchedUntilReadyAndItsWindowsFollow
     EXPECT_FALSE(e.world().has<Timeout>(*application));
 
     // A second window opened later arrives through the window-created path.
-    const macos::WindowId second = e.desktop.desktop->open_window(pid, {window_spec("Draft", 300, 200)});
+    const macos::WindowId second = e.desktop.desktop->open_window(pid, {intake_window("Draft", 300, 200)});
     ASSERT_NE(second, 0u);
     e.run_for(100ms);
     auto draft = e.window_titled("Draft");
@@ -202,12 +202,12 @@ TEST(IntakeOnDesktop, ALaunchedApplicationIsWatchedUntilReadyAndItsWindowsFollow
 TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
     testing_support::LogCapture log;
     spdlog::set_level(spdlog::level::debug);
-    Engine e(sim::empty_world());
+    IntakeEngine e(sim::empty_world());
     e.start();
-    sim::AppSpec stuck = app_spec("com.example.stuck", "Stuck");
+    sim::AppSpec stuck = intake_app("com.example.stuck", "Stuck");
     stuck.finished_launching = false;  // never finishes
     e.desktop.desktop->launch_app(stuck);
-    sim::AppSpec empty = app_spec("com.example.empty", "Empty");  // ready, but never shows a window
+    sim::AppSpec empty = intake_app("com.example.empty", "Empty");  // ready, but never shows a window
     e.desktop.desktop->launch_app(empty);
     e.run_for(1s);
     auto empty_process = e.process_named("Empty");
@@ -232,10 +232,10 @@ TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
 
 TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
     sim::WorldSpec world = sim::empty_world();
-    sim::WindowSpec hidden = window_spec("Hidden");
+    sim::WindowSpec hidden = intake_window("Hidden");
     hidden.minimized = true;
-    world.apps = {app_spec("com.example.notes", "Notes", {window_spec("Shown"), hidden})};
-    Engine e(world);
+    world.apps = {intake_app("com.example.notes", "Notes", {intake_window("Shown"), hidden})};
+    IntakeEngine e(world);
     e.start();
     auto shown = e.window_titled("Shown");
     ASSERT_TRUE(shown);
@@ -249,7 +249,7 @@ TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
 }
 
 TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
-    Engine e;
+    IntakeEngine e;
     e.start();
     const auto focused = [&] { return ecs::Query<Entity, ecs::With<FocusedMarker>>(e.world()).first(); };
     auto ideas = e.window_titled("Ideas");
@@ -257,7 +257,7 @@ TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
     e.desktop.desktop->focus_window(e.world().get<model::Window>(*ideas)->window->id());
     e.run_for(100ms);
     EXPECT_EQ(focused(), ideas);
-    EXPECT_EQ((count_of<Entity, ecs::With<FocusedMarker>>(e.world())), 1u);
+    EXPECT_EQ((intake_count<Entity, ecs::With<FocusedMarker>>(e.world())), 1u);
 
     // Bringing another application to the front focuses its focused window.
     auto terminal = e.window_titled("zsh — 80×24");
@@ -270,7 +270,7 @@ TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
 
 TEST(IntakeOnDesktop, ExtraVirtualRowsComeFromTheConfiguration) {
     for (auto [rows, strips] : std::vector<std::pair<int, std::size_t>>{{0, 1}, {1, 1}, {3, 3}}) {
-        Engine e(sim::empty_world(), "default_workspaces = " + std::to_string(rows) + "\n[options]\n");
+        IntakeEngine e(sim::empty_world(), "default_workspaces = " + std::to_string(rows) + "\n[options]\n");
         e.start();
         std::vector<std::uint32_t> indices;
         for (auto [entity, strip, position] : ecs::Query<Entity, LayoutStrip, Position>(e.world())) {
@@ -290,14 +290,14 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
     second.bounds = macos::Rect{{1728, 0}, {1512, 982}};
     second.spaces = 3;
     world.displays.push_back(second);
-    Engine e(world);
+    IntakeEngine e(world);
     e.start();
     ecs::World& w = e.world();
-    EXPECT_EQ((count_of<Entity, Display>(w)), 2u);
-    EXPECT_EQ((count_of<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
-    EXPECT_EQ((count_of<Entity, FloatingLayer>(w)), 6u);
-    EXPECT_EQ((count_of<Entity, LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w)), 1u);
-    EXPECT_EQ((count_of<Entity, LayoutStrip, ecs::With<SelectedVirtualMarker>>(w)), 5u);
+    EXPECT_EQ((intake_count<Entity, Display>(w)), 2u);
+    EXPECT_EQ((intake_count<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
+    EXPECT_EQ((intake_count<Entity, FloatingLayer>(w)), 6u);
+    EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w)), 1u);
+    EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<SelectedVirtualMarker>>(w)), 5u);
     std::vector<std::uint64_t> spaces;
     for (auto [strip, position, parent] : ecs::Query<LayoutStrip, Position, ecs::ChildOf>(w)) {
         spaces.push_back(strip.id);
@@ -312,7 +312,7 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
 }
 
 TEST(IntakeOnDesktop, LowPowerModeIsReadOnceAMinute) {
-    Engine e(sim::empty_world());
+    IntakeEngine e(sim::empty_world());
     e.start();
     e.desktop.desktop->set_low_power_mode(true);
     e.run_for(30s);
