@@ -102,7 +102,8 @@ std::optional<std::size_t> insertion_index(std::optional<std::uint64_t> entry_in
 }
 
 layout::Rect usable_area(const model::Display& display, const model::DockPosition* dock,
-                         const config::Config& config) {
+                         const model::DockPosition* shared_dock, const config::Config& config) {
+    if (!dock) dock = shared_dock;
     return manager::display::actual_display_bounds(display, dock ? std::optional(*dock) : std::nullopt, config);
 }
 
@@ -111,13 +112,14 @@ layout::Rect usable_area(const model::Display& display, const model::DockPositio
 void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplications applications,
                            PlacementGeometry geometry, PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
+                           std::optional<ecs::Res<model::DockPosition>> shared_dock,
                            std::optional<ecs::Res<model::Initializing>> initializing, ecs::Commands commands) {
     using namespace placement_detail;
     if (added.is_empty()) return;
     const auto display = active_display.single();
     if (!display) return;
     const auto& [display_facts, dock] = *display;
-    const layout::Rect usable = usable_area(display_facts, dock, *config);
+    const layout::Rect usable = usable_area(display_facts, dock, shared_dock ? &**shared_dock : nullptr, *config);
     const std::int32_t display_width = layout::width_of(display_facts.bounds);
 
     std::optional<double> focused_ratio;

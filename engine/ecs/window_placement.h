@@ -80,9 +80,9 @@ std::int32_t entry_width(const config::InitialWindowWidth& width, double complem
 std::optional<std::size_t> insertion_index(std::optional<std::uint64_t> entry_index,
                                            std::optional<std::size_t> focused_column, std::size_t column_count);
 
-// The usable area of a display, with its Dock when it has one.
+// The usable area of a display, with its own Dock, else the shared one.
 layout::Rect usable_area(const model::Display& display, const model::DockPosition* dock,
-                         const config::Config& config);
+                         const model::DockPosition* shared_dock, const config::Config& config);
 
 // ---- Systems -------------------------------------------------------------------------------
 
@@ -100,6 +100,7 @@ using PlacementStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Ma
 void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplications applications,
                            PlacementGeometry geometry, PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
+                           std::optional<ecs::Res<model::DockPosition>> shared_dock,
                            std::optional<ecs::Res<model::Initializing>> initializing, ecs::Commands commands);
 
 void apply_window_positions(PlacementNewWindows added, PlacementApplications applications, PlacementStrips strips,
