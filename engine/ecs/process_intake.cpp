@@ -273,7 +273,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
         }
     }
     commands.remove_resource<Initializing>();
-    commands.trigger(WindowsSpawned{});
+    commands.trigger(SessionRestoreTrigger{});
 }
 
 // ---- After start-up ---------------------------------------------------------------

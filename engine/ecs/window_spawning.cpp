@@ -6,6 +6,7 @@
 
 #include "base/spdlog.h"
 #include "ecs/hierarchy.h"
+#include "engine/ecs/session_restore.h"
 #include "engine/manager/window_os.h"
 #include "engine/service/service_state.h"
 
@@ -53,6 +54,7 @@ void window_creation_event(ecs::MessageReader<platform::Event> events,
 void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::Window> windows,
                           ecs::Query<Entity, Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<Initializing>> initializing,
+                          std::optional<ecs::Res<SessionRestore>> restoring,
                           std::optional<ecs::Res<service::ServiceState>> service, ecs::Commands commands) {
     spdlog::debug("spawn_window_trigger");
     std::size_t active_displays = 0;
@@ -109,8 +111,8 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
         commands.spawn(Position{frame->min.x, frame->min.y}, Bounds{width, layout::height_of(*frame)},
                        WidthRatio{ratio}, model::Window{std::move(window)}, LayoutPosition{}, ecs::ChildOf{*owner});
     }
-    // Windows that arrive after start-up may still belong to the saved session.
-    if (!initializing) commands.trigger(WindowsSpawned{});
+    // Windows that arrive during the restore's grace period may belong to the saved session.
+    if (!initializing && restoring) commands.trigger(SessionRestoreTrigger{});
 }
 
 void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,

@@ -34,6 +34,7 @@ struct ServiceState;
 namespace korvix_engine::lifecycle {
 
 namespace macos = platform::macos;
+struct SessionRestore;
 
 using model::Entity;
 
@@ -48,6 +49,7 @@ using SpawnDisplays = ecs::Query<model::Display, ecs::Maybe<model::ActiveDisplay
 void spawn_window_trigger(ecs::Trigger<model::SpawnWindows> trigger, ecs::Query<model::Window> windows,
                           ecs::Query<Entity, model::Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<model::Initializing>> initializing,
+                          std::optional<ecs::Res<SessionRestore>> restoring,
                           std::optional<ecs::Res<service::ServiceState>> service, ecs::Commands commands);
 
 // Window ids no application would produce, with when each was given up on.
