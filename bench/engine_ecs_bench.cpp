@@ -14,11 +14,16 @@
 #include "ecs/observer.h"
 #include "ecs/query.h"
 #include "ecs/world.h"
+#include "ecs/app.h"
+#include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/layout_systems.h"
+#include "engine/ecs/reshuffle_systems.h"
 #include "engine/ecs/session_matching.h"
 #include "engine/ecs/session_restore.h"
 #include "engine/ecs/session_snapshot.h"
 #include "engine/ecs/tests/model_fixture.h"
+#include "engine/service/service_state.h"
 
 namespace {
 
@@ -113,6 +118,65 @@ void BM_RestorePass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RestorePass);
+
+// ---- The horizontal layout chain at 1,000 windows --------------------------------
+// 40 strips of 25 single-window columns on one display. Idle: nothing changed,
+// every system's change filter is empty. Resize: one window's width changes
+// every frame, so its strip is laid out again and the windows right of it move.
+
+struct LayoutChainBench {
+    std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
+    ecs::App app;
+    model::Entity resized;
+
+    LayoutChainBench() {
+        app.add_plugin(ecs::MinimalPlugins{clock, 1});
+        app.insert_resource(config::Config{});
+        app.add_systems(ecs::Phase::Update,
+                        ecs::chain(ecs::system("layout_sizes_changed", layout::layout_sizes_changed),
+                                   ecs::system("layout_strip_changed", layout::layout_strip_changed),
+                                   ecs::system("reshuffle_layout_strip", layout::reshuffle_layout_strip),
+                                   ecs::system("ensure_visible_in_strip", layout::ensure_visible_in_strip),
+                                   ecs::system("position_layout_strips", layout::position_layout_strips),
+                                   ecs::system("position_layout_windows", layout::position_layout_windows)));
+        model::testing::ModelBuilder model{app.world()};
+        const model::Entity display = model.display(1, {{0, 0}, {1728, 1117}}, true, 37);
+        const model::Entity application = model.application(100);
+        for (int s = 0; s < 40; ++s) {
+            std::vector<StripColumn> columns;
+            for (int c = 0; c < 25; ++c) {
+                const int i = s * 25 + c;
+                auto [window, facts] = model.window(application, macos::WindowId(i + 1), {{0, 37}, {800, 1117}});
+                app.world().insert(window, model::LayoutPosition{});
+                if (i == 0) resized = window;
+                columns.push_back(StripColumn::single(window));
+            }
+            model.strip(display, std::uint64_t(s + 1), 0, std::move(columns), s == 0);
+        }
+        for (int i = 0; i < 5; ++i) frame();
+    }
+    void frame() {
+        clock->advance(std::chrono::milliseconds(16));
+        app.update();
+    }
+};
+
+void BM_LayoutChainIdle(benchmark::State& state) {
+    LayoutChainBench bench;
+    for (auto _ : state) bench.frame();
+}
+BENCHMARK(BM_LayoutChainIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutChainOneResize(benchmark::State& state) {
+    LayoutChainBench bench;
+    std::int32_t width = 800;
+    for (auto _ : state) {
+        width = width == 800 ? 801 : 800;
+        bench.app.world().get_mut<model::Bounds>(bench.resized)->width = width;
+        bench.frame();
+    }
+}
+BENCHMARK(BM_LayoutChainOneResize)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -126,13 +126,18 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     std::unordered_set<Entity> snapped;
     for (const model::SnapStripMarker& snap : snaps) snapped.insert(snap.strip);
 
+    // The lookup holds only the marked windows: usually a few among many.
+    WindowSet marked;
+    for (auto item : windows) marked.insert(std::get<0>(item));
     std::unordered_map<Entity, WindowStrip> lookup;
     for (auto [entity, strip, position, parent, scrolling] : strips) {
         WindowStrip base{{position.x, position.y}, parent, scrolling != nullptr, false, snapped.contains(entity)};
         for (const StripColumn& column : strip.columns) {
             WindowStrip entry = base;
             entry.in_stack = column.is_stack();
-            column.for_each_window([&](Entity w) { lookup.insert_or_assign(w, entry); });
+            column.for_each_window([&](Entity w) {
+                if (marked.contains(w)) lookup.insert_or_assign(w, entry);
+            });
         }
     }
     if (lookup.empty()) return;
