@@ -17,11 +17,10 @@
 #include "ecs/app.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
-#include "engine/ecs/layout_systems.h"
-#include "engine/ecs/reshuffle_systems.h"
 #include "engine/ecs/session_matching.h"
 #include "engine/ecs/session_restore.h"
 #include "engine/ecs/session_snapshot.h"
+#include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/service/service_state.h"
 
@@ -132,13 +131,7 @@ struct LayoutChainBench {
     LayoutChainBench() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config::Config{});
-        app.add_systems(ecs::Phase::Update,
-                        ecs::chain(ecs::system("layout_sizes_changed", layout::layout_sizes_changed),
-                                   ecs::system("layout_strip_changed", layout::layout_strip_changed),
-                                   ecs::system("reshuffle_layout_strip", layout::reshuffle_layout_strip),
-                                   ecs::system("ensure_visible_in_strip", layout::ensure_visible_in_strip),
-                                   ecs::system("position_layout_strips", layout::position_layout_strips),
-                                   ecs::system("position_layout_windows", layout::position_layout_windows)));
+        layout::testing::add_horizontal_chain(app);
         model::testing::ModelBuilder model{app.world()};
         const model::Entity display = model.display(1, {{0, 0}, {1728, 1117}}, true, 37);
         const model::Entity application = model.application(100);

@@ -39,6 +39,17 @@ struct FrameChanges {
     std::size_t total() const { return layout_positions.size() + bounds.size() + positions.size(); }
 };
 
+// The six systems of the horizontal chain, in their order, in the update phase.
+inline void add_horizontal_chain(ecs::App& app) {
+    app.add_systems(ecs::Phase::Update,
+                    ecs::chain(ecs::system("layout_sizes_changed", layout_sizes_changed),
+                               ecs::system("layout_strip_changed", layout_strip_changed),
+                               ecs::system("reshuffle_layout_strip", reshuffle_layout_strip),
+                               ecs::system("ensure_visible_in_strip", ensure_visible_in_strip),
+                               ecs::system("position_layout_strips", position_layout_strips),
+                               ecs::system("position_layout_windows", position_layout_windows)));
+}
+
 struct LayoutChain {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
     ecs::App app;
@@ -51,22 +62,18 @@ struct LayoutChain {
     explicit LayoutChain(config::MainOptions options = {}) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config::Config(config::InnerConfig{std::move(options)}));
+        add_horizontal_chain(app);
         app.add_systems(ecs::Phase::Update,
-                        ecs::chain(ecs::system("layout_sizes_changed", layout_sizes_changed),
-                                   ecs::system("layout_strip_changed", layout_strip_changed),
-                                   ecs::system("reshuffle_layout_strip", reshuffle_layout_strip),
-                                   ecs::system("ensure_visible_in_strip", ensure_visible_in_strip),
-                                   ecs::system("position_layout_strips", position_layout_strips),
-                                   ecs::system("position_layout_windows", position_layout_windows),
-                                   ecs::system("probe", [changes = changes](
-                                                            ecs::Query<Entity, ecs::Changed<model::LayoutPosition>> lp,
-                                                            ecs::Query<Entity, ecs::Changed<model::Bounds>> b,
-                                                            ecs::Query<Entity, ecs::Changed<model::Position>> p) {
-                                       *changes = {};
-                                       for (Entity e : lp) changes->layout_positions.push_back(e);
-                                       for (Entity e : b) changes->bounds.push_back(e);
-                                       for (Entity e : p) changes->positions.push_back(e);
-                                   })));
+                        ecs::system("probe",
+                                    [changes = changes](ecs::Query<Entity, ecs::Changed<model::LayoutPosition>> lp,
+                                                        ecs::Query<Entity, ecs::Changed<model::Bounds>> b,
+                                                        ecs::Query<Entity, ecs::Changed<model::Position>> p) {
+                                        *changes = {};
+                                        for (Entity e : lp) changes->layout_positions.push_back(e);
+                                        for (Entity e : b) changes->bounds.push_back(e);
+                                        for (Entity e : p) changes->positions.push_back(e);
+                                    })
+                            .after("position_layout_windows"));
         display = model.display(1, Rect{{0, 0}, {1512, 1024}}, true, 24);
         application = model.application(100);
     }

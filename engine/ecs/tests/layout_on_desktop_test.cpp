@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "engine/ecs/frame_commit.h"
-#include "engine/ecs/layout_systems.h"
-#include "engine/ecs/reshuffle_systems.h"
 #include "engine/ecs/tests/clocked_model_app.h"
 #include "engine/ecs/tests/desktop_fixture.h"
+#include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/manager/display.h"
 #include "engine/manager/window_os.h"
 #include "engine/service/service_state.h"
@@ -34,13 +33,7 @@ struct LayoutOnDesktop : LayoutDesktop, model::testing::ClockedModelApp {
 
     LayoutOnDesktop() {
         app.insert_resource(config::Config{});
-        app.add_systems(ecs::Phase::Update,
-                        ecs::chain(ecs::system("layout_sizes_changed", layout_sizes_changed),
-                                   ecs::system("layout_strip_changed", layout_strip_changed),
-                                   ecs::system("reshuffle_layout_strip", reshuffle_layout_strip),
-                                   ecs::system("ensure_visible_in_strip", ensure_visible_in_strip),
-                                   ecs::system("position_layout_strips", position_layout_strips),
-                                   ecs::system("position_layout_windows", position_layout_windows)));
+        testing::add_horizontal_chain(app);
         app.add_systems(ecs::Phase::PostUpdate,
                         ecs::group(ecs::chain(ecs::system("animate_entities", lifecycle::animate_entities),
                                               ecs::system("commit_window_position", lifecycle::commit_window_position)),
