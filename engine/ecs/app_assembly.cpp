@@ -8,6 +8,7 @@
 #include "engine/ecs/platform_resources.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/schedule_plugins.h"
+#include "engine/ecs/system_event_triggers.h"
 #include "engine/formats/file_bytes.h"
 #include "engine/formats/option_loading.h"
 #include "engine/formats/session_file.h"
@@ -63,6 +64,7 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
     app->insert_resource(model::FocusFollowsMouseId{});
     app->insert_resource(model::Initializing{});
     app->insert_resource(model::ConfigWatcher{std::move(services.watcher)});
+    app->insert_resource(model::ConfigurationFile{in.configuration_file, in.keyboard_layouts});
     add_engine_plugins(*app);
     // Every phase runs its systems on this thread, one at a time: the framework's only executor.
     app->set_runner(run_frames);

@@ -7,6 +7,9 @@
 #include "ecs/hierarchy.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/components.h"
+#include "engine/ecs/marker_observers.h"
+#include "engine/ecs/system_event_triggers.h"
+#include "engine/ecs/window_state_observers.h"
 #include "engine/ecs/layout_systems.h"
 #include "engine/ecs/reshuffle_systems.h"
 #include "engine/ecs/strip_lookups.h"
@@ -38,17 +41,18 @@ using namespace model;
 void register_triggers(ecs::App& app) {
     app.add_systems(Phase::Update,
                     group(system("front_switch_trigger", lifecycle::front_switch_trigger), system("window_focused_trigger", lifecycle::window_focused_trigger),
-                          pending("mission_control_trigger"), system("await_process_ready", lifecycle::await_process_ready),
-                          pending("space_change_trigger"), pending("window_destroyed_trigger"),
-                          pending("window_title_changed_trigger"), pending("config_watch_trigger"),
-                          pending("theme_changed_trigger"), ecs::system("check_resize_timeout", lifecycle::check_resize_timeout)));
+                          system("mission_control_trigger", lifecycle::mission_control_trigger), system("await_process_ready", lifecycle::await_process_ready),
+                          pending("space_change_trigger"), system("window_destroyed_trigger", lifecycle::window_destroyed_trigger),
+                          system("window_title_changed_trigger", lifecycle::window_title_changed_trigger), system("config_watch_trigger", lifecycle::config_watch_trigger),
+                          system("theme_changed_trigger", lifecycle::theme_changed_trigger), ecs::system("check_resize_timeout", lifecycle::check_resize_timeout),
+                          system("window_visibility_trigger", lifecycle::window_visibility_trigger)));
 
-    observe_pending<OnAdd<Unmanaged>>(app, "window_unmanaged_trigger");
-    observe_pending<OnRemove<Unmanaged>>(app, "window_managed_trigger");
-    observe_pending<OnAdd<Unmanaged>>(app, "window_minimized_trigger");
+    observe(app, "window_unmanaged_trigger", lifecycle::window_unmanaged_trigger);
+    observe(app, "window_managed_trigger", lifecycle::window_managed_trigger);
+    observe(app, "window_minimized_trigger", lifecycle::window_minimized_trigger);
     observe(app, "spawn_window_trigger", lifecycle::spawn_window_trigger);
-    observe_pending<Trigger<RequeueEvent>>(app, "requeue_event_trigger");
-    observe_pending<OnRemove<Window>>(app, "remove_despawned_window");
+    observe(app, "requeue_event_trigger", lifecycle::forward_event_trigger);
+    observe(app, "remove_despawned_window", lifecycle::remove_despawned_window);
     observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
     observe(app, "restore_window_state", lifecycle::restore_window_state);
 }
@@ -110,7 +114,7 @@ void DisplayEventsPlugin::build(ecs::App& app) const {
                     chain(pending("display_change_handler"), pending("debounce_display_changes"),
                           pending("refresh_dock_edge"), pending("apply_dock_position"))
                         .after("pump_events"));
-    observe_pending<Trigger<DisplayGeometryChanged>>(app, "refresh_display_geometry_trigger");
+    observe(app, "refresh_display_geometry_trigger", lifecycle::refresh_display_insets);
     observe_pending<OnAdd<ActiveDisplayMarker>>(app, "cleanup_active_display_marker");
 }
 
@@ -139,16 +143,16 @@ void FocusEventsPlugin::build(ecs::App& app) const {
                           pending("mouse_follows_focus").after("autocenter_window_on_focus"),
                           pending("recover_lost_focus").run_if(every(1s))));
 
-    observe_pending<OnRemove<FocusedMarker>>(app, "focus_lost_trigger");
+    observe(app, "focus_lost_trigger", lifecycle::dim_unfocused_window);
     observe_pending<OnAdd<FocusedMarker>>(app, "focus_gained_trigger");
     observe(app, "maintain_focus_singleton", lifecycle::maintain_focus_singleton);
     observe_pending<OnAdd<VerifyFocus>>(app, "maintain_verify_focus_singleton");
     observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
-    observe_pending<OnAdd<Window>>(app, "window_added_trigger");
-    observe_pending<Trigger<FocusRequest>>(app, "focus_request_trigger");
+    observe(app, "window_added_trigger", lifecycle::requeue_stray_focus);
+    observe(app, "focus_request_trigger", lifecycle::focus_window_trigger);
     observe(app, "refresh_focused_tabs_trigger", layout::refresh_tabs_on_focus_request);
     observe(app, "refresh_focused_tabs_trigger", layout::refresh_tabs_on_focus_gained);
-    observe_pending<Trigger<RaiseFloatingWindows>>(app, "raise_floating_windows_trigger");
+    observe(app, "raise_floating_windows_trigger", lifecycle::raise_window_trigger);
 }
 
 void add_engine_plugins(ecs::App& app) {

@@ -40,10 +40,12 @@ struct FocusRequest {
     bool raise = false;
 };
 
-// Raise the floating windows of a display without focusing them.
+// Raise a window without focusing it; with `neighbours`, first the windows of
+// the active strip that show more than a sliver on the active display, so the
+// window ends on top of them.
 struct RaiseFloatingWindows {
-    Entity display;
-    std::optional<Entity> except;
+    Entity window;
+    bool neighbours = false;
 };
 
 }  // namespace korvix_engine::model

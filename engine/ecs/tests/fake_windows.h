@@ -32,6 +32,11 @@ struct WindowFacts {
     std::optional<std::string> subrole = "AXStandardWindow";
     std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
     int frame_reads = 0;
+    bool valid = true;        // false once the window is closed
+    bool resizable = true;
+    int title_invalidations = 0;
+    // Raise and focus calls in order: "raise", "focus_with_raise", "focus_without_raise".
+    std::vector<std::string> calls;
     bool full_screen = false;
     std::int32_t horizontal_padding = 0;
     std::int32_t vertical_padding = 0;
@@ -46,15 +51,15 @@ public:
     Frame frame() const override { return facts_->frame; }
     macos::AxElement element() const override { return {}; }
     EngineResult<std::string> title() const override { return text(facts_->title); }
-    void invalidate_title() override {}
+    void invalidate_title() override { ++facts_->title_invalidations; }
     EngineResult<std::string> identifier() const override { return text(facts_->identifier); }
     EngineResult<bool> is_drawer_or_sheet() const override { return false; }
     EngineResult<std::string> role() const override { return text(facts_->role); }
     EngineResult<std::string> subrole() const override { return text(facts_->subrole); }
-    bool is_valid() const override { return true; }
+    bool is_valid() const override { return facts_->valid; }
     bool is_minimized() const override { return false; }
     bool is_full_screen() const override { return facts_->full_screen; }
-    bool is_resizable() const override { return true; }
+    bool is_resizable() const override { return facts_->resizable; }
     EngineStatus set_full_screen(bool) override { return {}; }
     EngineStatus set_minimized(bool) override { return {}; }
     void reposition(std::int32_t x, std::int32_t y) override {
@@ -74,9 +79,11 @@ public:
         facts_->frame = *facts_->actual;
         return *facts_->actual;
     }
-    void focus_without_raise(macos::Psn, const WindowApi&, macos::Psn) override {}
-    void focus_with_raise(macos::Psn) override {}
-    void raise_without_focus() override {}
+    void focus_without_raise(macos::Psn, const WindowApi&, macos::Psn) override {
+        facts_->calls.push_back("focus_without_raise");
+    }
+    void focus_with_raise(macos::Psn) override { facts_->calls.push_back("focus_with_raise"); }
+    void raise_without_focus() override { facts_->calls.push_back("raise"); }
     EngineResult<macos::Pid> pid() const override {
         if (!facts_->pid) return korvix::fail(EngineError::invalid_window());
         return *facts_->pid;

@@ -1,0 +1,43 @@
+#pragma once
+// The engine exactly as `run` assembles it (application, service state, status
+// tracker, service chains) on an in-process simulated desktop, past start-up:
+// the applications and windows of the world are in the model.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "ecs/app.h"
+#include "engine/ecs/app_assembly.h"
+#include "engine/ecs/resources.h"
+#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/tests/desktop_fixture.h"
+#include "engine/ecs/tests/engine_schedule.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::startup::testing {
+
+struct AssembledEngine {
+    DesktopFixture desktop;
+    std::unique_ptr<ecs::App> app;
+
+    explicit AssembledEngine(const std::string& toml = "[options]\n",
+                             korvix::sim::WorldSpec spec = korvix::sim::default_world())
+        : desktop(std::move(spec)) {
+        DesktopFixture::write(desktop.toml, toml);
+        AppResult built = build_app(desktop.inputs());
+        if (!built) throw std::runtime_error(built.error().display());
+        app = std::move(*built);
+        app->insert_resource(quiet_service_state());
+        app->insert_resource(model::StatusChangeTracker{});
+        add_service_chains(*app);
+        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
+        EXPECT_FALSE(world().has_resource<model::Initializing>()) << "start-up never finished";
+    }
+    ecs::World& world() { return app->world(); }
+};
+
+}  // namespace korvix_engine::startup::testing

@@ -1,0 +1,71 @@
+#pragma once
+// The window server as a whole, answering from plain fields and recording the
+// calls that change something, for model tests without a desktop.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/manager/window_manager_api.h"
+
+namespace korvix_engine::model::testing {
+
+namespace macos = platform::macos;
+
+class FakeWindowManager final : public manager::WindowManagerApi {
+public:
+    using Watch = std::function<manager::EngineResult<std::unique_ptr<platform::ConfigFileWatcher>>(
+        const std::filesystem::path&)>;
+
+    // Answers. A Space missing from `spaces` cannot be listed.
+    std::map<macos::SpaceId, std::vector<macos::WindowId>> spaces;
+    std::optional<std::vector<macos::WindowId>> on_screen;
+    Watch watch;  // none: every watch fails
+
+    // Records.
+    std::vector<std::pair<std::vector<macos::WindowId>, float>> dims;
+    std::vector<std::filesystem::path> watched;
+
+    manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(const manager::ProcessApi&) override {
+        return korvix::fail(manager::EngineError::not_found("no applications here"));
+    }
+    std::vector<macos::WindowId> get_associated_windows(macos::WindowId) override { return {}; }
+    std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
+    manager::EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
+    manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId) override {
+        return korvix::fail(manager::EngineError::not_found("no Space"));
+    }
+    bool is_fullscreen_space(macos::DisplayId) override { return false; }
+    void warp_mouse(std::int32_t, std::int32_t) override {}
+    manager::EngineResult<manager::ApplicationWindows> existing_application_window_list(
+        const manager::ApplicationApi&, std::span<const macos::SpaceId>, const config::Config&) override {
+        return manager::ApplicationWindows{};
+    }
+    manager::EngineResult<macos::WindowId> find_window_at_point(macos::Point) override {
+        return korvix::fail(manager::EngineError::not_found("no window there"));
+    }
+    manager::EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId space) override {
+        auto found = spaces.find(space);
+        if (found == spaces.end()) return korvix::fail(manager::EngineError::not_found("no such Space"));
+        return found->second;
+    }
+    bool is_window_ordered_out(macos::WindowId) override { return false; }
+    manager::EngineStatus quit() override { return {}; }
+    manager::EngineResult<std::unique_ptr<platform::ConfigFileWatcher>> watch_config_file(
+        const std::filesystem::path& path) override {
+        watched.push_back(path);
+        if (!watch) return korvix::fail(manager::EngineError::not_found("no watcher"));
+        return watch(path);
+    }
+    std::optional<macos::Point> cursor_position() override { return std::nullopt; }
+    void dim_windows(std::span<const macos::WindowId> windows, float level) override {
+        dims.emplace_back(std::vector<macos::WindowId>(windows.begin(), windows.end()), level);
+    }
+    std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override { return on_screen; }
+};
+
+}  // namespace korvix_engine::model::testing
