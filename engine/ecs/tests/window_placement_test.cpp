@@ -94,7 +94,7 @@ TEST(PlacementDecisions, InsertionIndex) {
 
 // ---- apply_window_positions ------------------------------------------------------------
 
-std::string entry(const std::string& body) { return "[windows.entry]\ntitle = \".*\"\n" + body; }
+std::string windows_entry(const std::string& body) { return "[windows.entry]\ntitle = \".*\"\n" + body; }
 
 TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
     struct Case {
@@ -111,7 +111,7 @@ TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
         {"floating = false\n", "AXFloatingWindow", false, false},
     };
     for (const auto& c : cases) {
-        PlacementFixture f(entry(c.entry_floating));
+        PlacementFixture f(windows_entry(c.entry_floating));
         auto [window, facts] = f.window(10, frame_of(100, 100, 600, 500));
         facts->subrole = c.subrole;
         f.frame();
@@ -125,7 +125,7 @@ TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
 }
 
 TEST(WindowPositions, AFloatingWindowLeavesTheStripItWasIn) {
-    PlacementFixture f(entry("floating = true\n"));
+    PlacementFixture f(windows_entry("floating = true\n"));
     auto [window, facts] = f.window(10, frame_of(100, 100, 600, 500));
     f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(window);
     f.frame();
@@ -134,7 +134,7 @@ TEST(WindowPositions, AFloatingWindowLeavesTheStripItWasIn) {
 }
 
 // Runs one frame over the windows already there and forgets what it recorded.
-void settle(PlacementFixture& f) {
+void settle_placement(PlacementFixture& f) {
     f.frame();
     f.requeued.clear();
     f.focus_requests.clear();
@@ -162,7 +162,7 @@ TEST(WindowPositions, NewWindowsGoAfterTheFocusedColumnAtTheEntrysIndexOrAtTheEn
             f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(existing.back());
         }
         if (c.focused) f.world().insert(existing[*c.focused], model::FocusedMarker{});
-        settle(f);
+        settle_placement(f);
         auto [fresh, facts] = f.window(50, frame_of(0, 25, 400, 900));
         facts->title = "New";
         f.frame();
@@ -175,11 +175,11 @@ TEST(WindowPositions, NewWindowsGoAfterTheFocusedColumnAtTheEntrysIndexOrAtTheEn
 }
 
 TEST(WindowPositions, DontFocusKeepsTheFocusWhereItWas) {
-    PlacementFixture f(entry("dont_focus = true\n"));
+    PlacementFixture f(windows_entry("dont_focus = true\n"));
     auto [old, old_facts] = f.window(1, frame_of(0, 25, 400, 900));
     f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(old);
     f.world().insert(old, model::FocusedMarker{});
-    settle(f);
+    settle_placement(f);
     auto [fresh, facts] = f.window(2, frame_of(0, 25, 400, 900));
     f.frame();
     EXPECT_TRUE(f.requeued.empty());
@@ -188,7 +188,7 @@ TEST(WindowPositions, DontFocusKeepsTheFocusWhereItWas) {
     EXPECT_TRUE(f.focus_requests[0].raise);
     EXPECT_TRUE(f.world().get<model::LayoutStrip>(f.strip)->contains(fresh));
 
-    PlacementFixture nobody(entry("dont_focus = true\n"));
+    PlacementFixture nobody(windows_entry("dont_focus = true\n"));
     nobody.window(2, frame_of(0, 25, 400, 900));
     nobody.frame();
     EXPECT_TRUE(nobody.requeued.empty());
@@ -215,7 +215,7 @@ TEST(WindowPositions, StartUpAndMissingStripsLeaveWindowsOutsideTheStrips) {
 }
 
 TEST(WindowPositions, ATabbedWindowIsLeftToItsGroup) {
-    PlacementFixture f(entry("floating = true\n"));
+    PlacementFixture f(windows_entry("floating = true\n"));
     auto [a, a_facts] = f.window(1, frame_of(0, 25, 400, 900));
     auto [b, b_facts] = f.window(2, frame_of(0, 25, 400, 900));
     f.world().get_mut<model::LayoutStrip>(f.strip)->columns.push_back(StripColumn::tabs({a, b}));
@@ -226,7 +226,7 @@ TEST(WindowPositions, ATabbedWindowIsLeftToItsGroup) {
     EXPECT_TRUE(f.requeued.empty());
 }
 
-formats::OndrikState session_with(std::int32_t window_id, std::int32_t pid, std::string bundle) {
+formats::OndrikState saved_session_with(std::int32_t window_id, std::int32_t pid, std::string bundle) {
     formats::SavedWindow saved;
     saved.window_id = window_id;
     saved.pid = pid;
@@ -255,7 +255,7 @@ TEST(WindowPositions, AWindowOfTheSavedSessionIsLeftToSessionRestore) {
     };
     for (const auto& c : cases) {
         PlacementFixture f(c.toml);
-        f.world().insert_resource(session_with(77, c.saved_pid, c.saved_bundle));
+        f.world().insert_resource(saved_session_with(77, c.saved_pid, c.saved_bundle));
         auto [window, facts] = f.window(77, frame_of(0, 25, 400, 900));
         f.frame();
         EXPECT_EQ(f.columns().empty(), c.left_alone) << c.toml << c.saved_pid << c.saved_bundle;
@@ -300,12 +300,12 @@ TEST(WindowDefaults, EntryWidthsAndTheFocusedComplement) {
         {"\"complement_focused\"", std::nullopt, 1600},
     };
     for (const auto& c : cases) {
-        PlacementFixture f(entry(std::string("width = ") + c.width + "\n"));
+        PlacementFixture f(windows_entry(std::string("width = ") + c.width + "\n"));
         if (c.focused_ratio) {
             auto [focused, focused_facts] = f.window(9, frame_of(0, 25, 640, 900));
             f.world().insert(focused, model::FocusedMarker{}, model::WidthRatio{*c.focused_ratio});
             f.world().insert(focused, model::DisabledWindow{});  // keeps its ratio through the first frame
-            settle(f);
+            settle_placement(f);
         }
         auto [window, facts] = f.window(1, frame_of(0, 25, 300, 500));
         f.frame();
@@ -317,7 +317,7 @@ TEST(WindowDefaults, EntryWidthsAndTheFocusedComplement) {
 
 TEST(WindowDefaults, AFloatingWindowGoesToItsGridCellOnceStartUpIsOver) {
     for (bool starting : {false, true}) {
-        PlacementFixture f(entry("floating = true\ngrid = \"3:2:1:0:2:1\"\n"));
+        PlacementFixture f(windows_entry("floating = true\ngrid = \"3:2:1:0:2:1\"\n"));
         f.world().get_mut<model::Display>(f.display)->bounds = frame_of(0, 0, 1500, 925);  // usable 1500 x 900
         if (starting) f.world().insert_resource(model::Initializing{});
         auto [window, facts] = f.window(1, frame_of(40, 60, 300, 200));

@@ -13,7 +13,7 @@ using namespace testing;
 using model::Entity;
 using model::Unmanaged;
 
-core::Rule rule_for(std::string bundle = "com.example.app") {
+core::Rule rule_for_bundle(std::string bundle = "com.example.app") {
     core::Rule rule;
     rule.bundle_id = std::move(bundle);
     return rule;
@@ -23,7 +23,7 @@ core::Rule rule_for(std::string bundle = "com.example.app") {
 
 TEST(RuleMatching, FirstRuleOfTheBundleWhosePatternMatches) {
     auto titled = [](std::string bundle, std::optional<std::string> pattern, bool floating) {
-        core::Rule rule = rule_for(std::move(bundle));
+        core::Rule rule = rule_for_bundle(std::move(bundle));
         rule.title_regex = std::move(pattern);
         rule.floating = floating;
         return rule;
@@ -75,7 +75,7 @@ TEST(RuleFrames, FloatingFrameFromGridDisplayAndRatios) {
          frame_of(1200, 100, 400, 488)},
     };
     for (const auto& c : cases) {
-        core::Rule rule = rule_for();
+        core::Rule rule = rule_for_bundle();
         rule.floating = true;
         rule.grid = c.grid;
         rule.display_id = c.display;
@@ -108,7 +108,7 @@ struct RuleScene : PlacementFixture {
 };
 
 TEST(WindowRules, AFloatingRuleWithAGridCellPlacesTheWindowThere) {
-    core::Rule rule = rule_for();
+    core::Rule rule = rule_for_bundle();
     rule.floating = true;
     rule.grid = "2:1:1:0:1:1";
     RuleScene f({rule});
@@ -123,7 +123,7 @@ TEST(WindowRules, AFloatingRuleWithAGridCellPlacesTheWindowThere) {
 }
 
 TEST(WindowRules, AFloatingRuleWithoutGeometryLeavesTheFrame) {
-    core::Rule rule = rule_for();
+    core::Rule rule = rule_for_bundle();
     rule.floating = true;
     RuleScene f({rule});
     auto [window, facts] = f.window(1, frame_of(40, 60, 300, 200));
@@ -140,7 +140,7 @@ TEST(WindowRules, TiledRulesMoveWindowsToTheirColumn) {
         std::size_t expected;
     };
     for (const auto& c : std::vector<Case>{{0, 0}, {1, 1}, {9, 2}}) {
-        core::Rule rule = rule_for("com.example.ruled");
+        core::Rule rule = rule_for_bundle("com.example.ruled");
         rule.index = c.index;
         RuleScene f({rule});
         Entity ruled_app = f.model.application(300, "com.example.ruled");
@@ -155,7 +155,7 @@ TEST(WindowRules, TiledRulesMoveWindowsToTheirColumn) {
 }
 
 TEST(WindowRules, TiledRuleSizes) {
-    core::Rule rule = rule_for();
+    core::Rule rule = rule_for_bundle();
     rule.width_ratio = 0.5;
     rule.height_ratio = 0.5;
     RuleScene f({rule});
@@ -171,7 +171,7 @@ TEST(WindowRules, TiledRuleSizes) {
 
 TEST(WindowRules, AWorkspaceRowIsCreatedParkedAndOutOfRangeRowsAreIgnored) {
     for (std::uint8_t workspace : {3, 0, 10}) {
-        core::Rule rule = rule_for();
+        core::Rule rule = rule_for_bundle();
         rule.workspace = workspace;
         RuleScene f({rule});
         Entity window = f.window(1, frame_of(0, 25, 400, 900)).first;
@@ -197,7 +197,7 @@ TEST(WindowRules, AWorkspaceRowIsCreatedParkedAndOutOfRangeRowsAreIgnored) {
 }
 
 TEST(WindowRules, DisplayRulesFollowTheDisplaysCurrentSpace) {
-    core::Rule to_second = rule_for();
+    core::Rule to_second = rule_for_bundle();
     to_second.display_id = 2;
     RuleScene f({to_second});
     Entity second = f.model.display(2, frame_of(1600, 0, 1200, 800), false, 25);
@@ -213,7 +213,7 @@ TEST(WindowRules, DisplayRulesFollowTheDisplaysCurrentSpace) {
     EXPECT_EQ(facts->frame.min, (layout::Point{1600, 25})) << "moved to the new display's usable origin";
     EXPECT_EQ(*f.world().get<model::Position>(window), (model::Position{1600, 25}));
 
-    core::Rule to_missing = rule_for();
+    core::Rule to_missing = rule_for_bundle();
     to_missing.display_id = 5;
     RuleScene missing({to_missing});
     Entity stays = missing.window(1, frame_of(0, 25, 400, 900)).first;
@@ -223,9 +223,9 @@ TEST(WindowRules, DisplayRulesFollowTheDisplaysCurrentSpace) {
 }
 
 TEST(WindowRules, ReapplyingTouchesOnlyTheNamedApplications) {
-    core::Rule float_a = rule_for("com.example.a");
+    core::Rule float_a = rule_for_bundle("com.example.a");
     float_a.floating = true;
-    core::Rule float_b = rule_for("com.example.b");
+    core::Rule float_b = rule_for_bundle("com.example.b");
     float_b.floating = true;
     RuleScene f({float_a, float_b});
     Entity app_a = f.model.application(201, "com.example.a");
@@ -244,7 +244,7 @@ TEST(WindowRules, ReapplyingTouchesOnlyTheNamedApplications) {
 }
 
 TEST(WindowRules, ATiledRuleBringsBackOnlyARuleFloatedWindow) {
-    core::Rule tile = rule_for();
+    core::Rule tile = rule_for_bundle();
     RuleScene f({tile});
     Entity floated = f.placed(1);
     Entity minimized = f.placed(2);
@@ -259,7 +259,7 @@ TEST(WindowRules, ATiledRuleBringsBackOnlyARuleFloatedWindow) {
 }
 
 TEST(WindowRules, PausedOrStartingKeepsTheRequestForLater) {
-    core::Rule rule = rule_for();
+    core::Rule rule = rule_for_bundle();
     rule.floating = true;
     RuleScene f({rule});
     Entity window = f.placed(1);
