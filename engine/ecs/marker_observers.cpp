@@ -24,15 +24,15 @@ std::uint32_t inset_of(double value) {
 
 }  // namespace marker_detail
 
-using namespace marker_detail;
-
 // ---- Pure decisions ----------------------------------------------------------
 
 std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high) {
+    using namespace marker_detail;
     return std::max<std::int64_t>(0, std::min(right, high) - std::max(left, low));
 }
 
-DockPosition dock_from_visible_frame(const Display& display, const macos::Rect& visible) {
+model::DockPosition dock_from_visible_frame(const model::Display& display, const platform::macos::Rect& visible) {
+    using namespace marker_detail;
     using layout::round_half_away_clamp_i32;
     const std::int64_t half_width = round_half_away_clamp_i32(visible.size.width) / 2;
     const std::int64_t half_height = round_half_away_clamp_i32(visible.size.height) / 2;
@@ -50,7 +50,8 @@ DockPosition dock_from_visible_frame(const Display& display, const macos::Rect& 
     return {DockPosition::Edge::Hidden, 0};
 }
 
-ScreenInsets read_screen_insets(const Display& display, std::span<const macos::ScreenInfo> screens) {
+ScreenInsets read_screen_insets(const model::Display& display, std::span<const platform::macos::ScreenInfo> screens) {
+    using namespace marker_detail;
     ScreenInsets insets;
     Display measured = display;
     for (const macos::ScreenInfo& screen : screens) {
@@ -64,14 +65,16 @@ ScreenInsets read_screen_insets(const Display& display, std::span<const macos::S
     return insets;
 }
 
-bool same_dock(const DockPosition& a, const DockPosition& b) {
+bool same_dock(const model::DockPosition& a, const model::DockPosition& b) {
+    using namespace marker_detail;
     return a.edge == b.edge && (a.edge == DockPosition::Edge::Hidden || a.size == b.size);
 }
 
 // ---- Observers -----------------------------------------------------------------
 
-void requeue_stray_focus(ecs::OnAdd<Window> added, ecs::Query<Window> windows,
-                         ecs::Query<Entity, StrayFocusEvent> strays, ecs::Commands commands) {
+void requeue_stray_focus(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,
+                         ecs::Query<Entity, model::StrayFocusEvent> strays, ecs::Commands commands) {
+    using namespace marker_detail;
     const Window* window = windows.get(added.entity());
     if (!window) return;
     const auto id = static_cast<platform::WindowId>((*window)->id());
@@ -83,10 +86,11 @@ void requeue_stray_focus(ecs::OnAdd<Window> added, ecs::Query<Window> windows,
     }
 }
 
-void dim_unfocused_window(ecs::OnRemove<FocusedMarker> removed, OptionalService service,
-                          ecs::Query<Window, ecs::Maybe<Unmanaged>> windows, ActiveStrips active_strips,
-                          std::optional<ecs::Res<DarkMode>> dark, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<WindowManager>> window_manager) {
+void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, OptionalService service,
+                          ecs::Query<model::Window, ecs::Maybe<model::Unmanaged>> windows, ActiveStrips active_strips,
+                          std::optional<ecs::Res<model::DarkMode>> dark, ecs::Res<config::Config> config,
+                          std::optional<ecs::Res<model::WindowManager>> window_manager) {
+    using namespace marker_detail;
     if (paused(service)) return;
     const Entity w = removed.entity();
     auto found = windows.get(w);
@@ -101,10 +105,11 @@ void dim_unfocused_window(ecs::OnRemove<FocusedMarker> removed, OptionalService 
     (*window_manager)->api->dim_windows(std::span(&id, 1), *opacity);
 }
 
-void raise_window_trigger(ecs::Trigger<RaiseFloatingWindows> request, OptionalService service,
-                          ecs::Res<config::Config> config, ecs::Query<Entity, Window> windows,
+void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, OptionalService service,
+                          ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
-                          ecs::Query<Position, Bounds> frames) {
+                          ecs::Query<model::Position, model::Bounds> frames) {
+    using namespace marker_detail;
     if (paused(service)) return;
     const Entity w = request->window;
     auto target = windows.get(w);
@@ -131,13 +136,15 @@ void raise_window_trigger(ecs::Trigger<RaiseFloatingWindows> request, OptionalSe
     std::get<1>(*target)->raise_without_focus();
 }
 
-void forward_event_trigger(ecs::Trigger<RequeueEvent> request, ecs::MessageWriter<platform::Event> events) {
+void forward_event_trigger(ecs::Trigger<model::RequeueEvent> request, ecs::MessageWriter<platform::Event> events) {
+    using namespace marker_detail;
     events.write(request->event);
 }
 
-void apply_screen_insets(Entity entity, ecs::Mut<Display>& display, const DockPosition* current_dock,
-                         std::span<const macos::ScreenInfo> screens, const config::Config* config,
+void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const model::DockPosition* current_dock,
+                         std::span<const platform::macos::ScreenInfo> screens, const config::Config* config,
                          ecs::Commands& commands) {
+    using namespace marker_detail;
     const ScreenInsets insets = read_screen_insets(display.get(), screens);
     if (insets.notch_height) display->notch_height = *insets.notch_height;
     if (insets.dock) {
@@ -146,15 +153,15 @@ void apply_screen_insets(Entity entity, ecs::Mut<Display>& display, const DockPo
     }
     if (config) {
         const auto configured = config->menubar_height();
-        display->menubar_height_override =
-            configured ? std::optional<std::uint32_t>(*configured) : std::nullopt;
+        display->menubar_height_override = configured ? std::optional<std::uint32_t>(*configured) : std::nullopt;
     }
 }
 
-void refresh_display_insets(ecs::Trigger<DisplayGeometryChanged> refresh,
-                            ecs::Query<Entity, ecs::Mut<Display>, ecs::Maybe<DockPosition>> displays,
-                            std::optional<ecs::Res<PlatformHandle>> platform, OptionalConfig config,
+void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
+                            ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<model::DockPosition>> displays,
+                            std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
                             ecs::Commands commands) {
+    using namespace marker_detail;
     std::vector<macos::ScreenInfo> screens;
     if (platform) screens = (*platform)->handlers->ports().displays().screens();
     const config::Config* configuration = config ? &**config : nullptr;
@@ -165,9 +172,10 @@ void refresh_display_insets(ecs::Trigger<DisplayGeometryChanged> refresh,
     }
 }
 
-void focus_window_trigger(ecs::Trigger<FocusRequest> request, OptionalService service,
-                          ecs::Query<Entity, ecs::With<VerifyFocus>> verifying, WindowLookup windows,
+void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, OptionalService service,
+                          ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
                           Applications applications, FocusedWindows focused, ecs::Commands commands) {
+    using namespace marker_detail;
     if (paused(service)) return;
     const Entity w = request->window;
     for (Entity other : verifying)
@@ -185,8 +193,7 @@ void focus_window_trigger(ecs::Trigger<FocusRequest> request, OptionalService se
         if (auto current = focused.first()) {
             if (auto current_window = windows.get(*current)) {
                 if (const Application* current_app = app_of(*current_window)) {
-                    handle->focus_without_raise((*app)->psn(), *std::get<1>(*current_window),
-                                                (*current_app)->psn());
+                    handle->focus_without_raise((*app)->psn(), *std::get<1>(*current_window), (*current_app)->psn());
                     return;
                 }
             }

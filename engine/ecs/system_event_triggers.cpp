@@ -82,9 +82,8 @@ void reload(const fs::path& path, const config::Config& config, config::Keyboard
 
 }  // namespace system_events_detail
 
-using namespace system_events_detail;
-
 bool is_lua_file(const std::filesystem::path& path) {
+    using namespace system_events_detail;
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -92,11 +91,12 @@ bool is_lua_file(const std::filesystem::path& path) {
 }
 
 void mission_control_trigger(ecs::MessageReader<platform::Event> events,
-                             std::optional<ecs::ResMut<MissionControlActive>> shown,
-                             ecs::Query<Entity, ecs::With<Scrolling>> scrolling,
-                             ecs::Query<ecs::Mut<LayoutStrip>, ecs::With<ActiveWorkspaceMarker>> active_strips,
-                             ecs::Query<Entity, Window> windows, std::optional<ecs::Res<WindowManager>> window_manager,
-                             ecs::Commands commands) {
+                             std::optional<ecs::ResMut<model::MissionControlActive>> shown,
+                             ecs::Query<Entity, ecs::With<model::Scrolling>> scrolling,
+                             ecs::Query<ecs::Mut<LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
+                             ecs::Query<Entity, model::Window> windows,
+                             std::optional<ecs::Res<model::WindowManager>> window_manager, ecs::Commands commands) {
+    using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
         if (shows_mission_control(event)) {
             if (shown) (*shown)->active = true;
@@ -111,9 +111,10 @@ void mission_control_trigger(ecs::MessageReader<platform::Event> events,
     }
 }
 
-void follow_appearance(bool dark, ecs::ResMut<DarkMode>& stored, const config::Config* config,
+void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const config::Config* config,
                        manager::WindowManagerApi* window_manager,
-                       const ecs::Query<Window, ecs::Without<FocusedMarker>>& unfocused) {
+                       const ecs::Query<model::Window, ecs::Without<model::FocusedMarker>>& unfocused) {
+    using namespace system_events_detail;
     if (stored->dark == dark) return;
     stored->dark = dark;
     spdlog::info("System theme changed: dark_mode={}", dark);
@@ -125,10 +126,12 @@ void follow_appearance(bool dark, ecs::ResMut<DarkMode>& stored, const config::C
     window_manager->dim_windows(ids, *opacity);
 }
 
-void theme_changed_trigger(ecs::MessageReader<platform::Event> events, std::optional<ecs::ResMut<DarkMode>> stored,
-                           std::optional<ecs::Res<PlatformHandle>> platform, OptionalConfig config,
-                           std::optional<ecs::Res<WindowManager>> window_manager,
-                           ecs::Query<Window, ecs::Without<FocusedMarker>> unfocused) {
+void theme_changed_trigger(ecs::MessageReader<platform::Event> events,
+                           std::optional<ecs::ResMut<model::DarkMode>> stored,
+                           std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
+                           std::optional<ecs::Res<model::WindowManager>> window_manager,
+                           ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused) {
+    using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
         if (!event.is<events::ThemeChanged>() || !stored || !platform) continue;
         const bool dark = manager::app::dark_mode_enabled((*platform)->handlers->ports().workspace());
@@ -138,11 +141,13 @@ void theme_changed_trigger(ecs::MessageReader<platform::Event> events, std::opti
 }
 
 void config_watch_trigger(ecs::MessageReader<platform::Event> events,
-                          std::optional<ecs::ResMut<ConfigWatcher>> watcher,
-                          std::optional<ecs::Res<ConfigurationFile>> file, OptionalConfig config,
-                          std::optional<ecs::Res<WindowManager>> window_manager, ecs::Query<ecs::Mut<Display>> displays,
-                          ecs::Query<Window, ecs::ChildOf, ecs::With<FocusedMarker>> focused,
+                          std::optional<ecs::ResMut<model::ConfigWatcher>> watcher,
+                          std::optional<ecs::Res<model::ConfigurationFile>> file, OptionalConfig config,
+                          std::optional<ecs::Res<model::WindowManager>> window_manager,
+                          ecs::Query<ecs::Mut<model::Display>> displays,
+                          ecs::Query<model::Window, ecs::ChildOf, ecs::With<model::FocusedMarker>> focused,
                           Applications applications) {
+    using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
         const auto* refresh = event.get_if<events::ConfigRefresh>();
         if (!refresh || !watcher) continue;

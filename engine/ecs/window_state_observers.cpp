@@ -117,11 +117,10 @@ std::optional<Entity> window_with_id(const Handle& windows, platform::WindowId i
 
 }  // namespace window_state_detail
 
-using namespace window_state_detail;
-
 // ---- Pure decisions ----------------------------------------------------------
 
 layout::Rect fit_floating_frame(layout::Rect frame, layout::Rect usable) {
+    using namespace window_state_detail;
     auto fit_axis = [](std::int32_t origin, std::int32_t size, std::int32_t low, std::int32_t high) {
         const std::int64_t extent = std::int64_t{high} - low;
         const std::int64_t limit = std::max<std::int64_t>(0, 4 * extent / 5);
@@ -135,8 +134,7 @@ layout::Rect fit_floating_frame(layout::Rect frame, layout::Rect usable) {
         {{32, 32}, {32, -32}, {-32, 32}, {-32, -32}, {32, 0}, {-32, 0}, {0, 32}, {0, -32}}};
     for (const auto& [dx, dy] : shifts) {
         const std::int64_t left = std::int64_t{x} + dx, top = std::int64_t{y} + dy;
-        if (left >= usable.min.x && top >= usable.min.y && left + width <= usable.max.x &&
-            top + height <= usable.max.y)
+        if (left >= usable.min.x && top >= usable.min.y && left + width <= usable.max.x && top + height <= usable.max.y)
             return {{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
                     {static_cast<std::int32_t>(left + width), static_cast<std::int32_t>(top + height)}};
     }
@@ -145,6 +143,7 @@ layout::Rect fit_floating_frame(layout::Rect frame, layout::Rect usable) {
 
 std::optional<Entity> focus_successor(const LayoutStrip& strip, Entity removed, std::int32_t reference_x,
                                       const HeadSpan& span_of) {
+    using namespace window_state_detail;
     if (auto in_stack = tabbed_stack_successor(strip, removed)) return in_stack;
     if (strip.is_tabbed(removed)) return std::nullopt;
     std::optional<Entity> nearest;
@@ -165,6 +164,7 @@ std::optional<Entity> focus_successor(const LayoutStrip& strip, Entity removed, 
 }
 
 std::size_t insertion_by_centre(const LayoutStrip& strip, std::int32_t centre, const HeadSpan& span_of) {
+    using namespace window_state_detail;
     const std::vector<Entity> heads = strip.column_heads();
     for (std::size_t i = 0; i < heads.size(); ++i) {
         auto span = span_of(heads[i]);
@@ -176,6 +176,7 @@ std::size_t insertion_by_centre(const LayoutStrip& strip, std::int32_t centre, c
 void focus_after_removal(Entity removed, const LayoutStrip& strip, const model::Display& display,
                          const WindowLookup& windows, const WindowFrames& frames, const FocusedWindows& focused,
                          FollowsMouse& follows_mouse, ecs::Commands& commands) {
+    using namespace window_state_detail;
     if (!focused.contains(removed)) return;
     const std::int32_t reference = centre_of({display.bounds.min.x, display.bounds.max.x});
     auto successor = focus_successor(strip, removed, reference, pending_span(frames));
@@ -186,10 +187,11 @@ void focus_after_removal(Entity removed, const LayoutStrip& strip, const model::
 
 // ---- Observers -----------------------------------------------------------------
 
-void window_unmanaged_trigger(ecs::OnAdd<Unmanaged> added, WindowLookup windows, ecs::Query<Unmanaged> reasons,
-                              StripQuery strips, ActiveDisplays displays, WindowFrames frames,
-                              Applications applications, ecs::Res<config::Config> config,
+void window_unmanaged_trigger(ecs::OnAdd<model::Unmanaged> added, WindowLookup windows,
+                              ecs::Query<model::Unmanaged> reasons, StripQuery strips, ActiveDisplays displays,
+                              WindowFrames frames, Applications applications, ecs::Res<config::Config> config,
                               OptionalInitializing initializing, ecs::Commands commands) {
+    using namespace window_state_detail;
     const Entity w = added.entity();
     auto window = look_up(windows, w);
     if (!window || !reason_is(reasons, w, {Unmanaged::Floating})) return;
@@ -228,9 +230,11 @@ void window_unmanaged_trigger(ecs::OnAdd<Unmanaged> added, WindowLookup windows,
     if (fitted.min != frame->min) model::reposition_entity(commands, w, fitted.min);
 }
 
-void window_minimized_trigger(ecs::OnAdd<Unmanaged> added, WindowLookup windows, ecs::Query<Unmanaged> reasons,
-                              StripQuery strips, ActiveDisplays displays, WindowFrames frames,
-                              FocusedWindows focused, FollowsMouse follows_mouse, ecs::Commands commands) {
+void window_minimized_trigger(ecs::OnAdd<model::Unmanaged> added, WindowLookup windows,
+                              ecs::Query<model::Unmanaged> reasons, StripQuery strips, ActiveDisplays displays,
+                              WindowFrames frames, FocusedWindows focused, FollowsMouse follows_mouse,
+                              ecs::Commands commands) {
+    using namespace window_state_detail;
     const Entity w = added.entity();
     if (!look_up(windows, w) || !reason_is(reasons, w, {Unmanaged::Minimized, Unmanaged::Hidden})) return;
     spdlog::debug("Entity {} is minimized or hidden.", w.to_string());
@@ -247,10 +251,12 @@ void window_minimized_trigger(ecs::OnAdd<Unmanaged> added, WindowLookup windows,
     }
 }
 
-void window_managed_trigger(ecs::OnRemove<Unmanaged> removed, WindowLookup windows,
-                            ecs::Query<PreviousManagedStrip> previous, StripQuery strips, ActiveDisplays displays,
-                            WindowFrames frames, Applications applications, ecs::Res<config::Config> config,
-                            OptionalInitializing initializing, ecs::Commands commands) {
+void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLookup windows,
+                            ecs::Query<model::PreviousManagedStrip> previous, StripQuery strips,
+                            ActiveDisplays displays, WindowFrames frames, Applications applications,
+                            ecs::Res<config::Config> config, OptionalInitializing initializing,
+                            ecs::Commands commands) {
+    using namespace window_state_detail;
     if (initializing) return;
     const Entity w = removed.entity();
     auto window = look_up(windows, w);
@@ -321,7 +327,8 @@ void window_managed_trigger(ecs::OnRemove<Unmanaged> removed, WindowLookup windo
     model::reshuffle_around(commands, w);
 }
 
-void remove_despawned_window(ecs::OnRemove<Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips) {
+void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips) {
+    using namespace window_state_detail;
     const Entity e = removed.entity();
     for (ecs::Mut<LayoutStrip> strip : strips) {
         if (!strip.get().contains(e)) continue;
@@ -335,10 +342,11 @@ void remove_despawned_window(ecs::OnRemove<Window> removed, ecs::Query<ecs::Mut<
 
 void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, WindowLookup windows,
                               Applications applications,
-                              ecs::Query<LayoutStrip, ecs::With<ActiveWorkspaceMarker>> active_strips,
+                              ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                               ActiveDisplays displays, WindowFrames frames, FocusedWindows focused,
-                              FollowsMouse follows_mouse, std::optional<ecs::ResMut<FocusHistory>> history,
+                              FollowsMouse follows_mouse, std::optional<ecs::ResMut<model::FocusHistory>> history,
                               ecs::Commands commands) {
+    using namespace window_state_detail;
     std::unordered_set<Entity> despawned;
     for (const platform::Event& event : events.read()) {
         const auto* destroyed = event.get_if<events::WindowDestroyed>();
@@ -377,7 +385,8 @@ void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, Window
     }
 }
 
-void window_title_changed_trigger(ecs::MessageReader<platform::Event> events, ecs::Query<Window> windows) {
+void window_title_changed_trigger(ecs::MessageReader<platform::Event> events, ecs::Query<model::Window> windows) {
+    using namespace window_state_detail;
     for (const platform::Event& event : events.read()) {
         const auto* changed = event.get_if<events::WindowTitleChanged>();
         if (!changed) continue;
@@ -390,8 +399,10 @@ void window_title_changed_trigger(ecs::MessageReader<platform::Event> events, ec
 }
 
 void window_visibility_trigger(ecs::MessageReader<platform::Event> events,
-                               ecs::Query<Application, ecs::Maybe<ecs::Children>> applications,
-                               ecs::Query<Entity, Window, ecs::Maybe<Unmanaged>> windows, ecs::Commands commands) {
+                               ecs::Query<model::Application, ecs::Maybe<ecs::Children>> applications,
+                               ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>> windows,
+                               ecs::Commands commands) {
+    using namespace window_state_detail;
     auto windows_of_pid = [&](platform::ProcessId pid) -> std::optional<std::vector<Entity>> {
         for (auto [app, children] : applications) {
             if (app->pid() != pid) continue;

@@ -62,8 +62,8 @@ using WindowLookup = ecs::Query<Entity, model::Window, ecs::Maybe<ecs::ChildOf>>
 using StripQuery = ecs::Query<Entity, ecs::Mut<LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
 using ActiveDisplays =
     ecs::Query<Entity, model::Display, ecs::Maybe<model::DockPosition>, ecs::With<model::ActiveDisplayMarker>>;
-using WindowFrames = ecs::Query<model::Position, model::Bounds, ecs::Maybe<model::RepositionMarker>,
-                                ecs::Maybe<model::ResizeMarker>>;
+using WindowFrames =
+    ecs::Query<model::Position, model::Bounds, ecs::Maybe<model::RepositionMarker>, ecs::Maybe<model::ResizeMarker>>;
 using Applications = ecs::Query<model::Application>;
 using FocusedWindows = ecs::Query<Entity, ecs::With<model::FocusedMarker>>;
 using OptionalConfig = std::optional<ecs::Res<config::Config>>;
@@ -93,15 +93,15 @@ void window_minimized_trigger(ecs::OnAdd<model::Unmanaged> added, WindowLookup w
 void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLookup windows,
                             ecs::Query<model::PreviousManagedStrip> previous, StripQuery strips,
                             ActiveDisplays displays, WindowFrames frames, Applications applications,
-                            ecs::Res<config::Config> config, OptionalInitializing initializing,
-                            ecs::Commands commands);
+                            ecs::Res<config::Config> config, OptionalInitializing initializing, ecs::Commands commands);
 
 void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips);
 
 // ---- Systems -------------------------------------------------------------------
 
 void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, WindowLookup windows,
-                              Applications applications, ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
+                              Applications applications,
+                              ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                               ActiveDisplays displays, WindowFrames frames, FocusedWindows focused,
                               FollowsMouse follows_mouse, std::optional<ecs::ResMut<model::FocusHistory>> history,
                               ecs::Commands commands);

@@ -24,20 +24,25 @@ public:
     // Answers. A Space missing from `spaces` cannot be listed.
     std::map<macos::SpaceId, std::vector<macos::WindowId>> spaces;
     std::optional<std::vector<macos::WindowId>> on_screen;
+    // The Space each display shows; a display missing here has none that can be read.
+    std::map<macos::DisplayId, macos::SpaceId> shown_spaces;
     Watch watch;  // none: every watch fails
 
     // Records.
     std::vector<std::pair<std::vector<macos::WindowId>, float>> dims;
     std::vector<std::filesystem::path> watched;
 
-    manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(const manager::ProcessApi&) override {
+    manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(
+        const manager::ProcessApi&) override {
         return korvix::fail(manager::EngineError::not_found("no applications here"));
     }
     std::vector<macos::WindowId> get_associated_windows(macos::WindowId) override { return {}; }
     std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
     manager::EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
-    manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId) override {
-        return korvix::fail(manager::EngineError::not_found("no Space"));
+    manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
+        auto found = shown_spaces.find(display);
+        if (found == shown_spaces.end()) return korvix::fail(manager::EngineError::not_found("no Space"));
+        return found->second;
     }
     bool is_fullscreen_space(macos::DisplayId) override { return false; }
     void warp_mouse(std::int32_t, std::int32_t) override {}

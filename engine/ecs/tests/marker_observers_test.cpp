@@ -147,13 +147,13 @@ TEST(DisplayInsets, ARefreshReadsTheTargetedDisplayAndKeepsAnUnchangedDock) {
     const Entity other = f.model.display(2, frame_of(1920, 0, 1920, 1080));
     const std::vector<macos::ScreenInfo> screens = {{1, {{0, 0}, {1920, 1080}}, {{64, 0}, {1856, 1080}}, 12, 1}};
     ecs::App& app = f.app;
-    app.add_systems(ecs::Phase::Update,
-                    ecs::system("refresh", [&](ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<DockPosition>> displays,
-                                               ecs::Res<config::Config> config, ecs::Commands commands) {
-                        for (auto [entity, display, dock] : displays)
-                            if (entity == f.display)
-                                apply_screen_insets(entity, display, dock, screens, &*config, commands);
-                    }));
+    app.add_systems(
+        ecs::Phase::Update,
+        ecs::system("refresh", [&](ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<DockPosition>> displays,
+                                   ecs::Res<config::Config> config, ecs::Commands commands) {
+            for (auto [entity, display, dock] : displays)
+                if (entity == f.display) apply_screen_insets(entity, display, dock, screens, &*config, commands);
+        }));
     f.frame();
     const model::Display& display = *f.world().get<model::Display>(f.display);
     EXPECT_EQ(display.notch_height, 12u);

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "engine/formats/tests/scratch_folder.h"
 #include "engine/ecs/tests/observer_fixture.h"
+#include "engine/formats/tests/scratch_folder.h"
 
 namespace korvix_engine::lifecycle::testing {
 namespace {
@@ -49,12 +49,13 @@ TEST(Appearance, OnlyAChangeIsStoredAndDimsEveryWindowButTheFocusedOneInOneCall)
     auto [c, fc] = f.window(3, frame_of(100, 100, 300, 300));
     f.world().insert(b, model::FocusedMarker{});
     bool dark = false;
-    f.app.add_systems(ecs::Phase::Update,
-                      ecs::system("appearance", [&](ecs::ResMut<model::DarkMode> stored, ecs::Res<config::Config> config,
-                                                    ecs::Res<model::WindowManager> manager,
-                                                    ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused) {
-                          follow_appearance(dark, stored, &*config, manager->api.get(), unfocused);
-                      }));
+    f.app.add_systems(
+        ecs::Phase::Update,
+        ecs::system("appearance", [&](ecs::ResMut<model::DarkMode> stored, ecs::Res<config::Config> config,
+                                      ecs::Res<model::WindowManager> manager,
+                                      ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused) {
+            follow_appearance(dark, stored, &*config, manager->api.get(), unfocused);
+        }));
     f.frame();
     f.frame();
     EXPECT_TRUE(f.window_manager->dims.empty()) << "the same appearance twice: nothing";
@@ -125,7 +126,8 @@ TEST(ConfigWatch, ARetargetedLinkGetsANewWatcherAndIsReadThroughTheLink) {
     f.send(ev::ConfigRefresh{{Kind::Modified, {link.string()}}});
     f.frame();
     EXPECT_EQ(f.window_manager->watched, std::vector<fs::path>{link});
-    EXPECT_EQ(f.world().resource<model::ConfigWatcher>()->watcher.get(), before) << "the watch failed: the old one stays";
+    EXPECT_EQ(f.world().resource<model::ConfigWatcher>()->watcher.get(), before)
+        << "the watch failed: the old one stays";
     EXPECT_EQ(f.world().resource<config::Config>()->menubar_height(), 50u);
 
     f.window_manager->watch = [&](const fs::path& path) { return platform::ConfigFileWatcher::start(path, sender); };

@@ -100,7 +100,8 @@ TEST(InsertionByCentre, GoesBeforeTheFirstHeadRightOfTheWindowCentre) {
     LayoutStrip strip = LayoutStrip::for_space(7);
     for (Entity e : {a, unread, c}) strip.append_window(e);
     EXPECT_EQ(insertion_by_centre(strip, 50, h.span_of()), 0u);
-    EXPECT_EQ(insertion_by_centre(strip, 100, h.span_of()), 2u) << "equal centres do not count; unread heads are skipped";
+    EXPECT_EQ(insertion_by_centre(strip, 100, h.span_of()), 2u)
+        << "equal centres do not count; unread heads are skipped";
     EXPECT_EQ(insertion_by_centre(strip, 1700, h.span_of()), 3u);
 }
 
@@ -346,9 +347,8 @@ TEST(WindowDestroyed, AWindowWithoutItsApplicationIsKept) {
     ObserverFixture f;
     auto facts = std::make_shared<WindowFacts>();
     facts->id = 9;
-    const Entity orphan =
-        f.world().spawn(model::Window{std::make_unique<model::testing::FakeWindow>(facts)}, model::Position{},
-                        model::Bounds{100, 100});
+    const Entity orphan = f.world().spawn(model::Window{std::make_unique<model::testing::FakeWindow>(facts)},
+                                          model::Position{}, model::Bounds{100, 100});
     f.send(ev::WindowDestroyed{9, platform::WindowDestroySource::Accessibility});
     f.frame();
     EXPECT_TRUE(f.world().is_alive(orphan));
