@@ -22,6 +22,7 @@
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
 #include "engine/ecs/tests/engine_schedule.h"
+#include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/triggered_events.h"
 #include "engine/ecs/window_placement.h"
@@ -32,53 +33,11 @@
 namespace korvix_engine::lifecycle::testing {
 
 using namespace std::chrono_literals;
+using model::testing::FakeWindowManager;
 using model::testing::frame_of;
 using model::testing::ModelBuilder;
 using model::testing::WindowFacts;
 namespace macos = platform::macos;
-using manager::EngineResult;
-using manager::EngineStatus;
-
-// The window server as far as the placement group asks it.
-class FakeWindowManager final : public manager::WindowManagerApi {
-public:
-    // None: the list cannot be read, so native-tab adoption stays out of tests that do not set it.
-    std::optional<std::vector<macos::WindowId>> on_screen;
-    std::vector<std::pair<macos::DisplayId, macos::SpaceId>> spaces;  // current Space per display
-
-    EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(const manager::ProcessApi&) override {
-        return korvix::fail(manager::EngineError::not_found("no applications here"));
-    }
-    std::vector<macos::WindowId> get_associated_windows(macos::WindowId) override { return {}; }
-    std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
-    EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
-    EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
-        for (auto [id, space] : spaces)
-            if (id == display) return space;
-        return korvix::fail(manager::EngineError::not_found("no such display"));
-    }
-    bool is_fullscreen_space(macos::DisplayId) override { return false; }
-    void warp_mouse(std::int32_t, std::int32_t) override {}
-    EngineResult<manager::ApplicationWindows> existing_application_window_list(const manager::ApplicationApi&,
-                                                                                std::span<const macos::SpaceId>,
-                                                                                const config::Config&) override {
-        return manager::ApplicationWindows{};
-    }
-    EngineResult<macos::WindowId> find_window_at_point(macos::Point) override {
-        return korvix::fail(manager::EngineError::not_found("none"));
-    }
-    EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId) override {
-        return std::vector<macos::WindowId>{};
-    }
-    bool is_window_ordered_out(macos::WindowId) override { return false; }
-    EngineStatus quit() override { return {}; }
-    EngineResult<std::unique_ptr<platform::ConfigFileWatcher>> watch_config_file(const std::filesystem::path&) override {
-        return korvix::fail(manager::EngineError::not_found("no watcher"));
-    }
-    std::optional<macos::Point> cursor_position() override { return std::nullopt; }
-    void dim_windows(std::span<const macos::WindowId>, float) override {}
-    std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override { return on_screen; }
-};
 
 inline config::Config config_from(const std::string& toml) {
     config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
@@ -101,6 +60,8 @@ struct PlacementFixture {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config_from(toml));
         app.insert_resource(startup::testing::quiet_service_state());
+        // The on-screen list stays unreadable unless a test sets it, so native-tab
+        // adoption keeps out of the tests that are not about it.
         auto manager = std::make_unique<FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});

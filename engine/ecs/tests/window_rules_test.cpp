@@ -204,7 +204,7 @@ TEST(WindowRules, DisplayRulesFollowTheDisplaysCurrentSpace) {
     Entity parked_row = f.model.strip(second, 42, 1, {});
     f.world().insert(parked_row, model::PreviousStripPosition{});
     Entity shown_row = f.model.strip(second, 42, 0, {});
-    f.window_manager->spaces = {{2, 42}};
+    f.window_manager->shown_spaces = {{2, 42}};
     auto [window, facts] = f.window(1, frame_of(0, 25, 400, 900));
     f.frame();
     EXPECT_TRUE(f.world().get<model::LayoutStrip>(shown_row)->contains(window));
