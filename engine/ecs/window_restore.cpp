@@ -72,6 +72,13 @@ bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& fr
         api.resize(layout::width_of(frame), layout::height_of(frame));
         api.reposition(frame.min.x, frame.min.y);
         auto actual = api.update_frame();
+        // A size write stops at the far edge of the display the window stood on
+        // (a column parked at the edge): size it again where it is now.
+        if (actual && (layout::width_of(*actual) != layout::width_of(frame) ||
+                       layout::height_of(*actual) != layout::height_of(frame))) {
+            api.resize(layout::width_of(frame), layout::height_of(frame));
+            actual = api.update_frame();
+        }
         there = actual && *actual == frame;
     }
     world.insert(entity, Bounds{layout::width_of(frame), layout::height_of(frame)}, Position{frame.min.x, frame.min.y});

@@ -1,12 +1,12 @@
 #pragma once
-// The engine as `run` assembles it on the simulated desktop's default world, with
-// the displays spawned and windows taken into the model by hand, the way the
-// lifecycle will take them.
+// The engine as `run` assembles it on the simulated desktop's default world,
+// started until its own intake has taken the displays and windows in.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ecs/app.h"
+#include "ecs/query.h"
 #include "engine/ecs/app_assembly.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/platform_resources.h"
@@ -21,19 +22,15 @@
 #include "engine/ecs/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
-#include "engine/manager/window_os.h"
 #include "engine/service/parked_frames.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::startup::testing {
 
 namespace macos = platform::macos;
-using model::Bounds;
 using model::Entity;
-using model::Position;
 using model::StatusChangeTracker;
 using model::Window;
-using model::WindowManager;
 
 inline layout::Rect rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     return {{x, y}, {x + w, y + h}};
@@ -43,8 +40,8 @@ inline macos::Rect sim_rect(const layout::Rect& r) {
     return {{double(r.min.x), double(r.min.y)}, {double(layout::width_of(r)), double(layout::height_of(r))}};
 }
 
-// The engine as `run` assembles it on the default world, with the displays and
-// some windows taken into the model the way the lifecycle will take them.
+// The engine as `run` assembles it on the default world, past start-up: the
+// displays, applications and windows are the entities its intake made.
 // A second engine may be started on the desktop of a first one that has stopped.
 struct EngineOnDesktop {
     std::unique_ptr<DesktopFixture> own_desktop;
@@ -52,6 +49,8 @@ struct EngineOnDesktop {
     std::optional<platform::EventSender> sender;
     std::unique_ptr<ecs::App> app;
     std::filesystem::path parked_file = desktop.folder / "engine-config.parked.json";
+    // Every window's frame on the desktop before this engine started.
+    std::map<macos::WindowId, layout::Rect> frames_at_start;
 
     EngineOnDesktop() : EngineOnDesktop(std::make_unique<DesktopFixture>()) {}
     explicit EngineOnDesktop(DesktopFixture& shared) : desktop(shared) { start(); }
@@ -62,6 +61,8 @@ private:
     }
     void start() {
         service::process_parked_frames().replace({});
+        for (const auto& window : desktop.desktop->snapshot().windows)
+            frames_at_start[window.id] = desktop.frame_of(window.id);
         AppInputs inputs = desktop.inputs();
         sender = inputs.sender;
         AppResult built = build_app(std::move(inputs));
@@ -72,9 +73,8 @@ private:
         app->insert_resource(std::move(state));
         app->insert_resource(StatusChangeTracker{});
         add_service_chains(*app);
-        app->update();
-        for (auto& [display, spaces] : world().resource<WindowManager>()->api->present_displays())
-            world().spawn(display);
+        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
+        if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
     }
 
 public:
@@ -83,24 +83,14 @@ public:
     ecs::World& world() { return app->world(); }
     service::ServiceState& service() { return world().resource_mut<service::ServiceState>().bypass_change_detection(); }
 
-    // The desktop's window titled `title`.
-    macos::WindowId id_of(const std::string& title) {
-        for (const auto& window : desktop.desktop->snapshot().windows)
-            if (window.title == title) return window.id;
-        throw std::runtime_error("no window " + title);
-    }
-    layout::Rect frame_of(macos::WindowId id) {
-        const macos::Rect f = desktop.desktop->window(id)->frame;
-        return rect(std::int32_t(f.origin.x), std::int32_t(f.origin.y), std::int32_t(f.size.width),
-                    std::int32_t(f.size.height));
-    }
-    // Takes the window into the model; the observer records its frame as it is now.
-    Entity manage(macos::WindowId id) {
-        const auto sim = desktop.desktop->window(id);
-        auto made = manager::windows::WindowOS::new_window(
-            *desktop.ports, macos::AxElement{macos::AxElement::Kind::Window, sim->pid, sim->element_id});
-        if (!made) throw std::runtime_error(made.error().display());
-        return world().spawn(Window{std::move(*made)}, Position{}, Bounds{});
+    macos::WindowId id_of(const std::string& title) const { return desktop.id_of(title); }
+    layout::Rect frame_of(macos::WindowId id) const { return desktop.frame_of(id); }
+    // The entity the engine's intake made for the desktop's window titled `title`.
+    Entity window(const std::string& title) {
+        const macos::WindowId id = id_of(title);
+        for (auto [entity, window] : ecs::Query<Entity, Window>(world()))
+            if (window.window && window->id() == id) return entity;
+        throw std::runtime_error("the engine has no window " + title);
     }
     // Lays the window out where the engine would, through its window interface.
     void place(Entity window, const layout::Rect& frame) {

@@ -6,18 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/session_restore.h"
 #include "engine/ecs/tests/engine_on_desktop.h"
-#include "engine/ecs/tests/fake_windows.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/tests/scoped_environment.h"
 #include "engine/formats/session_file.h"
@@ -32,34 +31,15 @@ using model::Entity;
 using testing::EngineOnDesktop;
 namespace macos = platform::macos;
 
-// Takes windows into an engine's model the way the lifecycle does: each under an
-// application entity of its process, with its size.
-struct Adopter {
-    EngineOnDesktop& engine;
-    std::map<macos::Pid, Entity> applications;
-
-    Entity adopt(const std::string& title) {
-        const macos::WindowId id = engine.id_of(title);
-        const auto sim = engine.desktop.desktop->window(id);
-        Entity& application = applications[sim->pid];
-        if (application.is_placeholder()) {
-            for (const auto& process : engine.desktop.desktop->snapshot().processes)
-                if (process.pid == sim->pid)
-                    application =
-                        engine.world().spawn(model::Application{std::make_unique<model::testing::FakeApplication>(
-                            process.pid, process.psn, process.bundle_id)});
-        }
-        const Entity window = engine.manage(id);
-        const layout::Rect frame = engine.frame_of(id);
-        engine.world().insert(window, ecs::ChildOf{application},
-                              model::Bounds{layout::width_of(frame), layout::height_of(frame)});
-        return window;
-    }
-};
-
 Entity display_entity(ecs::World& world) {
     for (auto [entity, display] : ecs::Query<Entity, model::Display>(world)) return entity;
     throw std::runtime_error("no display");
+}
+
+Entity active_strip(ecs::World& world) {
+    for (auto [entity, strip] : ecs::Query<Entity, LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>>(world))
+        return entity;
+    throw std::runtime_error("no active strip");
 }
 
 TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
@@ -68,14 +48,19 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
     const macos::SpaceId space = desktop.desktop->snapshot().spaces.front().id;
     {
         EngineOnDesktop first(desktop);
-        Adopter take{first};
-        model::testing::ModelBuilder model{first.world()};
-        const Entity display = display_entity(first.world());
-        model.strip(display, space, 0,
-                    {StripColumn::single(take.adopt("Recents")),
-                     StripColumn::tabs({take.adopt("Shopping"), take.adopt("Ideas")})},
-                    true);
-        model.strip(display, space, 1, {StripColumn::single(take.adopt("zsh — 80×24"))});
+        // The engine took every window into the Space's strip; the user put some of them
+        // into a tab group and a second row, left the rest out of the strips and
+        // widened the first column.
+        const auto window = [&](const char* title) { return first.window(title); };
+        first.world().get_mut<LayoutStrip>(active_strip(first.world()))->columns = {
+            StripColumn::single(window("Recents")), StripColumn::tabs({window("Shopping"), window("Ideas")})};
+        model::testing::ModelBuilder{first.world()}.strip(display_entity(first.world()), space, 1,
+                                                          {StripColumn::single(window("zsh — 80×24"))});
+        const macos::WindowId recents = first.id_of("Recents");
+        layout::Rect wider = first.frame_of(recents);
+        wider.max.x = wider.min.x + 1000;
+        desktop.desktop->user_set_frame(recents, testing::sim_rect(wider));
+        first.app->update();
         EXPECT_EQ(first.stop(), 0);
     }
     ASSERT_TRUE(formats::load_saved_state(desktop.folder / "session.json")) << "saved as the engine stopped";
@@ -89,30 +74,31 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
     for (const auto& app : korvix::sim::default_world().apps)
         if (app.bundle_id == "com.apple.Notes") desktop.desktop->launch_app(app);
 
+    // The next engine restores the session as its start-up ends: no hand-made strips.
     EngineOnDesktop next(desktop);
     ASSERT_TRUE(next.world().has_resource<formats::OndrikState>()) << "read at start-up";
-    Adopter take{next};
-    std::vector<Entity> found;
-    for (const char* title : {"Start Page", "zsh — 80×24", "Travel", "Ideas", "Shopping", "Recents"})
-        found.push_back(take.adopt(title));
-    std::vector<StripColumn> columns;
-    for (Entity window : found) columns.push_back(StripColumn::single(window));
-    model::testing::ModelBuilder{next.world()}.strip(display_entity(next.world()), space, 0, columns, true);
-    const Entity start_page = found[0], zsh = found[1], travel = found[2], ideas = found[3], shopping = found[4],
-                 recents = found[5];
+    const auto window = [&](const char* title) { return next.window(title); };
+    const Entity start_page = window("Start Page"), zsh = window("zsh — 80×24"), travel = window("Travel"),
+                 ideas = window("Ideas"), shopping = window("Shopping"), recents = window("Recents"),
+                 documentation = window("Korvix — Documentation");
     EXPECT_NE(next.id_of("Ideas"), old_ideas);
-
-    next.world().trigger(model::SessionRestoreTrigger{});
 
     std::map<std::uint32_t, const LayoutStrip*> rows;
     for (const LayoutStrip& strip : ecs::Query<LayoutStrip>(next.world()))
         if (strip.id == space) rows[strip.virtual_index] = &strip;
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0]->columns,
-              (std::deque<StripColumn>{StripColumn::single(recents), StripColumn::tabs({shopping, ideas}),
-                                       StripColumn::single(start_page), StripColumn::single(travel)}));
+    // The restored columns first, then the windows that were on the row and not saved.
+    ASSERT_EQ(rows[0]->columns.size(), 5u);
+    EXPECT_EQ(rows[0]->columns[0], StripColumn::single(recents));
+    EXPECT_EQ(rows[0]->columns[1], StripColumn::tabs({shopping, ideas}));
+    std::set<Entity> rest;
+    for (std::size_t i = 2; i < rows[0]->columns.size(); ++i) {
+        ASSERT_EQ(rows[0]->columns[i].windows().size(), 1u);
+        rest.insert(rows[0]->columns[i].windows().front());
+    }
+    EXPECT_EQ(rest, (std::set<Entity>{start_page, travel, documentation}));
     EXPECT_EQ(rows[1]->all_windows(), std::vector<Entity>{zsh});
-    ASSERT_NE(next.world().get<model::RestoredWidth>(recents), nullptr);
+    EXPECT_EQ(next.world().get<model::Bounds>(recents)->width, 1000) << "its width came back";
     EXPECT_TRUE(next.world().has_resource<lifecycle::SessionRestore>());
 }
 
