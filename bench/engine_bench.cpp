@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
 #include "engine/ecs/components.h"
@@ -78,6 +81,7 @@ struct IdleEngine {
             auto facts = std::make_shared<WindowFacts>();
             facts->id = platform::macos::WindowId(i + 1);
             facts->frame = {{i * 10, 40}, {i * 10 + 800, 1000}};
+            facts->actual = facts->frame;
             Entity window = world.spawn(Position{i * 10, 40}, Bounds{800, 960}, WidthRatio{0.5}, LayoutPosition{},
                                         Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{application});
             if (i == 0) world.insert(window, FocusedMarker{});
@@ -114,6 +118,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The periodic session save must not touch the user's own session file.
+    char folder[] = "/tmp/korvix-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return 1;
+    const std::string session = std::string(folder) + "/session.json";
+    ::setenv("KORVIX_STATE_PATH", session.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -121,5 +130,7 @@ int main(int argc, char** argv) {
     const double large = reporter.at("BM_IdleFrame/1000");
     if (small > 0 && large > 0) std::printf("idle frame, 1000 windows over 10: %.2f\n", large / small);
     benchmark::Shutdown();
+    std::remove(session.c_str());
+    ::rmdir(folder);
     return 0;
 }

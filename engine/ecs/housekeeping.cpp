@@ -98,7 +98,7 @@ bool record_original_frame(service::ServiceState& state, Entity entity, manager:
     // Read the frame now: a window's cached frame is all zeros until it is first read.
     auto frame = window.update_frame();
     if (!frame || !is_known(*frame)) return false;
-    state.saved_frames.emplace(entity, *frame);
+    state.saved_frames.emplace(entity, real_frame(window, *frame));
     return true;
 }
 
