@@ -14,15 +14,6 @@
 
 namespace korvix_engine::layout {
 
-namespace layout_systems_detail {
-
-// The span a system runs in, as one debug line.
-void enter_span(const char* name) {
-    if (spdlog::should_log(spdlog::level::debug)) spdlog::debug("{}", name);
-}
-
-}  // namespace layout_systems_detail
-
 std::optional<Rect> strip_usable_rect(const ecs::ChildOf* parent, const DisplayQuery& displays,
                                       const config::Config& config) {
     if (parent == nullptr) return std::nullopt;
@@ -37,7 +28,7 @@ void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, ecs::Query
     for (Entity e : moved) changed.insert(e);
     for (Entity e : resized) changed.insert(e);
     if (changed.empty()) return;
-    layout_systems_detail::enter_span("layout_sizes_changed");
+    spdlog::debug("layout_sizes_changed");
     for (ecs::Mut<model::LayoutStrip> strip : strips) {
         if (any_column_in_set(strip.get().columns, changed)) strip.set_changed();
     }
@@ -47,7 +38,7 @@ void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, 
                           ecs::Res<config::Config> config, std::optional<ecs::Res<service::ServiceState>> service,
                           ecs::Commands commands) {
     if (strips.is_empty()) return;
-    layout_systems_detail::enter_span("layout_strip_changed");
+    spdlog::debug("layout_strip_changed");
     const bool tab_inset = service.has_value();
     auto size_of = [&](Entity w) -> std::optional<Size> {
         auto found = windows.get(w);
@@ -81,7 +72,7 @@ void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, 
 
 void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows) {
     if (strips.is_empty()) return;
-    layout_systems_detail::enter_span("position_layout_strips");
+    spdlog::debug("position_layout_strips");
     for (const model::LayoutStrip& strip : strips) {
         for (const StripColumn& column : strip.columns) {
             column.for_each_window([&](Entity w) {
@@ -121,7 +112,7 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     using layout_systems_detail::WindowStrip;
     auto it = windows.begin();
     if (it == windows.end()) return;
-    layout_systems_detail::enter_span("position_layout_windows");
+    spdlog::debug("position_layout_windows");
 
     std::unordered_set<Entity> snapped;
     for (const model::SnapStripMarker& snap : snaps) snapped.insert(snap.strip);

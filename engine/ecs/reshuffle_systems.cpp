@@ -11,15 +11,6 @@ namespace korvix_engine::layout {
 
 namespace reshuffle_systems_detail {
 
-template <class... Args>
-void trace(spdlog::format_string_t<Args...> format, Args&&... args) {
-    if (spdlog::should_log(spdlog::level::trace)) spdlog::trace(format, std::forward<Args>(args)...);
-}
-
-void enter_span(const char* name) {
-    if (spdlog::should_log(spdlog::level::debug)) spdlog::debug("{}", name);
-}
-
 // The first eligible strip whose columns hold the window.
 auto strip_holding(const ScrollableStrips& strips, Entity window) -> std::optional<ScrollableStrips::Item> {
     for (auto item : strips) {
@@ -68,7 +59,7 @@ void reshuffle_strip_for(const ReshuffleContext& context, Entity window, model::
     if (!holding) return;
     auto [strip_entity, strip, position, parent, active, pending, manual] = *holding;
     if (active && active.is_added()) {
-        d::trace("reshuffle_layout_strip: skipping newly active workspace {}", strip_entity.to_string());
+        spdlog::trace("reshuffle_layout_strip: skipping newly active workspace {}", strip_entity.to_string());
         return;
     }
     auto usable = strip_usable_rect(parent, context.displays, context.config);
@@ -91,15 +82,15 @@ void reshuffle_strip_for(const ReshuffleContext& context, Entity window, model::
 
     const ReshuffleDecision decision = reshuffle_target(in, d::reshuffle_options(context.config));
     if (decision.manual == ManualOffset::Kept) {
-        d::trace("reshuffle_layout_strip: keeping manual offset on {}", strip_entity.to_string());
+        spdlog::trace("reshuffle_layout_strip: keeping manual offset on {}", strip_entity.to_string());
         return;
     }
     if (decision.manual == ManualOffset::Stale) {
-        d::trace("reshuffle_layout_strip: manual offset on {} is stale", strip_entity.to_string());
+        spdlog::trace("reshuffle_layout_strip: manual offset on {} is stale", strip_entity.to_string());
         context.commands.entity(strip_entity).try_remove<model::ManualStripOffset>();
     }
     if (!decision.target) return;
-    d::trace("reshuffle_layout_strip: triggered for entity {}, offset ({}, {})", window.to_string(),
+    spdlog::trace("reshuffle_layout_strip: triggered for entity {}, offset ({}, {})", window.to_string(),
              decision.target->x, decision.target->y);
     model::reposition_entity(context.commands, strip_entity, *decision.target);
 }
@@ -108,7 +99,7 @@ void reshuffle_layout_strip(ReshuffleMarked marked, ScrollableStrips strips, Win
                             ColumnFrames columns, DisplayQuery displays, ecs::Res<config::Config> config, ecs::Commands commands) {
     auto it = marked.begin();
     if (it == marked.end()) return;
-    reshuffle_systems_detail::enter_span("reshuffle_layout_strip");
+    spdlog::debug("reshuffle_layout_strip");
     const ReshuffleContext context{strips, frames, columns, displays, *config, commands};
     for (; it != marked.end(); ++it) {
         auto [window, layout_position] = *it;
@@ -126,7 +117,7 @@ void ensure_visible_in_strip(EnsureVisibleMarked marked, ScrollableStrips strips
     namespace d = reshuffle_systems_detail;
     auto it = marked.begin();
     if (it == marked.end()) return;
-    d::enter_span("ensure_visible_in_strip");
+    spdlog::debug("ensure_visible_in_strip");
     for (; it != marked.end(); ++it) {
         auto [window, marker, layout_position] = *it;
         commands.entity(window).try_remove<model::EnsureVisibleMarker>();
@@ -136,7 +127,7 @@ void ensure_visible_in_strip(EnsureVisibleMarked marked, ScrollableStrips strips
         (void)strip;
         (void)manual;
         if (active && active.is_added()) {
-            d::trace("ensure_visible_in_strip: skipping newly active workspace {}", strip_entity.to_string());
+            spdlog::trace("ensure_visible_in_strip: skipping newly active workspace {}", strip_entity.to_string());
             continue;
         }
         auto usable = strip_usable_rect(parent, displays, *config);
@@ -147,7 +138,7 @@ void ensure_visible_in_strip(EnsureVisibleMarked marked, ScrollableStrips strips
         auto offset = ensure_visible_offset(*usable, d::strip_offset(position, pending),
                                             {layout_position->x, layout_position->y}, {bounds.width, bounds.height});
         if (!offset) continue;
-        d::trace("ensure_visible_in_strip: entity {}, scroll strip to ({}, {})", window.to_string(), offset->x,
+        spdlog::trace("ensure_visible_in_strip: entity {}, scroll strip to ({}, {})", window.to_string(), offset->x,
                  offset->y);
         commands.entity(strip_entity).try_remove<model::ManualStripOffset>();
         if (marker.snap) {

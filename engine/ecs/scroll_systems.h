@@ -25,6 +25,10 @@ namespace korvix_engine::layout {
 using ActiveSwipeStrip =
     ecs::Query<Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::Mut<model::Scrolling>>,
                ecs::Maybe<model::SpringSnap>, ecs::With<model::ActiveWorkspaceMarker>>;
+// The active strip under a finger swipe that is not yet springing onto a column.
+using ReleasingSwipeStrips =
+    ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Scrolling>, ecs::With<model::ActiveWorkspaceMarker>,
+               ecs::With<model::FingerSwipe>, ecs::Without<model::SpringSnap>>;
 using OptionalDock = std::optional<ecs::Res<model::DockPosition>>;
 using OptionalWindowManager = std::optional<ecs::Res<model::WindowManager>>;
 
@@ -34,12 +38,8 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
                    ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time,
                    ecs::Commands commands);
 
-void release_swipe(ecs::MessageReader<platform::InputEvent> input,
-                   ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Scrolling>,
-                              ecs::With<model::ActiveWorkspaceMarker>, ecs::With<model::FingerSwipe>,
-                              ecs::Without<model::SpringSnap>>
-                       strips,
-                   HeadFrameQuery frames, ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwipeStrips strips, HeadFrameQuery frames,
+                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
                    ecs::Res<ecs::Time> time, ecs::Commands commands);
 
 void swiping_timeout(ecs::Query<Entity, ecs::Mut<model::Scrolling>, ecs::Maybe<model::SpringSnap>,

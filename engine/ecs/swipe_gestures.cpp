@@ -80,12 +80,8 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
     }
 }
 
-void release_swipe(ecs::MessageReader<platform::InputEvent> input,
-                   ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Scrolling>,
-                              ecs::With<model::ActiveWorkspaceMarker>, ecs::With<model::FingerSwipe>,
-                              ecs::Without<model::SpringSnap>>
-                       strips,
-                   HeadFrameQuery frames, ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwipeStrips strips, HeadFrameQuery frames,
+                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
                    ecs::Res<ecs::Time> time, ecs::Commands commands) {
     bool touch_up = false;
     for (const platform::InputEvent& event : input.read()) touch_up |= event.event.is<swipe_detail::ev::TouchpadUp>();
