@@ -18,11 +18,15 @@ double animation_speed(const std::optional<ecs::Res<config::Config>>& config) {
 
 std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.y); }
 
-// Steps every entity of `query` (entity, Mut<value>, target marker) toward its
-// target; `to_point`/`from_point` map the value to the two animated numbers.
+// Steps every entity of `query` (entity, Mut<value>, target marker) one frame
+// toward its target; `to_point`/`from_point` map the value to the two animated
+// numbers.
 template <class Value, class Marker, class ToPoint, class FromPoint>
-void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, float a, ecs::Commands& commands,
+void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, const ecs::Time& time,
+                         const std::optional<ecs::Res<config::Config>>& config, ecs::Commands& commands,
                          const char* verb, ToPoint to_point, FromPoint from_point) {
+    if (query.is_empty()) return;
+    const float a = blend_factor(animation_speed(config), time.delta_seconds());
     const bool tracing = spdlog::should_log(spdlog::level::trace);
     for (auto [entity, value, marker] : query) {
         const layout::Point current = to_point(value.get());
@@ -45,10 +49,8 @@ void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::Repos
                       ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
                       ecs::Commands commands) {
     using namespace frame_commit_detail;
-    if (moving.is_empty()) return;
-    const float a = blend_factor(animation_speed(config), time->delta_seconds());
     step_toward_targets(
-        moving, a, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
+        moving, *time, config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
         [](layout::Point p) { return model::Position{p.x, p.y}; });
 }
 
@@ -56,16 +58,14 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
                              ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
                              ecs::Commands commands) {
     using namespace frame_commit_detail;
-    if (resizing.is_empty()) return;
-    const float a = blend_factor(animation_speed(config), time->delta_seconds());
     step_toward_targets(
-        resizing, a, commands, "resizing to", [](const auto& s) { return layout::Point{s.width, s.height}; },
+        resizing, *time, config, commands, "resizing to",
+        [](const auto& s) { return layout::Point{s.width, s.height}; },
         [](layout::Point p) { return model::Bounds{p.x, p.y}; });
 }
 
 void commit_window_position(
     CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved) {
-    using namespace frame_commit_detail;
     for (auto [window, position] : moved) window->reposition(position.x, position.y);
 }
 
@@ -73,7 +73,6 @@ void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
                             resized,
                         StripDisplays strips, DisplayWidths displays) {
-    using namespace frame_commit_detail;
     if (resized.is_empty()) return;
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
@@ -106,7 +105,6 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
                                                ecs::Mut<model::VerifyWindowPosition>>
                                 checked,
                             ecs::Commands commands) {
-    using namespace frame_commit_detail;
     for (auto [entity, window, position, verify] : checked) {
         std::optional<layout::Point> real;
         if (auto frame = window->update_frame()) real = frame->min;
