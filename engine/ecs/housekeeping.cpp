@@ -6,6 +6,7 @@
 
 #include "base/spdlog.h"
 #include "engine/ecs/window_restore.h"
+#include "engine/manager/window_frame.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::startup {
@@ -98,7 +99,9 @@ bool record_original_frame(service::ServiceState& state, Entity entity, manager:
     // Read the frame now: a window's cached frame is all zeros until it is first read.
     auto frame = window.update_frame();
     if (!frame || !is_known(*frame)) return false;
-    state.saved_frames.emplace(entity, real_frame(window, *frame));
+    // Saved frames are where the window really stood, without the paddings.
+    state.saved_frames.emplace(entity,
+                               manager::unpadded_frame(*frame, window.horizontal_padding(), window.vertical_padding()));
     return true;
 }
 

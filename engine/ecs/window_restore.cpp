@@ -5,6 +5,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/platform_resources.h"
+#include "engine/manager/window_frame.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::startup {
@@ -61,20 +62,6 @@ std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::ve
     return displays[best];
 }
 
-layout::Rect padded_frame(const manager::WindowApi& window, const layout::Rect& real) {
-    const std::int32_t h = window.horizontal_padding();
-    const std::int32_t v = window.vertical_padding();
-    return {{layout::sub_sat(real.min.x, h), layout::sub_sat(real.min.y, v)},
-            {layout::add_sat(real.max.x, h), layout::add_sat(real.max.y, v)}};
-}
-
-layout::Rect real_frame(const manager::WindowApi& window, const layout::Rect& padded) {
-    const std::int32_t h = window.horizontal_padding();
-    const std::int32_t v = window.vertical_padding();
-    return {{layout::add_sat(padded.min.x, h), layout::add_sat(padded.min.y, v)},
-            {layout::sub_sat(padded.max.x, h), layout::sub_sat(padded.max.y, v)}};
-}
-
 bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& frame) {
     if (!world.is_alive(entity)) return false;
     bool there = false;
@@ -116,7 +103,9 @@ std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vec
         // A saved frame is where the window really stood, taken before the
         // engine gave it paddings; the window interface speaks frames with the
         // paddings added, so widen the target by them.
-        if (put_window_at(world, entity, padded_frame(*window->window, fitted)))
+        if (put_window_at(world, entity,
+                          manager::padded_frame(fitted, window->window->horizontal_padding(),
+                                                window->window->vertical_padding())))
             restored.push_back(static_cast<std::int32_t>(world.get<Window>(entity)->window->id()));
     }
     return restored;

@@ -13,10 +13,6 @@
 #include "ecs/world.h"
 #include "engine/layout/geometry.h"
 
-namespace korvix_engine::manager {
-class WindowApi;
-}
-
 namespace korvix_engine::startup {
 
 // The saved frame fitted into a display rectangle: its size clamped to the
@@ -27,11 +23,6 @@ layout::Rect fit_into(const layout::Rect& frame, const layout::Rect& display);
 // else the one it overlaps most (ties to the later one, so with no overlap the
 // last). None without displays.
 std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::vector<layout::Rect>& displays);
-
-// The window interface reads and writes frames widened by the window's
-// paddings; saved frames are where the window really stood. These convert.
-layout::Rect padded_frame(const manager::WindowApi& window, const layout::Rect& real);
-layout::Rect real_frame(const manager::WindowApi& window, const layout::Rect& padded);
 
 // Puts a window of the model at `frame`: sizes and moves it, makes that its
 // Bounds and Position and drops its pending moves and resizes, so no layout

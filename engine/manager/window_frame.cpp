@@ -16,9 +16,16 @@ Frame frame_from_rect(const macos::Rect& rect) {
 
 Frame frame_from_ax(macos::Point position, macos::Size size, std::int32_t horizontal_padding,
                     std::int32_t vertical_padding) {
-    const Frame real = frame_from_rect(macos::Rect{position, size});
+    return padded_frame(frame_from_rect(macos::Rect{position, size}), horizontal_padding, vertical_padding);
+}
+
+Frame padded_frame(const Frame& real, std::int32_t horizontal_padding, std::int32_t vertical_padding) {
     return Frame{{sub_sat(real.min.x, horizontal_padding), sub_sat(real.min.y, vertical_padding)},
                  {add_sat(real.max.x, horizontal_padding), add_sat(real.max.y, vertical_padding)}};
+}
+
+Frame unpadded_frame(const Frame& padded, std::int32_t horizontal_padding, std::int32_t vertical_padding) {
+    return padded_frame(padded, -horizontal_padding, -vertical_padding);
 }
 
 macos::Size ax_size_for(std::int32_t width, std::int32_t height, std::int32_t horizontal_padding,

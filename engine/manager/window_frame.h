@@ -17,6 +17,10 @@ namespace korvix_engine::manager {
 Frame frame_from_ax(macos::Point position, macos::Size size, std::int32_t horizontal_padding,
                     std::int32_t vertical_padding);
 
+// A real frame enlarged by the paddings, and back.
+Frame padded_frame(const Frame& real, std::int32_t horizontal_padding, std::int32_t vertical_padding);
+Frame unpadded_frame(const Frame& padded, std::int32_t horizontal_padding, std::int32_t vertical_padding);
+
 // The integer bounds of a rectangle in points, by the same rounding.
 Frame frame_from_rect(const macos::Rect& rect);
 
