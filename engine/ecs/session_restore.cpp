@@ -260,8 +260,7 @@ namespace detail_restore = session_restore_detail;
 SessionRestore::SessionRestore(formats::OndrikState state, std::uint64_t grace_ms)
     : saved(std::move(state)),
       saved_keys(saved_window_keys(saved)),
-      grace(std::chrono::seconds(grace_ms / 1000) + std::chrono::nanoseconds((grace_ms % 1000) * 1'000'000),
-            ecs::TimerMode::Once) {}
+      grace(std::chrono::milliseconds(grace_ms), ecs::TimerMode::Once) {}
 
 bool restore_enabled(const config::Config* config) {
     if (config == nullptr) return true;

@@ -83,7 +83,6 @@ void reload(const fs::path& path, const config::Config& config, config::Keyboard
 }  // namespace system_events_detail
 
 bool is_lua_file(const std::filesystem::path& path) {
-    using namespace system_events_detail;
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -14,15 +14,14 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/marker_observers.h"
 #include "engine/ecs/platform_resources.h"
 #include "engine/ecs/system_event_triggers.h"
+#include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/window_state_observers.h"
-#include "engine/formats/option_loading.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::lifecycle::testing {
@@ -35,13 +34,6 @@ using model::testing::WindowFacts;
 namespace macos = platform::macos;
 namespace ev = platform::events;
 
-inline config::Config parse_toml(const std::string& toml) {
-    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-    auto parsed = config::parse_config_toml_text(toml, us);
-    EXPECT_TRUE(parsed) << (parsed ? std::string() : parsed.error().display());
-    return parsed ? *parsed : config::Config{};
-}
-
 struct ObserverFixture {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
     ecs::App app;
@@ -53,7 +45,7 @@ struct ObserverFixture {
     explicit ObserverFixture(const std::string& toml = "[options]\n") {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
-        app.insert_resource(parse_toml(toml));
+        app.insert_resource(config_from_toml(toml));
         auto manager = std::make_unique<model::testing::FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});

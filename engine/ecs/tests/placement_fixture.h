@@ -15,19 +15,18 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/components.h"
 #include "engine/ecs/native_tabs.h"
 #include "engine/ecs/platform_resources.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/run_conditions.h"
+#include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/triggered_events.h"
 #include "engine/ecs/window_placement.h"
 #include "engine/ecs/window_rules.h"
-#include "engine/formats/option_loading.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::lifecycle::testing {
@@ -38,13 +37,6 @@ using model::testing::frame_of;
 using model::testing::ModelBuilder;
 using model::testing::WindowFacts;
 namespace macos = platform::macos;
-
-inline config::Config config_from(const std::string& toml) {
-    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-    auto parsed = config::parse_config_toml_text(toml, us);
-    EXPECT_TRUE(parsed) << (parsed ? std::string() : parsed.error().display());
-    return parsed ? *parsed : config::Config{};
-}
 
 struct PlacementFixture {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
@@ -58,7 +50,7 @@ struct PlacementFixture {
     // A 1600 x 1000 display with a 25-point menu bar: usable (0, 25) - (1600, 1000).
     explicit PlacementFixture(const std::string& toml = "[options]\n") {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
-        app.insert_resource(config_from(toml));
+        app.insert_resource(config_from_toml(toml));
         app.insert_resource(startup::testing::quiet_service_state());
         // The on-screen list stays unreadable unless a test sets it, so native-tab
         // adoption keeps out of the tests that are not about it.
