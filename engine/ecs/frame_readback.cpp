@@ -43,7 +43,8 @@ bool follows_user(const model::Unmanaged* unmanaged) {
 }
 
 struct StripHit {
-    Entity strip;
+    Entity entity;
+    const model::LayoutStrip* strip = nullptr;
     std::size_t column = 0;
 };
 
@@ -52,7 +53,7 @@ template <class Strips>
 std::optional<StripHit> strip_holding(const Strips& strips, Entity window) {
     for (auto item : strips) {
         const model::LayoutStrip& strip = std::get<const model::LayoutStrip&>(item);
-        if (auto index = strip.index_of(window)) return StripHit{std::get<Entity>(item), *index};
+        if (auto index = strip.index_of(window)) return StripHit{std::get<Entity>(item), &strip, *index};
     }
     return std::nullopt;
 }
@@ -80,7 +81,7 @@ void for_each_event_window(ecs::MessageReader<platform::Event>& events, const Re
 void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
                               windows,
-                          ecs::Query<model::LayoutStrip> strips, ecs::Commands commands) {
+                          ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands) {
     using namespace frame_readback_detail;
     for (Entity entity : finished.read()) {
         auto found = windows.get(entity);
@@ -97,17 +98,10 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                       size_text(asked), size_text(real));
         *bounds = model::Bounds{real.width, real.height};
 
-        const model::LayoutStrip* holder = nullptr;
-        std::size_t column_index = 0;
-        for (const model::LayoutStrip& strip : strips)
-            if (auto index = strip.index_of(entity)) {
-                holder = &strip;
-                column_index = *index;
-                break;
-            }
-        if (holder == nullptr) continue;
+        const std::optional<StripHit> hit = strip_holding(strips, entity);
+        if (!hit) continue;
         std::vector<layout::WindowSize> column;
-        for (Entity member : holder->columns[column_index].windows()) {
+        for (Entity member : hit->strip->columns[hit->column].windows()) {
             auto other = windows.get(member);
             if (!other) continue;  // no longer a window
             const model::Bounds& b = std::get<3>(*other).get();
@@ -149,7 +143,7 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
             if (w != w0 || h != h0) *bounds = model::Bounds{w, h};
             return;
         }
-        auto strip_item = strips.get(hit_strip->strip);
+        auto strip_item = strips.get(hit_strip->entity);
         if (!strip_item) return;
         auto [strip_entity, strip, strip_position] = *strip_item;
         const layout::StripColumn& column = strip.columns[hit_strip->column];

@@ -31,7 +31,7 @@ using ReadbackStrips = ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Po
 void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
                               windows,
-                          ecs::Query<model::LayoutStrip> strips, ecs::Commands commands);
+                          ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands);
 
 // WindowMoved: a window the user moved gets its new Position.
 void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows);
