@@ -143,25 +143,24 @@ void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Loca
             if (app.application && !app->is_frontmost()) order.push_back(&app);
         bool found = false;
         for (const Application* app : order) {
-            if (auto window = app->application->focused_window(configuration);
-                window && window->id() == macos::WindowId(wanted)) {
-                spdlog::debug("Discovered unknown focused window {} via focused_window.", wanted);
-                SpawnWindows spawn;
-                spawn.windows.push_back(std::move(window));
-                commands.trigger(std::move(spawn));
-                found = true;
-                break;
+            auto window = app->application->focused_window(configuration);
+            const char* via = "focused_window";
+            if (!window || window->id() != macos::WindowId(wanted)) {
+                window = nullptr;
+                via = "window_list scan";
+                for (auto& listed : app->application->window_list(configuration))
+                    if (listed && listed->id() == macos::WindowId(wanted)) {
+                        window = std::move(listed);
+                        break;
+                    }
             }
-            for (auto& window : app->application->window_list(configuration)) {
-                if (!window || window->id() != macos::WindowId(wanted)) continue;
-                spdlog::debug("Discovered unknown focused window {} via window_list scan.", wanted);
-                SpawnWindows spawn;
-                spawn.windows.push_back(std::move(window));
-                commands.trigger(std::move(spawn));
-                found = true;
-                break;
-            }
-            if (found) break;
+            if (!window) continue;
+            spdlog::debug("Discovered unknown focused window {} via {}.", wanted, via);
+            SpawnWindows spawn;
+            spawn.windows.push_back(std::move(window));
+            commands.trigger(std::move(spawn));
+            found = true;
+            break;
         }
         if (found) {
             known->insert(macos::WindowId(wanted));

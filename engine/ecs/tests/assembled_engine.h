@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "ecs/app.h"
+#include "ecs/query.h"
 #include "engine/ecs/app_assembly.h"
+#include "engine/ecs/components.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
@@ -38,6 +41,13 @@ struct AssembledEngine {
         EXPECT_FALSE(world().has_resource<model::Initializing>()) << "start-up never finished";
     }
     ecs::World& world() { return app->world(); }
+
+    // The model's entity for the desktop's window `id`, once the engine took it in.
+    std::optional<ecs::Entity> entity_of(platform::macos::WindowId id) {
+        for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world()))
+            if (window->id() == id) return entity;
+        return std::nullopt;
+    }
 };
 
 }  // namespace korvix_engine::startup::testing

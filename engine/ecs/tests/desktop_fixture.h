@@ -56,18 +56,6 @@ struct DesktopFixture {
         auto [sender, receiver] = platform::event_channel();
         return AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json"};
     }
-
-    // The engine as `run` assembles it on this desktop: the application, then
-    // the service state and the service chains. Not started yet.
-    std::unique_ptr<ecs::App> engine_like_run() {
-        AppResult built = build_app(inputs());
-        if (!built) throw std::runtime_error(built.error().display());
-        std::unique_ptr<ecs::App> app = std::move(*built);
-        app->insert_resource(quiet_service_state());
-        app->insert_resource(model::StatusChangeTracker{});
-        add_service_chains(*app);
-        return app;
-    }
 };
 
 }  // namespace korvix_engine::startup::testing

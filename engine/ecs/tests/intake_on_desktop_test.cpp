@@ -18,11 +18,8 @@
 #include "engine/ecs/process_intake.h"
 #include "engine/ecs/resources.h"
 #include "engine/ecs/strip_spawning.h"
-#include "engine/ecs/service_wiring.h"
-#include "engine/ecs/tests/desktop_fixture.h"
-#include "engine/ecs/tests/engine_schedule.h"
+#include "engine/ecs/tests/assembled_engine.h"
 #include "engine/formats/tests/log_capture.h"
-#include "engine/service/service_state.h"
 
 namespace korvix_engine::lifecycle {
 namespace {
@@ -56,17 +53,10 @@ bool intake_is_empty(ecs::World& world) {
     return ecs::Query<Terms...>(world).is_empty();
 }
 
-// The engine on a simulated desktop, run frame by frame on virtual time.
-struct IntakeEngine {
-    startup::testing::DesktopFixture desktop;
-    std::unique_ptr<ecs::App> app;
-
-    explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), std::string toml = "[options]\n")
-        : desktop(std::move(world)) {
-        startup::testing::DesktopFixture::write(desktop.toml, toml);
-        app = desktop.engine_like_run();
-    }
-    ecs::World& world() { return app->world(); }
+// The engine on a simulated desktop past start-up, run frame by frame on virtual time.
+struct IntakeEngine : startup::testing::AssembledEngine {
+    explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), const std::string& toml = "[options]\n")
+        : AssembledEngine(toml, std::move(world)) {}
 
     ecs::Duration now() { return world().resource<ecs::Time>()->elapsed(); }
     // Frames until `span` of frame time has passed (the pump's waits move virtual time).
@@ -78,11 +68,6 @@ struct IntakeEngine {
             app->update();
         }
     }
-    void start() {
-        for (int i = 0; i < 200 && world().has_resource<Initializing>(); ++i) app->update();
-        ASSERT_FALSE(world().has_resource<Initializing>()) << "start-up never finished";
-    }
-
     std::optional<Entity> window_titled(const std::string& title) {
         for (auto [entity, window] : ecs::Query<Entity, model::Window>(world()))
             if (window->title().value_or("") == title) return entity;
@@ -108,7 +93,6 @@ struct IntakeEngine {
 
 TEST(IntakeOnDesktop, StartUpTakesEveryRunningApplicationAndWindowIntoTheActiveStrip) {
     IntakeEngine e;
-    e.start();
     ecs::World& w = e.world();
 
     EXPECT_EQ((intake_count<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
@@ -154,14 +138,12 @@ TEST(IntakeOnDesktop, ProcessesThatCannotOwnWindowsStayOutUnlessARuleForcesThem)
     agent.activation_policy = macos::activation_policy::accessory;
     world.apps = {helper, agent};
     IntakeEngine e(world, "[options]\n[windows.agent]\ntitle = \".*\"\nbundle_id = \"com.example.agent\"\nmanage = true\n");
-    e.start();
     EXPECT_FALSE(e.process_named("Helper")) << "neither regular nor configured";
     ASSERT_TRUE(e.process_named("Agent")) << "forced by its rule";
 }
 
 TEST(IntakeOnDesktop, ALaunchedApplicationIsWatchedUntilReadyAndItsWindowsFollow) {
     IntakeEngine e(sim::empty_world());
-    e.start();
     sim::AppSpec mail = intake_app("com.example.mail", "Mail", {intake_window("Inbox")});
     mail.finished_launching = false;
     mail.finish_launching_after = 1.0;
@@ -203,7 +185,6 @@ TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
     testing_support::LogCapture log;
     spdlog::set_level(spdlog::level::debug);
     IntakeEngine e(sim::empty_world());
-    e.start();
     sim::AppSpec stuck = intake_app("com.example.stuck", "Stuck");
     stuck.finished_launching = false;  // never finishes
     e.desktop.desktop->launch_app(stuck);
@@ -236,7 +217,6 @@ TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
     hidden.minimized = true;
     world.apps = {intake_app("com.example.notes", "Notes", {intake_window("Shown"), hidden})};
     IntakeEngine e(world);
-    e.start();
     auto shown = e.window_titled("Shown");
     ASSERT_TRUE(shown);
     EXPECT_TRUE(e.strip_of(*shown));
@@ -250,7 +230,6 @@ TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
 
 TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
     IntakeEngine e;
-    e.start();
     const auto focused = [&] { return ecs::Query<Entity, ecs::With<FocusedMarker>>(e.world()).first(); };
     auto ideas = e.window_titled("Ideas");
     ASSERT_TRUE(ideas);
@@ -271,7 +250,6 @@ TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
 TEST(IntakeOnDesktop, ExtraVirtualRowsComeFromTheConfiguration) {
     for (auto [rows, strips] : std::vector<std::pair<int, std::size_t>>{{0, 1}, {1, 1}, {3, 3}}) {
         IntakeEngine e(sim::empty_world(), "default_workspaces = " + std::to_string(rows) + "\n[options]\n");
-        e.start();
         std::vector<std::uint32_t> indices;
         for (auto [entity, strip, position] : ecs::Query<Entity, LayoutStrip, Position>(e.world())) {
             indices.push_back(strip.virtual_index);
@@ -291,7 +269,6 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
     second.spaces = 3;
     world.displays.push_back(second);
     IntakeEngine e(world);
-    e.start();
     ecs::World& w = e.world();
     EXPECT_EQ((intake_count<Entity, Display>(w)), 2u);
     EXPECT_EQ((intake_count<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
@@ -313,7 +290,6 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
 
 TEST(IntakeOnDesktop, LowPowerModeIsReadOnceAMinute) {
     IntakeEngine e(sim::empty_world());
-    e.start();
     e.desktop.desktop->set_low_power_mode(true);
     e.run_for(30s);
     EXPECT_FALSE(e.world().resource<LowPowerMode>()->enabled);

@@ -41,11 +41,6 @@ struct DesktopEngine : startup::testing::AssembledEngine {
             if (process.name == name) return process.pid;
         throw std::runtime_error("no application " + name);
     }
-    std::optional<Entity> entity_of(macos::WindowId id) {
-        for (auto [entity, window] : ecs::Query<Entity, Window>(world()))
-            if (window->id() == id) return entity;
-        return std::nullopt;
-    }
     bool tiled(macos::WindowId id) {
         auto entity = entity_of(id);
         if (!entity) return false;

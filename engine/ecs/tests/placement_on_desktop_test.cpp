@@ -12,7 +12,7 @@
 
 #include "engine/ecs/components.h"
 #include "engine/ecs/resources.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "engine/ecs/tests/assembled_engine.h"
 #include "engine/ecs/window_placement.h"
 
 namespace korvix_engine::lifecycle {
@@ -23,17 +23,8 @@ using namespace model;
 namespace sim = korvix::sim;
 namespace macos = platform::macos;
 
-struct PlacementOnDesktop {
-    startup::testing::DesktopFixture desktop{sim::empty_world()};
-    std::unique_ptr<ecs::App> app;
-
-    explicit PlacementOnDesktop(const std::string& toml = "[options]\n") {
-        startup::testing::DesktopFixture::write(desktop.toml, toml);
-        app = desktop.engine_like_run();
-        for (int i = 0; i < 200 && world().has_resource<Initializing>(); ++i) app->update();
-        EXPECT_FALSE(world().has_resource<Initializing>()) << "start-up never finished";
-    }
-    ecs::World& world() { return app->world(); }
+struct PlacementOnDesktop : startup::testing::AssembledEngine {
+    explicit PlacementOnDesktop(const std::string& toml = "[options]\n") : AssembledEngine(toml, sim::empty_world()) {}
     void run_frames(int count = 40) {
         for (int i = 0; i < count; ++i) {
             desktop.desktop->advance_time(50ms);
@@ -59,11 +50,6 @@ struct PlacementOnDesktop {
         const macos::WindowId id = desktop.desktop->open_window(pid, request);
         run_frames();
         return id;
-    }
-    std::optional<Entity> entity_of(macos::WindowId id) {
-        for (auto [entity, window] : ecs::Query<Entity, model::Window>(world()))
-            if (window->id() == id) return entity;
-        return std::nullopt;
     }
     const LayoutStrip& active_strip() {
         auto active = ecs::Query<LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(world()).first();
