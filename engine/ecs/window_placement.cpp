@@ -258,7 +258,7 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
             continue;
         }
         spdlog::debug("Synthesizing WindowFocused for newly spawned window {}", entity.to_string());
-        commands.trigger(model::RequeueEvent{platform::Event(platform::events::WindowFocused{window->id()})});
+        commands.trigger(model::RequeueEvent{platform::Event(platform::events::WindowFocused{platform::WindowId(window->id())})});
     }
 }
 

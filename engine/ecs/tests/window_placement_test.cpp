@@ -45,7 +45,9 @@ TEST(GridCell, SixNumbersDescribingACellInsideTheGrid) {
     for (const auto& c : cases) {
         const auto cell = grid_cell_of(c.text);
         ASSERT_EQ(cell.has_value(), c.frame.has_value()) << c.text;
-        if (cell) EXPECT_EQ(grid_cell_frame(*cell, area), *c.frame) << c.text;
+        if (cell) {
+            EXPECT_EQ(grid_cell_frame(*cell, area), *c.frame) << c.text;
+        }
     }
 }
 
@@ -117,7 +119,9 @@ TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
         f.frame();
         const std::string label = std::string(c.entry_floating) + c.subrole;
         EXPECT_EQ(f.world().has<Unmanaged>(window), c.floats) << label;
-        if (c.floats) EXPECT_EQ(f.world().get<Unmanaged>(window)->reason, Unmanaged::Floating);
+        if (c.floats) {
+            EXPECT_EQ(f.world().get<Unmanaged>(window)->reason, Unmanaged::Floating);
+        }
         EXPECT_EQ(f.world().has<EngineFloated>(window), c.engine_floated) << label;
         EXPECT_EQ(f.world().get<model::LayoutStrip>(f.strip)->contains(window), !c.floats) << label;
         EXPECT_EQ(f.focused_ids().size(), c.floats ? 0u : 1u) << "a floating window is not focused here: " << label;
