@@ -1,6 +1,7 @@
 #include "engine/ecs/focus_intake.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -159,7 +160,9 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
     std::optional<Entity> pending = focused_before;
     std::optional<std::unordered_map<macos::WindowId, Entity>> by_id;
     std::vector<Entity> restores_gone;
-    const config::Config configuration = config ? config::Config(**config) : config::Config{};
+    // Read in place: a copy of the configuration each frame is not free.
+    std::optional<config::Config> fallback;
+    const config::Config& configuration = config ? **config : fallback.emplace();
 
     for (const platform::Event& event : events.read()) {
         const auto* focus = event.get_if<events::WindowFocused>();

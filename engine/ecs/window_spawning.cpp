@@ -1,5 +1,6 @@
 #include "engine/ecs/window_spawning.h"
 
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -124,7 +125,9 @@ void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Loca
     if (ids.size() > 1000) ids.clear();
     std::erase_if(ids, [&](const auto& entry) { return now - entry.second >= kUnmanageableRetention; });
     std::optional<std::unordered_set<macos::WindowId>> known;
-    const config::Config configuration = config ? config::Config(**config) : config::Config{};
+    // Read in place: a copy of the configuration each frame is not free.
+    std::optional<config::Config> fallback;
+    const config::Config& configuration = config ? **config : fallback.emplace();
     for (const platform::Event& event : events.read()) {
         const auto* focused = event.get_if<events::WindowFocused>();
         if (focused == nullptr) continue;
