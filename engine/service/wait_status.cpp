@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/service/request_args.h"
 #include "engine/service/status_monitor.h"
 
 namespace korvix_engine::service {
-
-namespace {
-
-// Only a JSON integer that is not negative: the value keeps such numbers as
-// unsigned, so negative numbers, fractions and exponents are all other kinds.
-std::optional<std::uint64_t> non_negative_integer(const json::Value* value) {
-    if (value == nullptr || value->kind() != json::Value::Kind::Unsigned) return std::nullopt;
-    return value->as_unsigned();
-}
-
-}  // namespace
 
 korvix::Result<WaitStatusArgs> read_wait_status_args(const json::Value& args) {
     WaitStatusArgs read;
