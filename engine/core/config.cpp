@@ -5,13 +5,9 @@
 
 namespace korvix_engine::core {
 
-namespace {
-
 std::string workspace_key(std::uint32_t display, std::uint64_t space) {
     return std::to_string(display) + ":" + std::to_string(space);
 }
-
-}  // namespace
 
 bool Config::display_enabled(std::uint32_t display) const {
     return enabled_displays.empty() ||

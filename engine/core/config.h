@@ -105,6 +105,9 @@ struct Config {
     friend bool operator==(const Config&, const Config&) = default;
 };
 
+// The key of one workspace in the per-workspace maps: "<displayId>:<spaceId>".
+std::string workspace_key(std::uint32_t display, std::uint64_t space);
+
 // The check of one rule, with its position for the message ("rules[<index>]").
 korvix::Status rule_validate(std::size_t index, const Rule& rule);
 

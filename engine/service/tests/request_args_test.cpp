@@ -5,19 +5,14 @@
 
 #include <string>
 
-#include "engine/formats/json/reader.h"
+#include "engine/service/tests/json_text.h"
 #include "engine/service/request_args.h"
 
 namespace korvix_engine::service {
 namespace {
 
+using testing::json_of;
 using types::Direction;
-
-json::Value args_of(const std::string& text) {
-    auto value = json::parse_value(text);
-    EXPECT_TRUE(value) << text;
-    return value ? std::move(*value) : json::Value(json::Object{});
-}
 
 // Runs one reader over a table of argument texts: each either gives the
 // expected value or fails with the expected sentence.
@@ -25,7 +20,7 @@ template <class T, class Reader>
 void check_table(Reader read, const std::vector<std::tuple<std::string, std::optional<T>, std::string>>& cases) {
     for (const auto& [text, expected, error] : cases) {
         SCOPED_TRACE(text);
-        auto got = read(args_of(text));
+        auto got = read(json_of(text));
         if (expected) {
             ASSERT_TRUE(got) << got.error().message;
             EXPECT_EQ(*got, *expected);
@@ -88,10 +83,10 @@ TEST(RequestArgs, WorkspaceNumbersCountFromOne) {
 }
 
 TEST(RequestArgs, ReapplyRulesIsTakenOutOfThePatchAndRead) {
-    json::Value args = args_of(R"({"gap":4,"reapplyRules":["a.b","c.d"]})");
+    json::Value args = json_of(R"({"gap":4,"reapplyRules":["a.b","c.d"]})");
     std::optional<json::Value> taken = take_reapply_rules(args);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(args, args_of(R"({"gap":4})"));
+    EXPECT_EQ(args, json_of(R"({"gap":4})"));
     EXPECT_FALSE(take_reapply_rules(args));
 
     using Kind = ReapplyRules::Kind;
