@@ -27,13 +27,21 @@ void append_escaped_char(std::string& out, char32_t c) {
     }
 }
 
+// How a byte that is not UTF-8 is written.
+enum class InvalidByte : std::uint8_t { HexEscape, Replacement };
+
 // Appends `text` with controls escaped; inside quotes also quote and backslash.
-void append_escaped(std::string& out, std::string_view text, bool quoted) {
+void append_escaped(std::string& out, std::string_view text, bool quoted,
+                    InvalidByte invalid = InvalidByte::HexEscape) {
     while (!text.empty()) {
         const auto decoded = decode_utf8_prefix(text);
         if (!decoded) {
-            out += "\\x";
-            append_hex(out, static_cast<std::uint8_t>(text.front()), 2);
+            if (invalid == InvalidByte::Replacement) {
+                out += "\xEF\xBF\xBD";  // U+FFFD
+            } else {
+                out += "\\x";
+                append_hex(out, static_cast<std::uint8_t>(text.front()), 2);
+            }
             text.remove_prefix(1);
             continue;
         }
@@ -54,6 +62,13 @@ std::string escape_control_characters(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     append_escaped(out, text, /*quoted=*/false);
+    return out;
+}
+
+std::string escape_snippet_string(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, /*quoted=*/true, InvalidByte::Replacement);
     return out;
 }
 
