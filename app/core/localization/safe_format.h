@@ -1,0 +1,20 @@
+#pragma once
+// Formats translated texts without ever treating them as printf formats: a
+// translation is outside data, and a stray "%s" or "%n" in one must not read
+// or write memory. Only the placeholders named here are replaced; every other
+// character, "%" included, stays as written ("%%" becomes "%").
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvix_app::localization {
+
+// Replaces each integer placeholder (%d, %i, %ld, %li, %lld, %lli, and the
+// positional %1$d … %1$lli) with the count in decimal.
+std::string formatCount(std::string_view format, std::int64_t count);
+
+// Replaces each text placeholder (%@ and %1$@) with the text, as data.
+std::string formatText(std::string_view format, std::string_view text);
+
+}  // namespace korvix_app::localization

@@ -1,0 +1,195 @@
+#include "app/core/text/text.h"
+
+#include <QChar>
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+#include <QTextBoundaryFinder>
+
+namespace korvix_app::text {
+
+namespace {
+
+QString utf8ToQt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string qtToUtf8(const QString& s) {
+    const QByteArray bytes = s.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Calls `visit(codePoint)` for each scalar; stops early when it returns true.
+template <class Visit>
+bool anyTextScalar(const QString& s, Visit&& visit) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+            ++i;
+        }
+        if (visit(c)) return true;
+    }
+    return false;
+}
+
+bool isTextLineBreak(char32_t c) {
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+
+}  // namespace
+
+std::string nfc(std::string_view s) { return qtToUtf8(utf8ToQt(s).normalized(QString::NormalizationForm_C)); }
+
+std::string nfkc(std::string_view s) {
+    return qtToUtf8(utf8ToQt(s).normalized(QString::NormalizationForm_KC));
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return utf8ToQt(a).normalized(QString::NormalizationForm_C) ==
+           utf8ToQt(b).normalized(QString::NormalizationForm_C);
+}
+
+std::size_t graphemeCount(std::string_view s) {
+    const QString q = utf8ToQt(s);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+    std::size_t count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+
+std::string truncateGraphemes(std::string_view s, std::size_t limit) {
+    const QString q = utf8ToQt(s);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+    std::size_t count = 0;
+    qsizetype end = 0;
+    while (count < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1) return std::string(s);
+        end = next;
+        ++count;
+    }
+    return qtToUtf8(q.left(end));
+}
+
+std::string fold(std::string_view s) {
+    // Width: fullwidth and halfwidth forms become their ordinary characters.
+    const QString q = utf8ToQt(s);
+    QString narrowed;
+    narrowed.reserve(q.size());
+    anyTextScalar(q, [&](char32_t c) {
+        const QChar::Decomposition tag = QChar::decompositionTag(c);
+        if (tag == QChar::Wide || tag == QChar::Narrow) {
+            narrowed += QChar::decomposition(c);
+        } else {
+            narrowed += QString::fromUcs4(&c, 1);
+        }
+        return false;
+    });
+    // Diacritics: decompose, then drop the combining marks.
+    auto withoutMarks = [](const QString& text) {
+        const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        QString bare;
+        bare.reserve(decomposed.size());
+        anyTextScalar(decomposed, [&](char32_t c) {
+            if (QChar::category(c) != QChar::Mark_NonSpacing) bare += QString::fromUcs4(&c, 1);
+            return false;
+        });
+        return bare;
+    };
+    // Case: upper-casing first applies the full mappings ("ß" → "SS") that
+    // Qt's case folding leaves out; folding then gives one lower-case form.
+    // Some full mappings bring marks back, so they are dropped once more.
+    const QString caseless = withoutMarks(narrowed).toUpper().toCaseFolded();
+    return qtToUtf8(withoutMarks(caseless).normalized(QString::NormalizationForm_C));
+}
+
+int naturalCompare(std::string_view a, std::string_view b) {
+    // One collator per thread: building one is not cheap, and it is not thread-safe.
+    thread_local const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::English)};
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int order = collator.compare(utf8ToQt(a), utf8ToQt(b));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::string trimmed(std::string_view s) {
+    // QString::trimmed knows only part of White_Space; this list is the property.
+    auto isSpace = [](char32_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
+               c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+               c == 0x202F || c == 0x205F || c == 0x3000;
+    };
+    const std::u32string scalars = utf8ToQt(s).toStdU32String();
+    std::size_t begin = 0, end = scalars.size();
+    while (begin < end && isSpace(scalars[begin])) ++begin;
+    while (end > begin && isSpace(scalars[end - 1])) --end;
+    if (begin == 0 && end == scalars.size()) return std::string(s);
+    return qtToUtf8(QString::fromStdU32String(scalars.substr(begin, end - begin)));
+}
+
+std::string lineBreaksToSpaces(std::string_view s) {
+    const std::u32string scalars = utf8ToQt(s).toStdU32String();
+    std::u32string out;
+    out.reserve(scalars.size());
+    for (std::size_t i = 0; i < scalars.size(); ++i) {
+        if (!isTextLineBreak(scalars[i])) {
+            out += scalars[i];
+            continue;
+        }
+        if (scalars[i] == '\r' && i + 1 < scalars.size() && scalars[i + 1] == '\n') ++i;
+        out += U' ';
+    }
+    return qtToUtf8(QString::fromStdU32String(out));
+}
+
+bool hasControlCharacter(std::string_view s) {
+    return anyTextScalar(utf8ToQt(s), [](char32_t c) { return QChar::category(c) == QChar::Other_Control; });
+}
+
+bool hasControlOrFormatCharacter(std::string_view s) {
+    return anyTextScalar(utf8ToQt(s), [](char32_t c) {
+        const QChar::Category category = QChar::category(c);
+        return category == QChar::Other_Control || category == QChar::Other_Format;
+    });
+}
+
+std::string lowercased(std::string_view s) {
+    std::string out(s);
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return ascii ? out : qtToUtf8(utf8ToQt(s).toLower());
+}
+
+std::string capitalizedFirst(std::string_view s) {
+    const QString q = utf8ToQt(s);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+    const qsizetype first = finder.toNextBoundary();
+    if (first <= 0) return std::string(s);
+    return qtToUtf8(q.left(first).toUpper() + q.mid(first));
+}
+
+std::string isolatedLeftToRight(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 6);
+    out.append(kLeftToRightIsolate).append(s).append(kPopDirectionalIsolate);
+    return out;
+}
+
+std::string isolated(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 6);
+    out.append(kFirstStrongIsolate).append(s).append(kPopDirectionalIsolate);
+    return out;
+}
+
+}  // namespace korvix_app::text
