@@ -1,0 +1,56 @@
+#include "app/core/engine_link/engine_validation.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include "engine/formats/json/reader.h"
+
+namespace korvix_app::engine_link {
+
+namespace {
+
+constexpr qsizetype maxMessageCharacters = 400;
+
+// The text cut to its first `limit` user-perceived characters.
+QString firstCharacters(const QString& text, qsizetype limit) {
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (boundaries.toNextBoundary() != -1) {
+        if (++count == limit) return text.left(boundaries.position());
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string EngineValidation::clean(std::string_view text) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringList kept;
+    for (const QString& piece : whole.split(lineBreaks, Qt::SkipEmptyParts)) {
+        const QString line = piece.trimmed();
+        if (line.isEmpty() || line.toLower().startsWith(QStringLiteral("stack backtrace"))) continue;
+        kept.append(line);
+        if (kept.size() == 3) break;
+    }
+    QString joined = kept.join(QLatin1Char(' '));
+    joined.remove(QStringLiteral("Error: "));
+    return firstCharacters(joined, maxMessageCharacters).toStdString();
+}
+
+EngineValidation EngineValidation::parse(std::int32_t exitCode, std::string_view standardOutput,
+                                         std::string_view standardError) {
+    if (exitCode == 0) return valid();
+    if (auto document = korvix_engine::json::parse_value(standardOutput); document.ok()) {
+        if (const auto* error = document->find("error"); error != nullptr && error->is_string() &&
+                                                          !error->as_string().empty()) {
+            if (std::string message = clean(error->as_string()); !message.empty()) return invalid(std::move(message));
+        }
+    }
+    if (std::string message = clean(standardError); !message.empty()) return invalid(std::move(message));
+    return invalid(std::string(kEngineRejectedConfiguration));
+}
+
+}  // namespace korvix_app::engine_link
