@@ -1,25 +1,32 @@
-#include "engine/formats/atomic_write.h"
+#pragma once
+// Replacing a file whole, so a reader never sees half of it: the bytes go to a
+// sibling staging file that is synced to disk and then renamed over the target.
+// Shared by the engine's files and the application's.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/os_error.h"
+#include "base/result.h"
 
-namespace korvix_engine::formats {
+namespace korvix {
+
+namespace atomic_write_detail {
 namespace fs = std::filesystem;
-namespace {
 
-korvix::Failure<korvix::Error> os_failure(int code) {
+inline korvix::Failure<korvix::Error> os_failure(int code) {
     return korvix::fail(korvix::os_error_text(code));
 }
 
 // Follows a chain of symbolic links to the path that will really be replaced.
 // A dangling link resolves to the path it names, which is then created.
-korvix::Result<fs::path> resolve_links(fs::path path) {
+inline korvix::Result<fs::path> resolve_links(fs::path path) {
     constexpr int kMaxLinks = 40;  // the usual system limit; more is a loop
     for (int hops = 0; hops < kMaxLinks; ++hops) {
         std::error_code error;
@@ -32,7 +39,7 @@ korvix::Result<fs::path> resolve_links(fs::path path) {
     return os_failure(ELOOP);
 }
 
-korvix::Status write_all(int fd, std::string_view bytes) {
+inline korvix::Status write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -44,7 +51,7 @@ korvix::Status write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-korvix::Status sync_to_disk(int fd) {
+inline korvix::Status sync_to_disk(int fd) {
 #ifdef F_FULLFSYNC
     // macOS: plain fsync leaves the data in the drive's cache.
     if (::fcntl(fd, F_FULLFSYNC) == 0) return {};
@@ -55,7 +62,7 @@ korvix::Status sync_to_disk(int fd) {
     return {};
 }
 
-korvix::Status write_and_sync(const fs::path& staging, std::string_view bytes) {
+inline korvix::Status write_and_sync(const fs::path& staging, std::string_view bytes) {
     // A leftover staging file (or a link planted at its name) is discarded, so
     // the file we write is always a fresh one with our permissions.
     if (::unlink(staging.c_str()) != 0 && errno != ENOENT) return os_failure(errno);
@@ -67,15 +74,24 @@ korvix::Status write_and_sync(const fs::path& staging, std::string_view bytes) {
     return status;
 }
 
-}  // namespace
+}  // namespace atomic_write_detail
 
-fs::path staging_path_for(const fs::path& target) {
-    fs::path staging = target;
+// The sibling that stages `target`: the target's own name followed by ".tmp"
+// ("engine-config.json" -> "engine-config.json.tmp"). Each target has its own
+// staging name, so two files written side by side never share one.
+inline std::filesystem::path staging_path_for(const std::filesystem::path& target) {
+    std::filesystem::path staging = target;
     staging += ".tmp";
     return staging;
 }
 
-korvix::Status write_atomically(const fs::path& target, std::string_view bytes) {
+// Writes `bytes` exactly (no line feed added) to the staging sibling, created
+// 0600, syncs it and renames it over the target. A target that is a symbolic
+// link is written through: the file the link points at is replaced and the
+// link stays. Fails with the operating system's error text; on failure the
+// target is untouched and no staging file is left behind.
+inline korvix::Status write_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    using namespace atomic_write_detail;
     korvix::Result<fs::path> resolved = resolve_links(target);
     if (!resolved) return korvix::fail(resolved.error());
     const fs::path& destination = *resolved;
@@ -87,4 +103,4 @@ korvix::Status write_atomically(const fs::path& target, std::string_view bytes) 
     return written;
 }
 
-}  // namespace korvix_engine::formats
+}  // namespace korvix
