@@ -1,5 +1,7 @@
 #include "app/core/engine_link/engine_failure.h"
 
+#include "app/core/localization/localizer.h"
+
 namespace korvix_app::engine_link {
 
 std::string EngineFailure::errorDescription() const {
@@ -7,15 +9,15 @@ std::string EngineFailure::errorDescription() const {
         case Kind::rejected:
             return sentence_;
         case Kind::unavailable:
-            return "The window engine is missing. Reinstall a complete Korvix app.";
+            return localization::L("The window engine is missing. Reinstall a complete Korvix app.");
         case Kind::notRunning:
-            return "The window engine is not running. Enable Korvix to reconnect.";
+            return localization::L("The window engine is not running. Enable Korvix to reconnect.");
         case Kind::timedOut:
-            return "The window engine did not respond in time. Your windows remain available through macOS.";
+            return localization::L("The window engine did not respond in time. Your windows remain available through macOS.");
         case Kind::incompatible:
-            return "The app and window engine use different protocol versions. Reinstall the complete app.";
+            return localization::L("The app and window engine use different protocol versions. Reinstall the complete app.");
         case Kind::permissionDenied:
-            return "macOS is not letting Korvix control windows yet. Turn Korvix on in Accessibility settings.";
+            return localization::L("macOS is not letting Korvix control windows yet. Turn Korvix on in Accessibility settings.");
     }
     return {};
 }

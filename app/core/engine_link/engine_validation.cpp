@@ -3,41 +3,32 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
+#include "app/core/localization/localizer.h"
+#include "app/core/text/text.h"
 #include "engine/formats/json/reader.h"
 
 namespace korvix_app::engine_link {
 
 namespace {
 
-constexpr qsizetype maxMessageCharacters = 400;
-
-// The text cut to its first `limit` user-perceived characters.
-QString firstCharacters(const QString& text, qsizetype limit) {
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (boundaries.toNextBoundary() != -1) {
-        if (++count == limit) return text.left(boundaries.position());
-    }
-    return text;
-}
+constexpr std::size_t maxMessageCharacters = 400;
 
 }  // namespace
 
-std::string EngineValidation::clean(std::string_view text) {
+std::string EngineValidation::clean(std::string_view raw) {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
-    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString whole = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
     QStringList kept;
     for (const QString& piece : whole.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = piece.trimmed();
+        const QString line = QString::fromStdString(text::trimmed(piece.toStdString()));
         if (line.isEmpty() || line.toLower().startsWith(QStringLiteral("stack backtrace"))) continue;
         kept.append(line);
         if (kept.size() == 3) break;
     }
     QString joined = kept.join(QLatin1Char(' '));
     joined.remove(QStringLiteral("Error: "));
-    return firstCharacters(joined, maxMessageCharacters).toStdString();
+    return text::truncateGraphemes(joined.toStdString(), maxMessageCharacters);
 }
 
 EngineValidation EngineValidation::parse(std::int32_t exitCode, std::string_view standardOutput,
@@ -50,7 +41,7 @@ EngineValidation EngineValidation::parse(std::int32_t exitCode, std::string_view
         }
     }
     if (std::string message = clean(standardError); !message.empty()) return invalid(std::move(message));
-    return invalid(std::string(kEngineRejectedConfiguration));
+    return invalid(localization::L(kEngineRejectedConfiguration));
 }
 
 }  // namespace korvix_app::engine_link

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/core/localization/localizer.h"
+
 namespace korvix_app::engine_link {
 
 namespace {
@@ -86,7 +88,7 @@ bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
 korvix::Result<std::string, EngineFailure> UnixSocketTransport::exchange(std::string_view socketPath,
                                                                          std::string_view payload,
                                                                          std::chrono::seconds timeout, uid_t peerUser) {
-    if (payload.size() > maxRequestBytes) return korvix::fail(EngineFailure::rejected(std::string(kRequestTooLarge)));
+    if (payload.size() > maxRequestBytes) return korvix::fail(EngineFailure::rejected(localization::L(kRequestTooLarge)));
     if (timeout.count() <= 0) timeout = defaultTimeout;
     const auto deadline = Clock::now() + timeout;
 
@@ -109,7 +111,7 @@ korvix::Result<std::string, EngineFailure> UnixSocketTransport::exchange(std::st
     std::string reply;
     char buffer[8192];
     for (;;) {
-        if (reply.size() >= maxReplyBytes) return korvix::fail(EngineFailure::rejected(std::string(kReplyTooLarge)));
+        if (reply.size() >= maxReplyBytes) return korvix::fail(EngineFailure::rejected(localization::L(kReplyTooLarge)));
         if (!readyBefore(socket.fd(), POLLIN, deadline)) return korvix::fail(EngineFailure::timedOut());
         const ssize_t got = ::recv(socket.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -1,0 +1,34 @@
+#include "app/core/engine_link/engine_request.h"
+
+#include "app/core/ids/uuid.h"
+#include "app/core/localization/localizer.h"
+#include "app/core/logging/log.h"
+#include "base/spdlog.h"
+#include "engine/formats/json/writer.h"
+
+namespace korvix_app::engine_link {
+
+std::string newRequestId() { return ids::Uuid::random().text(); }
+
+std::string requestText(std::string_view action, const json::Object& args, std::string_view id) {
+    json::Object request;
+    request.set("action", json::Value(action));
+    request.set("args", json::Value(args));
+    request.set("id", json::Value(id));
+    request.set("version", json::Value(1));
+    return json::to_compact(json::Value(std::move(request)));
+}
+
+korvix::Result<std::optional<EngineState>, EngineFailure> interpretReply(std::string_view line,
+                                                                         std::string_view sentId) {
+    auto reply = decodeEngineReply(line);
+    if (!reply) {
+        logging::Log::engine().error("engine reply not understood: {}", reply.error().text());
+        return korvix::fail(EngineFailure::incompatible());
+    }
+    if (reply->version != 1 || reply->id != sentId) return korvix::fail(EngineFailure::incompatible());
+    if (!reply->ok) return korvix::fail(EngineFailure::rejected(reply->error.value_or(localization::L(kActionFailed))));
+    return std::move(reply->state);
+}
+
+}  // namespace korvix_app::engine_link
