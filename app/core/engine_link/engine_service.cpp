@@ -1,0 +1,347 @@
+#include "app/core/engine_link/engine_service.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "app/core/engine_link/engine_ownership.h"
+#include "app/core/engine_link/engine_request.h"
+#include "app/core/localization/localizer.h"
+#include "app/core/logging/log.h"
+#include "base/os_error.h"
+#include "base/spdlog.h"
+#include "engine/formats/json/writer.h"
+
+namespace korvix_app::engine_link {
+
+namespace fs = std::filesystem;
+using logging::Category;
+using logging::Log;
+
+struct EngineService::EndRelay {
+    std::mutex mutex;
+    runtime::Executor* executor = nullptr;
+};
+
+namespace {
+
+// Every missing folder of the path is made 0700; folders that exist keep their mode.
+korvix::Status makePrivateFolders(const fs::path& folder) {
+    fs::path partial;
+    for (const fs::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return korvix::fail(partial.string() + ": " + korvix::os_error_text(errno));
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return korvix::fail(folder.string() + " is not a folder");
+    return {};
+}
+
+// The file is replaced whole: the bytes go to a sibling that is synced and
+// renamed over it, so a reader sees the old file or the new one.
+korvix::Status replaceFile(const fs::path& target, std::string_view bytes) {
+    const fs::path staging = target.string() + ".tmp";
+    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return korvix::fail(staging.string() + ": " + korvix::os_error_text(errno));
+    std::string_view rest = bytes;
+    bool written = true;
+    while (written && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    const int error = written ? (::fsync(fd) == 0 ? 0 : errno) : errno;
+    ::close(fd);
+    if (error == 0 && std::rename(staging.c_str(), target.c_str()) == 0) return {};
+    const std::string text = staging.string() + ": " + korvix::os_error_text(error != 0 ? error : errno);
+    ::unlink(staging.c_str());
+    return korvix::fail(text);
+}
+
+}  // namespace
+
+// Guards kept across suspensions live in coroutine frames, so their types need
+// linkage (no anonymous namespace).
+namespace service_guards {
+
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
+struct RemoveOnExit {
+    fs::path file;
+    ~RemoveOnExit() {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+};
+
+}  // namespace service_guards
+
+using service_guards::ClearOnExit;
+using service_guards::RemoveOnExit;
+
+// Also when the shutdown itself is cancelled midway: the child is not left
+// running and the service is ready for a new start.
+struct EngineService::Stopped {
+    EngineService& service;
+    std::shared_ptr<EngineProcess> child;
+    ~Stopped() {
+        if (child->isRunning()) child->signal(SIGKILL);
+        service.process_.reset();
+        service.logWatch_.cancel();
+        service.log_.close();
+        service.stopping_ = false;
+    }
+};
+
+std::shared_ptr<EngineService> EngineService::make(runtime::Executor& executor, const runtime::Clock& clock,
+                                                   std::shared_ptr<EnginePlatform> platform, EnginePlaces places) {
+    return std::shared_ptr<EngineService>(new EngineService(executor, clock, std::move(platform), std::move(places)));
+}
+
+EngineService::EngineService(runtime::Executor& executor, const runtime::Clock& clock,
+                             std::shared_ptr<EnginePlatform> platform, EnginePlaces places)
+    : executor_(executor),
+      clock_(clock),
+      platform_(std::move(platform)),
+      places_(std::move(places)),
+      log_(places_.log),
+      relay_(std::make_shared<EndRelay>()) {
+    relay_->executor = &executor_;
+}
+
+EngineService::~EngineService() {
+    std::lock_guard lock(relay_->mutex);
+    relay_->executor = nullptr;
+}
+
+void EngineService::setExitHandler(std::function<void(std::int32_t)> handler) { onExit_ = std::move(handler); }
+
+runtime::Task<StateResult> EngineService::start(ConfigurationDocument configuration) {
+    auto self = shared_from_this();
+    if (stopping_ || starting_) co_return korvix::fail(EngineFailure::notRunning());
+    starting_ = true;
+    ClearOnExit clearStarting{starting_};
+    const std::uint64_t epoch = lifecycleEpoch_.value();
+
+    if (process_ && process_->isRunning()) {
+        auto configured = co_await request("configure", configuration(platform_->connectedDisplays()), 2);
+        if (!configured) co_return configured;
+        if (lifecycleEpoch_.value() != epoch || stopping_) co_return korvix::fail(EngineFailure::notRunning());
+        co_return co_await request("resume", {}, 2);
+    }
+    co_return co_await launch(std::move(configuration), epoch);
+}
+
+runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configuration, std::uint64_t epoch) {
+    if (auto made = makePrivateFolders(places_.directory); !made)
+        co_return korvix::fail(EngineError::system(made.error().message));
+    if (auto stale = co_await takeOverStaleEngine(); !stale) co_return korvix::fail(std::move(stale).error());
+    if (lifecycleEpoch_.value() != epoch || stopping_) co_return korvix::fail(EngineFailure::notRunning());
+
+    const fs::path configurationFile = places_.directory / "engine-config.json";
+    const json::Value document(configuration(platform_->connectedDisplays()));
+    if (auto written = replaceFile(configurationFile, json::to_indented(document) + "\n"); !written)
+        co_return korvix::fail(EngineError::system(written.error().message));
+    if (!platform_->isExecutable(places_.executable)) co_return korvix::fail(EngineFailure::unavailable());
+
+    const int logDescriptor = log_.open();
+    const auto output = logDescriptor >= 0 ? process::OutputTarget::descriptor(logDescriptor)
+                                           : process::OutputTarget::nullDevice();
+    const std::uint64_t generation = generation_ + 1;
+    process::LaunchSpec spec{places_.executable,
+                             {"run", "--socket", places_.socket.string(), "--config", configurationFile.string()},
+                             output,
+                             output,
+                             [relay = relay_, weak = weak_from_this(), generation](process::Termination end) {
+                                 std::lock_guard lock(relay->mutex);
+                                 if (relay->executor == nullptr) return;
+                                 relay->executor->post([weak, generation, status = end.status] {
+                                     if (auto service = weak.lock()) service->processEnded(generation, status);
+                                 });
+                             }};
+    log_.append(EngineLog::startingLine(clock_.wallNow()));
+    Log::engine().info("launching engine process");
+    auto child = platform_->launch(std::move(spec));
+    if (!child) co_return korvix::fail(EngineError::system(child.error().reason));
+    process_ = std::move(*child);
+    generation_ = generation;
+    runtime::replace(logWatch_, runtime::spawn(executor_, watchLogSize(weak_from_this(), generation)));
+    co_return co_await waitUntilReady(process_);
+}
+
+runtime::Task<StateResult> EngineService::waitUntilReady(std::shared_ptr<EngineProcess> child) {
+    const auto deadline = clock_.now() + readinessLimit;
+    const std::uint64_t epoch = lifecycleEpoch_.value();
+    for (;;) {
+        // A shutdown meanwhile: the start is off, whatever became of the child.
+        if (lifecycleEpoch_.value() != epoch) co_return korvix::fail(EngineFailure::notRunning());
+        if (!child->isRunning()) {
+            if (child->terminationStatus() == EngineFailure::permissionExitStatus)
+                co_return korvix::fail(EngineFailure::permissionDenied());
+            co_return korvix::fail(EngineFailure::rejected(localization::L(kStoppedDuringStartup)));
+        }
+        if (process_ != child) co_return korvix::fail(EngineFailure::notRunning());
+        if (clock_.now() >= deadline) {
+            co_await stopUnready(child);
+            co_return korvix::fail(EngineFailure::timedOut());
+        }
+        std::error_code missing;
+        if (fs::symlink_status(places_.socket, missing).type() != fs::file_type::not_found) {
+            // The probe may not outlast the readiness wait by more than a second.
+            const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - clock_.now()).count();
+            const int probe = static_cast<int>(std::clamp<std::int64_t>(left, 1, minimumRequestSeconds));
+            auto answered = co_await requestWithin("status", {}, probe);
+            if (answered) co_return answered;
+        }
+        co_await runtime::sleepFor(waitStep);
+    }
+}
+
+runtime::Task<void> EngineService::stopUnready(std::shared_ptr<EngineProcess> child) {
+    child->signal(SIGTERM);
+    for (int step = 0; step < stoppingSteps && child->isRunning(); ++step) co_await runtime::sleepFor(waitStep);
+    // A hung engine that ignores the request must not keep the socket.
+    if (child->isRunning()) child->signal(SIGKILL);
+}
+
+runtime::Task<EngineResult<void>> EngineService::takeOverStaleEngine() {
+    std::error_code missing;
+    if (fs::symlink_status(places_.socket, missing).type() == fs::file_type::not_found) co_return EngineResult<void>{};
+    const auto pid = platform_->peerProcessID(places_.socket);
+    if (!pid || !platform_->isEngineProcess(*pid)) {
+        removeSocketFile();
+        co_return EngineResult<void>{};
+    }
+    const auto parent = platform_->parentOf(*pid);
+    if (!EngineOwnership::isAbandoned(parent, ::getpid(), [&](pid_t host) { return platform_->isLiveHost(host); })) {
+        log_.append(EngineLog::leavingAloneLine(*pid, *parent));
+        Log::engine().info("another running copy owns the engine; not taking over");
+        co_return korvix::fail(EngineFailure::rejected(localization::L(kAnotherCopyManages)));
+    }
+    log_.append(EngineLog::takingOverLine(*pid));
+    if (auto restored = co_await rawRequest("restore", {}, 2); !restored)
+        logging::logFailure(Category::engine, "restore windows of stale engine", restored.error().errorDescription());
+    platform_->signalEngine(*pid, SIGTERM);
+    for (int step = 0; step < staleEngineSteps && platform_->isAlive(*pid); ++step)
+        co_await runtime::sleepFor(waitStep);
+    if (platform_->isAlive(*pid)) platform_->signalEngine(*pid, SIGKILL);
+    removeSocketFile();
+    co_return EngineResult<void>{};
+}
+
+void EngineService::removeSocketFile() {
+    // Only a socket: anything else at the path was not left by an engine, and
+    // the engine refuses to start over it with its own message.
+    struct stat info {};
+    if (::lstat(places_.socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(places_.socket.c_str());
+}
+
+runtime::Task<StateResult> EngineService::request(std::string action, json::Object args, int timeoutSeconds) {
+    auto self = shared_from_this();
+    co_return co_await requestWithin(std::move(action), std::move(args), std::max(timeoutSeconds, minimumRequestSeconds));
+}
+
+runtime::Task<StateResult> EngineService::requestWithin(std::string action, json::Object args, int timeoutSeconds) {
+    auto self = shared_from_this();
+    if (stopping_ || !process_ || !process_->isRunning()) co_return korvix::fail(EngineFailure::notRunning());
+    const auto child = process_;
+    const std::uint64_t epoch = lifecycleEpoch_.value();
+    auto outcome = co_await rawRequest(std::move(action), std::move(args), timeoutSeconds);
+    // An answer of an engine that was stopped or replaced meanwhile reaches nobody.
+    if (lifecycleEpoch_.value() != epoch || process_ != child || stopping_)
+        co_return korvix::fail(EngineError::cancelled());
+    co_return outcome;
+}
+
+runtime::Task<StateResult> EngineService::rawRequest(std::string action, json::Object args, int timeoutSeconds) {
+    auto self = shared_from_this();
+    const std::string id = newRequestId();
+    auto reply = co_await platform_->exchange(places_.socket.string(), requestText(action, args, id),
+                                              std::chrono::seconds(timeoutSeconds));
+    if (!reply) co_return korvix::fail(std::move(reply).error());
+    auto outcome = interpretReply(*reply, id);
+    if (!outcome) co_return korvix::fail(std::move(outcome).error());
+    co_return std::move(*outcome);
+}
+
+runtime::Task<StateResult> EngineService::waitStatus(std::int64_t revision, std::int64_t timeoutMs) {
+    json::Object args;
+    args.set("revision", json::Value(revision));
+    args.set("timeoutMs", json::Value(timeoutMs));
+    // Above the engine-side wait, so the socket does not give up first.
+    const int seconds = static_cast<int>(std::max<std::int64_t>(timeoutMs, 0) / 1000 + 4);
+    co_return co_await request("wait-status", std::move(args), seconds);
+}
+
+runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument configuration) {
+    auto self = shared_from_this();
+    if (!platform_->isExecutable(places_.executable)) {
+        logging::logFailure(Category::engine, "locate engine for validation",
+                            places_.executable.string() + " is not an executable program");
+        co_return EngineValidation::unchecked();
+    }
+    if (auto made = makePrivateFolders(places_.directory); !made)
+        co_return EngineValidation::invalid(made.error().message);
+    RemoveOnExit scratch{places_.directory / ("validate-" + newRequestId() + ".json")};
+    const json::Value document(configuration(platform_->connectedDisplays()));
+    if (auto written = replaceFile(scratch.file, json::to_compact(document)); !written)
+        co_return EngineValidation::invalid(written.error().message);
+    std::vector<std::string> arguments{"validate-config", "--config", scratch.file.string()};
+    const auto run = co_await platform_->runTool(places_.executable, std::move(arguments),
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(validatorLimit));
+    if (run.stoppedAtTimeout) {
+        // A check that did not finish says nothing about the configuration.
+        Log::engine().warn("configuration check did not finish within {} s", validatorLimit.count());
+        co_return EngineValidation::unchecked();
+    }
+    co_return EngineValidation::parse(run.exitStatus, run.standardOutput, run.standardError);
+}
+
+runtime::Task<void> EngineService::shutdown() {
+    auto self = shared_from_this();
+    lifecycleEpoch_.renew();
+    if (stopping_ || !process_) co_return;
+    stopping_ = true;
+    Stopped stopped{*this, process_};
+
+    if (stopped.child->isRunning()) {
+        if (auto restored = co_await rawRequest("restore", {}, 2); !restored)
+            logging::logFailure(Category::engine, "restore windows before stopping the engine",
+                                restored.error().errorDescription());
+        stopped.child->signal(SIGTERM);
+        for (int step = 0; step < stoppingSteps && stopped.child->isRunning(); ++step)
+            co_await runtime::sleepFor(waitStep);
+    }
+}
+
+void EngineService::processEnded(std::uint64_t generation, std::int32_t status) {
+    if (!process_ || generation != generation_) return;
+    process_.reset();
+    logWatch_.cancel();
+    log_.append(EngineLog::exitedLine(status));
+    Log::engine().info("engine process ended with status {}, requested: {}", status, stopping_);
+    if (stopping_) return;
+    if (onExit_) onExit_(status);
+}
+
+runtime::Task<void> EngineService::watchLogSize(std::weak_ptr<EngineService> weak, std::uint64_t generation) {
+    for (;;) {
+        co_await runtime::sleepFor(logCheckInterval);
+        auto service = weak.lock();
+        if (!service || service->generation_ != generation || !service->process_) co_return;
+        service->log_.capIfNeeded();
+    }
+}
+
+}  // namespace korvix_app::engine_link

@@ -1,0 +1,111 @@
+#pragma once
+// The application's one owner of the engine child (`korvix-engine run`): it
+// starts it with the configuration written to disk and waits until it answers,
+// reuses an engine that already runs, deals with an engine an earlier run left
+// at the socket, tells the store when the child ends on its own, and at quit
+// asks it to put every window back before stopping it. It also owns the
+// engine's log and every request to the engine.
+//
+// All of it runs as tasks on one executor (the store's); operations interleave
+// only where they wait (a socket exchange, a tool run, a 100 ms step). The
+// `starting` and `stopping` flags keep starts and shutdowns from overlapping;
+// the lifecycle epoch, renewed by every shutdown, and the child's generation
+// keep an answer from an engine that has since been stopped or replaced from
+// reaching its caller.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/core/engine_link/engine_controlling.h"
+#include "app/core/engine_link/engine_log.h"
+#include "app/core/engine_link/engine_platform.h"
+#include "app/core/runtime/clock.h"
+#include "app/core/runtime/epoch_guard.h"
+#include "app/core/runtime/executor.h"
+
+namespace korvix_app::engine_link {
+
+struct EnginePlaces {
+    std::filesystem::path directory;   // the data folder: engine-config.json, validate-<UUID>.json
+    std::filesystem::path socket;      // in the private runtime folder
+    std::filesystem::path log;         // engine.log
+    std::filesystem::path executable;  // the korvix-engine program
+};
+
+class EngineService final : public EngineControlling, public std::enable_shared_from_this<EngineService> {
+public:
+    // How long the engine may take to answer its first status request.
+    static constexpr std::chrono::seconds readinessLimit{8};
+    // The step of every waiting loop: readiness, a stale engine, stopping.
+    static constexpr std::chrono::milliseconds waitStep{100};
+    static constexpr int staleEngineSteps = 20;
+    static constexpr int stoppingSteps = 10;
+    // Requests wait at least this long: longer than the engine takes at most
+    // to answer a request it queued (8 s), so a slow answer is not a time-out.
+    static constexpr int minimumRequestSeconds = 10;
+    // A validator still running after this is stopped and the check counts as not done.
+    static constexpr std::chrono::seconds validatorLimit{8};
+    // How often the log's size is looked at while an engine runs.
+    static constexpr std::chrono::seconds logCheckInterval{30};
+
+    static std::shared_ptr<EngineService> make(runtime::Executor& executor, const runtime::Clock& clock,
+                                               std::shared_ptr<EnginePlatform> platform, EnginePlaces places);
+    ~EngineService() override;
+
+    void setExitHandler(std::function<void(std::int32_t status)> handler) override;
+    runtime::Task<StateResult> start(ConfigurationDocument configuration) override;
+    runtime::Task<StateResult> request(std::string action, json::Object args, int timeoutSeconds) override;
+    runtime::Task<StateResult> waitStatus(std::int64_t revision, std::int64_t timeoutMs) override;
+    runtime::Task<EngineValidation> validate(ConfigurationDocument configuration) override;
+    runtime::Task<void> shutdown() override;
+
+    const EnginePlaces& places() const { return places_; }
+    bool isStarting() const { return starting_; }
+    bool isStopping() const { return stopping_; }
+    // The child launched by this service, while its end has not been processed.
+    std::shared_ptr<EngineProcess> child() const { return process_; }
+
+private:
+    EngineService(runtime::Executor& executor, const runtime::Clock& clock, std::shared_ptr<EnginePlatform> platform,
+                  EnginePlaces places);
+
+    runtime::Task<StateResult> launch(ConfigurationDocument configuration, std::uint64_t epoch);
+    runtime::Task<StateResult> waitUntilReady(std::shared_ptr<EngineProcess> child);
+    runtime::Task<EngineResult<void>> takeOverStaleEngine();
+    // One exchange without the lifecycle checks (a stale engine, a stopping one).
+    runtime::Task<StateResult> rawRequest(std::string action, json::Object args, int timeoutSeconds);
+    // A request with the lifecycle checks and exactly the time-out given.
+    runtime::Task<StateResult> requestWithin(std::string action, json::Object args, int timeoutSeconds);
+    void processEnded(std::uint64_t generation, std::int32_t status);
+    // Stops a child that would not become ready: terminate, then kill.
+    runtime::Task<void> stopUnready(std::shared_ptr<EngineProcess> child);
+    static runtime::Task<void> watchLogSize(std::weak_ptr<EngineService> weak, std::uint64_t generation);
+    void removeSocketFile();
+
+    // Carries a child's end from the thread that saw it to the executor, and
+    // nowhere once the service is gone.
+    struct EndRelay;
+    // Finishes a shutdown on every way out of it.
+    struct Stopped;
+
+    runtime::Executor& executor_;
+    const runtime::Clock& clock_;
+    std::shared_ptr<EnginePlatform> platform_;
+    EnginePlaces places_;
+    EngineLog log_;
+
+    std::shared_ptr<EngineProcess> process_;
+    std::uint64_t generation_ = 0;  // of the child in process_; every launch counts one up
+    bool stopping_ = false;
+    bool starting_ = false;
+    runtime::Epoch lifecycleEpoch_;
+    std::function<void(std::int32_t)> onExit_;
+    runtime::TaskHandle<void> logWatch_;
+    std::shared_ptr<EndRelay> relay_;
+};
+
+}  // namespace korvix_app::engine_link

@@ -1,0 +1,409 @@
+#include "app/core/engine_link/engine_service.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/core/engine_link/tests/fake_engine_platform.h"
+#include "app/core/runtime/manual_scheduler.h"
+#include "base/testing/scratch_folder.h"
+
+namespace korvix_app::engine_link {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using korvix::testing::file_text;
+using korvix::testing::mode_of;
+using korvix::testing::put_file;
+using korvix::testing::ScratchFolder;
+using runtime::spawn;
+using testing::Answer;
+using testing::FakeEnginePlatform;
+using testing::minimalStateText;
+
+json::Object documentFor(const std::vector<std::uint32_t>& displays) {
+    json::Array ids;
+    for (auto id : displays) ids.emplace_back(id);
+    json::Object document;
+    document.set("schemaVersion", json::Value(2));
+    document.set("gap", json::Value(12));
+    document.set("enabledDisplays", json::Value(std::move(ids)));
+    return document;
+}
+
+struct EngineServiceTest : ::testing::Test {
+    ScratchFolder scratch;
+    runtime::ManualScheduler scheduler;
+    std::shared_ptr<FakeEnginePlatform> platform = std::make_shared<FakeEnginePlatform>(scheduler);
+    EnginePlaces places{scratch / "data", scratch / "run" / "korvix-1.sock", scratch / "logs" / "engine.log",
+                        scratch / "bin" / "korvix-engine"};
+    std::shared_ptr<EngineService> service = EngineService::make(scheduler, scheduler, platform, places);
+    ConfigurationDocument configuration = documentFor;
+    std::vector<std::int32_t> exits;
+
+    EngineServiceTest() {
+        fs::create_directories(scratch / "run");
+        service->setExitHandler([this](std::int32_t status) { exits.push_back(status); });
+    }
+
+    void socketAppears() { ASSERT_EQ(::mknod(places.socket.c_str(), S_IFSOCK | 0600, 0), 0); }
+    bool socketExists() const { return fs::symlink_status(places.socket).type() != fs::file_type::not_found; }
+    fs::path configurationFile() const { return places.directory / "engine-config.json"; }
+
+    // Starts an engine that makes its socket at once and answers.
+    void startEngine() {
+        auto start = spawn(scheduler, service->start(configuration));
+        scheduler.runUntilIdle();
+        if (!socketExists()) socketAppears();
+        scheduler.advanceBy(EngineService::waitStep);
+        ASSERT_TRUE(start.done());
+        ASSERT_TRUE(start.result()->ok()) << start.result()->error().errorDescription();
+    }
+
+    template <class T>
+    T outcomeOf(runtime::TaskHandle<T>& handle) {
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(handle.finished());
+        return *handle.result();
+    }
+};
+
+TEST_F(EngineServiceTest, LaunchWritesTheConfigurationStartsTheEngineAndWaitsUntilItAnswers) {
+    const auto begin = scheduler.now();
+    auto start = spawn(scheduler, service->start(configuration));
+    scheduler.runUntilIdle();
+    ASSERT_EQ(platform->launches.size(), 1u);
+    EXPECT_EQ(platform->launches[0], (std::vector<std::string>{"run", "--socket", places.socket.string(), "--config",
+                                                               configurationFile().string()}));
+    EXPECT_EQ(file_text(configurationFile()),
+              "{\n  \"enabledDisplays\": [\n    1,\n    2\n  ],\n  \"gap\": 12,\n  \"schemaVersion\": 2\n}\n");
+    EXPECT_EQ(mode_of(places.directory), 0700u);
+    EXPECT_GE(platform->standardOutputs[0], 0) << "the engine writes into its log";
+    EXPECT_TRUE(platform->exchanges.empty()) << "nothing is asked before the socket exists";
+
+    scheduler.advanceBy(250ms);
+    socketAppears();
+    scheduler.advanceBy(100ms);
+    ASSERT_TRUE(start.done());
+    const StateResult ready = *start.result();
+    ASSERT_TRUE(ready.ok());
+    ASSERT_TRUE(ready->has_value());
+    EXPECT_TRUE((*ready)->running);
+    EXPECT_EQ(platform->actions(), (std::vector<std::string>{"status"}));
+    EXPECT_EQ(platform->exchanges[0].at - begin, 300ms) << "checked in steps of 100 ms";
+    EXPECT_NE(file_text(places.log).find("--- starting engine 2024-01-01 00:00:00 +0000 ---\n"), std::string::npos);
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(EngineServiceTest, ChildEndingDuringStartupSaysWhyAndStillReachesTheExitHandler) {
+    struct Case {
+        std::int32_t status;
+        EngineFailure failure;
+    };
+    const Case cases[] = {
+        {77, EngineFailure::permissionDenied()},
+        {1, EngineFailure::rejected("The window engine stopped during startup. Check Accessibility access and the "
+                                    "engine configuration.")},
+    };
+    for (const Case& c : cases) {
+        exits.clear();
+        auto start = spawn(scheduler, service->start(configuration));
+        scheduler.runUntilIdle();
+        platform->children.back()->end(c.status);
+        scheduler.advanceBy(100ms);
+        const StateResult failed = outcomeOf(start);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(*failed.error().failure(), c.failure);
+        EXPECT_EQ(exits, std::vector<std::int32_t>{c.status});
+        EXPECT_EQ(service->child(), nullptr);
+        EXPECT_NE(file_text(places.log).find("--- engine exited with status " + std::to_string(c.status) + " ---"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(EngineServiceTest, EngineThatNeverAnswersIsStoppedAfterEightSecondsAndKilledIfItHangs) {
+    platform->onLaunch = [](testing::FakeChild& child) { child.ignoresTerminate = true; };
+    socketAppears();
+    platform->answer = [](const testing::ExchangeRecord&) { return Answer::silence(); };
+    const auto begin = scheduler.now();
+    auto start = spawn(scheduler, service->start(configuration));
+    scheduler.advanceBy(8s);
+    auto& child = *platform->children.at(0);
+    EXPECT_EQ(child.signals, std::vector<int>{SIGTERM});
+    scheduler.advanceBy(1s);
+    EXPECT_EQ(child.signals, (std::vector<int>{SIGTERM, SIGKILL}));
+    const StateResult failed = outcomeOf(start);
+    EXPECT_EQ(*failed.error().failure(), EngineFailure::timedOut());
+    EXPECT_EQ(service->child(), nullptr) << "a hung engine is not kept for the next start";
+    EXPECT_EQ(exits, std::vector<std::int32_t>{SIGKILL});
+    // Each status probe of the readiness wait ends within what is left of it.
+    for (const auto& probe : platform->exchanges) EXPECT_LE(probe.at + probe.timeout, begin + 9s);
+}
+
+TEST_F(EngineServiceTest, SecondStartWhileTheFirstWaitsIsRefused) {
+    auto first = spawn(scheduler, service->start(configuration));
+    scheduler.runUntilIdle();
+    auto second = spawn(scheduler, service->start(configuration));
+    const StateResult refused = outcomeOf(second);
+    EXPECT_EQ(*refused.error().failure(), EngineFailure::notRunning());
+    EXPECT_FALSE(first.done());
+    EXPECT_EQ(platform->launches.size(), 1u);
+    socketAppears();
+    scheduler.advanceBy(100ms);
+    EXPECT_TRUE(first.result()->ok());
+}
+
+TEST_F(EngineServiceTest, StartWithARunningEngineReconfiguresAndResumesIt) {
+    startEngine();
+    fs::remove(configurationFile());
+    platform->displays = {3};
+    platform->exchanges.clear();
+    auto again = spawn(scheduler, service->start(configuration));
+    const StateResult resumed = outcomeOf(again);
+    ASSERT_TRUE(resumed.ok());
+    EXPECT_EQ(platform->actions(), (std::vector<std::string>{"configure", "resume"}));
+    EXPECT_EQ(platform->exchanges[0].args, json::Value(documentFor({3})));
+    EXPECT_EQ(platform->launches.size(), 1u);
+    EXPECT_FALSE(fs::exists(configurationFile())) << "reusing the engine writes no file";
+
+    // A refused configuration is the start's failure; nothing is resumed.
+    platform->answer = [](const testing::ExchangeRecord& r) {
+        return r.action == "configure" ? Answer::refusal("Invalid gap") : Answer::state();
+    };
+    platform->exchanges.clear();
+    auto refused = spawn(scheduler, service->start(configuration));
+    EXPECT_EQ(*outcomeOf(refused).error().failure(), EngineFailure::rejected("Invalid gap"));
+    EXPECT_EQ(platform->actions(), std::vector<std::string>{"configure"});
+}
+
+TEST_F(EngineServiceTest, TwoStartsOfOneConfigurationWriteTheSameFile) {
+    startEngine();
+    const std::string first = file_text(configurationFile());
+    auto stop = spawn(scheduler, service->shutdown());
+    scheduler.advanceBy(2s);
+    ASSERT_TRUE(stop.done());
+    startEngine();
+    EXPECT_EQ(file_text(configurationFile()), first);
+}
+
+TEST_F(EngineServiceTest, StaleSocketWithoutAnEngineIsRemovedWithoutAsking) {
+    for (std::optional<pid_t> peer : {std::optional<pid_t>(), std::optional<pid_t>(4242)}) {
+        platform->peer = peer;  // nobody, or a process that is not an engine
+        socketAppears();
+        platform->exchanges.clear();
+        auto start = spawn(scheduler, service->start(configuration));
+        scheduler.runUntilIdle();
+        EXPECT_FALSE(socketExists());
+        EXPECT_TRUE(platform->exchanges.empty());
+        EXPECT_EQ(platform->launches.size(), 1u);
+        platform->children.back()->end(0);
+        scheduler.advanceBy(100ms);
+        platform->launches.clear();
+    }
+}
+
+TEST_F(EngineServiceTest, EngineOfAnotherLiveCopyIsLeftAlone) {
+    socketAppears();
+    platform->peer = 4242;
+    platform->engines = {4242};
+    platform->alive = {4242, 777};
+    platform->parents = {{4242, 777}};
+    platform->liveHosts = {777};
+    auto start = spawn(scheduler, service->start(configuration));
+    const StateResult refused = outcomeOf(start);
+    EXPECT_EQ(*refused.error().failure(),
+              EngineFailure::rejected("Another copy of Korvix is managing windows. Quit it first."));
+    EXPECT_TRUE(socketExists());
+    EXPECT_TRUE(platform->engineSignals.empty());
+    EXPECT_TRUE(platform->launches.empty());
+    EXPECT_TRUE(platform->exchanges.empty());
+    EXPECT_FALSE(service->isStarting());
+}
+
+TEST_F(EngineServiceTest, AbandonedEngineIsAskedToRestoreThenTerminatedAndKilledWhenItHangs) {
+    // An engine of ours crashed: its log stays open and receives the takeover line.
+    startEngine();
+    platform->children.at(0)->end(1);
+    scheduler.runUntilIdle();
+    exits.clear();
+
+    platform->peer = 4242;
+    platform->engines = {4242};
+    platform->alive = {4242};
+    platform->ignoringTerminate = {4242};
+    platform->parents = {{4242, 1}};
+    platform->exchanges.clear();
+    platform->answer = [](const testing::ExchangeRecord& r) {
+        return r.action == "restore" ? Answer::refusal("Window management is paused") : Answer::state();
+    };
+    auto start = spawn(scheduler, service->start(configuration));
+    scheduler.runUntilIdle();
+    EXPECT_EQ(platform->actions(), std::vector<std::string>{"restore"}) << "a refused restore does not stop the takeover";
+    EXPECT_EQ(platform->exchanges[0].timeout, 2s);
+    EXPECT_EQ(platform->engineSignals, (std::vector<std::pair<pid_t, int>>{{4242, SIGTERM}}));
+    scheduler.advanceBy(1900ms);
+    EXPECT_EQ(platform->engineSignals.size(), 1u);
+    scheduler.advanceBy(100ms);
+    EXPECT_EQ(platform->engineSignals.back(), (std::pair<pid_t, int>{4242, SIGKILL}));
+    EXPECT_EQ(platform->launches.size(), 2u);
+    EXPECT_NE(file_text(places.log).find("Taking over stale engine 4242\n"), std::string::npos);
+    // The old socket was removed; the new engine has not made its own yet.
+    EXPECT_FALSE(socketExists());
+    socketAppears();
+    scheduler.advanceBy(100ms);
+    EXPECT_TRUE(start.result()->ok());
+}
+
+TEST_F(EngineServiceTest, RequestsNeedARunningChildAndWaitLongerThanTheEngineDoes) {
+    auto early = spawn(scheduler, service->request("status", {}, 2));
+    EXPECT_EQ(*outcomeOf(early).error().failure(), EngineFailure::notRunning());
+
+    startEngine();
+    platform->exchanges.clear();
+    auto command = spawn(scheduler, service->request("stack", {}, 2));
+    EXPECT_TRUE(outcomeOf(command).ok());
+    auto poll = spawn(scheduler, service->waitStatus(7, 8000));
+    EXPECT_TRUE(outcomeOf(poll).ok());
+    auto shortPoll = spawn(scheduler, service->waitStatus(7, 999));
+    EXPECT_TRUE(outcomeOf(shortPoll).ok());
+    ASSERT_EQ(platform->exchanges.size(), 3u);
+    EXPECT_EQ(platform->exchanges[0].timeout, 10s);
+    EXPECT_EQ(platform->exchanges[1].action, "wait-status");
+    EXPECT_EQ(platform->exchanges[1].args, json::parse_value(R"({"revision":7,"timeoutMs":8000})").value());
+    EXPECT_EQ(platform->exchanges[1].timeout, 12s);
+    EXPECT_EQ(platform->exchanges[2].timeout, 10s);
+
+    platform->answer = [](const testing::ExchangeRecord&) { return Answer::raw("{\"not\":\"a reply\"}"); };
+    auto garbled = spawn(scheduler, service->request("status", {}, 2));
+    EXPECT_EQ(*outcomeOf(garbled).error().failure(), EngineFailure::incompatible());
+}
+
+TEST_F(EngineServiceTest, AnswerArrivingAfterAShutdownBeganIsDropped) {
+    startEngine();
+    platform->answer = [](const testing::ExchangeRecord& r) {
+        return r.action == "undo" ? Answer::state(minimalStateText, 1s) : Answer::state();
+    };
+    auto undo = spawn(scheduler, service->request("undo", {}, 2));
+    scheduler.advanceBy(500ms);
+    auto stop = spawn(scheduler, service->shutdown());
+    scheduler.advanceBy(2s);
+    ASSERT_TRUE(undo.done());
+    EXPECT_TRUE(undo.result()->error().isCancelled());
+    EXPECT_TRUE(stop.done());
+}
+
+TEST_F(EngineServiceTest, ShutdownRestoresTerminatesAndKillsAChildThatStaysAfterOneSecond) {
+    auto idle = spawn(scheduler, service->shutdown());
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(idle.finished()) << "nothing to stop";
+
+    platform->onLaunch = [](testing::FakeChild& child) { child.ignoresTerminate = true; };
+    startEngine();
+    platform->exchanges.clear();
+    auto stop = spawn(scheduler, service->shutdown());
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(service->isStopping());
+    auto again = spawn(scheduler, service->shutdown());
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(again.finished()) << "a second shutdown returns at once";
+    auto refused = spawn(scheduler, service->start(configuration));
+    EXPECT_EQ(*outcomeOf(refused).error().failure(), EngineFailure::notRunning());
+
+    EXPECT_EQ(platform->actions(), std::vector<std::string>{"restore"});
+    auto& child = *platform->children.at(0);
+    EXPECT_EQ(child.signals, std::vector<int>{SIGTERM});
+    scheduler.advanceBy(900ms);
+    EXPECT_EQ(child.signals.size(), 1u);
+    scheduler.advanceBy(100ms);
+    EXPECT_EQ(child.signals, (std::vector<int>{SIGTERM, SIGKILL}));
+    EXPECT_TRUE(stop.finished());
+    EXPECT_EQ(service->child(), nullptr);
+    EXPECT_FALSE(service->isStopping());
+    EXPECT_TRUE(exits.empty()) << "a stop that was asked for is no exit";
+}
+
+TEST_F(EngineServiceTest, TheEndOfAReplacedChildChangesNothing) {
+    platform->onLaunch = [](testing::FakeChild& child) { child.holdsEnd = true; };
+    startEngine();
+    auto& old = *platform->children.at(0);
+    old.end(1);  // it has ended, but its watcher has not said so yet
+    startEngine();
+    ASSERT_EQ(platform->children.size(), 2u);
+    old.deliverEnd();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(service->child(), platform->children.at(1));
+}
+
+TEST_F(EngineServiceTest, ValidationRunsTheEngineOnATemporaryCopyThatIsAlwaysRemoved) {
+    std::string seen;
+    platform->tool = [&](const std::vector<std::string>& arguments) {
+        seen = file_text(arguments.at(2));
+        return process::CollectedRun{1, R"({"ok":false,"error":"Error: gap must be at most 64"})", "", false};
+    };
+    auto refused = spawn(scheduler, service->validate(configuration));
+    EXPECT_EQ(outcomeOf(refused), EngineValidation::invalid("gap must be at most 64"));
+    ASSERT_EQ(platform->toolRuns.size(), 1u);
+    const auto& arguments = platform->toolRuns[0];
+    EXPECT_EQ(arguments.at(0), "validate-config");
+    EXPECT_EQ(arguments.at(1), "--config");
+    EXPECT_EQ(fs::path(arguments.at(2)).parent_path(), places.directory);
+    EXPECT_TRUE(fs::path(arguments.at(2)).filename().string().starts_with("validate-"));
+    EXPECT_EQ(seen, R"({"enabledDisplays":[1,2],"gap":12,"schemaVersion":2})");
+    EXPECT_EQ(platform->toolLimits[0], 8s);
+
+    platform->tool = [](const std::vector<std::string>&) { return process::CollectedRun{0, "", "", false}; };
+    auto accepted = spawn(scheduler, service->validate(configuration));
+    EXPECT_EQ(outcomeOf(accepted), EngineValidation::valid());
+
+    // A check that had to be stopped is no verdict on the configuration.
+    platform->tool = [](const std::vector<std::string>&) { return process::CollectedRun{SIGKILL, "", "", true}; };
+    auto stopped = spawn(scheduler, service->validate(configuration));
+    EXPECT_EQ(outcomeOf(stopped), EngineValidation::unchecked());
+    EXPECT_TRUE(fs::is_empty(places.directory)) << "no temporary copy stays";
+
+    platform->executable = false;
+    platform->toolRuns.clear();
+    auto missing = spawn(scheduler, service->validate(configuration));
+    EXPECT_EQ(outcomeOf(missing), EngineValidation::unchecked());
+    EXPECT_TRUE(platform->toolRuns.empty());
+}
+
+TEST_F(EngineServiceTest, ValidationThatCannotWriteItsCopyIsInvalidWithTheReason) {
+    fs::remove_all(places.directory);
+    put_file(places.directory, "a file where the data folder belongs");
+    auto validation = spawn(scheduler, service->validate(configuration));
+    const EngineValidation verdict = outcomeOf(validation);
+    EXPECT_EQ(verdict.kind(), EngineValidation::Kind::invalid);
+    EXPECT_NE(verdict.message().find(places.directory.string()), std::string::npos) << verdict.message();
+    EXPECT_TRUE(platform->toolRuns.empty());
+}
+
+TEST_F(EngineServiceTest, MissingEngineProgramOrFailedLaunchFailsTheStart) {
+    platform->executable = false;
+    auto missing = spawn(scheduler, service->start(configuration));
+    EXPECT_EQ(*outcomeOf(missing).error().failure(), EngineFailure::unavailable());
+
+    platform->executable = true;
+    platform->launchFailure = process::LaunchFailure{"korvix-engine: Exec format error"};
+    auto failed = spawn(scheduler, service->start(configuration));
+    const StateResult launch = outcomeOf(failed);
+    EXPECT_EQ(launch.error().kind(), EngineError::Kind::system);
+    EXPECT_EQ(launch.error().errorDescription(), "korvix-engine: Exec format error");
+    EXPECT_EQ(service->child(), nullptr);
+}
+
+TEST_F(EngineServiceTest, LogIsCappedWhileTheEngineRuns) {
+    startEngine();
+    const int engineOutput = platform->standardOutputs.at(0);
+    const std::string chunk(100'000, 'x');
+    for (int i = 0; i < 11; ++i) ASSERT_EQ(::write(engineOutput, chunk.data(), chunk.size()), 100'000);
+    scheduler.advanceBy(EngineService::logCheckInterval);
+    EXPECT_LT(fs::file_size(places.log), 1000u);
+    EXPECT_GT(fs::file_size(fs::path(places.log.string() + ".1")), 1'000'000u);
+}
+
+}  // namespace
+}  // namespace korvix_app::engine_link
