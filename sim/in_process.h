@@ -1,6 +1,7 @@
 #pragma once
-// The ports of one client, connected straight to a SimDesktop in this process.
-// Tests hold the desktop (to drive it) and the ports (to hand to the code under test).
+// The ports of one client, connected straight to a SimDesktop in this process
+// (SimPorts, see sim_ports.h). Tests hold the desktop (to drive it) and the ports
+// (to hand to the code under test).
 
 #include <memory>
 #include <string>

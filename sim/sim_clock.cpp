@@ -1,26 +1,19 @@
 #include "sim/sim_clock.h"
 
+#include <thread>
+
+#include "sim/sim_client.h"
+
 namespace korvix::sim {
 
-SimClock::SimClock(bool virtual_time) : virtual_(virtual_time) {}
+macos::Instant SimClock::now() { return client_.desktop().clock().now(); }
 
-macos::Instant SimClock::now() const {
-    if (!virtual_)
-        return std::chrono::time_point_cast<macos::Duration>(std::chrono::steady_clock::now());
-    return macos::Instant(macos::Duration(virtual_ns_.load()));
-}
-
-void SimClock::advance_to(macos::Instant when) {
-    if (!virtual_) return;
-    std::int64_t target = when.time_since_epoch().count();
-    std::int64_t current = virtual_ns_.load();
-    while (current < target && !virtual_ns_.compare_exchange_weak(current, target)) {
-    }
-}
-
-void SimClock::advance(macos::Duration by) {
-    if (!virtual_ || by.count() <= 0) return;
-    virtual_ns_.fetch_add(by.count());
+void SimClock::sleep_for(macos::Duration duration) {
+    SimDesktop& desktop = client_.desktop();
+    if (desktop.clock().is_virtual())
+        desktop.advance_time(duration);
+    else
+        std::this_thread::sleep_for(duration);
 }
 
 }  // namespace korvix::sim

@@ -1,31 +1,23 @@
 #pragma once
-// The desktop's time. Real mode follows the steady clock; virtual mode only moves
-// when told to (or when a client waits or sleeps), so tests run thousands of
-// frames in milliseconds and always the same way.
+// The desktop's time as one client reads it: in virtual time a sleep moves the
+// clock (and runs what falls due) instead of blocking.
 
-#include <atomic>
-#include <chrono>
-
-#include "engine/platform/macos/types.h"
+#include "engine/platform/macos/clock_port.h"
 
 namespace korvix::sim {
 
 namespace macos = korvix_engine::platform::macos;
+class SimClient;
 
-class SimClock {
+class SimClock final : public macos::ClockPort {
 public:
-    explicit SimClock(bool virtual_time);
+    explicit SimClock(SimClient& client) : client_(client) {}
 
-    bool is_virtual() const { return virtual_; }
-    macos::Instant now() const;
-    // Virtual mode: moves time forward (never back). Real mode: does nothing.
-    void advance_to(macos::Instant when);
-    void advance(macos::Duration by);
+    macos::Instant now() override;
+    void sleep_for(macos::Duration duration) override;
 
 private:
-    bool virtual_;
-    // Virtual time starts at an arbitrary but fixed instant so it never reads as 0.
-    std::atomic<std::int64_t> virtual_ns_{std::int64_t(1'000'000'000'000)};
+    SimClient& client_;
 };
 
 }  // namespace korvix::sim

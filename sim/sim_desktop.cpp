@@ -189,14 +189,6 @@ bool SimDesktop::Impl::window_in_ax_list(const SimWindow& window) const {
     return window.ordered_in && space_is_current(window.space);
 }
 
-macos::AxElement SimDesktop::Impl::app_element(macos::Pid pid) const {
-    return {macos::AxElement::Kind::Application, pid, 0};
-}
-
-macos::AxElement SimDesktop::Impl::window_element(const SimWindow& window) const {
-    return {macos::AxElement::Kind::Window, window.pid, window.element_id};
-}
-
 macos::Rect SimDesktop::Impl::visible_frame(const SimDisplay& display) const {
     macos::Rect r = display.bounds;
     double top = menu_bar_hidden ? 0 : display.menu_bar_height;
@@ -307,8 +299,8 @@ void SimDesktop::Impl::emit_carbon(std::uint32_t kind, macos::Psn psn) {
         });
         if (wanted)
             push(handler.client,
-                 CarbonEventRecord{handler.callback, handler.ref,
-                                   {macos::event_class_application, kind, psn}});
+                 CarbonEventRecord{
+                     handler.callback, handler.ref, {macos::event_class_application, kind, psn}});
     }
 }
 

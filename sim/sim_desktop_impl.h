@@ -1,5 +1,6 @@
 #pragma once
-// The inside of SimDesktop: the state and the helpers the scenarios share.
+// The inside of SimDesktop: the state and the helpers the scenarios and the port
+// objects (SimAccessibility, …) share.
 // Everything here runs with the desktop's mutex held; nothing here calls a client.
 
 #include <deque>
@@ -16,8 +17,8 @@
 namespace korvix::sim {
 
 struct SimDesktop::Impl {
-    explicit Impl(SimClock& c) : clock(c) {}
-    SimClock& clock;
+    explicit Impl(DesktopClock& c) : clock(c) {}
+    DesktopClock& clock;
 
     // ---- system ----
     bool trusted = true;
@@ -201,8 +202,14 @@ struct SimDesktop::Impl {
     bool window_visible(
         const SimWindow& window) const;  // ordered in, on a current Space, not minimised
     bool window_in_ax_list(const SimWindow& window) const;
-    macos::AxElement app_element(macos::Pid pid) const;
-    macos::AxElement window_element(const SimWindow& window) const;
+    // Small and on every path that reads windows: inline here, so callers in any
+    // file get them without a call.
+    macos::AxElement app_element(macos::Pid pid) const {
+        return {macos::AxElement::Kind::Application, pid, 0};
+    }
+    macos::AxElement window_element(const SimWindow& window) const {
+        return {macos::AxElement::Kind::Window, window.pid, window.element_id};
+    }
     macos::Rect visible_frame(const SimDisplay& display) const;  // top-left coordinates
     double primary_height() const;
     macos::Rect to_appkit(const macos::Rect& rect) const;

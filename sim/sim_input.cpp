@@ -1,6 +1,7 @@
-// Event taps and the stream of input events. An injected event visits every
-// enabled tap in order, one client at a time; a tap that consumes it ends its
-// way, otherwise it reaches the front application. Events never overtake each other.
+// The stream of input events. An injected event visits every enabled tap in
+// order, one client at a time (the taps are SimInputTap's); a tap that consumes
+// it ends its way, otherwise it reaches the front application. Events never
+// overtake each other.
 
 #include <algorithm>
 
@@ -73,101 +74,6 @@ void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
         }
     }
     input_log.push_back(std::move(entry));
-}
-
-std::optional<macos::TapRef> SimDesktop::tap_create(ClientId c, macos::TapLocation,
-                                                    macos::TapPlacement placement,
-                                                    macos::TapOptions options, std::uint64_t mask,
-                                                    std::uint64_t callback) {
-    std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
-    // A tap that may consume events needs the Accessibility permission.
-    if (s.failure("CGEventTapCreate") || callback == 0) return std::nullopt;
-    if (!s.trusted && options != macos::TapOptions::ListenOnly) return std::nullopt;
-    Impl::Tap tap;
-    tap.ref = {s.new_ref()};
-    tap.client = c;
-    tap.mask = mask;
-    tap.callback = callback;
-    tap.listen_only = options == macos::TapOptions::ListenOnly;
-    if (placement == macos::TapPlacement::HeadInsert)
-        s.taps.insert(s.taps.begin(), tap);
-    else
-        s.taps.push_back(tap);
-    return tap.ref;
-}
-
-void SimDesktop::tap_enable(ClientId c, macos::TapRef ref, bool enable) {
-    std::lock_guard lock(mutex_);
-    Impl::Tap* tap = impl_->find_tap(ref);
-    if (tap && tap->client == c && tap->valid) tap->enabled = enable;
-}
-
-bool SimDesktop::tap_is_enabled(ClientId, macos::TapRef ref) {
-    std::lock_guard lock(mutex_);
-    Impl::Tap* tap = impl_->find_tap(ref);
-    return tap && tap->valid && tap->enabled;
-}
-
-bool SimDesktop::tap_port_is_valid(ClientId, macos::TapRef ref) {
-    std::lock_guard lock(mutex_);
-    Impl::Tap* tap = impl_->find_tap(ref);
-    return tap && tap->valid;
-}
-
-void SimDesktop::tap_port_invalidate(ClientId c, macos::TapRef ref) {
-    std::lock_guard lock(mutex_);
-    Impl::Tap* tap = impl_->find_tap(ref);
-    if (!tap || tap->client != c) return;
-    tap->valid = false;
-    tap->enabled = false;
-}
-
-std::optional<macos::RunLoopSourceRef> SimDesktop::tap_create_run_loop_source(ClientId c,
-                                                                              macos::TapRef ref) {
-    std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
-    Impl::Tap* tap = s.find_tap(ref);
-    if (!tap || tap->client != c || !tap->valid || s.failure("CFMachPortCreateRunLoopSource"))
-        return std::nullopt;
-    if (!tap->source) {
-        tap->source = {s.new_ref()};
-        s.sources[tap->source.id] = Impl::Source{c, false, true};
-    }
-    return tap->source;
-}
-
-void SimDesktop::tap_release(ClientId c, macos::TapRef ref) {
-    std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
-    std::erase_if(s.taps, [&](const Impl::Tap& t) { return t.ref == ref && t.client == c; });
-    for (auto& input : s.inputs)
-        if (input.waiting_on == ref) input.waiting_on = {};
-    s.pump_inputs();
-}
-
-std::optional<macos::GestureEvent> SimDesktop::tap_convert_to_gesture(ClientId,
-                                                                      const macos::CgEvent& event) {
-    std::lock_guard lock(mutex_);
-    if (impl_->failure("NSEvent.eventWithCGEvent")) return std::nullopt;
-    if (event.gesture) return event.gesture;
-    return macos::GestureEvent{event.type, 0, {}};
-}
-
-void SimDesktop::tap_verdict(ClientId c, std::uint64_t sequence, bool passed) {
-    std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
-    if (s.inputs.empty()) return;
-    Impl::PendingInput& input = s.inputs.front();
-    Impl::Tap* tap = s.find_tap(input.waiting_on);
-    if (input.sequence != sequence || !tap || tap->client != c) return;
-    input.waiting_on = {};
-    if (!passed && !tap->listen_only) {
-        Impl::PendingInput done = std::move(input);
-        s.inputs.pop_front();
-        s.finish_input(std::move(done), true);
-    }
-    s.pump_inputs();
 }
 
 void SimDesktop::inject(const macos::CgEvent& event) {

@@ -216,7 +216,9 @@ TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
         {"drv.remove_display", {{"id", 1}}, "the last display"},
         {"drv.snapshot", nlohmann::json::object(), "without a renderer"},
         {"drv.fly", nlohmann::json::object(), "unknown request drv.fly"},
-        {"ax_copy_attribute_value", {1, 2}, "bad arguments for ax_copy_attribute_value"},
+        {"accessibility.copy_attribute_value",
+         {1, 2},
+         "bad arguments for accessibility.copy_attribute_value"},
     };
     for (const Case& c : cases) {
         auto reply = connection->request(c.method, c.args);

@@ -11,7 +11,7 @@
 
 #include "engine/platform/macos/ports.h"
 #include "sim/callback_record.h"
-#include "sim/sim_desktop.h"
+#include "sim/sim_processes.h"
 
 namespace nlohmann {
 
@@ -107,6 +107,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CarbonEvent, event_class, kind, psn)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NextProcessResult, status, psn)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProcessPidResult, status, pid)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(InstallHandlerResult, status, handler)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(EventPsnResult, status, psn)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunningApplication, pid, bundle_identifier, activation_policy,
                                    finished_launching)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KvoChange, new_value)

@@ -8,11 +8,10 @@
 #include <atomic>
 #include <unordered_map>
 
-#include "sim/wire/desktop_methods.h"
 #include "sim/wire/driver_requests.h"
 #include "sim/wire/json_codec.h"
-#include "sim/wire/method_traits.h"
 #include "sim/wire/socket_io.h"
+#include "sim/wire/wire_calls.h"
 
 namespace korvix::sim::wire {
 
@@ -20,35 +19,38 @@ using nlohmann::json;
 
 namespace {
 
-// Decodes the arguments of one desktop call, makes it for `client` and encodes the result.
-template <auto Method, std::size_t... I>
-json invoke_with(SimDesktop& desktop, ClientId client, const json& args,
-                 std::index_sequence<I...>) {
+// Decodes the arguments of one call, makes it on the connection's port object
+// and encodes the result.
+template <auto Accessor, auto Method, std::size_t... I>
+json invoke_with(SimPorts& ports, const json& args, std::index_sequence<I...>) {
     using Arguments = typename method_traits<decltype(Method)>::arguments;
     std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values{
         args.at(I).template get<wire_type_t<std::tuple_element_t<I, Arguments>>>()...};
+    auto& port = (ports.*Accessor)();
     if constexpr (std::is_void_v<method_result_t<Method>>) {
-        (desktop.*Method)(client, std::get<I>(values)...);
+        (port.*Method)(std::get<I>(values)...);
         return nullptr;
     } else {
-        return json((desktop.*Method)(client, std::get<I>(values)...));
+        return json((port.*Method)(std::get<I>(values)...));
     }
 }
 
-template <auto Method>
-json invoke(SimDesktop& desktop, ClientId client, const json& args) {
+template <auto Accessor, auto Method>
+json invoke(SimPorts& ports, const json& args) {
     constexpr std::size_t count =
         std::tuple_size_v<typename method_traits<decltype(Method)>::arguments>;
     if (!args.is_array() || args.size() != count) throw std::invalid_argument("argument count");
-    return invoke_with<Method>(desktop, client, args, std::make_index_sequence<count>{});
+    return invoke_with<Accessor, Method>(ports, args, std::make_index_sequence<count>{});
 }
 
-using Handler = json (*)(SimDesktop&, ClientId, const json&);
+using Handler = json (*)(SimPorts&, const json&);
 
-const std::unordered_map<std::string_view, Handler>& desktop_calls() {
-#define KORVIX_SIM_ENTRY(name) {#name, &invoke<&SimDesktop::name>},
+const std::unordered_map<std::string_view, Handler>& port_calls() {
+#define KORVIX_SIM_ENTRY(port, method)                \
+    {wire_name<&sim_port_t<&SimPorts::port>::method>, \
+     &invoke<&SimPorts::port, &sim_port_t<&SimPorts::port>::method>},
     static const std::unordered_map<std::string_view, Handler> table{
-        KORVIX_SIM_DESKTOP_METHODS(KORVIX_SIM_ENTRY)};
+        KORVIX_SIM_WIRE_CALLS(KORVIX_SIM_ENTRY, KORVIX_SIM_ENTRY)};
 #undef KORVIX_SIM_ENTRY
     return table;
 }
@@ -57,8 +59,9 @@ const std::unordered_map<std::string_view, Handler>& desktop_calls() {
 
 struct SimServer::Connection {
     int fd = -1;
-    ClientId client = 0;
     std::shared_ptr<ClientInbox> inbox = std::make_shared<ClientInbox>();
+    // The client's seat at the desktop: its port objects answer the client's calls.
+    std::unique_ptr<SimPorts> ports;
     std::mutex write_mutex;
     std::thread reader;
     std::thread writer;
@@ -76,9 +79,7 @@ struct SimServer::Connection {
 SimServer::SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer)
     : desktop_(std::move(desktop)), renderer_(std::move(renderer)) {}
 
-SimServer::~SimServer() {
-    stop();
-}
+SimServer::~SimServer() { stop(); }
 
 korvix::Status SimServer::start(const std::string& socket_path) {
     auto fd = listen_on(socket_path);
@@ -196,7 +197,7 @@ void SimServer::accept_loop() {
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        connection->client = desktop_->connect(connection->inbox, "client");
+        connection->ports = std::make_unique<SimPorts>(desktop_, connection->inbox, "client");
         Connection& c = *connection;
         {
             std::lock_guard lock(mutex_);
@@ -231,8 +232,8 @@ void SimServer::serve(Connection& c) {
         std::string method = request["m"].is_string() ? request["m"].get<std::string>() : "";
         json reply{{"id", id}};
         try {
-            if (auto call = desktop_calls().find(method); call != desktop_calls().end()) {
-                reply["r"] = call->second(*desktop_, c.client, args);
+            if (auto call = port_calls().find(method); call != port_calls().end()) {
+                reply["r"] = call->second(*c.ports, args);
             } else if (is_driver_request(method)) {
                 auto result = handle_driver_request(*desktop_, method, args, renderer_);
                 if (result)
@@ -250,7 +251,7 @@ void SimServer::serve(Connection& c) {
         }
         if (!c.send(reply)) break;
     }
-    desktop_->disconnect(c.client);  // also closes the inbox, which ends the writer
+    c.ports.reset();  // leaves the desktop, which also closes the inbox and so ends the writer
     ::shutdown(c.fd, SHUT_RDWR);
     c.finished = true;
 }

@@ -3,12 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <thread>
-
-#include "sim/port_set.h"
 #include "sim/wire/json_codec.h"
-#include "sim/wire/method_traits.h"
 #include "sim/wire/socket_io.h"
 
 namespace korvix::sim::wire {
@@ -117,76 +112,6 @@ void WireConnection::read_loop() {
     replied_.notify_all();
     inbox_->close();
     if (lost) lost();
-}
-
-namespace {
-
-// What a call answers when the daemon is gone: a failure status where the result
-// has one, so callers take their error paths.
-template <class R>
-R lost_value() {
-    R value{};
-    if constexpr (requires { requires std::is_same_v<decltype(value.error), macos::AxError>; })
-        value.error = macos::ax_error::cannot_complete;
-    else if constexpr (requires { requires std::is_same_v<decltype(value.status), std::int32_t>; })
-        value.status = macos::cg_error::failure;
-    return value;
-}
-
-class WireTransport {
-public:
-    explicit WireTransport(std::shared_ptr<WireConnection> connection)
-        : connection_(std::move(connection)) {}
-
-    template <auto Method, class... A>
-    method_result_t<Method> call(const char* name, const A&... args) {
-        using R = method_result_t<Method>;
-        json encoded = json::array();
-        (encoded.push_back(encode_argument(args)), ...);
-        auto reply = connection_->request(name, encoded);
-        if constexpr (std::is_void_v<R>) {
-            return;
-        } else {
-            if (!reply) {
-                report(name, reply.error().message);
-                return lost_value<R>();
-            }
-            try {
-                return reply->template get<R>();
-            } catch (const json::exception& e) {
-                report(name, e.what());
-                return lost_value<R>();
-            }
-        }
-    }
-    ClientInbox& inbox() { return connection_->inbox(); }
-    void wait(macos::Instant deadline) {
-        connection_->inbox().wait_until(std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                deadline.time_since_epoch())));
-    }
-    macos::Instant now() {
-        return std::chrono::time_point_cast<macos::Duration>(std::chrono::steady_clock::now());
-    }
-    void sleep_for(macos::Duration duration) { std::this_thread::sleep_for(duration); }
-
-private:
-    // One line per failing call kind, so a lost daemon does not flood the log.
-    void report(const char* name, const std::string& message) {
-        std::lock_guard lock(report_mutex_);
-        if (reported_.insert(name).second)
-            std::fprintf(stderr, "korvix-sim client: %s failed: %s\n", name, message.c_str());
-    }
-
-    std::shared_ptr<WireConnection> connection_;
-    std::mutex report_mutex_;
-    std::set<std::string> reported_;
-};
-
-}  // namespace
-
-std::unique_ptr<macos::Ports> wire_ports(std::shared_ptr<WireConnection> connection) {
-    return std::make_unique<SimPortSet<WireTransport>>(std::move(connection));
 }
 
 }  // namespace korvix::sim::wire

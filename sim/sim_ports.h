@@ -1,0 +1,55 @@
+#pragma once
+// The whole set of ports of one client of a simulated desktop in this process:
+// one object per port, all over the same client and the one shared desktop.
+// Tests and the in-process engine use it directly; the daemon keeps one per
+// connection and answers the wire's calls with it.
+
+#include <memory>
+#include <string>
+
+#include "sim/in_process.h"
+#include "sim/sim_accessibility.h"
+#include "sim/sim_client.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_displays.h"
+#include "sim/sim_input_tap.h"
+#include "sim/sim_processes.h"
+#include "sim/sim_run_loop.h"
+#include "sim/sim_ui.h"
+#include "sim/sim_window_server.h"
+#include "sim/sim_workspace.h"
+
+namespace korvix::sim {
+
+class SimPorts final : public InProcessPorts {
+public:
+    SimPorts(std::shared_ptr<SimDesktop> desktop, std::shared_ptr<ClientInbox> inbox,
+             std::string client_name);
+
+    SimAccessibility& accessibility() override { return accessibility_; }
+    SimWindowServer& window_server() override { return window_server_; }
+    SimDisplays& displays() override { return displays_; }
+    SimInputTap& input_tap() override { return input_tap_; }
+    SimProcesses& processes() override { return processes_; }
+    SimWorkspace& workspace() override { return workspace_; }
+    SimRunLoop& run_loop() override { return run_loop_; }
+    SimUi& ui() override { return ui_; }
+    SimClock& clock() override { return clock_; }
+
+    ClientId client_id() const override { return client_.id(); }
+    std::uint64_t posted_events() override { return client_.side().inbox().posted_count(); }
+
+private:
+    SimClient client_;
+    SimAccessibility accessibility_{client_};
+    SimWindowServer window_server_{client_};
+    SimDisplays displays_{client_};
+    SimInputTap input_tap_{client_};
+    SimProcesses processes_{client_};
+    SimWorkspace workspace_{client_};
+    SimRunLoop run_loop_{client_};
+    SimUi ui_{client_};
+    SimClock clock_{client_};
+};
+
+}  // namespace korvix::sim
