@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/core/identity/app_identity.h"
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/plural_rules.h"
 #include "app/core/localization/safe_format.h"
@@ -82,10 +83,12 @@ Localizer::Resolved Localizer::resolved() {
         code = AppLanguages::bestMatch(preferred).value_or("en");
     }
     std::shared_ptr<const Table> table;
-    if (!environment_.resources.empty()) {
+    const std::filesystem::path& resources =
+        environment_.resources.empty() ? identity::ResourceBundle::current() : environment_.resources;
+    if (!resources.empty()) {
         std::error_code ec;
         for (const std::string& name : {lowerAscii(code), code}) {
-            const std::filesystem::path folder = environment_.resources / (name + ".lproj");
+            const std::filesystem::path folder = resources / (name + ".lproj");
             if (std::filesystem::is_directory(folder, ec)) {
                 table = loadTable(folder);
                 break;

@@ -29,11 +29,13 @@ public:
         std::shared_ptr<defaults::UserDefaults> defaults;
         // The user's preferred languages, most wanted first ("system" follows them).
         std::function<std::vector<std::string>()> preferredLanguages;
-        // The folder holding the "<code>.lproj" folders; empty: no translations.
+        // The folder holding the "<code>.lproj" folders; empty: the core
+        // library's resource bundle (identity::ResourceBundle::current()).
         std::filesystem::path resources;
     };
 
-    // In-memory defaults, no preferred languages (so English), no translations.
+    // In-memory defaults, no preferred languages (so English), the core
+    // library's resources.
     Localizer();
     explicit Localizer(Environment environment);
     Localizer(const Localizer&) = delete;

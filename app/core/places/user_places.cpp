@@ -43,6 +43,11 @@ fs::path UserEnvironment::home() const {
     return accountHome;
 }
 
+fs::path dataFolder(const UserEnvironment& environment) {
+    if (auto base = absoluteVariable(environment, "XDG_DATA_HOME")) return *base / "Korvix";
+    return environment.home() / ".local" / "share" / "Korvix";
+}
+
 fs::path logFolder(const UserEnvironment& environment) {
     if (auto base = absoluteVariable(environment, "XDG_STATE_HOME")) return *base / "Korvix";
     return environment.home() / ".local" / "state" / "Korvix";

@@ -1,6 +1,9 @@
 #pragma once
-// Where the application keeps the engine's files on Linux, in place of the
-// macOS folders:
+// Where the application keeps its files on Linux, in place of the macOS
+// folders:
+//   data      $XDG_DATA_HOME/Korvix, else ~/.local/share/Korvix (settings.json,
+//             engine-config.json, the Dock backup, the last desk); created 0700
+//             by whoever writes into it first
 //   logs      $XDG_STATE_HOME/Korvix, else ~/.local/state/Korvix (engine.log)
 //   runtime   $XDG_RUNTIME_DIR, else <temporary folder>/korvix-<uid>: the engine
 //             socket, the single-instance lock and the hand-off socket.
@@ -31,6 +34,7 @@ struct UserEnvironment {
     std::filesystem::path home() const;
 };
 
+std::filesystem::path dataFolder(const UserEnvironment& environment);
 std::filesystem::path logFolder(const UserEnvironment& environment);
 
 // The private per-user runtime folder, created (0700) when it is our own

@@ -8,10 +8,16 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/plural_rules.h"
 #include "app/core/localization/safe_format.h"
-#include "app/core/testing/temp_folder.h"
+#include "base/testing/scratch_folder.h"
 
 namespace korvix_app::localization {
 namespace {
+
+// Writes a translation table (and its language folder) under `resources`.
+void putTable(const std::filesystem::path& resources, const std::string& language, const std::string& json) {
+    std::filesystem::create_directories(resources / (language + ".lproj"));
+    korvix::testing::put_file(resources / (language + ".lproj") / "Localizable.json", json);
+}
 
 TEST(PluralRules, CategoriesPerLanguage) {
     struct Case {
@@ -82,7 +88,7 @@ TEST(AppLanguages, BestMatchFollowsThePreferenceOrder) {
 
 // A localiser over translation tables in a private folder.
 struct LocalizerFixture : ::testing::Test {
-    testing::TempFolder resources;
+    korvix::testing::ScratchFolder resources;
     std::shared_ptr<defaults::MemoryUserDefaults> defaults =
         std::make_shared<defaults::MemoryUserDefaults>();
     std::vector<std::string> preferred{"de-DE"};
@@ -94,7 +100,7 @@ struct LocalizerFixture : ::testing::Test {
 };
 
 TEST_F(LocalizerFixture, SystemChoiceFollowsThePreferredLanguagesAndReadsTheirTable) {
-    resources.write("de.lproj/Localizable.json", R"({"Settings": "Einstellungen", "n": 5})");
+    putTable(resources.path(), "de", R"({"Settings": "Einstellungen", "n": 5})");
     auto localizer = make();
     EXPECT_EQ(localizer->code(), "de");
     EXPECT_EQ(localizer->localized("Settings"), "Einstellungen");
@@ -117,24 +123,24 @@ TEST_F(LocalizerFixture, LanguageFolderIsLookedUpInLowerCaseThenAsWritten) {
     EXPECT_EQ(localizer->code(), "pt-BR");
     EXPECT_EQ(localizer->localized("Settings"), "Settings");
 
-    resources.write("pt-BR.lproj/Localizable.json", R"({"Settings": "as written"})");
+    putTable(resources.path(), "pt-BR", R"({"Settings": "as written"})");
     localizer->reset();
     EXPECT_EQ(localizer->localized("Settings"), "as written");
 
-    resources.write("pt-br.lproj/Localizable.json", R"({"Settings": "lower case"})");
+    putTable(resources.path(), "pt-br", R"({"Settings": "lower case"})");
     localizer->reset();
     EXPECT_EQ(localizer->localized("Settings"), "lower case");
 }
 
 TEST_F(LocalizerFixture, AnUnreadableTableShowsEnglish) {
-    resources.write("de.lproj/Localizable.json", "{not json");
+    putTable(resources.path(), "de", "{not json");
     auto localizer = make();
     EXPECT_EQ(localizer->code(), "de");
     EXPECT_EQ(localizer->localized("Settings"), "Settings");
 }
 
 TEST_F(LocalizerFixture, PluralVariantsFallBackToOtherAndThenToTheKey) {
-    resources.write("ru.lproj/Localizable.json", R"({
+    putTable(resources.path(), "ru", R"({
         "%d rules#one": "%d правило", "%d rules#few": "%d правила", "%d rules#other": "%d правил",
         "%d pt#other": "%d пт", "Bad#other": "%s%n%d"})");
     defaults->setString(AppLanguages::defaultsKey, "ru");
@@ -152,9 +158,9 @@ TEST_F(LocalizerFixture, PluralVariantsFallBackToOtherAndThenToTheKey) {
 }
 
 TEST(SharedLocalizer, SelectingALanguageResolvesAgain) {
-    testing::TempFolder resources;
-    resources.write("fr.lproj/Localizable.json", R"({"Space": "Espace"})");
-    resources.write("ar.lproj/Localizable.json", R"({"Space": "مسافة"})");
+    korvix::testing::ScratchFolder resources;
+    putTable(resources.path(), "fr", R"({"Space": "Espace"})");
+    putTable(resources.path(), "ar", R"({"Space": "مسافة"})");
     Localizer& shared = Localizer::shared();
     shared.setEnvironment({nullptr, [] { return std::vector<std::string>{"ar"}; }, resources.path()});
     EXPECT_EQ(L("Space"), "مسافة");

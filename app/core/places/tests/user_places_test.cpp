@@ -42,6 +42,20 @@ TEST(UserPlaces, LogFolderFollowsTheXdgStateFolderOrFallsBackUnderHome) {
     for (const Case& c : cases) EXPECT_EQ(logFolder(environmentOf(c.variables)), c.logs);
 }
 
+TEST(UserPlaces, DataFolderFollowsTheXdgDataFolderOrFallsBackUnderHome) {
+    struct Case {
+        std::map<std::string, std::string> variables;
+        fs::path data;
+    };
+    const Case cases[] = {
+        {{{"HOME", "/home/ada"}}, "/home/ada/.local/share/Korvix"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/d"}}, "/d/Korvix"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "data"}}, "/home/ada/.local/share/Korvix"},
+        {{}, "/home/account/.local/share/Korvix"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dataFolder(environmentOf(c.variables)), c.data);
+}
+
 TEST(UserPlaces, RuntimeFolderIsThePrivateXdgFolderOrOurOwn) {
     ScratchFolder scratch;
     const fs::path xdg = scratch / "run";
