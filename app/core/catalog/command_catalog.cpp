@@ -1,5 +1,7 @@
 #include "app/core/catalog/command_catalog.h"
 
+#include <unordered_map>
+
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/text/text.h"
 
@@ -101,6 +103,15 @@ std::optional<keys::KeyChord> hotkeyChord(const std::optional<std::string>& text
 
 std::string searchFolded(std::string_view text) { return text::trimmed(text::fold(text)); }
 
+// The search texts hardly change between keystrokes, and folding is the
+// costly part of a search, so each thread keeps the folded forms it made.
+const std::string& cachedSearchFolded(const std::string& text) {
+    thread_local std::unordered_map<std::string, std::string> folded;
+    if (auto found = folded.find(text); found != folded.end()) return found->second;
+    if (folded.size() > 1024) folded.clear();  // bounded: languages and bindings change rarely
+    return folded.emplace(text, searchFolded(text)).first->second;
+}
+
 }  // namespace
 
 std::string_view title(CommandSection section) {
@@ -187,8 +198,8 @@ std::vector<AppCommand> CommandCatalog::matching(std::string_view query,
         std::string keycaps;
         if (auto chord = command.chord(bindings, hotkeys))
             for (const auto& cap : chord->keycaps()) keycaps += cap;
-        const std::string haystack =
-            searchFolded(command.title(localize) + " " + localize(title(command.section)) + " " + keycaps);
+        const std::string& haystack =
+            cachedSearchFolded(command.title(localize) + " " + localize(title(command.section)) + " " + keycaps);
         bool everyWord = true;
         for (const auto& word : words) everyWord = everyWord && haystack.find(word) != std::string::npos;
         if (everyWord) found.push_back(command);
