@@ -11,6 +11,7 @@
 
 #include "app/core/engine_link/log_rotation.h"
 #include "app/core/logging/log.h"
+#include "base/atomic_write.h"
 #include "base/os_error.h"
 #include "base/result.h"
 
@@ -87,19 +88,8 @@ bool EngineLog::capIfNeeded() {
         text << in.rdbuf();
         content = text.str();
     }
-    // The older generation is staged beside it and renamed into place, so it
-    // is whole or the previous one.
-    const auto older = LogRotation::olderGeneration(file_);
-    const auto staging = std::filesystem::path(older.string() + ".tmp");
-    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    const bool written = writeWhole(fd, content) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(staging.c_str(), older.c_str()) != 0) {
-        std::error_code ignored;
-        std::filesystem::remove(staging, ignored);
-        return false;
-    }
+    // The older generation is whole or the previous one.
+    if (!korvix::write_atomically(LogRotation::olderGeneration(file_), content)) return false;
     // Appending descriptors (ours and the engine's) write at the new end.
     return ::ftruncate(descriptor_, 0) == 0;
 }

@@ -1,6 +1,5 @@
 #include "app/core/engine_link/engine_service.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "app/core/engine_link/engine_request.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
+#include "base/atomic_write.h"
 #include "base/os_error.h"
 #include "base/spdlog.h"
 #include "engine/formats/json/writer.h"
@@ -42,28 +42,6 @@ korvix::Status makePrivateFolders(const fs::path& folder) {
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return korvix::fail(folder.string() + " is not a folder");
     return {};
-}
-
-// The file is replaced whole: the bytes go to a sibling that is synced and
-// renamed over it, so a reader sees the old file or the new one.
-korvix::Status replaceFile(const fs::path& target, std::string_view bytes) {
-    const fs::path staging = target.string() + ".tmp";
-    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return korvix::fail(staging.string() + ": " + korvix::os_error_text(errno));
-    std::string_view rest = bytes;
-    bool written = true;
-    while (written && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    const int error = written ? (::fsync(fd) == 0 ? 0 : errno) : errno;
-    ::close(fd);
-    if (error == 0 && std::rename(staging.c_str(), target.c_str()) == 0) return {};
-    const std::string text = staging.string() + ": " + korvix::os_error_text(error != 0 ? error : errno);
-    ::unlink(staging.c_str());
-    return korvix::fail(text);
 }
 
 }  // namespace
@@ -151,7 +129,7 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
 
     const fs::path configurationFile = places_.directory / "engine-config.json";
     const json::Value document(configuration(platform_->connectedDisplays()));
-    if (auto written = replaceFile(configurationFile, json::to_indented(document) + "\n"); !written)
+    if (auto written = korvix::write_atomically(configurationFile, json::to_indented(document) + "\n"); !written)
         co_return korvix::fail(EngineError::system(written.error().message));
     if (!platform_->isExecutable(places_.executable)) co_return korvix::fail(EngineFailure::unavailable());
 
@@ -295,7 +273,7 @@ runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument co
         co_return EngineValidation::invalid(made.error().message);
     RemoveOnExit scratch{places_.directory / ("validate-" + newRequestId() + ".json")};
     const json::Value document(configuration(platform_->connectedDisplays()));
-    if (auto written = replaceFile(scratch.file, json::to_compact(document)); !written)
+    if (auto written = korvix::write_atomically(scratch.file, json::to_compact(document)); !written)
         co_return EngineValidation::invalid(written.error().message);
     std::vector<std::string> arguments{"validate-config", "--config", scratch.file.string()};
     const auto run = co_await platform_->runTool(places_.executable, std::move(arguments),
