@@ -1,6 +1,9 @@
 // The application core's catalogs on their hot paths: the command search runs
 // on every keystroke of the panel's search field, completing the bindings on
-// every settings read, and verb validation on every link and script.
+// every settings read, and verb validation on every link and script. And the
+// engine link's: reading a state document of 10, 100 and 1,000 windows from the
+// reply line, and comparing two equal documents (what decides whether a poll
+// answer changed anything).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +13,9 @@
 #include "app/core/catalog/command_catalog.h"
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/catalog/shortcut_editing.h"
+#include "app/core/engine_link/engine_state.h"
+#include "engine/formats/json/reader.h"
+#include "engine/formats/json/writer.h"
 
 namespace {
 
@@ -44,6 +50,81 @@ void BM_VerbInvocation(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(automation::AutomationTable::invocation("layout", query));
 }
 BENCHMARK(BM_VerbInvocation);
+
+using korvix_app::engine_link::decodeEngineReply;
+
+// A reply carrying a document shaped like the engine's: every window in one
+// column, windows on two displays, a configuration with a few rules; written
+// as the engine writes it, with sorted keys.
+std::string unsortedReplyWith(std::size_t windows) {
+    std::string w, g;
+    for (std::size_t i = 0; i < windows; ++i) {
+        const std::string id = std::to_string(1000 + i);
+        const std::string display = i % 2 == 0 ? "1" : "2";
+        const std::string x = std::to_string(i * 640);
+        if (i > 0) {
+            w += ",";
+            g += ",";
+        }
+        w += R"({"id":)" + id + R"(,"appName":"Application )" + std::to_string(i % 40) +
+             R"(","bundleId":"com.example.app)" + std::to_string(i % 40) + R"(","focused":)" +
+             (i == 0 ? "true" : "false") + R"(,"frame":{"x":)" + x +
+             R"(,"y":25,"width":640,"height":775},"workspace":1,"displayId":)" + display + R"(,"floating":false})";
+        g += R"({"id":"g)" + id + R"(","windowIds":[)" + id + R"(],"tabbed":false,"focused":)" +
+             (i == 0 ? "true" : "false") + R"(,"frame":{"x":)" + x +
+             R"(,"y":25,"width":640,"height":775},"displayId":)" + display +
+             R"(,"spaceId":3,"axis":"horizontal","visible":true,"workspace":1,"widthRatio":0.5,"heightRatio":1.0,"layoutMode":"strip"})";
+    }
+    const std::string config =
+        R"({"axis":"horizontal","gap":12,"animationMs":180,"focusFollowsMouse":false,"borderEnabled":true,)"
+        R"("dimInactive":false,"reducedMotion":false,"trackpadGestures":true,"modifierScroll":false,)"
+        R"("enabledDisplays":[],"displayAxes":{"1":"horizontal"},"shortcuts":{"focus-left":["ctrl + alt - h"],)"
+        R"("focus-right":["ctrl + alt - l"]},"rules":[{"bundleId":"com.apple.Notes","floating":true}]})";
+    return R"({"id":"0F8C2D6A-1B2C-4D3E-8F40-5A6B7C8D9E0F","ok":true,"version":1,"state":{"revision":42,)"
+           R"("running":true,"paused":false,"axis":"horizontal","layoutMode":"strip","layoutSlots":4,)"
+           R"("capabilities":["fixed-layouts","focus-layout"],"focusWindowId":1000,"undoCount":3,)"
+           R"("permissionGranted":true,"windows":[)" +
+           w +
+           R"(],"displays":[{"id":1,"name":"Built-in","width":1512,"height":982,"axis":"horizontal","enabled":true},)"
+           R"({"id":2,"name":"External","width":2560,"height":1440,"axis":"horizontal","enabled":true}],"config":)" +
+           config + R"(,"groups":[)" + g + R"(],"notice":{"code":"column-full","serial":5}}})";
+}
+
+std::string replyWith(std::size_t windows) {
+    return korvix_engine::json::to_compact(korvix_engine::json::parse_value(unsortedReplyWith(windows)).value());
+}
+
+void BM_DecodeStateDocument(benchmark::State& state) {
+    const std::string line = replyWith(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto reply = decodeEngineReply(line);
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_DecodeStateDocument)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_CompareEqualStateDocuments(benchmark::State& state) {
+    const std::string line = replyWith(static_cast<std::size_t>(state.range(0)));
+    const auto a = decodeEngineReply(line).value().state;
+    const auto b = decodeEngineReply(line).value().state;
+    for (auto _ : state) {
+        bool same = a == b;
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_CompareEqualStateDocuments)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The JSON reader alone, for how much of the reading is the document's own.
+void BM_ParseStateDocumentOnly(benchmark::State& state) {
+    const std::string line = replyWith(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto doc = korvix_engine::json::parse_document(line);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ParseStateDocumentOnly)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -39,7 +39,8 @@ bool EngineState::hasCapability(std::string_view word) const {
 }
 
 // Every type of the document reads through one overload set; records list
-// their fields once, with the member each key fills and whether it must be there.
+// their fields once, in the order of their keys, with the member each key
+// fills and whether it must be there.
 namespace state_reading {
 
 namespace json = korvix_engine::json;
@@ -140,17 +141,30 @@ constexpr Field<R> optional(std::string_view key) {
 }
 
 // A required key must be there and not null (null fails as a value of the
-// wrong type); an optional one may be missing or null.
+// wrong type); an optional one may be missing or null. The engine writes its
+// keys sorted, as the tables list them, so the search for a member's field
+// starts after the field found last and mostly hits at once. A key given twice:
+// the later one counts.
 template <class R, std::size_t N>
 DecodeStatus readRecord(const Node& node, const std::array<Field<R>, N>& fields, R& out) {
+    static_assert(N <= 64);
     if (auto object = coding::expectObject(node); !object) return object;
-    for (const Field<R>& field : fields) {
-        const Node* value = node.find(field.key);
-        if (value == nullptr) {
-            if (field.required) return korvix::fail(coding::missingField(node, field.key));
-            continue;
+    std::uint64_t seen = 0;
+    std::size_t next = 0;
+    for (const json::NodeMember& member : node.members) {
+        for (std::size_t step = 0; step < N; ++step) {
+            const std::size_t i = (next + step) % N;
+            if (fields[i].key != member.key) continue;
+            seen |= std::uint64_t{1} << i;
+            if (auto read = fields[i].read(member.value, out); !read)
+                return korvix::fail(coding::atKey(std::move(read).error(), fields[i].key));
+            next = i + 1;
+            break;
         }
-        if (auto read = field.read(*value, out); !read) return korvix::fail(coding::atKey(std::move(read).error(), field.key));
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].required && !(seen & (std::uint64_t{1} << i)))
+            return korvix::fail(coding::missingField(node, fields[i].key));
     }
     return {};
 }
@@ -158,11 +172,16 @@ DecodeStatus readRecord(const Node& node, const std::array<Field<R>, N>& fields,
 DecodeStatus readValue(const Node& node, EngineConfiguration::Rule& out) {
     using R = EngineConfiguration::Rule;
     static constexpr std::array<Field<R>, 10> fields = {
-        required<R, &R::bundleId>("bundleId"),   required<R, &R::floating>("floating"),
-        optional<R, &R::widthRatio>("widthRatio"), optional<R, &R::index>("index"),
-        optional<R, &R::grid>("grid"),           optional<R, &R::dontFocus>("dontFocus"),
-        optional<R, &R::titleRegex>("titleRegex"), optional<R, &R::displayId>("displayId"),
-        optional<R, &R::heightRatio>("heightRatio"), optional<R, &R::workspace>("workspace"),
+        required<R, &R::bundleId>("bundleId"),
+        optional<R, &R::displayId>("displayId"),
+        optional<R, &R::dontFocus>("dontFocus"),
+        required<R, &R::floating>("floating"),
+        optional<R, &R::grid>("grid"),
+        optional<R, &R::heightRatio>("heightRatio"),
+        optional<R, &R::index>("index"),
+        optional<R, &R::titleRegex>("titleRegex"),
+        optional<R, &R::widthRatio>("widthRatio"),
+        optional<R, &R::workspace>("workspace"),
     };
     return readRecord(node, fields, out);
 }
@@ -180,32 +199,32 @@ DecodeStatus readValue(const Node& node, EngineConfiguration::Bindings& out) {
 DecodeStatus readValue(const Node& node, EngineConfiguration& out) {
     using C = EngineConfiguration;
     static constexpr std::array<Field<C>, 26> fields = {
+        required<C, &C::animationMs>("animationMs"),
         required<C, &C::axis>("axis"),
+        optional<C, &C::borderColor>("borderColor"),
+        required<C, &C::borderEnabled>("borderEnabled"),
+        optional<C, &C::centerMode>("centerMode"),
+        required<C, &C::dimInactive>("dimInactive"),
+        required<C, &C::displayAxes>("displayAxes"),
+        optional<C, &C::displayLayouts>("displayLayouts"),
+        optional<C, &C::dragModifier>("dragModifier"),
+        optional<C, &C::edgePadding>("edgePadding"),
+        required<C, &C::enabledDisplays>("enabledDisplays"),
+        required<C, &C::focusFollowsMouse>("focusFollowsMouse"),
+        required<C, &C::gap>("gap"),
+        optional<C, &C::gestureFingers>("gestureFingers"),
         optional<C, &C::layoutMode>("layoutMode"),
         optional<C, &C::layoutSlots>("layoutSlots"),
-        optional<C, &C::displayLayouts>("displayLayouts"),
-        optional<C, &C::workspaceLayouts>("workspaceLayouts"),
-        required<C, &C::gap>("gap"),
-        required<C, &C::animationMs>("animationMs"),
-        required<C, &C::focusFollowsMouse>("focusFollowsMouse"),
-        required<C, &C::borderEnabled>("borderEnabled"),
-        required<C, &C::dimInactive>("dimInactive"),
-        required<C, &C::reducedMotion>("reducedMotion"),
-        required<C, &C::trackpadGestures>("trackpadGestures"),
         required<C, &C::modifierScroll>("modifierScroll"),
-        required<C, &C::enabledDisplays>("enabledDisplays"),
-        required<C, &C::displayAxes>("displayAxes"),
-        optional<C, &C::workspaceAxes>("workspaceAxes"),
-        required<C, &C::shortcuts>("shortcuts"),
-        required<C, &C::rules>("rules"),
         optional<C, &C::mouseFollowsFocus>("mouseFollowsFocus"),
-        optional<C, &C::centerMode>("centerMode"),
-        optional<C, &C::edgePadding>("edgePadding"),
-        optional<C, &C::gestureFingers>("gestureFingers"),
-        optional<C, &C::snapToWindows>("snapToWindows"),
-        optional<C, &C::dragModifier>("dragModifier"),
-        optional<C, &C::borderColor>("borderColor"),
         optional<C, &C::newWindowWidth>("newWindowWidth"),
+        required<C, &C::reducedMotion>("reducedMotion"),
+        required<C, &C::rules>("rules"),
+        required<C, &C::shortcuts>("shortcuts"),
+        optional<C, &C::snapToWindows>("snapToWindows"),
+        required<C, &C::trackpadGestures>("trackpadGestures"),
+        optional<C, &C::workspaceAxes>("workspaceAxes"),
+        optional<C, &C::workspaceLayouts>("workspaceLayouts"),
     };
     return readRecord(node, fields, out);
 }
@@ -213,29 +232,32 @@ DecodeStatus readValue(const Node& node, EngineConfiguration& out) {
 DecodeStatus readValue(const Node& node, EngineState::Frame& out) {
     using F = EngineState::Frame;
     static constexpr std::array<Field<F>, 4> fields = {
-        required<F, &F::x>("x"), required<F, &F::y>("y"), required<F, &F::width>("width"),
-        required<F, &F::height>("height")};
+        required<F, &F::height>("height"),
+        required<F, &F::width>("width"),
+        required<F, &F::x>("x"),
+        required<F, &F::y>("y"),
+    };
     return readRecord(node, fields, out);
 }
 
 DecodeStatus readValue(const Node& node, EngineState::Group& out) {
     using G = EngineState::Group;
     static constexpr std::array<Field<G>, 15> fields = {
-        required<G, &G::id>("id"),
-        required<G, &G::windowIds>("windowIds"),
-        required<G, &G::tabbed>("tabbed"),
+        optional<G, &G::axis>("axis"),
+        required<G, &G::displayId>("displayId"),
         required<G, &G::focused>("focused"),
         required<G, &G::frame>("frame"),
-        required<G, &G::displayId>("displayId"),
-        optional<G, &G::spaceId>("spaceId"),
-        optional<G, &G::axis>("axis"),
-        optional<G, &G::visible>("visible"),
-        optional<G, &G::workspace>("workspace"),
-        optional<G, &G::widthRatio>("widthRatio"),
         optional<G, &G::heightRatio>("heightRatio"),
+        required<G, &G::id>("id"),
         optional<G, &G::layoutMode>("layoutMode"),
-        optional<G, &G::slot>("slot"),
         optional<G, &G::selectedWindowId>("selectedWindowId"),
+        optional<G, &G::slot>("slot"),
+        optional<G, &G::spaceId>("spaceId"),
+        required<G, &G::tabbed>("tabbed"),
+        optional<G, &G::visible>("visible"),
+        optional<G, &G::widthRatio>("widthRatio"),
+        required<G, &G::windowIds>("windowIds"),
+        optional<G, &G::workspace>("workspace"),
     };
     return readRecord(node, fields, out);
 }
@@ -243,15 +265,15 @@ DecodeStatus readValue(const Node& node, EngineState::Group& out) {
 DecodeStatus readValue(const Node& node, EngineState::ManagedWindow& out) {
     using W = EngineState::ManagedWindow;
     static constexpr std::array<Field<W>, 9> fields = {
-        required<W, &W::id>("id"),
         required<W, &W::appName>("appName"),
         required<W, &W::bundleId>("bundleId"),
+        optional<W, &W::displayId>("displayId"),
+        optional<W, &W::floatedByEngine>("floatedByEngine"),
+        optional<W, &W::floating>("floating"),
         required<W, &W::focused>("focused"),
         optional<W, &W::frame>("frame"),
+        required<W, &W::id>("id"),
         optional<W, &W::workspace>("workspace"),
-        optional<W, &W::displayId>("displayId"),
-        optional<W, &W::floating>("floating"),
-        optional<W, &W::floatedByEngine>("floatedByEngine"),
     };
     return readRecord(node, fields, out);
 }
@@ -259,50 +281,52 @@ DecodeStatus readValue(const Node& node, EngineState::ManagedWindow& out) {
 DecodeStatus readValue(const Node& node, EngineState::Display& out) {
     using D = EngineState::Display;
     static constexpr std::array<Field<D>, 14> fields = {
-        required<D, &D::id>("id"),
-        required<D, &D::name>("name"),
-        required<D, &D::width>("width"),
-        required<D, &D::height>("height"),
+        optional<D, &D::active>("active"),
         required<D, &D::axis>("axis"),
         required<D, &D::enabled>("enabled"),
-        optional<D, &D::spaceId>("spaceId"),
-        optional<D, &D::active>("active"),
-        optional<D, &D::x>("x"),
-        optional<D, &D::y>("y"),
-        optional<D, &D::workspace>("workspace"),
-        optional<D, &D::workspaces>("workspaces"),
+        required<D, &D::height>("height"),
+        required<D, &D::id>("id"),
         optional<D, &D::layoutMode>("layoutMode"),
         optional<D, &D::layoutSlots>("layoutSlots"),
+        required<D, &D::name>("name"),
+        optional<D, &D::spaceId>("spaceId"),
+        required<D, &D::width>("width"),
+        optional<D, &D::workspace>("workspace"),
+        optional<D, &D::workspaces>("workspaces"),
+        optional<D, &D::x>("x"),
+        optional<D, &D::y>("y"),
     };
     return readRecord(node, fields, out);
 }
 
 DecodeStatus readValue(const Node& node, EngineNotice& out) {
     using N = EngineNotice;
-    static constexpr std::array<Field<N>, 2> fields = {required<N, &N::code>("code"),
-                                                       required<N, &N::serial>("serial")};
+    static constexpr std::array<Field<N>, 2> fields = {
+        required<N, &N::code>("code"),
+        required<N, &N::serial>("serial"),
+    };
     return readRecord(node, fields, out);
 }
 
 DecodeStatus readValue(const Node& node, EngineState& out) {
     using S = EngineState;
     static constexpr std::array<Field<S>, 16> fields = {
-        optional<S, &S::revision>("revision"),
-        required<S, &S::running>("running"),
-        required<S, &S::paused>("paused"),
         required<S, &S::axis>("axis"),
+        optional<S, &S::capabilities>("capabilities"),
+        optional<S, &S::captureGroups>("captureGroups"),
+        optional<S, &S::config>("config"),
+        required<S, &S::displays>("displays"),
+        optional<S, &S::focusWindowId>("focusWindowId"),
+        optional<S, &S::groups>("groups"),
         optional<S, &S::layoutMode>("layoutMode"),
         optional<S, &S::layoutSlots>("layoutSlots"),
-        optional<S, &S::capabilities>("capabilities"),
-        optional<S, &S::focusWindowId>("focusWindowId"),
-        required<S, &S::undoCount>("undoCount"),
-        required<S, &S::permissionGranted>("permissionGranted"),
-        required<S, &S::windows>("windows"),
-        required<S, &S::displays>("displays"),
-        optional<S, &S::config>("config"),
-        optional<S, &S::groups>("groups"),
-        optional<S, &S::captureGroups>("captureGroups"),
         optional<S, &S::notice>("notice"),
+        required<S, &S::paused>("paused"),
+        required<S, &S::permissionGranted>("permissionGranted"),
+        optional<S, &S::revision>("revision"),
+        required<S, &S::running>("running"),
+        required<S, &S::undoCount>("undoCount"),
+        required<S, &S::windows>("windows"),
     };
     return readRecord(node, fields, out);
 }
@@ -310,8 +334,12 @@ DecodeStatus readValue(const Node& node, EngineState& out) {
 DecodeStatus readValue(const Node& node, EngineReply& out) {
     using R = EngineReply;
     static constexpr std::array<Field<R>, 5> fields = {
-        required<R, &R::id>("id"), required<R, &R::version>("version"), required<R, &R::ok>("ok"),
-        optional<R, &R::state>("state"), optional<R, &R::error>("error")};
+        optional<R, &R::error>("error"),
+        required<R, &R::id>("id"),
+        required<R, &R::ok>("ok"),
+        optional<R, &R::state>("state"),
+        required<R, &R::version>("version"),
+    };
     return readRecord(node, fields, out);
 }
 
