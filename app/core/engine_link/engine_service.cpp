@@ -82,6 +82,15 @@ struct EngineService::Stopped {
     }
 };
 
+korvix::Result<EnginePlaces> EnginePlaces::forUser(fs::path dataFolder, const places::UserEnvironment& environment,
+                                                  const fs::path& applicationProgram) {
+    auto runtime = places::runtimeFolder(environment);
+    if (!runtime) return korvix::fail(std::move(runtime).error());
+    return EnginePlaces{std::move(dataFolder), places::engineSocketPath(*runtime, environment.uid),
+                        places::logFolder(environment) / "engine.log",
+                        applicationProgram.parent_path() / EngineOwnership::engineProgramName};
+}
+
 std::shared_ptr<EngineService> EngineService::make(runtime::Executor& executor, const runtime::Clock& clock,
                                                    std::shared_ptr<EnginePlatform> platform, EnginePlaces places) {
     return std::shared_ptr<EngineService>(new EngineService(executor, clock, std::move(platform), std::move(places)));

@@ -23,6 +23,7 @@
 #include "app/core/engine_link/engine_controlling.h"
 #include "app/core/engine_link/engine_log.h"
 #include "app/core/engine_link/engine_platform.h"
+#include "app/core/places/user_places.h"
 #include "app/core/runtime/clock.h"
 #include "app/core/runtime/epoch_guard.h"
 #include "app/core/runtime/executor.h"
@@ -34,6 +35,14 @@ struct EnginePlaces {
     std::filesystem::path socket;      // in the private runtime folder
     std::filesystem::path log;         // engine.log
     std::filesystem::path executable;  // the korvix-engine program
+
+    // The places for the data folder the store chose: the socket
+    // "korvix-<uid>.sock" in the user's private runtime folder, "engine.log" in
+    // the log folder, and the engine program beside the application's own.
+    // Fails when no private runtime folder can be had.
+    static korvix::Result<EnginePlaces> forUser(std::filesystem::path dataFolder,
+                                                const places::UserEnvironment& environment,
+                                                const std::filesystem::path& applicationProgram);
 };
 
 class EngineService final : public EngineControlling, public std::enable_shared_from_this<EngineService> {

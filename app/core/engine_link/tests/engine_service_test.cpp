@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/core/engine_link/tests/fake_engine_platform.h"
 #include "app/core/runtime/manual_scheduler.h"
@@ -403,6 +404,32 @@ TEST_F(EngineServiceTest, LogIsCappedWhileTheEngineRuns) {
     scheduler.advanceBy(EngineService::logCheckInterval);
     EXPECT_LT(fs::file_size(places.log), 1000u);
     EXPECT_GT(fs::file_size(fs::path(places.log.string() + ".1")), 1'000'000u);
+}
+
+}  // namespace
+}  // namespace korvix_app::engine_link
+
+namespace korvix_app::engine_link {
+namespace {
+
+TEST(EnginePlaces, SocketInTheRuntimeFolderLogInTheStateFolderAndTheEngineBesideTheApplication) {
+    ScratchFolder scratch;
+    ASSERT_EQ(::mkdir((scratch / "run").c_str(), 0700), 0);
+    places::UserEnvironment environment;
+    const std::map<std::string, std::string> variables = {
+        {"XDG_RUNTIME_DIR", (scratch / "run").string()}, {"XDG_STATE_HOME", (scratch / "state").string()}};
+    environment.variable = [variables](std::string_view name) -> std::optional<std::string> {
+        auto found = variables.find(std::string(name));
+        if (found == variables.end()) return std::nullopt;
+        return found->second;
+    };
+    environment.uid = ::getuid();
+    auto chosen = EnginePlaces::forUser(scratch / "data", environment, "/opt/korvix/bin/Korvix");
+    ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+    EXPECT_EQ(chosen->directory, scratch / "data");
+    EXPECT_EQ(chosen->socket, scratch / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock"));
+    EXPECT_EQ(chosen->log, scratch / "state" / "Korvix" / "engine.log");
+    EXPECT_EQ(chosen->executable, fs::path("/opt/korvix/bin/korvix-engine"));
 }
 
 }  // namespace
