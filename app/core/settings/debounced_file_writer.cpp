@@ -31,6 +31,7 @@ struct DebouncedFileWriter::State {
     runtime::Duration delay;
     runtime::Executor& queue;
     ErrorHandler onError;
+    WriteCheck beforeWrite;
 
     std::mutex mutex;
     std::optional<std::string> pending;
@@ -41,8 +42,8 @@ struct DebouncedFileWriter::State {
     std::uint64_t generation = 0;
     runtime::Duration retryPause{};
 
-    State(fs::path u, runtime::Duration d, runtime::Executor& q, ErrorHandler e)
-        : url(std::move(u)), delay(d), queue(q), onError(std::move(e)) {}
+    State(fs::path u, runtime::Duration d, runtime::Executor& q, ErrorHandler e, WriteCheck check)
+        : url(std::move(u)), delay(d), queue(q), onError(std::move(e)), beforeWrite(std::move(check)) {}
 
     // Under the lock: replaces the scheduled write by one after `pause`.
     void scheduleLocked(const std::shared_ptr<State>& self, runtime::Duration pause) {
@@ -83,6 +84,9 @@ struct DebouncedFileWriter::State {
             pending.reset();
             return std::nullopt;
         }
+        if (beforeWrite) {
+            if (auto allowed = beforeWrite(); !allowed) return allowed.error();
+        }
         if (auto folders = createPrivateFolders(url.parent_path()); !folders) return folders.error();
         if (auto write = korvix::write_atomically(url, *pending); !write) return write.error();
         written = std::move(pending);
@@ -93,8 +97,8 @@ struct DebouncedFileWriter::State {
 };
 
 DebouncedFileWriter::DebouncedFileWriter(fs::path url, runtime::Duration delay, runtime::Executor& queue,
-                                         ErrorHandler onError)
-    : state_(std::make_shared<State>(std::move(url), delay, queue, std::move(onError))) {}
+                                         ErrorHandler onError, WriteCheck beforeWrite)
+    : state_(std::make_shared<State>(std::move(url), delay, queue, std::move(onError), std::move(beforeWrite))) {}
 
 DebouncedFileWriter::~DebouncedFileWriter() {
     std::lock_guard lock(state_->mutex);

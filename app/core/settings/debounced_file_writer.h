@@ -27,12 +27,15 @@ namespace korvix_app::settings {
 class DebouncedFileWriter {
 public:
     using ErrorHandler = std::function<void(const korvix::Error&)>;
+    // Asked right before each write; a failure stops the write as a failed
+    // write would (the bytes are kept and tried again).
+    using WriteCheck = std::function<korvix::Status()>;
 
     static constexpr runtime::Duration kLongestRetryPause = std::chrono::minutes(1);
 
     // `onError` hears of every failed write, on the thread that wrote.
     DebouncedFileWriter(std::filesystem::path url, runtime::Duration delay, runtime::Executor& queue,
-                        ErrorHandler onError);
+                        ErrorHandler onError, WriteCheck beforeWrite = nullptr);
     // Drops the scheduled write: an owner that must keep pending bytes flushes first.
     ~DebouncedFileWriter();
     DebouncedFileWriter(const DebouncedFileWriter&) = delete;
