@@ -122,3 +122,14 @@ Decoded<std::uint32_t> readUInt32(const json::Node& node) {
 }
 
 }  // namespace korvix_app::coding
+
+namespace korvix_app::coding {
+
+Decoded<ids::Uuid> readUuid(const json::Node& node) {
+    auto text = readString(node);
+    if (!text) return korvix::fail(std::move(text).error());
+    if (auto id = ids::Uuid::parse(*text)) return *id;
+    return korvix::fail(valueError(node, "a UUID"));
+}
+
+}  // namespace korvix_app::coding

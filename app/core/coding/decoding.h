@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/ids/uuid.h"
 #include "base/result.h"
 #include "engine/formats/json/node.h"
 
@@ -53,6 +54,8 @@ Decoded<double> readNumber(const json::Node& node);
 // the signed 64-bit range; a fractional number is a type error.
 Decoded<std::int64_t> readInteger(const json::Node& node);
 Decoded<std::uint32_t> readUInt32(const json::Node& node);
+// A UUID's text in either letter case.
+Decoded<ids::Uuid> readUuid(const json::Node& node);
 
 // Reads `key` into `target` with `read`, unless it is missing or null (then
 // `target` keeps its value).

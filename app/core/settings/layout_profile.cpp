@@ -33,22 +33,11 @@ std::vector<LayoutProfile> LayoutProfile::starters() {
     return profiles;
 }
 
-namespace {
-
-coding::Decoded<ids::Uuid> readProfileUuid(const json::Node& node) {
-    auto text = coding::readString(node);
-    if (!text) return korvix::fail(std::move(text).error());
-    if (auto id = ids::Uuid::parse(*text)) return *id;
-    return korvix::fail(coding::valueError(node, "a UUID"));
-}
-
-}  // namespace
-
 coding::Decoded<LayoutProfile> LayoutProfile::decode(const json::Node& node) {
     if (auto object = coding::expectObject(node); !object) return korvix::fail(std::move(object).error());
     LayoutProfile profile;
     std::optional<ids::Uuid> id;
-    if (auto read = coding::readOptionalField(node, "id", id, readProfileUuid); !read) {
+    if (auto read = coding::readOptionalField(node, "id", id, coding::readUuid); !read) {
         return korvix::fail(std::move(read).error());
     }
     profile.id = id ? *id : ids::Uuid::random();

@@ -4,21 +4,10 @@ namespace korvix_app::settings {
 
 namespace json = korvix_engine::json;
 
-namespace {
-
-coding::Decoded<ids::Uuid> readRuleUuid(const json::Node& node) {
-    auto text = coding::readString(node);
-    if (!text) return korvix::fail(std::move(text).error());
-    if (auto id = ids::Uuid::parse(*text)) return *id;
-    return korvix::fail(coding::valueError(node, "a UUID"));
-}
-
-}  // namespace
-
 coding::Decoded<WindowRule> WindowRule::decode(const json::Node& node) {
     if (auto object = coding::expectObject(node); !object) return korvix::fail(std::move(object).error());
     WindowRule rule;
-    auto id = coding::readRequiredField(node, "id", readRuleUuid);
+    auto id = coding::readRequiredField(node, "id", coding::readUuid);
     if (!id) return korvix::fail(std::move(id).error());
     rule.id = *id;
     auto bundle = coding::readRequiredField(node, "bundleIdentifier", coding::readString);

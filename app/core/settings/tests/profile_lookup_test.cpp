@@ -61,7 +61,9 @@ TEST(ProfileLookup, ExactMatchesWinOverFoldedOnes) {
         for (const std::string& name : c.names) profiles.push_back(profileNamed(name));
         auto result = ProfileLookup::find(*ProfileSelector::make(std::nullopt, c.wanted), profiles);
         EXPECT_EQ(result.kind, c.kind) << c.wanted;
-        if (c.kind == Kind::found) EXPECT_EQ(result.profile, profiles[c.index]) << c.wanted;
+        if (c.kind == Kind::found) {
+            EXPECT_EQ(result.profile, profiles[c.index]) << c.wanted;
+        }
     }
 }
 
