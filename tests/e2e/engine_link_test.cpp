@@ -8,7 +8,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,6 +17,7 @@
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/engine_link/system_engine_platform.h"
 #include "app/core/runtime/worker_executor.h"
+#include "app/core/testing/run_to_completion.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "tests/e2e/child_process.h"
 
@@ -67,23 +67,7 @@ struct LinkedDesktop {
 
     template <class T>
     T run(runtime::Task<T> task) {
-        auto done = std::make_shared<std::promise<T>>();
-        auto result = done->get_future();
-        auto shared = std::make_shared<runtime::Task<T>>(std::move(task));
-        executor.post([this, shared, done] {
-            runtime::spawn(executor, [](std::shared_ptr<runtime::Task<T>> work,
-                                        std::shared_ptr<std::promise<T>> promise) -> runtime::Task<void> {
-                promise->set_value(co_await std::move(*work));
-            }(shared, done));
-        });
-        EXPECT_EQ(result.wait_for(60s), std::future_status::ready);
-        return result.get();
-    }
-    void run(runtime::Task<void> task) {
-        run([](runtime::Task<void> work) -> runtime::Task<bool> {
-            co_await std::move(work);
-            co_return true;
-        }(std::move(task)));
+        return korvix_app::testing::runToCompletion(executor, std::move(task));
     }
 
     link::ConfigurationDocument configuration() const {

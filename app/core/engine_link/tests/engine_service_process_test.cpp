@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <future>
 
 #include "app/core/engine_link/engine_ownership.h"
 #include "app/core/engine_link/engine_request.h"
@@ -14,6 +13,7 @@
 #include "app/core/engine_link/unix_socket_transport.h"
 #include "app/core/process/child_process.h"
 #include "app/core/runtime/worker_executor.h"
+#include "app/core/testing/run_to_completion.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::engine_link {
@@ -72,26 +72,9 @@ struct EngineProcessTest : ::testing::Test {
         return exits;
     }
 
-    // Runs a task on the service's executor and waits for its value.
     template <class T>
     T run(runtime::Task<T> task) {
-        auto done = std::make_shared<std::promise<T>>();
-        auto result = done->get_future();
-        auto shared = std::make_shared<runtime::Task<T>>(std::move(task));
-        executor.post([this, shared, done] {
-            runtime::spawn(executor, [](std::shared_ptr<runtime::Task<T>> work,
-                                        std::shared_ptr<std::promise<T>> promise) -> runtime::Task<void> {
-                promise->set_value(co_await std::move(*work));
-            }(shared, done));
-        });
-        EXPECT_EQ(result.wait_for(60s), std::future_status::ready);
-        return result.get();
-    }
-    void run(runtime::Task<void> task) {
-        run([](runtime::Task<void> work) -> runtime::Task<bool> {
-            co_await std::move(work);
-            co_return true;
-        }(std::move(task)));
+        return korvix_app::testing::runToCompletion(executor, std::move(task));
     }
 
     static json::Object document(const std::vector<std::uint32_t>&) {

@@ -1,0 +1,41 @@
+#pragma once
+// For tests in real time: runs a task on an executor that works on another
+// thread (a WorkerExecutor) and waits for its value on the calling thread.
+// The limit guards against a hang; it measures nothing.
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "app/core/runtime/executor.h"
+#include "app/core/runtime/task.h"
+
+namespace korvix_app::testing {
+
+template <class T>
+T runToCompletion(runtime::Executor& executor, runtime::Task<T> task,
+                  std::chrono::seconds limit = std::chrono::seconds(60)) {
+    auto done = std::make_shared<std::promise<T>>();
+    auto result = done->get_future();
+    auto work = std::make_shared<runtime::Task<T>>(std::move(task));
+    // Spawned from the executor's own thread, as every task there is.
+    executor.post([&executor, work, done] {
+        runtime::spawn(executor, [](std::shared_ptr<runtime::Task<T>> inner,
+                                    std::shared_ptr<std::promise<T>> promise) -> runtime::Task<void> {
+            promise->set_value(co_await std::move(*inner));
+        }(work, done));
+    });
+    if (result.wait_for(limit) != std::future_status::ready) std::abort();
+    return result.get();
+}
+
+inline void runToCompletion(runtime::Executor& executor, runtime::Task<void> task,
+                            std::chrono::seconds limit = std::chrono::seconds(60)) {
+    runToCompletion(executor, [](runtime::Task<void> inner) -> runtime::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)), limit);
+}
+
+}  // namespace korvix_app::testing
