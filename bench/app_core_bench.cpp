@@ -14,6 +14,9 @@
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/catalog/shortcut_editing.h"
 #include "app/core/engine_link/engine_state.h"
+#include "app/core/settings/persisted_settings.h"
+#include "app/core/settings/profile_lookup.h"
+#include "app/core/settings/settings_repository.h"
 #include "engine/formats/json/reader.h"
 #include "engine/formats/json/writer.h"
 
@@ -125,6 +128,87 @@ void BM_ParseStateDocumentOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_ParseStateDocumentOnly)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The settings model at its limits: 256 rules (every fourth with a title
+// pattern), 100 bindings and, for the document, 50 profiles.
+settings::AppConfiguration largestConfiguration() {
+    settings::AppConfiguration c;
+    for (int i = 0; i < 256; ++i) {
+        settings::WindowRule rule;
+        rule.id = ids::Uuid::random();
+        rule.bundleIdentifier = "com.example.app" + std::to_string(i);
+        rule.preferredWidth = 0.5;
+        if (i % 4 == 0) rule.titleRegex = "^(Inbox|Drafts) \\(" + std::to_string(i) + "\\)";
+        c.rules.push_back(rule);
+    }
+    while (c.shortcuts.size() < 100) c.shortcuts.push_back({"no-such-action-" + std::to_string(c.shortcuts.size()), ""});
+    return c;
+}
+
+// What every edit of a rule costs: the whole validation, patterns compiled.
+void BM_ValidateLargestConfiguration(benchmark::State& state) {
+    settings::AppConfiguration c = largestConfiguration();
+    c.shortcuts.resize(catalog::ShortcutCatalog::actionNames().size());  // valid bindings only
+    for (auto _ : state) benchmark::DoNotOptimize(c.validated());
+}
+BENCHMARK(BM_ValidateLargestConfiguration)->Unit(benchmark::kMicrosecond);
+
+// What an edit of another setting costs: rules and bindings unchanged.
+void BM_ValidateUnchangedRules(benchmark::State& state) {
+    settings::AppConfiguration c = largestConfiguration();
+    c.shortcuts.resize(catalog::ShortcutCatalog::actionNames().size());
+    const settings::AppConfiguration previous = c;
+    c.gap = 20;
+    for (auto _ : state) benchmark::DoNotOptimize(c.validated(&previous));
+}
+BENCHMARK(BM_ValidateUnchangedRules)->Unit(benchmark::kMicrosecond);
+
+settings::PersistedSettings largestSettings() {
+    settings::PersistedSettings s;
+    s.configuration = largestConfiguration();
+    s.configuration.shortcuts.resize(catalog::ShortcutCatalog::actionNames().size());
+    s.profiles.clear();
+    for (int i = 0; i < 50; ++i) {
+        s.profiles.push_back(settings::LayoutProfile::make(ids::Uuid::random(), "Profile " + std::to_string(i),
+                                                           s.configuration));
+    }
+    return s;
+}
+
+void BM_EncodeSettings(benchmark::State& state) {
+    const settings::PersistedSettings s = largestSettings();
+    const settings::SettingsRepository repository("/nonexistent");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto encoded = repository.encode(s);
+        bytes = encoded->size();
+        benchmark::DoNotOptimize(encoded);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeSettings)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeSettings(benchmark::State& state) {
+    const std::string text = korvix_engine::json::to_compact(largestSettings().encode());
+    for (auto _ : state) {
+        auto document = coding::parseDocument(text);
+        benchmark::DoNotOptimize(settings::PersistedSettings::decode(*document));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeSettings)->Unit(benchmark::kMillisecond);
+
+// A link naming a profile by a name only the folded pass finds, among N profiles.
+void BM_FindProfileByFoldedName(benchmark::State& state) {
+    std::vector<settings::LayoutProfile> profiles;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        profiles.push_back(settings::LayoutProfile::make(ids::Uuid::random(), "Caf\u00e9 " + std::to_string(i),
+                                                         settings::AppConfiguration()));
+    }
+    const auto selector = *settings::ProfileSelector::make(std::nullopt, "CAFE " + std::to_string(state.range(0) - 1));
+    for (auto _ : state) benchmark::DoNotOptimize(settings::ProfileLookup::find(selector, profiles));
+}
+BENCHMARK(BM_FindProfileByFoldedName)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();
