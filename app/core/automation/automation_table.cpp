@@ -41,7 +41,7 @@ Verb verbWith(std::string name, std::string engineAction, Parameter parameter, s
     return verb;
 }
 
-std::vector<std::string> joined(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::vector<std::string> concatenatedLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<std::string> all = a;
     all.insert(all.end(), b.begin(), b.end());
     return all;
@@ -52,7 +52,7 @@ std::vector<Verb> buildVerbs() {
     const auto& directions = AutomationTable::directions();
     std::vector<Verb> verbs;
     verbs.push_back(verbWith("focus", "focus",
-                             choiceParameter("direction", true, joined(edges, AutomationTable::positions())),
+                             choiceParameter("direction", true, concatenatedLists(edges, AutomationTable::positions())),
                              "focus left|right|up|down|first|last, or 1 to 9 for that window of the strip"));
     {
         Parameter id{"id", Parameter::WindowID{}, true, "windowId", {}};
@@ -238,7 +238,7 @@ const std::vector<std::string>& AutomationTable::directions() {
 }
 
 const std::vector<std::string>& AutomationTable::edges() {
-    static const std::vector<std::string> list = joined(directions(), {"first", "last"});
+    static const std::vector<std::string> list = concatenatedLists(directions(), {"first", "last"});
     return list;
 }
 
