@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 namespace {
 

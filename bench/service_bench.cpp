@@ -20,7 +20,7 @@
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 namespace service = korvix_engine::service;
 namespace formats = korvix_engine::formats;
 

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto again = formats::parse_request(formats::request_line(*request));
         KORVIX_FUZZ_CHECK(again && *again == *request);
         (void)formats::within_envelope_limits(request->id, request->action, request->args);
-        if (const json::Value* mode = request->args.find("mode")) (void)formats::layout_mode_from_value(*mode);
-        if (const json::Value* axis = request->args.find("axis")) (void)formats::axis_from_value(*axis);
+        if (const korvix::json::Value* mode = request->args.find("mode")) (void)formats::layout_mode_from_value(*mode);
+        if (const korvix::json::Value* axis = request->args.find("axis")) (void)formats::axis_from_value(*axis);
     }
 
     if (auto response = formats::parse_response(line)) {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "fuzz/fuzz_check.h"
 
-using namespace korvix_engine;
+namespace json = korvix::json;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -16,7 +16,7 @@
 #include "engine/core/shortcut.h"
 #include "engine/core/shortcut_table.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 class Value;
 }
 
@@ -87,10 +87,10 @@ struct Config {
     // counts), migrated, then validated. Fails with one line naming the fault.
     static korvix::Result<Config> parse(std::string_view text);
     // A JSON value read into a configuration, migrated but not range-checked.
-    static korvix::Result<Config> from_value(json::Value value);
+    static korvix::Result<Config> from_value(korvix::json::Value value);
     // This configuration with the patch's top-level keys put in place of its
     // own, read and validated. This configuration is never changed.
-    korvix::Result<Config> merged(const json::Value& patch) const;
+    korvix::Result<Config> merged(const korvix::json::Value& patch) const;
 
     // The first fault of range, key form, count, pattern or chord, or success.
     korvix::Status validate() const;

@@ -1,13 +1,13 @@
 #include "engine/core/config_json.h"
 
-#include "engine/formats/json/value.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::core {
 
 namespace {
 
-using json::Value;
+using korvix::json::Value;
 
 template <class T>
 Value optional_value(const std::optional<T>& field) {
@@ -16,14 +16,14 @@ Value optional_value(const std::optional<T>& field) {
 
 Value shortcut_value(const Shortcut& shortcut) {
     if (!shortcut.is_list()) return Value(shortcut.chord());
-    json::Array chords(shortcut.chords().begin(), shortcut.chords().end());
+    korvix::json::Array chords(shortcut.chords().begin(), shortcut.chords().end());
     return Value(std::move(chords));
 }
 
 Value policy_map_value(const LayoutPolicyMap& policies) {
-    json::Object object;
+    korvix::json::Object object;
     for (const auto& [key, policy] : policies) {
-        json::Object entry;
+        korvix::json::Object entry;
         entry.set("mode", layout_mode_value(policy.mode));
         entry.set("slots", policy.slots);
         object.set(key, std::move(entry));
@@ -32,7 +32,7 @@ Value policy_map_value(const LayoutPolicyMap& policies) {
 }
 
 Value axis_map_value(const AxisMap& axes) {
-    json::Object object;
+    korvix::json::Object object;
     for (const auto& [key, axis] : axes) object.set(key, word(axis));
     return object;
 }
@@ -70,7 +70,7 @@ void visit_config(const Config& c, Visit&& visit, VisitRules&& visit_rules) {
     visit("reducedMotion", Value(c.reduced_motion));
     visit("trackpadGestures", Value(c.trackpad_gestures));
     visit("modifierScroll", Value(c.modifier_scroll));
-    visit("enabledDisplays", Value(json::Array(c.enabled_displays.begin(), c.enabled_displays.end())));
+    visit("enabledDisplays", Value(korvix::json::Array(c.enabled_displays.begin(), c.enabled_displays.end())));
     visit("displayAxes", axis_map_value(c.display_axes));
     visit("workspaceAxes", axis_map_value(c.workspace_axes));
     visit("mouseFollowsFocus", Value(c.mouse_follows_focus));
@@ -81,7 +81,7 @@ void visit_config(const Config& c, Visit&& visit, VisitRules&& visit_rules) {
     visit("dragModifier", Value(word(c.drag_modifier)));
     visit("newWindowWidth", Value(c.new_window_width));
     visit("borderColor", Value(c.border_color));
-    json::Object shortcuts;
+    korvix::json::Object shortcuts;
     for (const auto& [action, shortcut] : c.shortcuts) shortcuts.set(action, shortcut_value(shortcut));
     visit("shortcuts", Value(std::move(shortcuts)));
     visit_rules("rules", c.rules);
@@ -92,16 +92,16 @@ void visit_config(const Config& c, Visit&& visit, VisitRules&& visit_rules) {
 Value layout_mode_value(LayoutMode mode) { return Value(word(mode)); }
 
 Value rule_to_value(const Rule& rule) {
-    json::Object object;
+    korvix::json::Object object;
     visit_rule(rule, [&](std::string_view key, Value value) { object.set(std::string(key), std::move(value)); });
     return object;
 }
 
 Value config_to_value(const Config& config) {
-    json::Object object;
+    korvix::json::Object object;
     auto set = [&](std::string_view key, Value value) { object.set(std::string(key), std::move(value)); };
     visit_config(config, set, [&](std::string_view key, const std::vector<Rule>& rules) {
-        json::Array array;
+        korvix::json::Array array;
         array.reserve(rules.size());
         for (const Rule& rule : rules) array.push_back(rule_to_value(rule));
         set(key, Value(std::move(array)));
@@ -109,7 +109,7 @@ Value config_to_value(const Config& config) {
     return object;
 }
 
-void write_config_pretty(const Config& config, json::Writer& writer) {
+void write_config_pretty(const Config& config, korvix::json::Writer& writer) {
     auto write = [&](std::string_view key, const Value& value) {
         writer.key(key);
         writer.value(value);
@@ -130,12 +130,12 @@ void write_config_pretty(const Config& config, json::Writer& writer) {
 
 std::string config_to_pretty_json(const Config& config) {
     std::string out;
-    json::StringSink sink(out);
-    json::Writer writer(sink, json::Layout::Indented);
+    korvix::json::StringSink sink(out);
+    korvix::json::Writer writer(sink, korvix::json::Layout::Indented);
     write_config_pretty(config, writer);
     return out;
 }
 
-std::string shortcut_to_json(const Shortcut& shortcut) { return json::to_compact(shortcut_value(shortcut)); }
+std::string shortcut_to_json(const Shortcut& shortcut) { return korvix::json::to_compact(shortcut_value(shortcut)); }
 
 }  // namespace korvix_engine::core

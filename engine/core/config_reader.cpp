@@ -6,16 +6,16 @@
 
 #include "engine/core/config.h"
 #include "engine/core/config_json.h"
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/messages.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/decode.h"
+#include "base/json/messages.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::core {
 
 namespace {
 
-using json::DecodeStatus;
-using json::Node;
+using korvix::json::DecodeStatus;
+using korvix::json::Node;
 
 constexpr std::array<std::string_view, 27> kConfigFields = {
     "schemaVersion", "layoutMode",       "layoutSlots",      "displayLayouts",  "workspaceLayouts",
@@ -29,10 +29,10 @@ constexpr std::array<std::string_view, 10> kRuleFields = {
     "displayId", "index",   "grid",       "dontFocus",   "workspace"};
 constexpr std::array<std::string_view, 2> kPolicyFields = {"mode", "slots"};
 
-constexpr json::RecordShape kConfigShape{"Config", kConfigFields, 0, 0, json::UnknownFields::Refuse};
-constexpr json::RecordShape kRuleShape{"Rule", kRuleFields, 0b1, 1, json::UnknownFields::Refuse};
-constexpr json::RecordShape kPolicyShape{"LayoutPolicy", kPolicyFields, 0b11, 2,
-                                         json::UnknownFields::Refuse};
+constexpr korvix::json::RecordShape kConfigShape{"Config", kConfigFields, 0, 0, korvix::json::UnknownFields::Refuse};
+constexpr korvix::json::RecordShape kRuleShape{"Rule", kRuleFields, 0b1, 1, korvix::json::UnknownFields::Refuse};
+constexpr korvix::json::RecordShape kPolicyShape{"LayoutPolicy", kPolicyFields, 0b11, 2,
+                                         korvix::json::UnknownFields::Refuse};
 
 constexpr std::array<std::string_view, 4> kLayoutModeWords = {"scroll", "strip", "grid", "columns"};
 constexpr std::array<std::string_view, 2> kAxisWords = {"horizontal", "vertical"};
@@ -50,8 +50,8 @@ DecodeStatus store(T& field, const Node& node, Read&& read) {
 
 template <class Enum, std::size_t N>
 auto word_reader(const std::array<std::string_view, N>& words, std::array<Enum, N> values) {
-    return [&words, values](const Node& node) -> json::Decoded<Enum> {
-        auto index = json::read_word(node, words);
+    return [&words, values](const Node& node) -> korvix::json::Decoded<Enum> {
+        auto index = korvix::json::read_word(node, words);
         if (!index) return korvix::fail(std::move(index).error());
         return values[*index];
     };
@@ -66,33 +66,33 @@ const auto read_drag_modifier = word_reader<DragModifier>(
     kDragModifierWords,
     {DragModifier::Off, DragModifier::CtrlCmd, DragModifier::AltCmd, DragModifier::CtrlAlt});
 
-json::Decoded<LayoutPolicy> read_policy(const Node& node) {
+korvix::json::Decoded<LayoutPolicy> read_policy(const Node& node) {
     LayoutPolicy policy;
-    auto status = json::read_record(node, kPolicyShape, [&](std::size_t field, const Node& value) {
+    auto status = korvix::json::read_record(node, kPolicyShape, [&](std::size_t field, const Node& value) {
         return field == 0 ? store(policy.mode, value, read_layout_mode)
-                          : store(policy.slots, value, json::read_u8);
+                          : store(policy.slots, value, korvix::json::read_u8);
     });
     if (!status) return korvix::fail(std::move(status).error());
     return policy;
 }
 
-json::Decoded<Rule> read_rule(const Node& node) {
+korvix::json::Decoded<Rule> read_rule(const Node& node) {
     Rule rule;
     auto optional = [](auto read) {
-        return [read](const Node& value) { return json::read_optional(value, read); };
+        return [read](const Node& value) { return korvix::json::read_optional(value, read); };
     };
-    auto status = json::read_record(node, kRuleShape, [&](std::size_t field, const Node& value) -> DecodeStatus {
+    auto status = korvix::json::read_record(node, kRuleShape, [&](std::size_t field, const Node& value) -> DecodeStatus {
         switch (field) {
-            case 0: return store(rule.bundle_id, value, json::read_string);
-            case 1: return store(rule.floating, value, json::read_bool);
-            case 2: return store(rule.width_ratio, value, optional(json::read_f64));
-            case 3: return store(rule.height_ratio, value, optional(json::read_f64));
-            case 4: return store(rule.title_regex, value, optional(json::read_string));
-            case 5: return store(rule.display_id, value, optional(json::read_u32));
-            case 6: return store(rule.index, value, optional(json::read_u16));
-            case 7: return store(rule.grid, value, optional(json::read_string));
-            case 8: return store(rule.dont_focus, value, json::read_bool);
-            default: return store(rule.workspace, value, optional(json::read_u8));
+            case 0: return store(rule.bundle_id, value, korvix::json::read_string);
+            case 1: return store(rule.floating, value, korvix::json::read_bool);
+            case 2: return store(rule.width_ratio, value, optional(korvix::json::read_f64));
+            case 3: return store(rule.height_ratio, value, optional(korvix::json::read_f64));
+            case 4: return store(rule.title_regex, value, optional(korvix::json::read_string));
+            case 5: return store(rule.display_id, value, optional(korvix::json::read_u32));
+            case 6: return store(rule.index, value, optional(korvix::json::read_u16));
+            case 7: return store(rule.grid, value, optional(korvix::json::read_string));
+            case 8: return store(rule.dont_focus, value, korvix::json::read_bool);
+            default: return store(rule.workspace, value, optional(korvix::json::read_u8));
         }
     });
     if (!status) return korvix::fail(std::move(status).error());
@@ -101,9 +101,9 @@ json::Decoded<Rule> read_rule(const Node& node) {
 
 template <class Map, class Read>
 DecodeStatus read_map(Map& map, const Node& node, Read&& read) {
-    if (!node.is_object()) return korvix::fail(json::invalid_type(node, "a map"));
+    if (!node.is_object()) return korvix::fail(korvix::json::invalid_type(node, "a map"));
     map.clear();
-    for (const json::NodeMember& member : node.members) {
+    for (const korvix::json::NodeMember& member : node.members) {
         auto value = read(member.value);
         if (!value) return korvix::fail(std::move(value).error());
         map.insert_or_assign(member.key, std::move(*value));
@@ -113,7 +113,7 @@ DecodeStatus read_map(Map& map, const Node& node, Read&& read) {
 
 template <class Item, class Read>
 DecodeStatus read_list(std::vector<Item>& list, const Node& node, Read&& read) {
-    if (!node.is_array()) return korvix::fail(json::invalid_type(node, "a sequence"));
+    if (!node.is_array()) return korvix::fail(korvix::json::invalid_type(node, "a sequence"));
     list.clear();
     list.reserve(node.items.size());
     for (const Node& item : node.items) {
@@ -124,7 +124,7 @@ DecodeStatus read_list(std::vector<Item>& list, const Node& node, Read&& read) {
     return {};
 }
 
-json::Decoded<Shortcut> read_shortcut(const Node& node) {
+korvix::json::Decoded<Shortcut> read_shortcut(const Node& node) {
     if (node.is_string()) return Shortcut(node.text);
     if (node.is_array()) {
         std::vector<std::string> chords;
@@ -135,44 +135,44 @@ json::Decoded<Shortcut> read_shortcut(const Node& node) {
         }
         if (chords.size() == node.items.size()) return Shortcut(std::move(chords));
     }
-    return korvix::fail(json::Error{"data did not match any variant of untagged enum Shortcut", node.position});
+    return korvix::fail(korvix::json::Error{"data did not match any variant of untagged enum Shortcut", node.position});
 }
 
 DecodeStatus read_config_field(Config& c, std::size_t field, const Node& value) {
     switch (field) {
-        case 0: return store(c.schema_version, value, json::read_u32);
+        case 0: return store(c.schema_version, value, korvix::json::read_u32);
         case 1: return store(c.layout_mode, value, read_layout_mode);
-        case 2: return store(c.layout_slots, value, json::read_u8);
+        case 2: return store(c.layout_slots, value, korvix::json::read_u8);
         case 3: return read_map(c.display_layouts, value, read_policy);
         case 4: return read_map(c.workspace_layouts, value, read_policy);
         case 5: return store(c.axis, value, read_axis);
-        case 6: return store(c.gap, value, json::read_u16);
-        case 7: return store(c.animation_ms, value, json::read_u16);
-        case 8: return store(c.focus_follows_mouse, value, json::read_bool);
-        case 9: return store(c.border_enabled, value, json::read_bool);
-        case 10: return store(c.dim_inactive, value, json::read_bool);
-        case 11: return store(c.reduced_motion, value, json::read_bool);
-        case 12: return store(c.trackpad_gestures, value, json::read_bool);
-        case 13: return store(c.modifier_scroll, value, json::read_bool);
-        case 14: return read_list(c.enabled_displays, value, json::read_u32);
+        case 6: return store(c.gap, value, korvix::json::read_u16);
+        case 7: return store(c.animation_ms, value, korvix::json::read_u16);
+        case 8: return store(c.focus_follows_mouse, value, korvix::json::read_bool);
+        case 9: return store(c.border_enabled, value, korvix::json::read_bool);
+        case 10: return store(c.dim_inactive, value, korvix::json::read_bool);
+        case 11: return store(c.reduced_motion, value, korvix::json::read_bool);
+        case 12: return store(c.trackpad_gestures, value, korvix::json::read_bool);
+        case 13: return store(c.modifier_scroll, value, korvix::json::read_bool);
+        case 14: return read_list(c.enabled_displays, value, korvix::json::read_u32);
         case 15: return read_map(c.display_axes, value, read_axis);
         case 16: return read_map(c.workspace_axes, value, read_axis);
-        case 17: return store(c.mouse_follows_focus, value, json::read_bool);
+        case 17: return store(c.mouse_follows_focus, value, korvix::json::read_bool);
         case 18: return store(c.center_mode, value, read_center_mode);
-        case 19: return store(c.edge_padding, value, json::read_u16);
-        case 20: return store(c.gesture_fingers, value, json::read_u8);
-        case 21: return store(c.snap_to_windows, value, json::read_bool);
+        case 19: return store(c.edge_padding, value, korvix::json::read_u16);
+        case 20: return store(c.gesture_fingers, value, korvix::json::read_u8);
+        case 21: return store(c.snap_to_windows, value, korvix::json::read_bool);
         case 22: return store(c.drag_modifier, value, read_drag_modifier);
-        case 23: return store(c.new_window_width, value, json::read_f64);
-        case 24: return store(c.border_color, value, json::read_string);
+        case 23: return store(c.new_window_width, value, korvix::json::read_f64);
+        case 24: return store(c.border_color, value, korvix::json::read_string);
         case 25: return read_map(c.shortcuts, value, read_shortcut);
         default: return read_list(c.rules, value, read_rule);
     }
 }
 
-json::Decoded<Config> read_config(const Node& node) {
+korvix::json::Decoded<Config> read_config(const Node& node) {
     Config config;
-    auto status = json::read_record(node, kConfigShape, [&](std::size_t field, const Node& value) {
+    auto status = korvix::json::read_record(node, kConfigShape, [&](std::size_t field, const Node& value) {
         return read_config_field(config, field, value);
     });
     if (!status) return korvix::fail(std::move(status).error());
@@ -182,7 +182,7 @@ json::Decoded<Config> read_config(const Node& node) {
 // When the whole document fails, the first key in byte order that fails on its
 // own names the fault.
 std::string blame(const Node& document, const std::string& whole_message) {
-    for (const json::NodeMember& member : document.members) {
+    for (const korvix::json::NodeMember& member : document.members) {
         if (member.key == "rules" && member.value.is_array()) {
             for (std::size_t i = 0; i < member.value.items.size(); ++i) {
                 auto rule = read_rule(member.value.items[i]);
@@ -195,7 +195,7 @@ std::string blame(const Node& document, const std::string& whole_message) {
         auto config = read_config(alone);
         if (config) continue;
         std::string message = config.error().text();
-        std::string key = json::escape_for_message(member.key);
+        std::string key = korvix::json::escape_for_message(member.key);
         if (message.starts_with("unknown field")) return key + ": unknown setting (" + message + ")";
         return key + ": " + message;
     }
@@ -204,22 +204,22 @@ std::string blame(const Node& document, const std::string& whole_message) {
 
 }  // namespace
 
-korvix::Result<Config> Config::from_value(json::Value value) {
+korvix::Result<Config> Config::from_value(korvix::json::Value value) {
     if (!value.is_object()) return korvix::fail("configuration: must be a JSON object");
-    json::Value* version = value.as_object().find("schemaVersion");
-    if (version && version->kind() == json::Value::Kind::Unsigned && version->as_unsigned() == 1) {
-        *version = json::Value(2);
+    korvix::json::Value* version = value.as_object().find("schemaVersion");
+    if (version && version->kind() == korvix::json::Value::Kind::Unsigned && version->as_unsigned() == 1) {
+        *version = korvix::json::Value(2);
     }
     // Objects of a Value iterate in byte order, so the blame walk below takes
     // the keys in that order too.
-    Node document = json::to_node(value);
+    Node document = korvix::json::to_node(value);
     auto config = read_config(document);
     if (config) return std::move(*config);
     return korvix::fail(blame(document, config.error().text()));
 }
 
 korvix::Result<Config> Config::parse(std::string_view text) {
-    auto value = json::parse_value(text);
+    auto value = korvix::json::parse_value(text);
     if (!value) return korvix::fail("configuration: not valid JSON (" + value.error().text() + ")");
     auto config = from_value(std::move(*value));
     if (!config) return config;
@@ -227,8 +227,8 @@ korvix::Result<Config> Config::parse(std::string_view text) {
     return config;
 }
 
-korvix::Result<Config> Config::merged(const json::Value& patch) const {
-    json::Value document = config_to_value(*this);
+korvix::Result<Config> Config::merged(const korvix::json::Value& patch) const {
+    korvix::json::Value document = config_to_value(*this);
     if (!patch.is_object()) return korvix::fail("Configuration must be a JSON object");
     for (const auto& [key, value] : patch.as_object()) document.as_object().set(key, value);
     auto config = from_value(std::move(document));

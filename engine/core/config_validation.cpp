@@ -10,7 +10,7 @@
 #include "engine/core/config.h"
 #include "engine/core/key_chord.h"
 #include "engine/core/title_pattern.h"
-#include "engine/formats/json/messages.h"
+#include "base/json/messages.h"
 
 namespace korvix_engine::core {
 
@@ -20,7 +20,7 @@ using korvix::Status;
 
 // The configuration's messages quote map keys and action names as written,
 // with control characters escaped so each message stays one line.
-std::string quoted(std::string_view user_text) { return json::escape_for_message(user_text); }
+std::string quoted(std::string_view user_text) { return korvix::json::escape_for_message(user_text); }
 
 // Decimal digits after at most one leading "+", with a value of at most `max`.
 bool is_decimal_at_most(std::string_view text, std::uint64_t max) {

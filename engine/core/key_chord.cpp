@@ -1,6 +1,6 @@
 #include "engine/core/key_chord.h"
 
-#include "engine/types/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::config {
 namespace {
@@ -15,10 +15,10 @@ std::string identity_of_key(const PhysicalChord& chord) {
 
 std::optional<ChordParts> split_chord(std::string_view chord) {
     const auto dash = chord.find('-');
-    if (dash == std::string_view::npos) return ChordParts{std::nullopt, types::trim_white_space(chord)};
+    if (dash == std::string_view::npos) return ChordParts{std::nullopt, korvix::utf8::trim_white_space(chord)};
     const std::string_view key = chord.substr(dash + 1);
     if (key.find('-') != std::string_view::npos) return std::nullopt;
-    return ChordParts{types::trim_white_space(chord.substr(0, dash)), types::trim_white_space(key)};
+    return ChordParts{korvix::utf8::trim_white_space(chord.substr(0, dash)), korvix::utf8::trim_white_space(key)};
 }
 
 std::optional<PhysicalChord> resolve_physical_chord(std::string_view chord,

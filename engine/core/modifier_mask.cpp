@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/types/text_escape.h"
-#include "engine/types/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::config {
 namespace {
@@ -31,7 +31,7 @@ korvix::Result<ModifierMask> parse_modifiers(std::string_view text) {
     ModifierMask mask;
     while (true) {
         const auto plus = text.find('+');
-        const std::string_view word = types::trim_white_space(text.substr(0, plus));
+        const std::string_view word = korvix::utf8::trim_white_space(text.substr(0, plus));
         bool known = false;
         for (const auto& entry : modifier_words) {
             if (entry.word == word) {

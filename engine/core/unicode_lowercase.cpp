@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "engine/formats/json/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::core {
 
@@ -42,19 +42,19 @@ std::string to_lower_unicode(std::string_view text) {
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        std::size_t length = json::decode_utf8(text, i, cp);
-        if (length == 0) {
+        const auto decoded = korvix::utf8::decode(text, i);
+        if (!decoded) {
             out += static_cast<char>(c);
             ++i;
             continue;
         }
+        const char32_t cp = decoded->code_point;
         if (cp == 0x130) {
             out += "i\xCC\x87";  // LATIN CAPITAL LETTER I WITH DOT ABOVE: i + combining dot
         } else {
-            json::append_utf8(out, lower_code_point(cp));
+            korvix::utf8::append(out, lower_code_point(cp));
         }
-        i += length;
+        i += decoded->length;
     }
     return out;
 }

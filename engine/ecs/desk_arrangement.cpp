@@ -20,9 +20,9 @@ namespace desk_detail {
 
 using namespace model;
 
-std::optional<std::int64_t> integer_of(const json::Value& value) {
-    if (value.kind() == json::Value::Kind::Signed) return value.as_signed();
-    if (value.kind() == json::Value::Kind::Unsigned && value.as_unsigned() <= std::uint64_t(INT64_MAX))
+std::optional<std::int64_t> integer_of(const korvix::json::Value& value) {
+    if (value.kind() == korvix::json::Value::Kind::Signed) return value.as_signed();
+    if (value.kind() == korvix::json::Value::Kind::Unsigned && value.as_unsigned() <= std::uint64_t(INT64_MAX))
         return static_cast<std::int64_t>(value.as_unsigned());
     return std::nullopt;
 }
@@ -206,19 +206,19 @@ void arrange_display(ecs::World& world, const PlannedDisplay& plan) {
 
 }  // namespace desk_detail
 
-korvix::Result<DeskRequestColumn> collect_desk_column_windows(const json::Value& column) {
-    const json::Value* windows = column.find("windows");
+korvix::Result<DeskRequestColumn> collect_desk_column_windows(const korvix::json::Value& column) {
+    const korvix::json::Value* windows = column.find("windows");
     if (windows == nullptr || !windows->is_array()) return korvix::fail("A desk column needs a list of windows");
     if (windows->as_array().size() > kMaxDeskColumnWindows)
         return korvix::fail("A desk column can have at most 32 windows");
     DeskRequestColumn parsed;
-    for (const json::Value& entry : windows->as_array()) {
+    for (const korvix::json::Value& entry : windows->as_array()) {
         const auto id = desk_detail::integer_of(entry);
         if (!id || *id < std::numeric_limits<std::int32_t>::min() || *id > std::numeric_limits<std::int32_t>::max())
             return korvix::fail("Invalid window ID");
         parsed.windows.push_back(static_cast<std::int32_t>(*id));
     }
-    if (const json::Value* layout = column.find("layout"); layout != nullptr && layout->is_string()) {
+    if (const korvix::json::Value* layout = column.find("layout"); layout != nullptr && layout->is_string()) {
         const std::string& word = layout->as_string();
         if (word == "stack") {
             parsed.layout = DeskColumnLayout::Stack;
@@ -228,7 +228,7 @@ korvix::Result<DeskRequestColumn> collect_desk_column_windows(const json::Value&
             return korvix::fail("Column layout must be single, stack or tabs");
         }
     }
-    if (const json::Value* ratio = column.find("sizeRatio"); ratio != nullptr && !ratio->is_null()) {
+    if (const korvix::json::Value* ratio = column.find("sizeRatio"); ratio != nullptr && !ratio->is_null()) {
         const double value = ratio->is_number() ? ratio->as_double() : std::nan("");
         if (!std::isfinite(value) || value < 0.1 || value > 2.0)
             return korvix::fail("Size ratio must be between 0.1 and 2.0");
@@ -237,20 +237,20 @@ korvix::Result<DeskRequestColumn> collect_desk_column_windows(const json::Value&
     return parsed;
 }
 
-korvix::Result<DeskRequestDisplay> parse_desk_display(const json::Value& display) {
+korvix::Result<DeskRequestDisplay> parse_desk_display(const korvix::json::Value& display) {
     if (!display.is_object()) return korvix::fail("Missing columns");
     DeskRequestDisplay parsed;
-    if (const json::Value* id = display.find("displayId"); id != nullptr && !id->is_null()) {
+    if (const korvix::json::Value* id = display.find("displayId"); id != nullptr && !id->is_null()) {
         const auto value = desk_detail::integer_of(*id);
         if (!value || *value < 0 || *value > std::numeric_limits<std::uint32_t>::max())
             return korvix::fail("Invalid display ID");
         parsed.display_id = static_cast<std::uint32_t>(*value);
     }
-    const json::Value* columns = display.find("columns");
+    const korvix::json::Value* columns = display.find("columns");
     if (columns == nullptr) return korvix::fail("Missing columns");
     if (!columns->is_array()) return korvix::fail("A desk needs a list of columns");
     if (columns->as_array().size() > kMaxDeskColumns) return korvix::fail("A desk can have at most 64 columns");
-    for (const json::Value& column : columns->as_array()) {
+    for (const korvix::json::Value& column : columns->as_array()) {
         // A column that is not an object has no list of windows.
         auto parsed_column = collect_desk_column_windows(column);
         if (!parsed_column) return korvix::fail(parsed_column.error().message);
@@ -259,8 +259,8 @@ korvix::Result<DeskRequestDisplay> parse_desk_display(const json::Value& display
     return parsed;
 }
 
-korvix::Result<std::vector<DeskRequestDisplay>> parse_desk_request(const json::Value& args) {
-    const json::Value* displays = args.find("displays");
+korvix::Result<std::vector<DeskRequestDisplay>> parse_desk_request(const korvix::json::Value& args) {
+    const korvix::json::Value* displays = args.find("displays");
     std::vector<DeskRequestDisplay> parsed;
     if (displays == nullptr) {
         auto one = parse_desk_display(args);
@@ -271,7 +271,7 @@ korvix::Result<std::vector<DeskRequestDisplay>> parse_desk_request(const json::V
     if (!displays->is_array()) return korvix::fail("displays must be a list");
     const auto& list = displays->as_array();
     if (list.empty() || list.size() > kMaxDeskDisplays) return korvix::fail("A desk covers one to 16 displays");
-    for (const json::Value& display : list) {
+    for (const korvix::json::Value& display : list) {
         auto one = parse_desk_display(display);
         if (!one) return korvix::fail(one.error().message);
         parsed.push_back(std::move(*one));
@@ -285,7 +285,7 @@ void map_strip_windows(std::unordered_map<Entity, Entity>& strip_of, const std::
         if (windows.contains(w)) strip_of[w] = strip_entity;
 }
 
-korvix::Status arrange_desk(ecs::World& world, const json::Value& args, const UndoSnapshot& snapshot) {
+korvix::Status arrange_desk(ecs::World& world, const korvix::json::Value& args, const UndoSnapshot& snapshot) {
     using namespace desk_detail;
     auto request = parse_desk_request(args);
     if (!request) return korvix::fail(request.error().message);

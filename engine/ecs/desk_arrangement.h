@@ -16,7 +16,7 @@
 #include "ecs/entity.h"
 #include "ecs/world.h"
 #include "engine/ecs/fixed_layout_systems.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 #include "engine/layout/layout_strip.h"
 
 namespace korvix_engine::layout {
@@ -41,9 +41,9 @@ struct DeskRequestDisplay {
 };
 
 // The request's arguments: a "displays" list, or the whole value as one display.
-korvix::Result<std::vector<DeskRequestDisplay>> parse_desk_request(const json::Value& args);
-korvix::Result<DeskRequestDisplay> parse_desk_display(const json::Value& display);
-korvix::Result<DeskRequestColumn> collect_desk_column_windows(const json::Value& column);
+korvix::Result<std::vector<DeskRequestDisplay>> parse_desk_request(const korvix::json::Value& args);
+korvix::Result<DeskRequestDisplay> parse_desk_display(const korvix::json::Value& display);
+korvix::Result<DeskRequestColumn> collect_desk_column_windows(const korvix::json::Value& column);
 
 // Records the strip as the current strip of every window of the strip that is in `windows`.
 void map_strip_windows(std::unordered_map<Entity, Entity>& strip_of, const std::unordered_set<Entity>& windows,
@@ -52,6 +52,6 @@ void map_strip_windows(std::unordered_map<Entity, Entity>& strip_of, const std::
 // Applies a desk. Success without a change when nothing resolves; the undo
 // snapshot is taken only when something will change. Fails, changing nothing,
 // with the parser's text or "A window is in full screen on that display".
-korvix::Status arrange_desk(ecs::World& world, const json::Value& args, const UndoSnapshot& snapshot = {});
+korvix::Status arrange_desk(ecs::World& world, const korvix::json::Value& args, const UndoSnapshot& snapshot = {});
 
 }  // namespace korvix_engine::layout

@@ -19,7 +19,7 @@
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/config_file_discovery.h"
 #include "engine/formats/file_bytes.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 #include "engine/formats/profiles_file.h"
 #include "engine/formats/toml_renderer.h"
 #include "engine/manager/panic_restore.h"
@@ -49,10 +49,10 @@ EngineError io_error(const std::error_code& error) { return EngineError::io(korv
 
 // A document whose top-level schemaVersion is the integer 1.
 bool is_schema_one(std::string_view text) {
-    auto value = json::parse_value(text);
+    auto value = korvix::json::parse_value(text);
     if (!value || !value->is_object()) return false;
-    const json::Value* version = value->find("schemaVersion");
-    return version && version->kind() == json::Value::Kind::Unsigned && version->as_unsigned() == 1;
+    const korvix::json::Value* version = value->find("schemaVersion");
+    return version && version->kind() == korvix::json::Value::Kind::Unsigned && version->as_unsigned() == 1;
 }
 
 // Steps 1-2: the folder exists; a new one is private to the user.

@@ -15,9 +15,9 @@ namespace {
 constexpr std::int32_t kTabStripHeight = 28;
 
 // A share of a display extent to four decimals; null when it is not finite.
-json::Value ratio(std::int32_t part, std::int32_t whole) {
+korvix::json::Value ratio(std::int32_t part, std::int32_t whole) {
     const double value = std::round(double(part) / double(std::max(whole, 1)) * 10000.0) / 10000.0;
-    return std::isfinite(value) ? json::Value(value) : json::Value(nullptr);
+    return std::isfinite(value) ? korvix::json::Value(value) : korvix::json::Value(nullptr);
 }
 
 layout::Rect union_of(const layout::Rect& a, const layout::Rect& b) {
@@ -40,8 +40,8 @@ const manager::WindowApi* handle(ecs::World& world, Entity e) {
 
 }  // namespace
 
-json::Object frame_json(layout::Point min, layout::Point max) {
-    json::Object frame;
+korvix::json::Object frame_json(layout::Point min, layout::Point max) {
+    korvix::json::Object frame;
     frame.set("x", min.x);
     frame.set("y", min.y);
     frame.set("width", layout::sub_sat(max.x, min.x));
@@ -50,12 +50,12 @@ json::Object frame_json(layout::Point min, layout::Point max) {
 }
 
 void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
-                     const StripPlacement& placement, json::Array& groups) {
+                     const StripPlacement& placement, korvix::json::Array& groups) {
     for (const layout::StripColumn& column : strip.columns) {
         const std::vector<Entity> members = members_of(world, column);
         if (members.empty()) continue;
 
-        json::Array window_ids;
+        korvix::json::Array window_ids;
         std::optional<std::int32_t> smallest_id;
         bool focused = false;
         for (Entity member : members) {
@@ -69,7 +69,7 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
         const bool tabbed = strip.tabbed_stacks.contains(members.front());
 
         layout::Rect rect{};
-        json::Value selected_id = nullptr;
+        korvix::json::Value selected_id = nullptr;
         if (tabbed) {
             auto first_with = [&](auto has) -> std::optional<Entity> {
                 for (Entity member : members)
@@ -92,15 +92,15 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
                 }
         }
 
-        json::Value width_ratio = 0.0;
-        json::Value height_ratio = 0.0;
+        korvix::json::Value width_ratio = 0.0;
+        korvix::json::Value height_ratio = 0.0;
         if (placement.display_bounds) {
             width_ratio = ratio(layout::width_of(rect), layout::width_of(*placement.display_bounds));
             height_ratio = ratio(layout::height_of(rect), layout::height_of(*placement.display_bounds));
         }
         if (tabbed) rect.min.y = layout::sub_sat(rect.min.y, kTabStripHeight);
 
-        json::Object group;
+        korvix::json::Object group;
         group.set("id", std::to_string(strip_entity.to_bits()) + ":" + std::to_string(smallest_id.value_or(0)));
         group.set("windowIds", std::move(window_ids));
         group.set("selectedWindowId", std::move(selected_id));

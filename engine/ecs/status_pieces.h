@@ -15,14 +15,14 @@
 
 #include "ecs/entity.h"
 #include "ecs/world.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
 
 namespace korvix_engine::model {
 
 // {"height","width","x","y"} of the rectangle between two corners.
-json::Object frame_json(layout::Point min, layout::Point max);
+korvix::json::Object frame_json(layout::Point min, layout::Point max);
 
 // What the caller knows about the strip's place.
 struct StripPlacement {
@@ -34,7 +34,7 @@ struct StripPlacement {
 // Appends one group record per column of the strip, skipping columns left
 // without members (a window in native full screen is no member).
 void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
-                     const StripPlacement& placement, json::Array& groups);
+                     const StripPlacement& placement, korvix::json::Array& groups);
 
 struct ColumnExtent {
     std::vector<ecs::Entity> windows;  // in member order

@@ -15,10 +15,10 @@
 
 #include "base/result.h"
 #include "engine/core/config_enums.h"
-#include "engine/formats/json/node.h"
-#include "engine/formats/json/value.h"
+#include "base/json/node.h"
+#include "base/json/value.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 class Sink;
 }
 
@@ -40,7 +40,7 @@ struct Request {
     std::uint32_t version = kProtocolVersion;
     std::string id;
     std::string action;
-    json::Value args = json::Object{};  // must be an object to be served
+    korvix::json::Value args = korvix::json::Object{};  // must be an object to be served
     friend bool operator==(const Request&, const Request&) = default;
 };
 
@@ -48,34 +48,34 @@ struct Response {
     std::uint32_t version = kProtocolVersion;
     std::string id;
     bool ok = false;
-    std::optional<json::Value> state;
+    std::optional<korvix::json::Value> state;
     std::optional<std::string> error;
     friend bool operator==(const Response&, const Response&) = default;
 
-    static Response success(std::string id, json::Value state);
+    static Response success(std::string id, korvix::json::Value state);
     static Response failure(std::string id, std::string error);
 };
 
 // Decoding; a failure's text() reads "<message> at line <l> column <c>".
-korvix::Result<Request, json::Error> parse_request(std::string_view line);
-korvix::Result<Response, json::Error> parse_response(std::string_view line);
+korvix::Result<Request, korvix::json::Error> parse_request(std::string_view line);
+korvix::Result<Response, korvix::json::Error> parse_response(std::string_view line);
 
 // The envelope's own limits, checked by the server after decoding and by the
 // client before it connects: id at most 128 bytes, action at most 64 bytes,
 // args an object.
-bool within_envelope_limits(std::string_view id, std::string_view action, const json::Value& args);
+bool within_envelope_limits(std::string_view id, std::string_view action, const korvix::json::Value& args);
 
 // Compact text of one message, token by token into the sink, without the line
 // feed that ends it on the wire (socket_io.h sends messages whole).
-void write_request_object(json::Sink& sink, const Request& request);
-void write_response(json::Sink& sink, const Response& response);
+void write_request_object(korvix::json::Sink& sink, const Request& request);
+void write_response(korvix::json::Sink& sink, const Response& response);
 // The request line, line feed included, and the reply text without it.
 std::string request_line(const Request& request);
 std::string response_text(const Response& response);
 
 // One request argument naming a layout mode or an axis: the word as a string,
 // or an object whose only key is the word and whose value is null.
-korvix::Result<core::LayoutMode, json::Error> layout_mode_from_value(const json::Value& value);
-korvix::Result<core::LayoutAxis, json::Error> axis_from_value(const json::Value& value);
+korvix::Result<core::LayoutMode, korvix::json::Error> layout_mode_from_value(const korvix::json::Value& value);
+korvix::Result<core::LayoutAxis, korvix::json::Error> axis_from_value(const korvix::json::Value& value);
 
 }  // namespace korvix_engine::formats

@@ -11,9 +11,9 @@
 #include "engine/core/config_json.h"
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/file_bytes.h"
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/decode.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "engine/formats/record_fields.h"
 #include "engine/types/text_escape.h"
 
@@ -23,36 +23,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using json::DecodeStatus;
-using json::Node;
+using korvix::json::DecodeStatus;
+using korvix::json::Node;
 
 constexpr std::array<std::string_view, 5> kProfileFields = {"id", "name", "config", "full", "layouts"};
-constexpr json::RecordShape kProfileShape = {
+constexpr korvix::json::RecordShape kProfileShape = {
     .name = "StoredProfile",
     .fields = kProfileFields,
     .required = 0b00111,
     .min_array_length = 3,
-    .unknown = json::UnknownFields::Skip,
+    .unknown = korvix::json::UnknownFields::Skip,
 };
 
 korvix::Result<StoredProfile> read_profile(const Node& node) {
     StoredProfile profile;
-    json::Value config;
+    korvix::json::Value config;
     std::optional<bool> layouts;
-    auto status = json::read_record(node, kProfileShape, [&](std::size_t field, const Node& value) -> DecodeStatus {
+    auto status = korvix::json::read_record(node, kProfileShape, [&](std::size_t field, const Node& value) -> DecodeStatus {
         switch (field) {
-            case 0: return store(profile.id, json::read_string(value));
-            case 1: return store(profile.name, json::read_string(value));
+            case 0: return store(profile.id, korvix::json::read_string(value));
+            case 1: return store(profile.name, korvix::json::read_string(value));
             case 2:
-                config = json::to_value(value);
+                config = korvix::json::to_value(value);
                 return {};
             case 3: {
                 std::optional<bool> full;
-                auto stored = store(full, json::read_optional(value, json::read_bool));
+                auto stored = store(full, korvix::json::read_optional(value, korvix::json::read_bool));
                 profile.full = full.value_or(false);
                 return stored;
             }
-            default: return store(layouts, json::read_optional(value, json::read_bool));
+            default: return store(layouts, korvix::json::read_optional(value, korvix::json::read_bool));
         }
     });
     if (!status) return korvix::fail(status.error().text());
@@ -116,8 +116,8 @@ fs::path profiles_path_for(const fs::path& config_path) {
 
 std::string profiles_to_pretty_json(const std::vector<StoredProfile>& profiles) {
     std::string out;
-    json::StringSink sink(out);
-    json::Writer writer(sink, json::Layout::Indented);
+    korvix::json::StringSink sink(out);
+    korvix::json::Writer writer(sink, korvix::json::Layout::Indented);
     writer.begin_array();
     for (const StoredProfile& profile : profiles) {
         writer.begin_object();
@@ -138,9 +138,9 @@ std::string profiles_to_pretty_json(const std::vector<StoredProfile>& profiles) 
 }
 
 korvix::Result<std::vector<StoredProfile>> read_profiles(std::string_view bytes) {
-    auto document = json::parse_document(bytes);
+    auto document = korvix::json::parse_document(bytes);
     if (!document) return korvix::fail(document.error().text());
-    if (!document->is_array()) return korvix::fail(json::invalid_type(*document, "a sequence").text());
+    if (!document->is_array()) return korvix::fail(korvix::json::invalid_type(*document, "a sequence").text());
     std::vector<StoredProfile> profiles;
     profiles.reserve(document->items.size());
     for (const Node& item : document->items) {

@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/formats/json/decode.h"
+#include "base/json/decode.h"
 
 namespace korvix_engine::formats {
 
 // Puts a decoded field in place, or passes its fault on.
 template <class T, class U>
-json::DecodeStatus store(T& field, json::Decoded<U> decoded) {
+korvix::json::DecodeStatus store(T& field, korvix::json::Decoded<U> decoded) {
     if (!decoded) return korvix::fail(std::move(decoded).error());
     field = std::move(*decoded);
     return {};
@@ -19,13 +19,13 @@ json::DecodeStatus store(T& field, json::Decoded<U> decoded) {
 
 // A JSON array read item by item; the first faulty item fails the whole list.
 template <class ReadItem>
-auto read_list(const json::Node& node, ReadItem&& read_item)
-    -> json::Decoded<std::vector<std::remove_cvref_t<decltype(*read_item(node))>>> {
+auto read_list(const korvix::json::Node& node, ReadItem&& read_item)
+    -> korvix::json::Decoded<std::vector<std::remove_cvref_t<decltype(*read_item(node))>>> {
     using T = std::remove_cvref_t<decltype(*read_item(node))>;
-    if (!node.is_array()) return korvix::fail(json::invalid_type(node, "a sequence"));
+    if (!node.is_array()) return korvix::fail(korvix::json::invalid_type(node, "a sequence"));
     std::vector<T> items;
     items.reserve(node.items.size());
-    for (const json::Node& item : node.items) {
+    for (const korvix::json::Node& item : node.items) {
         auto value = read_item(item);
         if (!value) return korvix::fail(std::move(value).error());
         items.push_back(std::move(*value));

@@ -11,10 +11,10 @@
 #include "base/os_error.h"
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/file_bytes.h"
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/messages.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/decode.h"
+#include "base/json/messages.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "engine/formats/record_fields.h"
 
 namespace korvix_engine::formats {
@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using json::Decoded;
-using json::DecodeStatus;
-using json::Node;
-using json::Writer;
+using korvix::json::Decoded;
+using korvix::json::DecodeStatus;
+using korvix::json::Node;
+using korvix::json::Writer;
 
 // ---- writing -------------------------------------------------------------
 
@@ -162,16 +162,16 @@ void write_display(Writer& w, const SavedDisplay& display) {
 
 // A record shape that skips unknown keys and, in the array form, needs every
 // value from the first up to `min_array_length`.
-constexpr json::RecordShape shape(std::string_view name, std::span<const std::string_view> fields,
+constexpr korvix::json::RecordShape shape(std::string_view name, std::span<const std::string_view> fields,
                                   std::uint64_t required, std::size_t min_array_length) {
-    return {name, fields, required, min_array_length, json::UnknownFields::Skip};
+    return {name, fields, required, min_array_length, korvix::json::UnknownFields::Skip};
 }
 
 // Runs read_record and hands back the record it filled.
 template <class T, class OnField>
-Decoded<T> decode_as(const Node& node, const json::RecordShape& record_shape, OnField&& on_field) {
+Decoded<T> decode_as(const Node& node, const korvix::json::RecordShape& record_shape, OnField&& on_field) {
     T record;
-    auto status = json::read_record(node, record_shape,
+    auto status = korvix::json::read_record(node, record_shape,
                                     [&](std::size_t field, const Node& value) { return on_field(record, field, value); });
     if (!status) return korvix::fail(std::move(status).error());
     return record;
@@ -182,7 +182,7 @@ Decoded<SavedRect> read_rect(const Node& node) {
     return decode_as<SavedRect>(node, shape("SavedRect", kRectFields, 0b1111, 4),
                                 [](SavedRect& r, std::size_t field, const Node& value) {
                                     std::int32_t* slots[] = {&r.min_x, &r.min_y, &r.max_x, &r.max_y};
-                                    return store(*slots[field], json::read_i32(value));
+                                    return store(*slots[field], korvix::json::read_i32(value));
                                 });
 }
 
@@ -190,7 +190,7 @@ constexpr std::array<std::string_view, 2> kPsnFields = {"high", "low"};
 Decoded<ProcessSerialNumber> read_psn(const Node& node) {
     return decode_as<ProcessSerialNumber>(node, shape("ProcessSerialNumber", kPsnFields, 0b11, 2),
                                           [](ProcessSerialNumber& psn, std::size_t field, const Node& value) {
-                                              return store(field == 0 ? psn.high : psn.low, json::read_u32(value));
+                                              return store(field == 0 ? psn.high : psn.low, korvix::json::read_u32(value));
                                           });
 }
 
@@ -201,15 +201,15 @@ Decoded<SavedWindow> read_window(const Node& node) {
         node, shape("SavedWindow", kWindowFields, 0b0'1111'1111, 8),
         [](SavedWindow& w, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {
-                case 0: return store(w.window_id, json::read_i32(value));
-                case 1: return store(w.pid, json::read_i32(value));
+                case 0: return store(w.window_id, korvix::json::read_i32(value));
+                case 1: return store(w.pid, korvix::json::read_i32(value));
                 case 2: return store(w.psn, read_psn(value));
-                case 3: return store(w.bundle_id, json::read_string(value));
-                case 4: return store(w.title, json::read_string(value));
-                case 5: return store(w.identifier, json::read_string(value));
-                case 6: return store(w.role, json::read_string(value));
-                case 7: return store(w.subrole, json::read_string(value));
-                default: return store(w.width_ratio, json::read_optional(value, json::read_f64));
+                case 3: return store(w.bundle_id, korvix::json::read_string(value));
+                case 4: return store(w.title, korvix::json::read_string(value));
+                case 5: return store(w.identifier, korvix::json::read_string(value));
+                case 6: return store(w.role, korvix::json::read_string(value));
+                case 7: return store(w.subrole, korvix::json::read_string(value));
+                default: return store(w.width_ratio, korvix::json::read_optional(value, korvix::json::read_f64));
             }
         });
 }
@@ -221,13 +221,13 @@ struct KindedNode {
     const Node* content;
 };
 Decoded<KindedNode> read_kinded(const Node& node, std::span<const std::string_view> kinds) {
-    if (!node.is_object()) return korvix::fail(json::invalid_type(node, "map with a single key"));
-    if (node.members.size() != 1) return korvix::fail(json::invalid_value(node, "map with a single key"));
-    const json::NodeMember& only = node.members.front();
+    if (!node.is_object()) return korvix::fail(korvix::json::invalid_type(node, "map with a single key"));
+    if (node.members.size() != 1) return korvix::fail(korvix::json::invalid_value(node, "map with a single key"));
+    const korvix::json::NodeMember& only = node.members.front();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == only.key) return KindedNode{i, &only.value};
     }
-    return korvix::fail(json::Error{json::unknown_variant(only.key, kinds), only.key_position});
+    return korvix::fail(korvix::json::Error{korvix::json::unknown_variant(only.key, kinds), only.key_position});
 }
 
 constexpr std::array<std::string_view, 2> kStackEntryKinds = {"Single", "Tabs"};
@@ -274,7 +274,7 @@ constexpr std::array<std::string_view, 2> kStripFields = {"virtual_index", "colu
 Decoded<SavedStrip> read_strip(const Node& node) {
     return decode_as<SavedStrip>(node, shape("SavedStrip", kStripFields, 0b11, 2),
                                  [](SavedStrip& s, std::size_t field, const Node& value) -> DecodeStatus {
-                                     if (field == 0) return store(s.virtual_index, json::read_u32(value));
+                                     if (field == 0) return store(s.virtual_index, korvix::json::read_u32(value));
                                      return store(s.columns, read_list(value, read_column));
                                  });
 }
@@ -286,9 +286,9 @@ Decoded<SavedWorkspace> read_workspace(const Node& node) {
         node, shape("SavedWorkspace", kWorkspaceFields, 0b1001, 4),
         [](SavedWorkspace& w, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {
-                case 0: return store(w.workspace_id, json::read_u64(value));
-                case 1: return store(w.display_id, json::read_optional(value, json::read_u32));
-                case 2: return store(w.active_virtual_index, json::read_optional(value, json::read_u32));
+                case 0: return store(w.workspace_id, korvix::json::read_u64(value));
+                case 1: return store(w.display_id, korvix::json::read_optional(value, korvix::json::read_u32));
+                case 2: return store(w.active_virtual_index, korvix::json::read_optional(value, korvix::json::read_u32));
                 default: return store(w.strips, read_list(value, read_strip));
             }
         });
@@ -299,10 +299,10 @@ Decoded<SavedDisplay> read_display(const Node& node) {
     return decode_as<SavedDisplay>(node, shape("SavedDisplay", kDisplayFields, 0b1111, 4),
                                    [](SavedDisplay& d, std::size_t field, const Node& value) -> DecodeStatus {
                                        switch (field) {
-                                           case 0: return store(d.display_id, json::read_u32(value));
+                                           case 0: return store(d.display_id, korvix::json::read_u32(value));
                                            case 1: return store(d.bounds, read_rect(value));
-                                           case 2: return store(d.active, json::read_bool(value));
-                                           default: return store(d.workspace_ids, read_list(value, json::read_u64));
+                                           case 2: return store(d.active, korvix::json::read_bool(value));
+                                           default: return store(d.workspace_ids, read_list(value, korvix::json::read_u64));
                                        }
                                    });
 }
@@ -314,9 +314,9 @@ Decoded<OndrikState> read_state(const Node& node) {
         node, shape("OndrikState", kStateFields, 0b10011, 5),
         [](OndrikState& s, std::size_t field, const Node& value) -> DecodeStatus {
             switch (field) {
-                case 0: return store(s.version, json::read_u32(value));
-                case 1: return store(s.timestamp, json::read_u64(value));
-                case 2: return store(s.active_display_id, json::read_optional(value, json::read_u32));
+                case 0: return store(s.version, korvix::json::read_u32(value));
+                case 1: return store(s.timestamp, korvix::json::read_u64(value));
+                case 2: return store(s.active_display_id, korvix::json::read_optional(value, korvix::json::read_u32));
                 case 3: {
                     if (value.is_null()) return {};
                     return store(s.displays, read_list(value, read_display));
@@ -365,8 +365,8 @@ std::optional<std::string> home_folder() {
 
 std::string session_to_pretty_json(const OndrikState& state) {
     std::string out;
-    json::StringSink sink(out);
-    Writer w(sink, json::Layout::Indented);
+    korvix::json::StringSink sink(out);
+    Writer w(sink, korvix::json::Layout::Indented);
     w.begin_object();
     w.key("version");
     w.number(std::uint64_t{state.version});
@@ -386,8 +386,8 @@ std::string session_to_pretty_json(const OndrikState& state) {
     return out;
 }
 
-korvix::Result<OndrikState, json::Error> decode_session(std::string_view text) {
-    auto document = json::parse_document(text);
+korvix::Result<OndrikState, korvix::json::Error> decode_session(std::string_view text) {
+    auto document = korvix::json::parse_document(text);
     if (!document) return korvix::fail(std::move(document).error());
     return read_state(*document);
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/formats/json/node.h"
+#include "base/json/node.h"
 
 namespace korvix_engine::formats {
 
@@ -104,7 +104,7 @@ struct OndrikState {
 
 std::string session_to_pretty_json(const OndrikState& state);
 // Any readable document, whatever its version.
-korvix::Result<OndrikState, json::Error> decode_session(std::string_view text);
+korvix::Result<OndrikState, korvix::json::Error> decode_session(std::string_view text);
 
 // What decides where the session file lies when no path is set for it.
 struct SessionEnvironment {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::formats {
 
@@ -25,7 +25,7 @@ korvix::Status send_all(int socket, std::string_view bytes);
 // kChunkBytes so a large status document costs a few sends rather than one per
 // brace; no copy of the whole message is ever built. After the first failed
 // send every later write is dropped, and finish() reports that failure.
-class SocketSink final : public json::Sink {
+class SocketSink final : public korvix::json::Sink {
 public:
     static constexpr std::size_t kChunkBytes = 64 * 1024;
 

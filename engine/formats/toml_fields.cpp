@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/types/text_escape.h"
-#include "engine/types/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::formats {
 namespace {
@@ -151,7 +151,7 @@ TomlRead<std::string> read_string(const TomlField& field) {
 TomlRead<char32_t> read_char(const TomlField& field) {
     const TomlValue& value = field.value;
     if (value.kind != TomlValue::Kind::String) return invalid_type(field, "a character");
-    const std::optional<types::DecodedChar> first = types::decode_utf8_prefix(value.text);
+    const std::optional<korvix::utf8::DecodedChar> first = korvix::utf8::decode(value.text);
     if (!first || first->length != value.text.size()) {
         return field.fail("invalid value: " + describe_unexpected(value) + ", expected a character");
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 #include "engine/formats/option_loading.h"
 
 namespace korvix_engine::formats {
@@ -132,7 +132,7 @@ std::string culprit_message(const Config& config, const core::EngineError& whole
 }  // namespace
 
 std::string toml_string(std::string_view text) {
-    const std::string quoted = json::quote(text);
+    const std::string quoted = korvix::json::quote(text);
     if (quoted.find('\x7f') == std::string::npos) return quoted;
     // 0x7F is never part of a longer UTF-8 sequence, so bytes can be replaced.
     std::string out;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <ostream>
 
-#include "engine/main/utf8_text.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::main {
 
@@ -99,7 +99,7 @@ std::string non_empty_path(std::string& text) {
 }
 
 std::string utf8_text(std::string& text) {
-    return is_valid_utf8(text) ? std::string() : "invalid UTF-8 was detected in one or more arguments";
+    return korvix::utf8::is_valid(text) ? std::string() : "invalid UTF-8 was detected in one or more arguments";
 }
 
 void add_path_option(CLI::App* command, const char* name, std::string& into, const char* value_name) {
@@ -318,7 +318,7 @@ ParseOutcome parse_command_line(std::span<const std::string> process_args, std::
         if (help->parsed()) return print_help_of(help->get_parent(), path, out, err);
     }
     for (const std::string& value : send_cmd_values) {
-        if (!is_valid_utf8(value)) {
+        if (!korvix::utf8::is_valid(value)) {
             return ParseExit{usage_error(d->subcommands[kSendCmd], "invalid UTF-8 was detected in one or more arguments", err)};
         }
     }

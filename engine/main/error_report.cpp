@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "engine/types/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::main {
 
@@ -43,7 +43,7 @@ void append_escape(std::string& out, char32_t c) {
 std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
-        auto decoded = types::decode_utf8_prefix(text);
+        auto decoded = korvix::utf8::decode(text);
         if (!decoded) {
             out += "\xEF\xBF\xBD";  // a byte that is not UTF-8 shows as U+FFFD
             text.remove_prefix(1);

@@ -11,10 +11,10 @@
 #include <ostream>
 
 #include "base/os_error.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/value.h"
+#include "base/json/reader.h"
+#include "base/json/value.h"
 #include "engine/formats/socket_io.h"
-#include "engine/main/utf8_text.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::main {
 
@@ -109,11 +109,11 @@ std::string_view without_trailing_white_space(std::string_view text) {
 
 }  // namespace
 
-std::chrono::milliseconds request_read_timeout(std::string_view action, const json::Value& args) {
+std::chrono::milliseconds request_read_timeout(std::string_view action, const korvix::json::Value& args) {
     if (action != "wait-status") return kDefaultReadTimeout;
     std::uint64_t wait_ms = kLongPollDefaultMs;
-    const json::Value* requested = args.find("timeoutMs");
-    if (requested != nullptr && requested->kind() == json::Value::Kind::Unsigned) {
+    const korvix::json::Value* requested = args.find("timeoutMs");
+    if (requested != nullptr && requested->kind() == korvix::json::Value::Kind::Unsigned) {
         wait_ms = std::min(requested->as_unsigned(), kLongPollMaxMs);
     }
     return std::chrono::milliseconds(wait_ms) + kLongPollGrace;
@@ -121,7 +121,7 @@ std::chrono::milliseconds request_read_timeout(std::string_view action, const js
 
 Outcome send_request(const SubCmd::Request& command, std::ostream& out, const RequestOptions& options) {
     formats::Request request{.id = std::to_string(::getpid()), .action = command.action};
-    auto args = json::parse_value(command.args);
+    auto args = korvix::json::parse_value(command.args);
     if (!args) return korvix::fail(EngineError::invalid_input(args.error().text()));
     request.args = std::move(*args);
     if (!formats::within_envelope_limits(request.id, request.action, request.args)) {
@@ -142,7 +142,7 @@ Outcome send_request(const SubCmd::Request& command, std::ostream& out, const Re
 
     auto line = read_line(socket.get(), options.max_reply_bytes);
     if (!line) return korvix::fail(std::move(line).error());
-    if (!is_valid_utf8(*line)) return korvix::fail(EngineError::io("stream did not contain valid UTF-8"));
+    if (!korvix::utf8::is_valid(*line)) return korvix::fail(EngineError::io("stream did not contain valid UTF-8"));
     auto reply = formats::parse_response(*line);
     if (!reply) return korvix::fail(EngineError::invalid_input(reply.error().text()));
 

@@ -17,7 +17,7 @@
 #include "engine/formats/envelope.h"
 #include "engine/main/command_line.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 class Value;
 }
 
@@ -26,7 +26,7 @@ namespace korvix_engine::main {
 // How long to wait for the reply: 10 seconds; for "wait-status" the request's
 // `timeoutMs` when it is a non-negative integer (at most 15000, else 10000)
 // plus 5 seconds.
-std::chrono::milliseconds request_read_timeout(std::string_view action, const json::Value& args);
+std::chrono::milliseconds request_read_timeout(std::string_view action, const korvix::json::Value& args);
 
 struct RequestOptions {
     // Replaces request_read_timeout (tests keep their waits short).

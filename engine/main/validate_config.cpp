@@ -4,10 +4,10 @@
 
 #include "engine/core/config_json.h"
 #include "engine/formats/file_bytes.h"
-#include "engine/formats/json/value.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "engine/formats/toml_renderer.h"
-#include "engine/main/utf8_text.h"
+#include "base/utf8/utf8.h"
 #include "engine/types/text_escape.h"
 
 namespace korvix_engine::main {
@@ -18,7 +18,7 @@ korvix::Result<core::Config> check_configuration_file(const std::filesystem::pat
     std::string unreadable;
     if (!bytes) {
         unreadable = bytes.error().message;
-    } else if (!is_valid_utf8(*bytes)) {
+    } else if (!korvix::utf8::is_valid(*bytes)) {
         unreadable = "stream did not contain valid UTF-8";
     }
     if (!unreadable.empty()) {
@@ -39,7 +39,7 @@ korvix::Result<core::Config> check_configuration_file(const std::filesystem::pat
 int validate_config(const std::filesystem::path& path, config::KeyboardLayoutService& layouts, std::ostream& out,
                     std::ostream& err) {
     auto config = check_configuration_file(path, layouts);
-    json::Object verdict;
+    korvix::json::Object verdict;
     if (config) {
         verdict.set("config", core::config_to_value(*config));
         verdict.set("ok", true);
@@ -47,7 +47,7 @@ int validate_config(const std::filesystem::path& path, config::KeyboardLayoutSer
         verdict.set("error", config.error().message);
         verdict.set("ok", false);
     }
-    out << json::to_compact(verdict) << "\n";
+    out << korvix::json::to_compact(verdict) << "\n";
     out.flush();
     if (config) return 0;
     err << "invalid configuration: " << config.error().message << "\n";

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/os_error.h"
-#include "engine/formats/json/utf8.h"
+#include "base/utf8/utf8.h"
 #include "engine/service/socket_support.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/wait_status.h"
@@ -18,21 +18,6 @@ namespace korvix_engine::service {
 namespace {
 
 using formats::Response;
-
-bool is_utf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        char32_t code_point = 0;
-        std::size_t length = json::decode_utf8(text, at, code_point);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
 
 Response refusal(std::string_view text) { return Response::failure("", std::string(text)); }
 
@@ -61,7 +46,7 @@ korvix::Result<std::string> read_request_line(int fd) {
 }
 
 korvix::Result<formats::Request, Response> check_request_line(std::string_view line) {
-    if (!is_utf8(line)) return korvix::fail(refusal(kNotUtf8));
+    if (!korvix::utf8::is_valid(line)) return korvix::fail(refusal(kNotUtf8));
     if (line.empty() || line.size() > formats::kMaxRequestLineBytes || line.back() != '\n') {
         return korvix::fail(refusal(kSizeRefusal));
     }

@@ -19,14 +19,14 @@ struct Scope {
 // `displayId` and `spaceId`, each checked when present. A value given in the
 // wrong form is refused, never taken as "no display": a global edit would drop
 // the user's per-display and per-Space choices.
-korvix::Result<Scope> read_scope(const json::Value& args) {
+korvix::Result<Scope> read_scope(const korvix::json::Value& args) {
     Scope scope;
-    if (const json::Value* display = args.find("displayId")) {
+    if (const korvix::json::Value* display = args.find("displayId")) {
         auto id = non_negative_integer(display);
         if (!id || *id > std::numeric_limits<std::uint32_t>::max()) return korvix::fail("Invalid display ID");
         scope.display = static_cast<std::uint32_t>(*id);
     }
-    if (const json::Value* space = args.find("spaceId")) {
+    if (const korvix::json::Value* space = args.find("spaceId")) {
         auto id = non_negative_integer(space);
         if (!id) return korvix::fail("Invalid Space ID");
         scope.space = *id;
@@ -36,8 +36,8 @@ korvix::Result<Scope> read_scope(const json::Value& args) {
 
 }  // namespace
 
-korvix::Result<core::Config> set_axis(const core::Config& config, const json::Value& args) {
-    const json::Value* axis_value = args.find("axis");
+korvix::Result<core::Config> set_axis(const core::Config& config, const korvix::json::Value& args) {
+    const korvix::json::Value* axis_value = args.find("axis");
     if (axis_value == nullptr) return korvix::fail("Missing axis");
     auto axis = formats::axis_from_value(*axis_value);
     if (!axis) return korvix::fail(axis.error().text());
@@ -58,12 +58,12 @@ korvix::Result<core::Config> set_axis(const core::Config& config, const json::Va
     return edited;
 }
 
-korvix::Result<core::Config> set_layout(const core::Config& config, const json::Value& args, LayoutEdit edit) {
+korvix::Result<core::Config> set_layout(const core::Config& config, const korvix::json::Value& args, LayoutEdit edit) {
     auto scope = read_scope(args);
     if (!scope) return korvix::fail(std::move(scope).error());
     if (scope->space && !scope->display) return korvix::fail("Space layout requires displayId");
 
-    const json::Value* inherit = args.find("inherit");
+    const korvix::json::Value* inherit = args.find("inherit");
     const bool remove = edit == LayoutEdit::Reset || (inherit && inherit->is_bool() && inherit->as_bool());
 
     core::Config edited = config;
@@ -83,7 +83,7 @@ korvix::Result<core::Config> set_layout(const core::Config& config, const json::
         return edited;
     }
 
-    const json::Value* mode_value = args.find("mode");
+    const korvix::json::Value* mode_value = args.find("mode");
     if (mode_value == nullptr) return korvix::fail("Missing layout mode");
     auto mode = formats::layout_mode_from_value(*mode_value);
     if (!mode) return korvix::fail(mode.error().text());
@@ -96,7 +96,7 @@ korvix::Result<core::Config> set_layout(const core::Config& config, const json::
         if (auto found = config.display_layouts.find(key); found != config.display_layouts.end())
             slots = found->second.slots;
     }
-    if (const json::Value* slots_value = args.find("slots")) {
+    if (const korvix::json::Value* slots_value = args.find("slots")) {
         auto given = non_negative_integer(slots_value);
         if (!given || *given < 1 || *given > 4) return korvix::fail("Slots must be between 1 and 4");
         slots = static_cast<std::uint8_t>(*given);

@@ -12,13 +12,13 @@
 
 #include "base/result.h"
 #include "engine/core/config.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_engine::service {
 
-korvix::Result<core::Config> set_axis(const core::Config& config, const json::Value& args);
+korvix::Result<core::Config> set_axis(const core::Config& config, const korvix::json::Value& args);
 
 enum class LayoutEdit : std::uint8_t { Set, Reset };
-korvix::Result<core::Config> set_layout(const core::Config& config, const json::Value& args, LayoutEdit edit);
+korvix::Result<core::Config> set_layout(const core::Config& config, const korvix::json::Value& args, LayoutEdit edit);
 
 }  // namespace korvix_engine::service

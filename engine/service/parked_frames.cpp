@@ -8,33 +8,33 @@
 #include "base/spdlog.h"
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/file_bytes.h"
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/decode.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::service {
 
 namespace {
 
 constexpr std::array<std::string_view, 6> kFields = {"windowId", "pid", "x", "y", "width", "height"};
-constexpr json::RecordShape kParkedFrameShape = {
+constexpr korvix::json::RecordShape kParkedFrameShape = {
     .name = "ParkedFrame",
     .fields = kFields,
     .required = 0b111111,
     .min_array_length = 6,
-    .unknown = json::UnknownFields::Skip,
+    .unknown = korvix::json::UnknownFields::Skip,
 };
 
 std::int32_t ParkedFrame::*const kMembers[] = {&ParkedFrame::window_id, &ParkedFrame::pid, &ParkedFrame::x,
                                                &ParkedFrame::y,         &ParkedFrame::width, &ParkedFrame::height};
 
-json::Decoded<ParkedFrame> read_parked_frame(const json::Node& node) {
+korvix::json::Decoded<ParkedFrame> read_parked_frame(const korvix::json::Node& node) {
     ParkedFrame record;
-    auto read = json::read_record(node, kParkedFrameShape, [&](std::size_t index, const json::Node& value) {
-        auto number = json::read_i32(value);
-        if (!number) return json::DecodeStatus(korvix::fail(std::move(number).error()));
+    auto read = korvix::json::read_record(node, kParkedFrameShape, [&](std::size_t index, const korvix::json::Node& value) {
+        auto number = korvix::json::read_i32(value);
+        if (!number) return korvix::json::DecodeStatus(korvix::fail(std::move(number).error()));
         record.*kMembers[index] = *number;
-        return json::DecodeStatus();
+        return korvix::json::DecodeStatus();
     });
     if (!read) return korvix::fail(std::move(read).error());
     return record;
@@ -48,8 +48,8 @@ std::filesystem::path parked_path_for(const std::filesystem::path& config_path) 
 
 std::string parked_frames_to_json(std::span<const ParkedFrame> records) {
     std::string text;
-    json::StringSink sink(text);
-    json::Writer writer(sink, json::Layout::Compact);
+    korvix::json::StringSink sink(text);
+    korvix::json::Writer writer(sink, korvix::json::Layout::Compact);
     writer.begin_array();
     for (const ParkedFrame& record : records) {
         writer.begin_object();
@@ -64,12 +64,12 @@ std::string parked_frames_to_json(std::span<const ParkedFrame> records) {
 }
 
 korvix::Result<std::vector<ParkedFrame>> parse_parked_frames(std::string_view text) {
-    auto document = json::parse_document(text);
+    auto document = korvix::json::parse_document(text);
     if (!document) return korvix::fail(document.error().text());
-    if (!document->is_array()) return korvix::fail(json::invalid_type(*document, "a sequence").text());
+    if (!document->is_array()) return korvix::fail(korvix::json::invalid_type(*document, "a sequence").text());
     std::vector<ParkedFrame> records;
     records.reserve(document->items.size());
-    for (const json::Node& item : document->items) {
+    for (const korvix::json::Node& item : document->items) {
         auto record = read_parked_frame(item);
         if (!record) return korvix::fail(record.error().text());
         records.push_back(*record);

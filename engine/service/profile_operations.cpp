@@ -6,8 +6,8 @@ namespace korvix_engine::service {
 
 namespace {
 
-const std::string* text_member(const json::Value& args, std::string_view key) {
-    const json::Value* value = args.find(key);
+const std::string* text_member(const korvix::json::Value& args, std::string_view key) {
+    const korvix::json::Value* value = args.find(key);
     return value && value->is_string() ? &value->as_string() : nullptr;
 }
 
@@ -17,7 +17,7 @@ bool length_within(const std::string* text, std::size_t longest) {
 
 }  // namespace
 
-korvix::Result<ProfileToSave> read_profile_to_save(const json::Value& args) {
+korvix::Result<ProfileToSave> read_profile_to_save(const korvix::json::Value& args) {
     const std::string* id = text_member(args, "id");
     if (!length_within(id, 64)) return korvix::fail("Invalid profile ID");
     const std::string* name = text_member(args, "name");
@@ -25,7 +25,7 @@ korvix::Result<ProfileToSave> read_profile_to_save(const json::Value& args) {
     return ProfileToSave{*id, *name};
 }
 
-korvix::Result<std::string> read_profile_id(const json::Value& args) {
+korvix::Result<std::string> read_profile_id(const korvix::json::Value& args) {
     const std::string* id = text_member(args, "id");
     if (id == nullptr) return korvix::fail("Missing profile ID");
     return *id;

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "engine/core/config.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 #include "engine/formats/profiles_file.h"
 
 namespace korvix_engine::service {
@@ -19,10 +19,10 @@ struct ProfileToSave {
     std::string id;
     std::string name;
 };
-korvix::Result<ProfileToSave> read_profile_to_save(const json::Value& args);
+korvix::Result<ProfileToSave> read_profile_to_save(const korvix::json::Value& args);
 
 // apply-profile: `id` a text of any length ("Missing profile ID").
-korvix::Result<std::string> read_profile_id(const json::Value& args);
+korvix::Result<std::string> read_profile_id(const korvix::json::Value& args);
 
 // The list with the current configuration stored under the id, as a profile
 // that carries everything: an earlier profile of that id goes, the new one

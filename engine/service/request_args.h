@@ -10,26 +10,26 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 #include "engine/types/command.h"
 
 namespace korvix_engine::service {
 
 // A JSON integer that is not negative.
-std::optional<std::uint64_t> non_negative_integer(const json::Value* value);
+std::optional<std::uint64_t> non_negative_integer(const korvix::json::Value* value);
 
 // `id`: a window-server window id, any unsigned 32-bit integer. Fails with
 // "Invalid window ID".
-korvix::Result<std::uint32_t> read_window_id(const json::Value& args);
+korvix::Result<std::uint32_t> read_window_id(const korvix::json::Value& args);
 
 // `direction`: "up", "down", "left", "right", "first", "last", or one digit
 // from 1 to 9 (the position counted from 1). Fails with "Missing direction"
 // when it is not a string, else "Invalid direction".
-korvix::Result<types::Direction> direction_from_args(const json::Value& args);
+korvix::Result<types::Direction> direction_from_args(const korvix::json::Value& args);
 
 // `number`: an integer from 1 to 9; gives the row counted from 0. Fails with
 // "Workspace must be a number from 1 to 9".
-korvix::Result<std::uint32_t> parse_workspace_number(const json::Value& args);
+korvix::Result<std::uint32_t> parse_workspace_number(const korvix::json::Value& args);
 
 // Which window rules a configuration change applies again.
 struct ReapplyRules {
@@ -40,13 +40,13 @@ struct ReapplyRules {
 };
 
 // Takes `reapplyRules` out of the arguments, leaving the rest a configuration patch.
-std::optional<json::Value> take_reapply_rules(json::Value& args);
+std::optional<korvix::json::Value> take_reapply_rules(korvix::json::Value& args);
 
 // Absent or false: none; true: the applications whose rules changed; a bundle
 // identifier or a list of them (each 1 to 255 bytes): exactly those. Anything
 // else fails with "reapplyRules must be true, false, a bundle identifier or a
 // list of them".
-korvix::Result<ReapplyRules> parse_reapply_rules(const std::optional<json::Value>& value);
+korvix::Result<ReapplyRules> parse_reapply_rules(const std::optional<korvix::json::Value>& value);
 
 // `resize`: a `ratio` (any JSON number from 0.1 to 2.0) or else a `direction`
 // ("grow" or "shrink"; absent or not a string means grow).
@@ -55,25 +55,25 @@ struct ResizeArgs {
     bool grow = true;
     friend bool operator==(const ResizeArgs&, const ResizeArgs&) = default;
 };
-korvix::Result<ResizeArgs> read_resize_args(const json::Value& args);
+korvix::Result<ResizeArgs> read_resize_args(const korvix::json::Value& args);
 
 // `direction` "grow" or "shrink"; absent or not a string means grow. Fails
 // with "Invalid resize direction".
-korvix::Result<bool> read_grow(const json::Value& args);
+korvix::Result<bool> read_grow(const korvix::json::Value& args);
 
 // `mode` of `center`: "strip" centres the strip; absent, not a string or
 // "window" centres the window. Another string fails with "Center mode must be
 // window or strip".
 enum class CenterMode : std::uint8_t { Window, Strip };
-korvix::Result<CenterMode> read_center_mode(const json::Value& args);
+korvix::Result<CenterMode> read_center_mode(const korvix::json::Value& args);
 
 // `position` of `move-to`: an integer of at least 1, given back counted from 0.
-korvix::Result<std::size_t> read_column_position(const json::Value& args);
+korvix::Result<std::size_t> read_column_position(const korvix::json::Value& args);
 
 // `direction` of a directional stack or unstack, towards the next column
 // (true) or the previous one. On a vertical strip "up" and "down" name the
 // sides and "left" and "right" do not. Fails with "Invalid direction" when it
 // is not a string, else "Stack direction must follow the strip axis".
-korvix::Result<bool> read_stack_side(const json::Value& args, bool vertical);
+korvix::Result<bool> read_stack_side(const korvix::json::Value& args, bool vertical);
 
 }  // namespace korvix_engine::service

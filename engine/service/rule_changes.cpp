@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/config_json.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_engine::service {
 
@@ -15,7 +15,7 @@ std::vector<std::string> diff_rules(const std::vector<core::Rule>& old_rules, co
     bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
 
     auto rules_of = [](const std::vector<core::Rule>& rules, const std::string& bundle) {
-        std::vector<json::Value> values;
+        std::vector<korvix::json::Value> values;
         for (const core::Rule& rule : rules)
             if (rule.bundle_id == bundle) values.push_back(core::rule_to_value(rule));
         return values;

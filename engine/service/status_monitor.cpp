@@ -4,22 +4,22 @@
 
 namespace korvix_engine::service {
 
-json::Value status_with_revision(const json::Object& document, std::uint64_t revision) {
-    json::Object copy = document;
+korvix::json::Value status_with_revision(const korvix::json::Object& document, std::uint64_t revision) {
+    korvix::json::Object copy = document;
     copy.set("revision", revision);
     return copy;
 }
 
-bool StatusMonitor::store_locked(json::Object& document) {
+bool StatusMonitor::store_locked(korvix::json::Object& document) {
     if (document_ && *document_ == document) return false;
     ++revision_;
     document_ = std::move(document);
     return true;
 }
 
-json::Value StatusMonitor::publish(json::Object document) {
+korvix::json::Value StatusMonitor::publish(korvix::json::Object document) {
     bool changed = false;
-    json::Value reply;
+    korvix::json::Value reply;
     {
         std::lock_guard lock(mutex_);
         changed = store_locked(document);
@@ -29,7 +29,7 @@ json::Value StatusMonitor::publish(json::Object document) {
     return reply;
 }
 
-bool StatusMonitor::store(json::Object document) {
+bool StatusMonitor::store(korvix::json::Object document) {
     bool changed = false;
     {
         std::lock_guard lock(mutex_);
@@ -39,7 +39,7 @@ bool StatusMonitor::store(json::Object document) {
     return changed;
 }
 
-std::optional<json::Value> StatusMonitor::wait_for_revision_change(
+std::optional<korvix::json::Value> StatusMonitor::wait_for_revision_change(
     std::uint64_t known, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     if (!document_) return std::nullopt;

@@ -10,38 +10,38 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_engine::service {
 
 // A copy of the document with the key "revision" set.
-json::Value status_with_revision(const json::Object& document, std::uint64_t revision);
+korvix::json::Value status_with_revision(const korvix::json::Object& document, std::uint64_t revision);
 
 class StatusMonitor {
 public:
     // Stores the document when it differs from the stored one (or none is
     // stored yet): the revision rises by one and every waiter wakes. An equal
     // document changes nothing. Returns the copy handed out in replies.
-    json::Value publish(json::Object document);
+    korvix::json::Value publish(korvix::json::Object document);
     // The same without the reply copy, for publications nobody is answered
     // with. True when the revision rose.
-    bool store(json::Object document);
+    bool store(korvix::json::Object document);
 
     // Without a published document: none, at once. Otherwise waits until the
     // revision differs from `known` (larger or smaller) or the deadline passes,
     // and returns the stored document with its current revision.
-    std::optional<json::Value> wait_for_revision_change(std::uint64_t known,
+    std::optional<korvix::json::Value> wait_for_revision_change(std::uint64_t known,
                                                         std::chrono::steady_clock::time_point deadline);
 
     std::uint64_t revision() const;
     bool has_document() const;
 
 private:
-    bool store_locked(json::Object& document);
+    bool store_locked(korvix::json::Object& document);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<json::Object> document_;
+    std::optional<korvix::json::Object> document_;
     std::uint64_t revision_ = 0;
 };
 

@@ -7,12 +7,12 @@
 
 namespace korvix_engine::service {
 
-korvix::Result<WaitStatusArgs> read_wait_status_args(const json::Value& args) {
+korvix::Result<WaitStatusArgs> read_wait_status_args(const korvix::json::Value& args) {
     WaitStatusArgs read;
     auto revision = non_negative_integer(args.find("revision"));
     if (!revision) return korvix::fail("revision: must be a non-negative number");
     read.revision = *revision;
-    if (const json::Value* timeout = args.find("timeoutMs")) {
+    if (const korvix::json::Value* timeout = args.find("timeoutMs")) {
         auto ms = non_negative_integer(timeout);
         if (!ms) return korvix::fail("timeoutMs: must be a number between 0 and 15000");
         read.timeout = std::chrono::milliseconds(

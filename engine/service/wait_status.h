@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "engine/formats/envelope.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_engine::service {
 
@@ -28,7 +28,7 @@ struct WaitStatusArgs {
 
 // `revision`: a non-negative JSON integer, required. `timeoutMs`: a non-negative
 // JSON integer, clamped to 15,000; 10,000 when absent. Fails with the reply text.
-korvix::Result<WaitStatusArgs> read_wait_status_args(const json::Value& args);
+korvix::Result<WaitStatusArgs> read_wait_status_args(const korvix::json::Value& args);
 
 // The reply to a wait-status request, or none while nothing has been published
 // yet (the request then goes to the main loop like any other).

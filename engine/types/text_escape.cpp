@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/types/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_engine::types {
 namespace {
@@ -34,7 +34,7 @@ enum class InvalidByte : std::uint8_t { HexEscape, Replacement };
 void append_escaped(std::string& out, std::string_view text, bool quoted,
                     InvalidByte invalid = InvalidByte::HexEscape) {
     while (!text.empty()) {
-        const auto decoded = decode_utf8_prefix(text);
+        const auto decoded = korvix::utf8::decode(text);
         if (!decoded) {
             if (invalid == InvalidByte::Replacement) {
                 out += "\xEF\xBF\xBD";  // U+FFFD

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "app/core/automation/url_components.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::automation {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 namespace {
 

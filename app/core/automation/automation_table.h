@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::automation {
 
@@ -51,7 +51,7 @@ public:
         bool accepts(std::string_view value) const;
         // What travels to the engine: a choice as text, a number as an integer
         // (optional sign allowed; 0 when the text is not a number).
-        korvix_engine::json::Value engineValue(std::string_view value) const;
+        korvix::json::Value engineValue(std::string_view value) const;
         // 1 to 16 ASCII digits, leading zeros allowed, nothing else.
         static std::optional<std::int64_t> digits(std::string_view text);
 
@@ -84,7 +84,7 @@ public:
         // does not know, so outside text can never name an engine action.
         std::optional<std::string> engineAction() const;
         // The typed arguments under the parameter names; empty for an unknown verb.
-        korvix_engine::json::Object engineArguments() const;
+        korvix::json::Object engineArguments() const;
 
         friend bool operator==(const Invocation&, const Invocation&) = default;
     };

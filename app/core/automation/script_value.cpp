@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::automation {
 
@@ -14,7 +14,7 @@ std::optional<std::string> ScriptValue::numberText() const {
     if (std::isfinite(*real) && std::trunc(*real) == *real && std::fabs(*real) < 9.2e18)
         return std::to_string(static_cast<std::int64_t>(*real));
     if (!std::isfinite(*real)) return std::isnan(*real) ? "nan" : (*real > 0 ? "inf" : "-inf");
-    return korvix_engine::json::format_number(*real);
+    return korvix::json::format_number(*real);
 }
 
 }  // namespace korvix_app::automation

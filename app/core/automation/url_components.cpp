@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/formats/json/utf8.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix_app::automation {
 
@@ -55,12 +55,7 @@ std::optional<std::string> percentDecodeUtf8(std::string_view text) {
         out.push_back(static_cast<char>(urlHexValue(text[i + 1]) * 16 + urlHexValue(text[i + 2])));
         i += 2;
     }
-    for (std::size_t at = 0; at < out.size();) {
-        char32_t code_point = 0;
-        std::size_t length = korvix_engine::json::decode_utf8(out, at, code_point);
-        if (length == 0) return std::nullopt;
-        at += length;
-    }
+    if (!korvix::utf8::is_valid(out)) return std::nullopt;
     return out;
 }
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/messages.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/decode.h"
+#include "base/json/messages.h"
+#include "base/json/reader.h"
 
 namespace korvix_app::coding {
 

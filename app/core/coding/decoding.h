@@ -14,11 +14,11 @@
 
 #include "app/core/ids/uuid.h"
 #include "base/result.h"
-#include "engine/formats/json/node.h"
+#include "base/json/node.h"
 
 namespace korvix_app::coding {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 struct DecodeError {
     std::string path;  // "configuration.rules[2].id"; empty for the document itself

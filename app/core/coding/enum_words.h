@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "app/core/coding/decoding.h"
-#include "engine/formats/json/messages.h"
+#include "base/json/messages.h"
 
 namespace korvix_app::coding {
 

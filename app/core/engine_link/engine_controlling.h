@@ -16,11 +16,11 @@
 #include "app/core/engine_link/engine_state.h"
 #include "app/core/engine_link/engine_validation.h"
 #include "app/core/runtime/task.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::engine_link {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 // The engine configuration document of the user's configuration, for the ids
 // of the displays connected at the moment it is asked for.

@@ -4,7 +4,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "base/spdlog.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::engine_link {
 

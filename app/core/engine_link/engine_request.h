@@ -13,11 +13,11 @@
 #include "app/core/engine_link/engine_failure.h"
 #include "app/core/engine_link/engine_state.h"
 #include "base/result.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::engine_link {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 // A fresh random id: 36 characters, upper-case hexadecimal digits and hyphens.
 std::string newRequestId();

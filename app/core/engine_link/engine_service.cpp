@@ -15,7 +15,7 @@
 #include "base/atomic_write.h"
 #include "base/os_error.h"
 #include "base/spdlog.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::engine_link {
 

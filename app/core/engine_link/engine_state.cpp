@@ -43,7 +43,7 @@ bool EngineState::hasCapability(std::string_view word) const {
 // fills and whether it must be there.
 namespace state_reading {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 using coding::DecodeStatus;
 using json::Node;
 

@@ -6,7 +6,7 @@
 
 #include "app/core/localization/localizer.h"
 #include "app/core/text/text.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_app::engine_link {
 
@@ -34,7 +34,7 @@ std::string EngineValidation::clean(std::string_view raw) {
 EngineValidation EngineValidation::parse(std::int32_t exitCode, std::string_view standardOutput,
                                          std::string_view standardError) {
     if (exitCode == 0) return valid();
-    if (auto document = korvix_engine::json::parse_value(standardOutput); document.ok()) {
+    if (auto document = korvix::json::parse_value(standardOutput); document.ok()) {
         if (const auto* error = document->find("error"); error != nullptr && error->is_string() &&
                                                           !error->as_string().empty()) {
             if (std::string message = clean(error->as_string()); !message.empty()) return invalid(std::move(message));

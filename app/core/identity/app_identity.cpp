@@ -6,7 +6,7 @@
 
 namespace korvix_app::identity {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 std::string AppIdentity::bundleID() { return bundleID(MainBundle::current()); }
 

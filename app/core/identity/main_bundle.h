@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::identity {
 
@@ -15,7 +15,7 @@ struct BundleInfo {
     std::filesystem::path bundlePath;
     std::optional<std::filesystem::path> resourcesPath;
     std::optional<std::string> identifier;
-    korvix_engine::json::Value info;  // an object, or null when there is none
+    korvix::json::Value info;  // an object, or null when there is none
 };
 
 class MainBundle {

@@ -9,7 +9,7 @@
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/plural_rules.h"
 #include "app/core/localization/safe_format.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_app::localization {
 
@@ -30,7 +30,7 @@ std::shared_ptr<const Localizer::Table> loadTable(const std::filesystem::path& f
     if (!in) return table;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    auto value = korvix_engine::json::parse_value(bytes.str());
+    auto value = korvix::json::parse_value(bytes.str());
     if (!value || !value->is_object()) {
         spdlog::warn("translations in {} not read: {}", folder.string(),
                      value ? std::string("not an object") : value.error().text());

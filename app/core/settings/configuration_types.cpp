@@ -34,8 +34,8 @@ coding::Decoded<LayoutPolicy> LayoutPolicy::decode(const coding::json::Node& nod
     return LayoutPolicy{*mode, *slots};
 }
 
-korvix_engine::json::Value LayoutPolicy::encode() const {
-    korvix_engine::json::Object object;
+korvix::json::Value LayoutPolicy::encode() const {
+    korvix::json::Object object;
     object.set("mode", coding::rawValue(mode));
     object.set("slots", slots);
     return object;

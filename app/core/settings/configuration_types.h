@@ -10,7 +10,7 @@
 
 #include "app/core/coding/decoding.h"
 #include "app/core/coding/enum_words.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -41,7 +41,7 @@ struct LayoutPolicy {
 
     // {"mode": word, "slots": integer}; both keys required, others ignored.
     static coding::Decoded<LayoutPolicy> decode(const coding::json::Node& node);
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 }  // namespace korvix_app::settings

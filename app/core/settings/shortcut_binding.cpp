@@ -50,8 +50,8 @@ coding::Decoded<ShortcutBinding> ShortcutBinding::decode(const coding::json::Nod
     return ShortcutBinding{std::move(*action), std::move(*key)};
 }
 
-korvix_engine::json::Value ShortcutBinding::encode() const {
-    korvix_engine::json::Object object;
+korvix::json::Value ShortcutBinding::encode() const {
+    korvix::json::Object object;
     object.set("action", action);
     object.set("key", key);
     return object;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/core/coding/decoding.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -27,7 +27,7 @@ struct ShortcutBinding {
 
     // {"action": text, "key": text}, both required; other keys ignored.
     static coding::Decoded<ShortcutBinding> decode(const coding::json::Node& node);
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 }  // namespace korvix_app::settings

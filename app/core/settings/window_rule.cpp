@@ -2,7 +2,7 @@
 
 namespace korvix_app::settings {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 coding::Decoded<WindowRule> WindowRule::decode(const json::Node& node) {
     if (auto object = coding::expectObject(node); !object) return korvix::fail(std::move(object).error());

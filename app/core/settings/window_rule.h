@@ -11,7 +11,7 @@
 
 #include "app/core/coding/decoding.h"
 #include "app/core/ids/uuid.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -34,7 +34,7 @@ struct WindowRule {
     // be missing or null; the id is read in either letter case.
     static coding::Decoded<WindowRule> decode(const coding::json::Node& node);
     // The required keys always, each optional key only when set.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 // The rules with the application's windows joining the strip: its rules

@@ -4,8 +4,8 @@
 
 #include "engine/core/config.h"
 #include "engine/core/config_json.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::core {
 namespace {
@@ -184,7 +184,7 @@ TEST(ConfigDocument, EveryFieldSurvivesParseWriteParse) {
     auto from_value = Config::from_value(config_to_value(original));
     ASSERT_TRUE(from_value) << from_value.error().message;
     EXPECT_EQ(*from_value, original);
-    auto compact = Config::parse(json::to_compact(config_to_value(original)));
+    auto compact = Config::parse(korvix::json::to_compact(config_to_value(original)));
     ASSERT_TRUE(compact);
     EXPECT_EQ(*compact, original);
 }
@@ -228,8 +228,8 @@ TEST(ConfigDocument, WritesListsRulesAndWordsInTheirFixedForms) {
 
 TEST(ConfigDocument, NestsAtTheWritersDepth) {
     std::string out;
-    json::StringSink sink(out);
-    json::Writer writer(sink, json::Layout::Indented);
+    korvix::json::StringSink sink(out);
+    korvix::json::Writer writer(sink, korvix::json::Layout::Indented);
     writer.begin_array();
     writer.begin_object();
     writer.key("config");
@@ -240,7 +240,7 @@ TEST(ConfigDocument, NestsAtTheWritersDepth) {
     writer.end_array();
     EXPECT_EQ(out.substr(0, 48), "[\n  {\n    \"config\": {\n      \"schemaVersion\": 2,\n");
     EXPECT_NE(out.find("\n      \"rules\": []\n    },\n    \"full\": true\n  }\n]"), std::string::npos);
-    auto reread = json::parse_value(out);
+    auto reread = korvix::json::parse_value(out);
     ASSERT_TRUE(reread);
     auto config = Config::from_value(*reread->as_array()[0].find("config"));
     ASSERT_TRUE(config);
@@ -248,18 +248,18 @@ TEST(ConfigDocument, NestsAtTheWritersDepth) {
 }
 
 TEST(ConfigValue, HasSortedKeysAndNullsForAbsentRuleFields) {
-    EXPECT_EQ(json::to_compact(config_to_value(Config{})).substr(0, 39),
+    EXPECT_EQ(korvix::json::to_compact(config_to_value(Config{})).substr(0, 39),
               R"({"animationMs":180,"axis":"horizontal",)");
     Config config;
     config.rules.push_back(Rule{.bundle_id = "com.a", .floating = true, .workspace = 2});
     config.display_layouts["1"] = {LayoutMode::Grid, 4};
-    json::Value value = config_to_value(config);
+    korvix::json::Value value = config_to_value(config);
     EXPECT_EQ(value.as_object().size(), 27u);
-    EXPECT_EQ(json::to_compact(*value.find("rules")),
+    EXPECT_EQ(korvix::json::to_compact(*value.find("rules")),
               R"([{"bundleId":"com.a","displayId":null,"dontFocus":false,"floating":true,"grid":null,)"
               R"("heightRatio":null,"index":null,"titleRegex":null,"widthRatio":null,"workspace":2}])");
-    EXPECT_EQ(json::to_compact(*value.find("displayLayouts")), R"({"1":{"mode":"grid","slots":4}})");
-    EXPECT_EQ(layout_mode_value(LayoutMode::Columns), json::Value("columns"));
+    EXPECT_EQ(korvix::json::to_compact(*value.find("displayLayouts")), R"({"1":{"mode":"grid","slots":4}})");
+    EXPECT_EQ(layout_mode_value(LayoutMode::Columns), korvix::json::Value("columns"));
 }
 
 TEST(ShortcutToJson, WritesTheBindingCompactlyAsStored) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::core {
 namespace {
@@ -137,7 +137,7 @@ TEST(ConfigParse, ReadsEveryAcceptedValueForm) {
 }
 
 TEST(ConfigFromValue, ListOfOneEmptyChordIsOneEmptyBindingThatValidationRefuses) {
-    auto config = Config::from_value(*json::parse_value(R"({"shortcuts":{"center":[""]}})"));
+    auto config = Config::from_value(*korvix::json::parse_value(R"({"shortcuts":{"center":[""]}})"));
     ASSERT_TRUE(config);
     EXPECT_EQ(config->shortcuts.at("center").bindings().size(), 1u);
     EXPECT_EQ(config->validate().error().message, "shortcuts.center: invalid shortcut");
@@ -145,7 +145,7 @@ TEST(ConfigFromValue, ListOfOneEmptyChordIsOneEmptyBindingThatValidationRefuses)
 
 TEST(ConfigFromValue, MigratesOnlyTheIntegerOne) {
     auto from = [](std::string_view text) {
-        auto config = Config::from_value(*json::parse_value(text));
+        auto config = Config::from_value(*korvix::json::parse_value(text));
         return config ? std::to_string(config->schema_version) : config.error().message;
     };
     EXPECT_EQ(from(R"({"schemaVersion":1})"), "2");
@@ -153,7 +153,7 @@ TEST(ConfigFromValue, MigratesOnlyTheIntegerOne) {
     EXPECT_EQ(from(R"({"schemaVersion":3})"), "3");  // left for validation
     EXPECT_EQ(from(R"({"schemaVersion":-1})"), "schemaVersion: invalid value: integer `-1`, expected u32");
     // No range checks here.
-    auto wide = Config::from_value(*json::parse_value(R"({"gap":99})"));
+    auto wide = Config::from_value(*korvix::json::parse_value(R"({"gap":99})"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->gap, 99);
 }
@@ -161,18 +161,18 @@ TEST(ConfigFromValue, MigratesOnlyTheIntegerOne) {
 TEST(ConfigMerged, ReplacesTopLevelKeysAndValidates) {
     Config current = parsed(R"({"gap":8,"rules":[{"bundleId":"com.a","floating":true}]})");
 
-    auto gap = current.merged(*json::parse_value(R"({"gap":20})"));
+    auto gap = current.merged(*korvix::json::parse_value(R"({"gap":20})"));
     ASSERT_TRUE(gap) << gap.error().message;
     Config expected = current;
     expected.gap = 20;
     EXPECT_EQ(*gap, expected);
 
-    auto unbound = current.merged(*json::parse_value(R"({"shortcuts":{}})"));
+    auto unbound = current.merged(*korvix::json::parse_value(R"({"shortcuts":{}})"));
     ASSERT_TRUE(unbound);
     EXPECT_TRUE(unbound->shortcuts.empty());
     EXPECT_EQ(unbound->rules, current.rules);
 
-    auto migrated = current.merged(*json::parse_value(R"({"schemaVersion":1,"axis":"vertical"})"));
+    auto migrated = current.merged(*korvix::json::parse_value(R"({"schemaVersion":1,"axis":"vertical"})"));
     ASSERT_TRUE(migrated);
     EXPECT_EQ(migrated->axis, LayoutAxis::Vertical);
 
@@ -183,7 +183,7 @@ TEST(ConfigMerged, ReplacesTopLevelKeysAndValidates) {
         {R"({"gapp":1})", nullptr},
     };
     for (const auto& [patch, message] : refused) {
-        auto result = current.merged(*json::parse_value(patch));
+        auto result = current.merged(*korvix::json::parse_value(patch));
         ASSERT_FALSE(result) << patch;
         if (message) {
             EXPECT_EQ(result.error().message, message);

@@ -11,7 +11,7 @@
 #include "engine/ecs/desk_arrangement.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/model_fixture.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::layout {
 namespace {
@@ -20,10 +20,10 @@ using namespace model;
 using model::testing::frame_of;
 using model::testing::WindowFacts;
 
-json::Value parse(const std::string& text) {
-    auto value = json::parse_value(text);
+korvix::json::Value parse(const std::string& text) {
+    auto value = korvix::json::parse_value(text);
     EXPECT_TRUE(value) << text;
-    return value ? *value : json::Value();
+    return value ? *value : korvix::json::Value();
 }
 
 std::string refusal(const std::string& args) {

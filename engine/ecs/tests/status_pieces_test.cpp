@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/tests/model_fixture.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::model {
 namespace {
@@ -23,13 +23,13 @@ struct GroupFixture : ModelFixture {
 
     Entity window_at(macos::WindowId id, Frame frame) { return window(app, id, frame).first; }
 
-    json::Array groups(std::vector<StripColumn> columns, std::vector<Entity> tabbed = {},
+    korvix::json::Array groups(std::vector<StripColumn> columns, std::vector<Entity> tabbed = {},
                        std::optional<layout::Rect> bounds = kDisplay) {
         LayoutStrip strip = LayoutStrip::for_space(3);
         for (auto& c : columns) strip.columns.push_back(std::move(c));
         for (Entity e : tabbed) strip.tabbed_stacks.insert(e);
         strip_entity = world.spawn(Position{});
-        json::Array out;
+        korvix::json::Array out;
         groups_to_value(world, strip_entity, strip, StripPlacement{1, bounds, true}, out);
         return out;
     }
@@ -39,7 +39,7 @@ struct GroupFixture : ModelFixture {
 };
 
 TEST(StatusPieces, FrameObject) {
-    EXPECT_EQ(json::to_compact(frame_json({12, 44}, {812, 872})), R"({"height":828,"width":800,"x":12,"y":44})");
+    EXPECT_EQ(korvix::json::to_compact(frame_json({12, 44}, {812, 872})), R"({"height":828,"width":800,"x":12,"y":44})");
 }
 
 TEST(StatusPieces, TabbedGroupMatchesTheDocumentedRecord) {
@@ -49,7 +49,7 @@ TEST(StatusPieces, TabbedGroupMatchesTheDocumentedRecord) {
     m.world.insert(front, FocusedMarker{});
     auto out = m.groups({StripColumn::stack({StackEntry::single(front), StackEntry::single(back)})}, {front, back});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(json::to_compact(out[0]),
+    EXPECT_EQ(korvix::json::to_compact(out[0]),
               R"({"axis":"horizontal","displayId":1,"focused":true,"frame":{"height":828,"width":800,"x":12,"y":44},)"
               R"("heightRatio":0.8,"id":")" +
                   m.id_of(17) +
@@ -70,8 +70,8 @@ TEST(StatusPieces, TabbedGroupSelection) {
         }
         auto out = m.groups({StripColumn::stack({StackEntry::tabs({a, b, c})})}, {a});
         ASSERT_EQ(out.size(), 1u);
-        const json::Value& group = out[0];
-        EXPECT_EQ(*group.find("selectedWindowId"), json::Value(focus_second ? 2 : 1));
+        const korvix::json::Value& group = out[0];
+        EXPECT_EQ(*group.find("selectedWindowId"), korvix::json::Value(focus_second ? 2 : 1));
         EXPECT_EQ(group.find("focused")->as_bool(), focus_second);
         EXPECT_EQ(group.find("frame")->find("x")->as_double(), focus_second ? 10 : 0);
     }
@@ -84,11 +84,11 @@ TEST(StatusPieces, UntabbedStackSpansItsMembers) {
     Entity c = m.window_at(10, frame_of(100, 625, 400, 300));
     auto out = m.groups({StripColumn::stack({StackEntry::single(a), StackEntry::single(b), StackEntry::single(c)})});
     ASSERT_EQ(out.size(), 1u);
-    const json::Value& group = out[0];
-    EXPECT_EQ(json::to_compact(*group.find("windowIds")), "[30,20,10]");
+    const korvix::json::Value& group = out[0];
+    EXPECT_EQ(korvix::json::to_compact(*group.find("windowIds")), "[30,20,10]");
     EXPECT_TRUE(group.find("selectedWindowId")->is_null());
     EXPECT_FALSE(group.find("tabbed")->as_bool());
-    EXPECT_EQ(json::to_compact(*group.find("frame")), R"({"height":900,"width":500,"x":100,"y":25})");
+    EXPECT_EQ(korvix::json::to_compact(*group.find("frame")), R"({"height":900,"width":500,"x":100,"y":25})");
     EXPECT_EQ(group.find("id")->as_string(), m.id_of(10));
     EXPECT_EQ(group.find("widthRatio")->as_double(), 0.3125);
 }
@@ -103,19 +103,19 @@ TEST(StatusPieces, MembersAndFallbacks) {
     auto out = m.groups({StripColumn::single(fullscreen), StripColumn::single(handleless), StripColumn::single(plain)},
                         {}, std::nullopt);
     ASSERT_EQ(out.size(), 2u) << "the excluded window's column yields no group";
-    EXPECT_EQ(json::to_compact(*out[0].find("windowIds")), "[]");
+    EXPECT_EQ(korvix::json::to_compact(*out[0].find("windowIds")), "[]");
     EXPECT_EQ(out[0].find("id")->as_string(), m.id_of(0));
-    EXPECT_EQ(json::to_compact(*out[0].find("frame")), R"({"height":0,"width":0,"x":0,"y":0})");
-    EXPECT_EQ(*out[1].find("widthRatio"), json::Value(0.0)) << "no display bounds";
-    EXPECT_EQ(*out[1].find("heightRatio"), json::Value(0.0));
+    EXPECT_EQ(korvix::json::to_compact(*out[0].find("frame")), R"({"height":0,"width":0,"x":0,"y":0})");
+    EXPECT_EQ(*out[1].find("widthRatio"), korvix::json::Value(0.0)) << "no display bounds";
+    EXPECT_EQ(*out[1].find("heightRatio"), korvix::json::Value(0.0));
 }
 
 TEST(StatusPieces, ZeroWidthDisplayDividesByOne) {
     GroupFixture m;
     Entity w = m.window_at(6, frame_of(0, 0, 3, 2));
     auto out = m.groups({StripColumn::single(w)}, {}, layout::Rect{{0, 0}, {0, 1}});
-    EXPECT_EQ(*out[0].find("widthRatio"), json::Value(3.0));
-    EXPECT_EQ(*out[0].find("heightRatio"), json::Value(2.0));
+    EXPECT_EQ(*out[0].find("widthRatio"), korvix::json::Value(3.0));
+    EXPECT_EQ(*out[0].find("heightRatio"), korvix::json::Value(2.0));
 }
 
 TEST(StatusPieces, ColumnExtents) {

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::formats {
 namespace {
 
-json::Value value_of(std::string_view text) {
-    auto value = json::parse_value(text);
+korvix::json::Value value_of(std::string_view text) {
+    auto value = korvix::json::parse_value(text);
     EXPECT_TRUE(value) << text;
-    return value ? std::move(*value) : json::Value();
+    return value ? std::move(*value) : korvix::json::Value();
 }
 
 std::string request_outcome(std::string_view line) {
@@ -64,7 +64,7 @@ TEST(RequestDecoding, FollowsTheEnvelopeRules) {
 TEST(RequestDecoding, FillsTheFieldsWithArgsDefaultingToAnEmptyObject) {
     auto minimal = parse_request(R"({"version":1,"id":"a","action":"status"})");
     ASSERT_TRUE(minimal);
-    EXPECT_EQ(*minimal, (Request{.version = 1, .id = "a", .action = "status", .args = json::Object{}}));
+    EXPECT_EQ(*minimal, (Request{.version = 1, .id = "a", .action = "status", .args = korvix::json::Object{}}));
 
     auto positional = parse_request(R"([7,"b","stack",{"window":3}])");
     ASSERT_TRUE(positional);
@@ -104,16 +104,16 @@ TEST(ResponseDecoding, SkipsUnknownKeysAndTreatsNullAsAbsent) {
 }
 
 TEST(EnvelopeWriting, KeepsDeclarationOrderAndLeavesOutAbsentMembers) {
-    json::Object state;
+    korvix::json::Object state;
     state.set("zeta", 1);
-    state.set("alpha", json::Array{true, nullptr});
+    state.set("alpha", korvix::json::Array{true, nullptr});
     EXPECT_EQ(response_text(Response::success("4242", state)),
               R"({"version":1,"id":"4242","ok":true,"state":{"alpha":[true,null],"zeta":1}})");
     EXPECT_EQ(response_text(Response::failure("x", "Window management is paused")),
               R"({"version":1,"id":"x","ok":false,"error":"Window management is paused"})");
     EXPECT_EQ(response_text(Response{.id = "", .ok = false}), R"({"version":1,"id":"","ok":false})");
 
-    json::Object args;
+    korvix::json::Object args;
     args.set("window", 3);
     args.set("axis", "vertical");
     EXPECT_EQ(request_line(Request{.id = "17", .action = "set-axis", .args = args}),
@@ -157,12 +157,12 @@ TEST(EnvelopeWriting, WrittenMessagesReadBackEqual) {
 }
 
 TEST(EnvelopeLimits, IdActionAndArgs) {
-    const json::Value object = json::Object{};
+    const korvix::json::Value object = korvix::json::Object{};
     EXPECT_TRUE(within_envelope_limits(std::string(128, 'i'), std::string(64, 'a'), object));
     EXPECT_FALSE(within_envelope_limits(std::string(129, 'i'), "status", object));
     EXPECT_FALSE(within_envelope_limits("1", std::string(65, 'a'), object));
-    EXPECT_FALSE(within_envelope_limits("1", "status", json::Array{}));
-    EXPECT_FALSE(within_envelope_limits("1", "status", json::Value(5)));
+    EXPECT_FALSE(within_envelope_limits("1", "status", korvix::json::Array{}));
+    EXPECT_FALSE(within_envelope_limits("1", "status", korvix::json::Value(5)));
 }
 
 TEST(ArgumentDecoders, TakeAWordOrASingleKeyObject) {
@@ -194,7 +194,7 @@ TEST(ArgumentDecoders, TakeAWordOrASingleKeyObject) {
          "invalid type: sequence, expected string or map"},
     };
     for (const auto& c : cases) {
-        json::Value argument = value_of(c.argument);
+        korvix::json::Value argument = value_of(c.argument);
         auto mode = layout_mode_from_value(argument);
         auto axis = axis_from_value(argument);
         EXPECT_EQ(mode ? std::string(core::word(*mode)) : mode.error().text(), c.layout) << c.argument;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config_json.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 #include "engine/formats/tests/scratch_folder.h"
 
 namespace korvix_engine::formats {
@@ -46,7 +46,7 @@ TEST(ProfilesFile, ReadsTheListOrRefusesItWhole) {
         {R"({"id":"a"})", "invalid type: map, expected a sequence at line 1 column 1"},
         {R"([{"id":"a","name":"A","config":{}}] [])", "trailing characters at line 1 column 37"},
         {R"([{"id":"a","name":"A","config":{}},{"id":"b","name":"B","config":{"gap":12.0}}])",
-         Config::from_value(json::Object::from_members({{"gap", 12.0}})).error().message},
+         Config::from_value(korvix::json::Object::from_members({{"gap", 12.0}})).error().message},
     };
     for (const auto& c : cases) {
         auto profiles = read_profiles(c.text);

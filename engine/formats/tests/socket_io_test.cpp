@@ -37,9 +37,9 @@ std::string read_all(int fd) {
 
 TEST(SocketWriting, LargeRepliesArriveWhole) {
     // Bigger than several chunks, with escapes inside the long string.
-    json::Array rows;
+    korvix::json::Array rows;
     for (int i = 0; i < 20000; ++i) rows.emplace_back(std::string("row\t") + std::to_string(i));
-    Response response = Response::success("7", json::Object::from_members({{"rows", rows}}));
+    Response response = Response::success("7", korvix::json::Object::from_members({{"rows", rows}}));
 
     SocketPair pair;
     auto received = std::async(std::launch::async, [&] { return read_all(pair.ends[1]); });

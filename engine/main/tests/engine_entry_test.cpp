@@ -7,9 +7,9 @@
 
 #include "engine/core/config_json.h"
 #include "engine/core/keyboard_layout.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/value.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "engine/formats/tests/scratch_folder.h"
 
 namespace korvix_engine::main {
@@ -69,7 +69,7 @@ TEST(EngineEntry, ParseExitsComeBeforeAnythingElse) {
 }
 
 std::string verdict_ok(const core::Config& config) {
-    return "{\"config\":" + json::to_compact(core::config_to_value(config)) + ",\"ok\":true}\n";
+    return "{\"config\":" + korvix::json::to_compact(core::config_to_value(config)) + ",\"ok\":true}\n";
 }
 
 TEST_F(ConfigFolder, ValidateConfigPrintsTheVerdict) {
@@ -113,7 +113,7 @@ TEST_F(ConfigFolder, ValidateConfigPrintsTheVerdict) {
             continue;
         }
         // The message again on standard error, and no "Error:" line.
-        auto verdict = json::parse_value(ran.out);
+        auto verdict = korvix::json::parse_value(ran.out);
         ASSERT_TRUE(verdict) << ran.out;
         EXPECT_EQ(ran.err, "invalid configuration: " + verdict->find("error")->as_string() + "\n");
     }

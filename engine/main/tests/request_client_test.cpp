@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 #include "engine/main/error_report.h"
 #include "engine/main/tests/fake_engine.h"
 
@@ -132,7 +132,7 @@ TEST(RequestClient, ReadTimeOutFollowsTheAction) {
         {"wait-status", R"({"timeoutMs":"500"})", 15'000ms},
     };
     for (const auto& c : cases) {
-        auto args = json::parse_value(c.args);
+        auto args = korvix::json::parse_value(c.args);
         ASSERT_TRUE(args);
         EXPECT_EQ(request_read_timeout(c.action, *args), c.timeout) << c.action << " " << c.args;
     }

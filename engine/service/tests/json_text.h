@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::service::testing {
 
-inline json::Value json_of(std::string_view text) {
-    auto value = json::parse_value(text);
+inline korvix::json::Value json_of(std::string_view text) {
+    auto value = korvix::json::parse_value(text);
     EXPECT_TRUE(value) << text;
-    return value ? std::move(*value) : json::Value(json::Object{});
+    return value ? std::move(*value) : korvix::json::Value(korvix::json::Object{});
 }
 
 }  // namespace korvix_engine::service::testing

@@ -35,7 +35,7 @@ struct Case {
     std::string error;                           // or the refusal
 };
 
-void check(const std::function<korvix::Result<core::Config>(const core::Config&, const json::Value&)>& edit,
+void check(const std::function<korvix::Result<core::Config>(const core::Config&, const korvix::json::Value&)>& edit,
            const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -53,7 +53,7 @@ void check(const std::function<korvix::Result<core::Config>(const core::Config&,
 }
 
 TEST(LayoutSettings, SetAxisAtEachScope) {
-    check([](const core::Config& c, const json::Value& a) { return set_axis(c, a); },
+    check([](const core::Config& c, const korvix::json::Value& a) { return set_axis(c, a); },
           {
               {R"({"axis":"vertical"})",
                [](core::Config& c) {
@@ -91,7 +91,7 @@ TEST(LayoutSettings, SetAxisAtEachScope) {
 }
 
 TEST(LayoutSettings, SetAndResetLayoutAtEachScope) {
-    const auto set = [](const core::Config& c, const json::Value& a) { return set_layout(c, a, LayoutEdit::Set); };
+    const auto set = [](const core::Config& c, const korvix::json::Value& a) { return set_layout(c, a, LayoutEdit::Set); };
     const std::string bad_slots = "Slots must be between 1 and 4";
     check(set, {
                    // Global: mode and slots; the maps stay.
@@ -126,7 +126,7 @@ TEST(LayoutSettings, SetAndResetLayoutAtEachScope) {
                    {R"({"mode":"grid","slots":2.0})", nullptr, bad_slots},
                    {R"({"mode":"grid","slots":"2"})", nullptr, bad_slots},
                });
-    const auto reset = [](const core::Config& c, const json::Value& a) { return set_layout(c, a, LayoutEdit::Reset); };
+    const auto reset = [](const core::Config& c, const korvix::json::Value& a) { return set_layout(c, a, LayoutEdit::Reset); };
     check(reset, {
                      {R"({"displayId":1})", [](core::Config& c) { c.display_layouts.erase("1"); }},
                      {R"({"displayId":1,"spaceId":7})", [](core::Config& c) { c.workspace_layouts.erase("1:7"); }},

@@ -33,7 +33,7 @@ void check_table(Reader read, const std::vector<std::tuple<std::string, std::opt
 
 TEST(RequestArgs, WindowIdIsAnyUnsigned32BitInteger) {
     const std::string bad = "Invalid window ID";
-    check_table<std::uint32_t>([](const json::Value& a) { return read_window_id(a); },
+    check_table<std::uint32_t>([](const korvix::json::Value& a) { return read_window_id(a); },
                                {{R"({"id":0})", 0u, ""},
                                 {R"({"id":12})", 12u, ""},
                                 {R"({"id":2147483648})", 2147483648u, ""},
@@ -48,7 +48,7 @@ TEST(RequestArgs, WindowIdIsAnyUnsigned32BitInteger) {
 }
 
 TEST(RequestArgs, Directions) {
-    check_table<Direction>([](const json::Value& a) { return direction_from_args(a); },
+    check_table<Direction>([](const korvix::json::Value& a) { return direction_from_args(a); },
                            {{R"({"direction":"up"})", Direction::north(), ""},
                             {R"({"direction":"down"})", Direction::south(), ""},
                             {R"({"direction":"left"})", Direction::west(), ""},
@@ -70,7 +70,7 @@ TEST(RequestArgs, Directions) {
 
 TEST(RequestArgs, WorkspaceNumbersCountFromOne) {
     const std::string bad = "Workspace must be a number from 1 to 9";
-    check_table<std::uint32_t>([](const json::Value& a) { return parse_workspace_number(a); },
+    check_table<std::uint32_t>([](const korvix::json::Value& a) { return parse_workspace_number(a); },
                                {{R"({"number":1})", 0u, ""},
                                 {R"({"number":3})", 2u, ""},
                                 {R"({"number":9})", 8u, ""},
@@ -83,8 +83,8 @@ TEST(RequestArgs, WorkspaceNumbersCountFromOne) {
 }
 
 TEST(RequestArgs, ReapplyRulesIsTakenOutOfThePatchAndRead) {
-    json::Value args = json_of(R"({"gap":4,"reapplyRules":["a.b","c.d"]})");
-    std::optional<json::Value> taken = take_reapply_rules(args);
+    korvix::json::Value args = json_of(R"({"gap":4,"reapplyRules":["a.b","c.d"]})");
+    std::optional<korvix::json::Value> taken = take_reapply_rules(args);
     ASSERT_TRUE(taken);
     EXPECT_EQ(args, json_of(R"({"gap":4})"));
     EXPECT_FALSE(take_reapply_rules(args));
@@ -93,7 +93,7 @@ TEST(RequestArgs, ReapplyRulesIsTakenOutOfThePatchAndRead) {
     const std::string bad = "reapplyRules must be true, false, a bundle identifier or a list of them";
     const std::string long_id(256, 'x');
     check_table<ReapplyRules>(
-        [](json::Value patch) { return parse_reapply_rules(take_reapply_rules(patch)); },
+        [](korvix::json::Value patch) { return parse_reapply_rules(take_reapply_rules(patch)); },
         {{R"({})", ReapplyRules{}, ""},
          {R"({"reapplyRules":false})", ReapplyRules{}, ""},
          {R"({"reapplyRules":true})", ReapplyRules{Kind::Changed, {}}, ""},
@@ -112,7 +112,7 @@ TEST(RequestArgs, ReapplyRulesIsTakenOutOfThePatchAndRead) {
 
 TEST(RequestArgs, ResizeTakesARatioOrADirection) {
     const std::string bad_ratio = "Size ratio must be between 0.1 and 2.0";
-    check_table<ResizeArgs>([](const json::Value& a) { return read_resize_args(a); },
+    check_table<ResizeArgs>([](const korvix::json::Value& a) { return read_resize_args(a); },
                             {{R"({"ratio":2})", ResizeArgs{2.0, true}, ""},
                              {R"({"ratio":0.1})", ResizeArgs{0.1, true}, ""},
                              {R"({"ratio":0.5,"direction":"shrink"})", ResizeArgs{0.5, true}, ""},
@@ -129,7 +129,7 @@ TEST(RequestArgs, ResizeTakesARatioOrADirection) {
 
 TEST(RequestArgs, CenterModesAndColumnPositions) {
     const std::string bad_mode = "Center mode must be window or strip";
-    check_table<CenterMode>([](const json::Value& a) { return read_center_mode(a); },
+    check_table<CenterMode>([](const korvix::json::Value& a) { return read_center_mode(a); },
                             {{R"({})", CenterMode::Window, ""},
                              {R"({"mode":3})", CenterMode::Window, ""},
                              {R"({"mode":"window"})", CenterMode::Window, ""},
@@ -137,7 +137,7 @@ TEST(RequestArgs, CenterModesAndColumnPositions) {
                              {R"({"mode":"Strip"})", std::nullopt, bad_mode},
                              {R"({"mode":""})", std::nullopt, bad_mode}});
     const std::string bad_position = "Position must be 1 or more, counting from the first window";
-    check_table<std::size_t>([](const json::Value& a) { return read_column_position(a); },
+    check_table<std::size_t>([](const korvix::json::Value& a) { return read_column_position(a); },
                              {{R"({"position":1})", 0u, ""},
                               {R"({"position":7})", 6u, ""},
                               {R"({"position":0})", std::nullopt, bad_position},
@@ -150,7 +150,7 @@ TEST(RequestArgs, StackSidesFollowTheStripAxis) {
     const std::string across = "Stack direction must follow the strip axis";
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        check_table<bool>([&](const json::Value& a) { return read_stack_side(a, vertical); },
+        check_table<bool>([&](const korvix::json::Value& a) { return read_stack_side(a, vertical); },
                           {{R"({"direction":"left"})", vertical ? std::nullopt : std::optional(false),
                             vertical ? across : ""},
                            {R"({"direction":"right"})", vertical ? std::nullopt : std::optional(true),

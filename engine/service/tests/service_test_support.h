@@ -99,7 +99,7 @@ private:
 };
 
 // One request line as the application writes it.
-inline std::string request_line(std::string id, std::string action, json::Value args = json::Object{}) {
+inline std::string request_line(std::string id, std::string action, korvix::json::Value args = korvix::json::Object{}) {
     return formats::request_line(formats::Request{1, std::move(id), std::move(action), std::move(args)});
 }
 

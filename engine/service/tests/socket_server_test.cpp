@@ -63,13 +63,13 @@ protected:
 TEST_F(SocketServerTest, QueuedRequestIsAnsweredWithTheMainLoopsReplyAsItIs) {
     Client client(socket_path());
     ASSERT_TRUE(client.connected());
-    client.send(request_line("42", "stack", json::Object::from_members({{"id", 7}})));
+    client.send(request_line("42", "stack", korvix::json::Object::from_members({{"id", 7}})));
 
     auto queued = requests().receive_for(10s);
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "42");
     EXPECT_EQ(queued.value->request.action, "stack");
-    EXPECT_EQ(queued.value->request.args, json::Value(json::Object::from_members({{"id", 7}})));
+    EXPECT_EQ(queued.value->request.args, korvix::json::Value(korvix::json::Object::from_members({{"id", 7}})));
 
     // Whatever the main loop answers goes out unchanged, its id included.
     Response answer = Response::failure("42", "No focused window");
@@ -83,7 +83,7 @@ TEST_F(SocketServerTest, RequestWithoutArgsIsServedWithAnEmptyObject) {
     client.send(R"({"version":1,"id":"a","action":"status"})" "\n");
     auto queued = requests().receive_for(10s);
     ASSERT_TRUE(queued.value);
-    EXPECT_EQ(queued.value->request.args, json::Value(json::Object{}));
+    EXPECT_EQ(queued.value->request.args, korvix::json::Value(korvix::json::Object{}));
 }
 
 TEST_F(SocketServerTest, UnansweredRequestTimesOutWithAnEmptyId) {
@@ -96,7 +96,7 @@ TEST_F(SocketServerTest, UnansweredRequestTimesOutWithAnEmptyId) {
     // The request is still there for the main loop; its late answer is dropped.
     auto queued = requests().try_receive();
     ASSERT_TRUE(queued.value);
-    EXPECT_TRUE(queued.value->reply.try_send(Response::success("7", json::Object{})));
+    EXPECT_TRUE(queued.value->reply.try_send(Response::success("7", korvix::json::Object{})));
 }
 
 struct RefusalCase {
@@ -143,7 +143,7 @@ TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
         ASSERT_TRUE(queued);
     }
     // The reply goes to a closed peer: no signal may end the process.
-    EXPECT_FALSE(queued->reply.try_send(Response::success("gone", json::Object{})));
+    EXPECT_FALSE(queued->reply.try_send(Response::success("gone", korvix::json::Object{})));
     while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
 
     Client next(socket_path());
@@ -165,8 +165,8 @@ TEST_F(SocketServerTest, OnlyTheFirstLineOfAConnectionIsServed) {
     auto queued = requests().receive_for(10s);
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "1");
-    EXPECT_FALSE(queued.value->reply.try_send(Response::success("1", json::Object{})));
-    EXPECT_EQ(client.reply(), Response::success("1", json::Object{}));
+    EXPECT_FALSE(queued.value->reply.try_send(Response::success("1", korvix::json::Object{})));
+    EXPECT_EQ(client.reply(), Response::success("1", korvix::json::Object{}));
     EXPECT_FALSE(requests().try_receive().value);
 }
 
@@ -204,43 +204,43 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedWithoutAReply) {
 
 TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationGoesToTheMainLoop) {
     Client client(socket_path());
-    client.send(request_line("w", "wait-status", json::Object::from_members({{"revision", 0}})));
+    client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})));
     auto queued = requests().receive_for(10s);
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.action, "wait-status");
 }
 
 TEST_F(SocketServerTest, WaitStatusWakesOnANewRevision) {
-    monitor_->publish(json::Object::from_members({{"paused", false}}));
+    monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
     Client client(socket_path(), 10s);
     // Long enough that only the publication below can end the wait.
     client.send(request_line("w", "wait-status",
-                             json::Object::from_members({{"revision", 1}, {"timeoutMs", 15000}})));
+                             korvix::json::Object::from_members({{"revision", 1}, {"timeoutMs", 15000}})));
     while (server().open_connections() == 0) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
-    monitor_->publish(json::Object::from_members({{"paused", true}}));
+    monitor_->publish(korvix::json::Object::from_members({{"paused", true}}));
 
     Response reply = client.reply();
-    EXPECT_EQ(reply, Response::success("w", json::Object::from_members({{"paused", true}, {"revision", 2}})));
+    EXPECT_EQ(reply, Response::success("w", korvix::json::Object::from_members({{"paused", true}, {"revision", 2}})));
     EXPECT_FALSE(requests().try_receive().value);
 }
 
 TEST_F(SocketServerTest, WaitStatusAnswersFromTheMonitor) {
-    const json::Object document = json::Object::from_members({{"paused", false}});
+    const korvix::json::Object document = korvix::json::Object::from_members({{"paused", false}});
     monitor_->publish(document);
-    const json::Value current = json::Object::from_members({{"paused", false}, {"revision", 1}});
+    const korvix::json::Value current = korvix::json::Object::from_members({{"paused", false}, {"revision", 1}});
     struct Case {
         const char* name;
-        json::Value args;
+        korvix::json::Value args;
         Response expected;
     };
     const Case cases[] = {
         {"same revision, short time-out: the unchanged document",
-         json::Object::from_members({{"revision", 1}, {"timeoutMs", 30}}), Response::success("w", current)},
-        {"revision of an earlier run: at once", json::Object::from_members({{"revision", 99}}),
+         korvix::json::Object::from_members({{"revision", 1}, {"timeoutMs", 30}}), Response::success("w", current)},
+        {"revision of an earlier run: at once", korvix::json::Object::from_members({{"revision", 99}}),
          Response::success("w", current)},
-        {"older revision: at once", json::Object::from_members({{"revision", 0}}), Response::success("w", current)},
-        {"bad revision", json::Object::from_members({{"revision", -1}}),
+        {"older revision: at once", korvix::json::Object::from_members({{"revision", 0}}), Response::success("w", current)},
+        {"bad revision", korvix::json::Object::from_members({{"revision", -1}}),
          Response::failure("w", "revision: must be a non-negative number")},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 
 #include "engine/service/status_monitor.h"
 #include "engine/service/wait_status.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -41,7 +41,7 @@ TEST(WaitStatusArgs, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        auto args = json::parse_value(c.args);
+        auto args = korvix::json::parse_value(c.args);
         ASSERT_TRUE(args);
         auto read = read_wait_status_args(*args);
         if (c.expected) {
@@ -61,9 +61,9 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
     EXPECT_FALSE(monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 1h))
         << "nothing published: no waiting at all";
 
-    auto a = json::Object::from_members({{"windows", json::Array{}}});
-    auto b = json::Object::from_members({{"windows", json::Array{1}}});
-    EXPECT_EQ(monitor.publish(a), json::Value(json::Object::from_members({{"revision", 1}, {"windows", json::Array{}}})));
+    auto a = korvix::json::Object::from_members({{"windows", korvix::json::Array{}}});
+    auto b = korvix::json::Object::from_members({{"windows", korvix::json::Array{1}}});
+    EXPECT_EQ(monitor.publish(a), korvix::json::Value(korvix::json::Object::from_members({{"revision", 1}, {"windows", korvix::json::Array{}}})));
     EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 1u);
     EXPECT_EQ(monitor.publish(b).find("revision")->as_unsigned(), 2u);
     EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 3u);
@@ -74,18 +74,18 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
 
 TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {
     StatusMonitor monitor;
-    monitor.publish(json::Object::from_members({{"n", 1}}));
-    std::optional<json::Value> seen;
+    monitor.publish(korvix::json::Object::from_members({{"n", 1}}));
+    std::optional<korvix::json::Value> seen;
     std::thread waiter([&] {
         // Far enough that only a publication can end the wait within the test.
         seen = monitor.wait_for_revision_change(1, std::chrono::steady_clock::now() + 1h);
     });
     std::this_thread::sleep_for(20ms);
-    monitor.publish(json::Object::from_members({{"n", 1}}));  // equal: keeps waiting
-    monitor.publish(json::Object::from_members({{"n", 2}}));
+    monitor.publish(korvix::json::Object::from_members({{"n", 1}}));  // equal: keeps waiting
+    monitor.publish(korvix::json::Object::from_members({{"n", 2}}));
     waiter.join();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(*seen, json::Value(json::Object::from_members({{"n", 2}, {"revision", 2}})));
+    EXPECT_EQ(*seen, korvix::json::Value(korvix::json::Object::from_members({{"n", 2}, {"revision", 2}})));
 }
 
 }  // namespace

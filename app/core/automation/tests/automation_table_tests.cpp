@@ -8,7 +8,7 @@
 namespace korvix_app::automation {
 namespace {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 using Arguments = std::map<std::string, std::string>;
 
 struct InvocationCase {

@@ -33,13 +33,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 std::atomic<bool> terminateRequested{false};
 

@@ -16,12 +16,12 @@
 
 #include "app/core/engine_link/engine_platform.h"
 #include "app/core/runtime/manual_scheduler.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::engine_link::testing {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 using namespace std::chrono_literals;
 
 inline const std::string minimalStateText =

@@ -4,14 +4,14 @@
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/guide_links.h"
 #include "base/testing/scratch_folder.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
 namespace korvix_app::identity {
 namespace {
 
 BundleInfo bundleWithInfo(std::string_view infoJson) {
     return BundleInfo{"/Applications/Korvix.app", std::nullopt, "com.example.korvix",
-                      *korvix_engine::json::parse_value(infoJson)};
+                      *korvix::json::parse_value(infoJson)};
 }
 
 TEST(AppIdentity, UrlSchemeIsTheFirstSchemeOfTheFirstTypeOrTheDefault) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 namespace {
@@ -52,7 +52,7 @@ TEST(ConfigurationTypes, LayoutPolicyNeedsBothKeysButNoRange) {
                                  R"({"mode": null, "slots": 2})", R"(["grid", 2])"}) {
         EXPECT_FALSE(read(bad)) << bad;
     }
-    EXPECT_EQ(korvix_engine::json::to_compact(LayoutPolicy{LayoutMode::columns, 3}.encode()),
+    EXPECT_EQ(korvix::json::to_compact(LayoutPolicy{LayoutMode::columns, 3}.encode()),
               R"({"mode":"columns","slots":3})");
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/core/settings/shortcut_binding.h"
 #include "app/core/settings/window_rule.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 namespace {
@@ -63,7 +63,7 @@ TEST(WindowRule, JsonLeavesOutAbsentValuesAndReadsNullAsAbsent) {
     WindowRule rule = ruleFor("com.app", false);
     rule.id = *ids::Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
     rule.displayId = 4294967295u;
-    const std::string text = korvix_engine::json::to_compact(rule.encode());
+    const std::string text = korvix::json::to_compact(rule.encode());
     EXPECT_EQ(text,
               R"({"bundleIdentifier":"com.app","displayId":4294967295,"floating":false,)"
               R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","preferredWidth":0.5})");
@@ -114,7 +114,7 @@ TEST(ShortcutBinding, JsonNeedsBothKeys) {
     EXPECT_EQ(*binding, (ShortcutBinding{"focus-left", "ctrl+alt+h"}));
     EXPECT_FALSE(read(R"({"action":"focus-left"})"));
     EXPECT_FALSE(read(R"({"action":"focus-left","key":5})"));
-    EXPECT_EQ(korvix_engine::json::to_compact(binding->encode()), R"({"action":"focus-left","key":"ctrl+alt+h"})");
+    EXPECT_EQ(korvix::json::to_compact(binding->encode()), R"({"action":"focus-left","key":"ctrl+alt+h"})");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "engine/formats/json/node.h"
+#include "base/json/node.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 std::string Error::text() const {
     if (!position.known()) return message;
@@ -75,4 +75,4 @@ Node to_node(const Value& value) {
     return node;
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 // 1-based line and column (in bytes); line 0 means "not known" (a node built
 // from a Value rather than read from text).
@@ -66,4 +66,4 @@ Value to_value(Node&& node);
 // A node tree for a value, with unknown positions.
 Node to_node(const Value& value);
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 // Where the writer puts its bytes. Each token (and each run of a string between
 // two escapes) is one write call, so a socket sink can send straight through.
@@ -85,4 +85,4 @@ std::string format_number(double d);
 // The JSON string literal of a text, quotes included.
 std::string quote(std::string_view text);
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

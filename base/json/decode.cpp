@@ -1,8 +1,8 @@
-#include "engine/formats/json/decode.h"
+#include "base/json/decode.h"
 
-#include "engine/formats/json/messages.h"
+#include "base/json/messages.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 std::string describe(const Node& node) {
     switch (node.kind) {
@@ -135,4 +135,4 @@ DecodeStatus check_required(const Node& node, const RecordShape& shape, std::uin
 
 }  // namespace detail
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

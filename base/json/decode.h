@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "engine/formats/json/node.h"
+#include "base/json/node.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 template <class T>
 using Decoded = korvix::Result<T, Error>;
@@ -131,4 +131,4 @@ DecodeStatus read_record(const Node& node, const RecordShape& shape, OnField&& o
     return detail::check_required(node, shape, seen);
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -1,12 +1,12 @@
-#include "engine/formats/json/reader.h"
+#include "base/json/reader.h"
 
-#include "engine/formats/json/utf8.h"
+#include "base/utf8/utf8.h"
 
 #include <charconv>
 #include <cstring>
 #include <limits>
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 namespace {
 
@@ -200,7 +200,7 @@ private:
             if (low < 0xDC00 || low > 0xDFFF) fail_at(low_start, "lone leading surrogate in hex escape");
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, static_cast<char32_t>(unit));
+        utf8::append(out, static_cast<char32_t>(unit));
     }
 
     void read_string(std::string& out) {
@@ -227,11 +227,10 @@ private:
             } else if (c < 0x20) {
                 fail_here("control character (\\u0000-\\u001F) found while parsing a string");
             } else {
-                char32_t code_point;
-                std::size_t length = decode_utf8(text_, at_, code_point);
-                if (length == 0) fail_here("invalid unicode code point");
-                out.append(text_.data() + at_, length);
-                at_ += length;
+                const auto decoded = utf8::decode(text_, at_);
+                if (!decoded) fail_here("invalid unicode code point");
+                out.append(text_.data() + at_, decoded->length);
+                at_ += decoded->length;
             }
         }
     }
@@ -363,4 +362,4 @@ korvix::Result<Value, Error> parse_value(std::string_view text) {
     return to_value(std::move(*document));
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

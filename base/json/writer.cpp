@@ -1,12 +1,12 @@
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "engine/formats/json/utf8.h"
+#include "base/utf8/utf8.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 namespace {
 
@@ -42,15 +42,14 @@ void write_string(Sink& sink, std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            char32_t code_point = 0;
-            if (std::size_t length = decode_utf8(s, i, code_point)) {
-                i += length - 1;
+            if (const auto decoded = utf8::decode(s, i)) {
+                i += decoded->length - 1;
                 continue;
             }
             // The reader refuses ill-formed text, so it never goes out as it is.
             if (i > run) sink.write(s.substr(run, i - run));
             sink.write(kReplacementCharacter);
-            i += ill_formed_utf8_length(s, i) - 1;
+            i += utf8::ill_formed_length(s, i) - 1;
             run = i + 1;
             continue;
         }
@@ -232,4 +231,4 @@ std::string to_indented(const Value& value) {
     return out;
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

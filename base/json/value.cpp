@@ -1,9 +1,9 @@
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 namespace {
 
@@ -65,4 +65,4 @@ double Value::as_double() const {
     }
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "engine/formats/json/node.h"
-#include "engine/formats/json/value.h"
+#include "base/json/node.h"
+#include "base/json/value.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 inline constexpr int kMaxDepth = 128;
 
@@ -24,4 +24,4 @@ korvix::Result<Node, Error> parse_document(std::string_view text);
 // The document as a value; in an object the later of two equal keys counts.
 korvix::Result<Value, Error> parse_value(std::string_view text);
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

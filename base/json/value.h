@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 class Value;
 using Array = std::vector<Value>;
@@ -118,4 +118,4 @@ inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

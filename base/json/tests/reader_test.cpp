@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 namespace {
 
 std::string error_of(std::string_view text) {
@@ -138,4 +138,4 @@ TEST(JsonReader, AcceptsWhiteSpaceAroundTheValue) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 // The text with control characters (U+0000-U+001F, U+007F-U+009F) and the
 // Unicode line and paragraph separators written as escapes (\n, \t, \u001b).
@@ -43,4 +43,4 @@ std::string unknown_variant(std::string_view word, std::span<const std::string_v
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -5,10 +5,10 @@
 #include <limits>
 #include <random>
 
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 namespace {
 
 TEST(JsonWriter, NumbersTakeShortestRoundTripFormWithPointZeroOnWholeNumbers) {
@@ -210,4 +210,4 @@ TEST(JsonWriter, WrittenValuesReadBackEqual) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "engine/formats/json/decode.h"
-#include "engine/formats/json/messages.h"
-#include "engine/formats/json/reader.h"
+#include "base/json/decode.h"
+#include "base/json/messages.h"
+#include "base/json/reader.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 namespace {
 
 Node node_of(std::string_view text) {
@@ -170,4 +170,4 @@ TEST(JsonDecode, MessagesKeepUserTextOnOneLine) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

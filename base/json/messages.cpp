@@ -1,8 +1,8 @@
-#include "engine/formats/json/messages.h"
+#include "base/json/messages.h"
 
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string duplicate_field(std::string_view key) {
     return "duplicate field `" + escape_for_message(key) + "`";
 }
 
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

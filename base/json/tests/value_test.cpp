@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/formats/json/value.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
 
-namespace korvix_engine::json {
+namespace korvix::json {
 namespace {
 
 TEST(JsonValue, ObjectKeysStayUniqueInByteOrder) {
@@ -41,4 +41,4 @@ TEST(JsonValue, NumbersNormaliseSoEqualNumbersCompareEqual) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::json
+}  // namespace korvix::json

@@ -1,0 +1,95 @@
+#include "base/utf8/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvix::utf8 {
+namespace {
+
+struct DecodeCase {
+    std::string_view name;
+    std::string_view bytes;
+    std::optional<char32_t> code_point;  // none: not well-formed
+    std::size_t length = 0;
+};
+
+TEST(Utf8, DecodesOnlyWellFormedSequences) {
+    const DecodeCase cases[] = {
+        {"ascii", "A", U'A', 1},
+        {"two bytes", "\xC3\xA9", U'\u00E9', 2},
+        {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3},
+        {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4},
+        {"largest", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"overlong two", "\xC0\x80", std::nullopt},
+        {"overlong three", "\xE0\x80\x80", std::nullopt},
+        {"overlong four", "\xF0\x80\x80\x80", std::nullopt},
+        {"surrogate", "\xED\xA0\x80", std::nullopt},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+        {"lead F5", "\xF5\x80\x80\x80", std::nullopt},
+        {"stray continuation", "\x80", std::nullopt},
+        {"cut short", "\xE2\x82", std::nullopt},
+        {"continuation missing", "\xC3\x41", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = decode(c.bytes);
+        ASSERT_EQ(decoded.has_value(), c.code_point.has_value());
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->code_point, *c.code_point);
+        EXPECT_EQ(decoded->length, c.length);
+    }
+}
+
+TEST(Utf8, DecodesAtAnOffsetAndNotPastTheEnd) {
+    const std::string_view text = "a\xC3\xA9";
+    ASSERT_TRUE(decode(text, 1));
+    EXPECT_EQ(decode(text, 1)->code_point, U'\u00E9');
+    EXPECT_FALSE(decode(text, 3));
+    EXPECT_FALSE(decode(text, 10));
+}
+
+TEST(Utf8, OneReplacementStandsForTheLongestStartOfAWellFormedSequence) {
+    const struct {
+        std::string_view bytes;
+        std::size_t length;
+    } cases[] = {
+        {"\xFF", 1},           {"\x80\x80", 1},       {"\xC2\x41", 1},
+        {"\xE2\x82", 2},       {"\xE0\x9F\x80", 1},   {"\xED\xA0\x80", 1},
+        {"\xF0\x90\x80\x41", 3}, {"\xF4\x90\x80\x80", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(ill_formed_length(c.bytes, 0), c.length);
+    }
+}
+
+TEST(Utf8, AppendRoundTripsThroughDecode) {
+    for (char32_t cp : {U'\0', U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000',
+                        U'\U0010FFFF'}) {
+        std::string out;
+        append(out, cp);
+        const auto decoded = decode(out);
+        ASSERT_TRUE(decoded) << static_cast<unsigned>(cp);
+        EXPECT_EQ(decoded->code_point, cp);
+        EXPECT_EQ(decoded->length, out.size());
+    }
+}
+
+TEST(Utf8, ValidityAndTrimmingOfWhiteSpace) {
+    EXPECT_TRUE(is_valid("plain \xE2\x82\xAC text"));
+    EXPECT_TRUE(is_valid(""));
+    EXPECT_FALSE(is_valid("ok\xC0\x80"));
+    EXPECT_FALSE(is_valid("cut \xE2\x82"));
+
+    EXPECT_EQ(trim_white_space(" \t\xE3\x80\x80" "a b\xC2\xA0\n"), "a b");
+    EXPECT_EQ(trim_white_space("\xE2\x80\xA8"), "");
+    // A stray byte at either end is not white space and stays.
+    EXPECT_EQ(trim_white_space(" \x80 x \x80 "), "\x80 x \x80");
+}
+
+}  // namespace
+}  // namespace korvix::utf8
