@@ -17,8 +17,8 @@
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/settings/settings_repository.h"
-#include "engine/formats/json/reader.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string unsortedReplyWith(std::size_t windows) {
 }
 
 std::string replyWith(std::size_t windows) {
-    return korvix_engine::json::to_compact(korvix_engine::json::parse_value(unsortedReplyWith(windows)).value());
+    return korvix::json::to_compact(korvix::json::parse_value(unsortedReplyWith(windows)).value());
 }
 
 void BM_DecodeStateDocument(benchmark::State& state) {
@@ -122,7 +122,7 @@ BENCHMARK(BM_CompareEqualStateDocuments)->Arg(10)->Arg(100)->Arg(1000)->Unit(ben
 void BM_ParseStateDocumentOnly(benchmark::State& state) {
     const std::string line = replyWith(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto doc = korvix_engine::json::parse_document(line);
+        auto doc = korvix::json::parse_document(line);
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
@@ -189,7 +189,7 @@ void BM_EncodeSettings(benchmark::State& state) {
 BENCHMARK(BM_EncodeSettings)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeSettings(benchmark::State& state) {
-    const std::string text = korvix_engine::json::to_compact(largestSettings().encode());
+    const std::string text = korvix::json::to_compact(largestSettings().encode());
     for (auto _ : state) {
         auto document = coding::parseDocument(text);
         benchmark::DoNotOptimize(settings::PersistedSettings::decode(*document));

@@ -72,9 +72,9 @@ struct LinkedDesktop {
 
     link::ConfigurationDocument configuration() const {
         return [gap = gap](const std::vector<std::uint32_t>&) {
-            korvix_engine::json::Object document;
-            document.set("schemaVersion", korvix_engine::json::Value(2));
-            document.set("gap", korvix_engine::json::Value(gap));
+            korvix::json::Object document;
+            document.set("schemaVersion", korvix::json::Value(2));
+            document.set("gap", korvix::json::Value(gap));
             return document;
         };
     }
@@ -132,9 +132,9 @@ TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
     ASSERT_GE(order.size(), 2u);
 
     // The last column moves to the front.
-    korvix_engine::json::Object moveArgs;
-    moveArgs.set("id", korvix_engine::json::Value(order.back()));
-    moveArgs.set("position", korvix_engine::json::Value(1));
+    korvix::json::Object moveArgs;
+    moveArgs.set("id", korvix::json::Value(order.back()));
+    moveArgs.set("position", korvix::json::Value(1));
     const link::StateResult moved = desktop.run(desktop.service->request("move-to", moveArgs, 2));
     ASSERT_TRUE(moved.ok()) << moved.error().errorDescription();
     EXPECT_TRUE(eventually([&] {

@@ -38,7 +38,7 @@ public:
         const std::map<std::string, std::string>& arguments() const { return invocation_.arguments; }
         // The engine action the verb runs.
         const std::string& action() const { return definition_->engineAction; }
-        korvix_engine::json::Object engineArguments() const { return invocation_.engineArguments(); }
+        korvix::json::Object engineArguments() const { return invocation_.engineArguments(); }
 
         friend bool operator==(const Command& a, const Command& b) { return a.invocation_ == b.invocation_; }
 

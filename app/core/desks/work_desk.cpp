@@ -8,7 +8,7 @@
 
 namespace korvix_app::desks {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 namespace {
 

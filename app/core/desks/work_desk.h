@@ -13,7 +13,7 @@
 #include "app/core/coding/enum_words.h"
 #include "app/core/settings/configuration_error.h"
 #include "base/result.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::desks {
 
@@ -26,7 +26,7 @@ struct DeskSlot {
 
     friend bool operator==(const DeskSlot&, const DeskSlot&) = default;
     static coding::Decoded<DeskSlot> decode(const coding::json::Node& node);
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 struct DeskColumn {
@@ -36,7 +36,7 @@ struct DeskColumn {
 
     friend bool operator==(const DeskColumn&, const DeskColumn&) = default;
     static coding::Decoded<DeskColumn> decode(const coding::json::Node& node);
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 struct DeskDisplay {
@@ -44,7 +44,7 @@ struct DeskDisplay {
 
     friend bool operator==(const DeskDisplay&, const DeskDisplay&) = default;
     static coding::Decoded<DeskDisplay> decode(const coding::json::Node& node);
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 struct WorkDesk {
@@ -79,7 +79,7 @@ struct WorkDesk {
     // columns and slots the required keys must be there.
     static coding::Decoded<WorkDesk> decode(const coding::json::Node& node);
     // All five keys always.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 }  // namespace korvix_app::desks

@@ -2,7 +2,7 @@
 
 namespace korvix_app::dock {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 bool ProfileDock::isBundleIdentifier(std::string_view text) {
     if (text.empty() || text.size() > 155) return false;

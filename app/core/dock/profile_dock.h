@@ -11,7 +11,7 @@
 #include "app/core/coding/decoding.h"
 #include "app/core/settings/configuration_error.h"
 #include "base/result.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::dock {
 
@@ -36,7 +36,7 @@ struct ProfileDock {
     // Missing (or null) "apps" is empty, "applies" true; wrong types fail.
     static coding::Decoded<ProfileDock> decode(const coding::json::Node& node);
     // "apps" and "applies" always, the optional keys when set.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 }  // namespace korvix_app::dock

@@ -9,7 +9,7 @@
 
 namespace korvix_app::settings {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 std::vector<ShortcutBinding> AppConfiguration::defaultShortcuts() {
     return catalog::ShortcutCatalog::defaultBindings();

@@ -17,7 +17,7 @@
 #include "app/core/settings/shortcut_binding.h"
 #include "app/core/settings/window_rule.h"
 #include "base/result.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -66,7 +66,7 @@ struct AppConfiguration {
     // ctrlCmd), and the stored shortcuts are repaired and completed.
     static coding::Decoded<AppConfiguration> decode(const coding::json::Node& node);
     // All 26 keys, always; nothing validated or normalised.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 
     // Validation: the configuration's own limits, checked before it is stored
     // or sent. With the configuration it replaces, unchanged rules and

@@ -7,7 +7,7 @@
 
 namespace korvix_app::settings {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 LayoutProfile LayoutProfile::make(ids::Uuid id, std::string name, const AppConfiguration& configuration,
                                   std::optional<std::string> hotkey, std::optional<std::string> arrangement,

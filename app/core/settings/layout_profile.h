@@ -14,7 +14,7 @@
 #include "app/core/dock/profile_dock.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/settings/app_configuration.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -49,7 +49,7 @@ struct LayoutProfile {
     // exactly a starter's; the configuration is made portable.
     static coding::Decoded<LayoutProfile> decode(const coding::json::Node& node);
     // id, name, configuration and starter always; the optional keys when set.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 };
 
 // Whether every number the profile would write is finite (JSON has no form

@@ -6,7 +6,7 @@
 
 namespace korvix_app::settings {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 coding::Decoded<PersistedSettings> PersistedSettings::decode(const json::Node& node) {
     if (auto object = coding::expectObject(node); !object) return korvix::fail(std::move(object).error());

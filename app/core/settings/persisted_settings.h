@@ -13,7 +13,7 @@
 #include "app/core/settings/app_configuration.h"
 #include "app/core/settings/configuration_types.h"
 #include "app/core/settings/layout_profile.h"
-#include "engine/formats/json/value.h"
+#include "base/json/value.h"
 
 namespace korvix_app::settings {
 
@@ -45,7 +45,7 @@ struct PersistedSettings {
     // "showMinimap" stands in for a missing minimap mode. Nothing is validated.
     static coding::Decoded<PersistedSettings> decode(const coding::json::Node& node);
     // Optional members only when set, the two opt-out flags only when false.
-    korvix_engine::json::Value encode() const;
+    korvix::json::Value encode() const;
 
     // The identities of the profiles' hot keys that parse.
     std::set<std::string, std::less<>> profileHotkeyIdentities() const;

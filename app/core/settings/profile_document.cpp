@@ -4,11 +4,11 @@
 
 #include "app/core/localization/localizer.h"
 #include "app/core/text/text.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 
-namespace json = korvix_engine::json;
+namespace json = korvix::json;
 
 std::string ProfileFileError::localizedDescription() const {
     if (const auto* error = std::get_if<ConfigurationError>(&reason)) return errorDescription(*error);

@@ -10,7 +10,7 @@
 #include "app/core/localization/localizer.h"
 #include "base/atomic_write.h"
 #include "base/os_error.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 
@@ -101,7 +101,7 @@ korvix::Result<std::string, ConfigurationError> SettingsRepository::encode(const
     for (const LayoutProfile& profile : settings.profiles) {
         if (!hasOnlyFiniteNumbers(profile)) return korvix::fail(ConfigurationError::invalidValues);
     }
-    return korvix_engine::json::to_compact(settings.encode());
+    return korvix::json::to_compact(settings.encode());
 }
 
 std::unique_ptr<DebouncedFileWriter> SettingsRepository::makeSettingsWriter(

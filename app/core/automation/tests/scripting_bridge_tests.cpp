@@ -57,7 +57,7 @@ TEST(ScriptCommandsLayout, StartsTheVerbAndAnswersAtOnce) {
     EXPECT_EQ(result, ScriptResult{std::string("layout")});
     ASSERT_EQ(store.started.size(), 1u);
     EXPECT_EQ(store.started[0].action(), "set-layout");
-    korvix_engine::json::Object expected;
+    korvix::json::Object expected;
     expected.set("mode", "grid");
     expected.set("slots", 3);
     EXPECT_EQ(store.started[0].engineArguments(), expected);

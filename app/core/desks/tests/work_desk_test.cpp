@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/core/dock/profile_dock.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::desks {
 namespace {
@@ -25,12 +25,12 @@ TEST(WorkDesk, JsonDefaultsAndRequiredKeys) {
     auto empty = readDesk("{}");
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, (WorkDesk{{}, {}, {}, true, false}));
-    EXPECT_EQ(korvix_engine::json::to_compact(empty->encode()),
+    EXPECT_EQ(korvix::json::to_compact(empty->encode()),
               R"({"applies":true,"confirmed":false,"displays":[],"launch":[],"quit":[]})");
     auto column = readDesk(R"({"displays": [{"columns": [{"layout": "tabs", "slots": []}]}]})");
     ASSERT_TRUE(column);
     EXPECT_FALSE(column->displays[0].columns[0].sizeRatio);
-    EXPECT_EQ(korvix_engine::json::to_compact(column->displays[0].columns[0].encode()), R"({"layout":"tabs","slots":[]})");
+    EXPECT_EQ(korvix::json::to_compact(column->displays[0].columns[0].encode()), R"({"layout":"tabs","slots":[]})");
     for (std::string_view bad : {R"({"displays": [{"columns": [{"layout": "tabs"}]}]})",
                                  R"({"displays": [{"columns": [{"slots": []}]}]})",
                                  R"({"displays": [{"columns": [{"layout": "grid", "slots": []}]}]})",
@@ -113,7 +113,7 @@ TEST(ProfileDock, JsonAndLimits) {
     EXPECT_EQ(*read(R"({"apps": null, "tileSize": 48, "applies": false})"), (dock::ProfileDock{{}, 48, std::nullopt, false}));
     EXPECT_FALSE(read(R"({"tileSize": "48"})"));
     EXPECT_FALSE(read(R"({"apps": [1]})"));
-    EXPECT_EQ(korvix_engine::json::to_compact(dock::ProfileDock{{"com.a"}, {}, {}, true}.encode()),
+    EXPECT_EQ(korvix::json::to_compact(dock::ProfileDock{{"com.a"}, {}, {}, true}.encode()),
               R"({"applies":true,"apps":["com.a"]})");
 
     dock::ProfileDock d{{"com.apple.Safari", "org.mozilla.firefox_beta-2"}, 16, false, true};

@@ -4,7 +4,7 @@
 
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/keys/key_chord.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 namespace {
@@ -129,7 +129,7 @@ TEST(AppConfiguration, WritingAndReadingBackGivesAnEqualConfiguration) {
     rule.preferredWidth = 0.5;
     rule.titleRegex = "^Private";
     c.rules.push_back(rule);
-    const std::string text = korvix_engine::json::to_compact(c.encode());
+    const std::string text = korvix::json::to_compact(c.encode());
     EXPECT_EQ(*readConfiguration(text), c);
     EXPECT_EQ(c.encode().as_object().size(), 26u);  // every key, always
 }

@@ -4,7 +4,7 @@
 
 #include "app/core/localization/localizer.h"
 #include "base/testing/scratch_folder.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 namespace {
@@ -86,7 +86,7 @@ TEST(LayoutProfile, WritingLeavesOutWhatIsAbsent) {
     full.desk = desks::WorkDesk{{desks::DeskDisplay{{desks::DeskColumn{desks::DeskLayout::tabs, 0.5,
                                                                         {{"com.a", "A", "Inbox"}}}}}},
                                 {"com.a"}, {}, true, true};
-    auto back = readProfile(korvix_engine::json::to_compact(full.encode()));
+    auto back = readProfile(korvix::json::to_compact(full.encode()));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, full);
 }

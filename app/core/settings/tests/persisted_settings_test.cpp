@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/settings/tests/golden_file.h"
-#include "engine/formats/json/writer.h"
+#include "base/json/writer.h"
 
 namespace korvix_app::settings {
 namespace {
@@ -87,7 +87,7 @@ TEST(PersistedSettings, ProfileHotKeysTakeWorkspaceChordsOnlyWhileInForce) {
 
 TEST(PersistedSettings, WritingLeavesOutOptionalAndDefaultOptOutKeys) {
     const PersistedSettings defaults = fixedDefaults();
-    const std::string text = korvix_engine::json::to_compact(defaults.encode());
+    const std::string text = korvix::json::to_compact(defaults.encode());
     testing::expectGolden("settings-defaults.json", text);
     for (std::string_view absent : {"lastSeenVersion", "ignoredSetupFindings", "workspaceNames", "restoreLastDesk",
                                     "moveDockInVerticalMode", "showMinimap", "null"}) {
@@ -103,7 +103,7 @@ TEST(PersistedSettings, WritingLeavesOutOptionalAndDefaultOptOutKeys) {
     changed.workspaceNames = {{"2", "Mail"}};
     changed.minimapMode = MinimapMode::always;
     changed.language = "ar";
-    const std::string changedText = korvix_engine::json::to_compact(changed.encode());
+    const std::string changedText = korvix::json::to_compact(changed.encode());
     EXPECT_NE(changedText.find(R"("restoreLastDesk":false)"), std::string::npos);
     EXPECT_NE(changedText.find(R"("moveDockInVerticalMode":false)"), std::string::npos);
     EXPECT_EQ(*readSettings(changedText), changed);
