@@ -1,8 +1,10 @@
 #include "sim/world.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <sstream>
+
+#include "base/json/reader.h"
 
 namespace korvix::sim {
 
@@ -62,7 +64,7 @@ WorldSpec default_world() {
 
 namespace {
 
-using nlohmann::json;
+using korvix::json::Value;
 
 struct Reader {
     std::string error;
@@ -72,10 +74,10 @@ struct Reader {
         return false;
     }
 
-    bool only_keys(const json& object, std::initializer_list<std::string_view> keys,
+    bool only_keys(const Value& object, std::initializer_list<std::string_view> keys,
                    const std::string& where) {
         if (!object.is_object()) return fail(where + " must be an object");
-        for (const auto& [key, value] : object.items()) {
+        for (const auto& [key, value] : object.as_object()) {
             bool known = false;
             for (std::string_view k : keys) known = known || k == key;
             if (!known) return fail("unknown key \"" + key + "\" in " + where);
@@ -84,33 +86,45 @@ struct Reader {
     }
 
     template <class T>
-    bool read(const json& object, const char* key, T& out, const std::string& where) {
-        auto it = object.find(key);
-        if (it == object.end()) return true;
+    bool read(const Value& object, const char* key, T& out, const std::string& where) {
+        const Value* given = object.find(key);
+        if (!given) return true;
         if constexpr (std::is_same_v<T, bool>) {
-            if (!it->is_boolean()) return fail(where + "." + key + " must be true or false");
+            if (!given->is_bool()) return fail(where + "." + key + " must be true or false");
+            out = given->as_bool();
+        } else if constexpr (std::is_integral_v<T>) {
+            // Whole numbers only, and only those the field can hold.
+            using Limits = std::numeric_limits<T>;
+            auto kind = given->kind();
+            bool fits =
+                (kind == Value::Kind::Unsigned &&
+                 given->as_unsigned() <= std::uint64_t(Limits::max())) ||
+                (kind == Value::Kind::Signed && given->as_signed() >= std::int64_t(Limits::min()));
+            if (!fits) return fail(where + "." + key + " must be a whole number");
+            out = kind == Value::Kind::Unsigned ? T(given->as_unsigned()) : T(given->as_signed());
         } else if constexpr (std::is_arithmetic_v<T>) {
-            if (!it->is_number()) return fail(where + "." + key + " must be a number");
+            if (!given->is_number()) return fail(where + "." + key + " must be a number");
+            out = given->as_double();
         } else {
-            if (!it->is_string()) return fail(where + "." + key + " must be text");
+            if (!given->is_string()) return fail(where + "." + key + " must be text");
+            out = given->as_string();
         }
-        out = it->get<T>();
         return true;
     }
 
-    bool numbers(const json& value, std::size_t count, std::vector<double>& out,
+    bool numbers(const Value& value, std::size_t count, std::vector<double>& out,
                  const std::string& where) {
-        if (!value.is_array() || value.size() != count)
+        if (!value.is_array() || value.as_array().size() != count)
             return fail(where + " must be a list of " + std::to_string(count) + " numbers");
         out.clear();
-        for (const json& v : value) {
+        for (const Value& v : value.as_array()) {
             if (!v.is_number()) return fail(where + " must be a list of numbers");
-            out.push_back(v.get<double>());
+            out.push_back(v.as_double());
         }
         return true;
     }
 
-    bool display(const json& j, DisplaySpec& d, const std::string& where) {
+    bool display(const Value& j, DisplaySpec& d, const std::string& where) {
         if (!only_keys(
                 j, {"x", "y", "width", "height", "menuBarHeight", "safeAreaTop", "scale", "spaces"},
                 where))
@@ -129,7 +143,7 @@ struct Reader {
         return error.empty();
     }
 
-    bool window(const json& j, WindowSpec& w, const std::string& where) {
+    bool window(const Value& j, WindowSpec& w, const std::string& where) {
         if (!only_keys(j,
                        {"title", "frame", "minSize", "maxSize", "role", "subrole", "identifier",
                         "resizable", "minimized"},
@@ -142,22 +156,22 @@ struct Reader {
         read(j, "resizable", w.resizable, where);
         read(j, "minimized", w.minimized, where);
         std::vector<double> v;
-        if (j.contains("frame")) {
-            if (!numbers(j["frame"], 4, v, where + ".frame")) return false;
+        if (const Value* frame = j.find("frame")) {
+            if (!numbers(*frame, 4, v, where + ".frame")) return false;
             w.frame = macos::Rect{{v[0], v[1]}, {v[2], v[3]}};
         }
-        if (j.contains("minSize")) {
-            if (!numbers(j["minSize"], 2, v, where + ".minSize")) return false;
+        if (const Value* min_size = j.find("minSize")) {
+            if (!numbers(*min_size, 2, v, where + ".minSize")) return false;
             w.min_size = {v[0], v[1]};
         }
-        if (j.contains("maxSize")) {
-            if (!numbers(j["maxSize"], 2, v, where + ".maxSize")) return false;
+        if (const Value* max_size = j.find("maxSize")) {
+            if (!numbers(*max_size, 2, v, where + ".maxSize")) return false;
             w.max_size = macos::Size{v[0], v[1]};
         }
         return error.empty();
     }
 
-    bool app(const json& j, AppSpec& a, const std::string& where) {
+    bool app(const Value& j, AppSpec& a, const std::string& where) {
         if (!only_keys(j,
                        {"bundleId", "name", "policy", "finishedLaunching", "axReady", "color",
                         "finishLaunchingAfter", "axReadyAfter", "windows"},
@@ -188,11 +202,12 @@ struct Reader {
             a.color = std::uint32_t(std::stoul(color.substr(1), nullptr, 16));
         }
         if (a.name.empty()) return fail(where + ".name is required");
-        if (j.contains("windows")) {
-            if (!j["windows"].is_array()) return fail(where + ".windows must be a list");
-            for (std::size_t i = 0; i < j["windows"].size(); ++i) {
+        if (const Value* windows = j.find("windows")) {
+            if (!windows->is_array()) return fail(where + ".windows must be a list");
+            for (std::size_t i = 0; i < windows->as_array().size(); ++i) {
                 WindowSpec w;
-                if (!window(j["windows"][i], w, where + ".windows[" + std::to_string(i) + "]"))
+                if (!window(windows->as_array()[i], w,
+                            where + ".windows[" + std::to_string(i) + "]"))
                     return false;
                 a.windows.push_back(std::move(w));
             }
@@ -200,7 +215,7 @@ struct Reader {
         return error.empty();
     }
 
-    bool world(const json& j, WorldSpec& w) {
+    bool world(const Value& j, WorldSpec& w) {
         if (!only_keys(j,
                        {"displays", "dock", "trusted", "separateSpaces", "dark", "lowPower",
                         "osMajorVersion", "apps"},
@@ -211,21 +226,21 @@ struct Reader {
         read(j, "dark", w.dark, "the world");
         read(j, "lowPower", w.low_power, "the world");
         read(j, "osMajorVersion", w.os_major_version, "the world");
-        if (j.contains("displays")) {
-            if (!j["displays"].is_array() || j["displays"].empty())
+        if (const Value* displays = j.find("displays")) {
+            if (!displays->is_array() || displays->as_array().empty())
                 return fail("displays must be a non-empty list");
             w.displays.clear();
-            for (std::size_t i = 0; i < j["displays"].size(); ++i) {
+            for (std::size_t i = 0; i < displays->as_array().size(); ++i) {
                 DisplaySpec d;
-                if (!display(j["displays"][i], d, "displays[" + std::to_string(i) + "]"))
+                if (!display(displays->as_array()[i], d, "displays[" + std::to_string(i) + "]"))
                     return false;
                 w.displays.push_back(d);
             }
             const macos::Point& o = w.displays.front().bounds.origin;
             if (o.x != 0 || o.y != 0) return fail("the first display must be at x 0, y 0");
         }
-        if (j.contains("dock")) {
-            const json& dock = j["dock"];
+        if (const Value* found = j.find("dock")) {
+            const Value& dock = *found;
             if (!only_keys(dock, {"edge", "size"}, "dock")) return false;
             std::string edge = "hidden";
             read(dock, "edge", edge, "dock");
@@ -241,11 +256,11 @@ struct Reader {
             else
                 return fail("dock.edge must be hidden, bottom, left or right");
         }
-        if (j.contains("apps")) {
-            if (!j["apps"].is_array()) return fail("apps must be a list");
-            for (std::size_t i = 0; i < j["apps"].size(); ++i) {
+        if (const Value* apps = j.find("apps")) {
+            if (!apps->is_array()) return fail("apps must be a list");
+            for (std::size_t i = 0; i < apps->as_array().size(); ++i) {
                 AppSpec a;
-                if (!app(j["apps"][i], a, "apps[" + std::to_string(i) + "]")) return false;
+                if (!app(apps->as_array()[i], a, "apps[" + std::to_string(i) + "]")) return false;
                 w.apps.push_back(std::move(a));
             }
         }
@@ -256,11 +271,11 @@ struct Reader {
 }  // namespace
 
 korvix::Result<WorldSpec> parse_world(std::string_view json_text) {
-    json j = json::parse(json_text, nullptr, false);
-    if (j.is_discarded()) return korvix::fail("the world file is not valid JSON");
+    auto j = korvix::json::parse_value(json_text);
+    if (!j) return korvix::fail("the world file is not valid JSON: " + j.error().text());
     WorldSpec world = empty_world();
     Reader reader;
-    if (!reader.world(j, world)) return korvix::fail("world file: " + reader.error);
+    if (!reader.world(*j, world)) return korvix::fail("world file: " + reader.error);
     return world;
 }
 

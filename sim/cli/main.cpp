@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "sim/render/snapshot_renderer.h"
 #include "sim/sim_desktop.h"
 #include "sim/wire/driver_requests.h"
@@ -25,13 +26,11 @@
 
 // The font library keeps a cache for the life of the process; the leak checker of
 // sanitizer builds should not count it as ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig"; }
 
 namespace {
 
-using nlohmann::json;
+namespace json = korvix::json;
 namespace sim = korvix::sim;
 namespace wire = korvix::sim::wire;
 
@@ -88,16 +87,16 @@ int serve(const std::string& socket, const std::string& world_name) {
 }
 
 // Sends one driver request and prints its answer: nothing, a number, or JSON.
-int drive(const std::string& socket, const std::string& method, const json& args) {
+int drive(const std::string& socket, const std::string& method, const json::Value& args) {
     auto connection = wire::WireConnection::open(socket);
     if (!connection)
         return fail(connection.error().message + " (is \"korvix-sim serve\" running?)");
     auto reply = (*connection)->request(method, args);
     if (!reply) return fail(reply.error().message);
     if (reply->is_number())
-        std::cout << reply->dump() << "\n";
+        std::cout << json::to_compact(*reply) << "\n";
     else if (reply->is_array() || reply->is_object())
-        std::cout << reply->dump(2) << "\n";
+        std::cout << json::to_indented(*reply) << "\n";
     return 0;
 }
 
@@ -105,9 +104,11 @@ int snapshot(const std::string& socket, const std::string& out) {
     auto connection = wire::WireConnection::open(socket);
     if (!connection)
         return fail(connection.error().message + " (is \"korvix-sim serve\" running?)");
-    auto reply = (*connection)->request("drv.snapshot", json::object());
+    auto reply = (*connection)->request("drv.snapshot", json::Object());
     if (!reply) return fail(reply.error().message);
-    auto png = wire::base64_decode(reply->value("png", ""));
+    const json::Value* text = reply->find("png");
+    if (!text || !text->is_string()) return fail("the daemon sent no picture");
+    auto png = wire::base64_decode(text->as_string());
     if (!png) return fail(png.error().message);
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     auto* serve_cmd = app.add_subcommand("serve", "serve a desktop on the socket until stopped");
     serve_cmd->add_option("--world", world, "empty, default, or a JSON world file");
 
-    json args = json::object();
+    json::Object args;
     std::string method;
     std::string text, frame, size;
     std::string bundle_id, name, title, chord, out;
@@ -194,61 +195,62 @@ int main(int argc, char** argv) {
     if (serve_cmd->parsed()) return serve(socket, world);
     if (snap->parsed()) return snapshot(socket, out);
 
-    auto frame_arg = [&](const std::string& value) -> korvix::Result<json> {
+    auto frame_arg = [&](const std::string& value) -> korvix::Result<json::Value> {
         auto v = numbers(value, ',', 4);
         if (!v) return korvix::fail(v.error().message);
-        return json(*v);
+        return json::Value(json::Array(v->begin(), v->end()));
     };
     if (launch->parsed()) {
         method = "drv.launch_app";
-        args = {{"bundleId", bundle_id}, {"name", name}, {"windows", windows}};
+        args = json::Object::from_members(
+            {{"bundleId", bundle_id}, {"name", name}, {"windows", windows}});
     } else if (open->parsed()) {
         method = "drv.open_window";
-        args = {{"pid", pid}, {"title", title}};
+        args = json::Object::from_members({{"pid", pid}, {"title", title}});
         if (!frame.empty()) {
             auto f = frame_arg(frame);
             if (!f) return fail(f.error().message);
-            args["frame"] = *f;
+            args.set("frame", *f);
         }
     } else if (close->parsed() || minimize->parsed() || focus->parsed()) {
         method = close->parsed()      ? "drv.close_window"
                  : minimize->parsed() ? "drv.minimize"
                                       : "drv.focus";
-        args = {{"id", id}};
+        args = json::Object::from_members({{"id", id}});
     } else if (move->parsed()) {
         auto f = frame_arg(frame);
         if (!f) return fail(f.error().message);
         method = "drv.move_window";
-        args = {{"id", id}, {"frame", *f}};
+        args = json::Object::from_members({{"id", id}, {"frame", *f}});
     } else if (key->parsed()) {
         method = "drv.key";
-        args = {{"chord", chord}};
+        args = json::Object::from_members({{"chord", chord}});
     } else if (swipe->parsed()) {
         method = "drv.swipe";
-        args = {{"fingers", fingers}, {"dx", dx}, {"steps", steps}};
+        args = json::Object::from_members({{"fingers", fingers}, {"dx", dx}, {"steps", steps}});
     } else if (scroll->parsed()) {
         method = "drv.scroll";
-        args = {{"dx", dx}, {"dy", dy}};
+        args = json::Object::from_members({{"dx", dx}, {"dy", dy}});
     } else if (pointer->parsed()) {
         auto v = numbers(text, ',', 2);
         if (!v) return fail(v.error().message);
         method = "drv.pointer";
-        args = {{"x", (*v)[0]}, {"y", (*v)[1]}};
+        args = json::Object::from_members({{"x", (*v)[0]}, {"y", (*v)[1]}});
     } else if (add_display->parsed()) {
         auto v = numbers(size, 'x', 2);
         if (!v) return fail(v.error().message);
         method = "drv.add_display";
-        args = {{"width", (*v)[0]}, {"height", (*v)[1]}};
-        if (add_display->count("--right-of")) args["rightOf"] = right_of;
+        args = json::Object::from_members({{"width", (*v)[0]}, {"height", (*v)[1]}});
+        if (add_display->count("--right-of")) args.set("rightOf", right_of);
     } else if (remove_display->parsed()) {
         method = "drv.remove_display";
-        args = {{"id", id}};
+        args = json::Object::from_members({{"id", id}});
     } else if (trust->parsed()) {
         method = "drv.set_trust";
-        args = {{"on", text == "on"}};
+        args = json::Object::from_members({{"on", text == "on"}});
     } else if (quit->parsed()) {
         method = "drv.quit_app";
-        args = {{"pid", pid}};
+        args = json::Object::from_members({{"pid", pid}});
     } else if (list_windows->parsed()) {
         method = "drv.windows";
     } else if (list_displays->parsed()) {
@@ -258,5 +260,5 @@ int main(int argc, char** argv) {
     } else if (stop->parsed()) {
         method = "stop";
     }
-    return drive(socket, method, args);
+    return drive(socket, method, json::Value(std::move(args)));
 }

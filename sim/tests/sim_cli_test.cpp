@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <thread>
 
+#include "base/json/reader.h"
 #include "sim/wire/socket_io.h"
 
 #ifdef KORVIX_SIM_PROGRAM
@@ -21,7 +21,17 @@
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+namespace json = korvix::json;
+
+// The program's JSON answer; null (and a failure) when it does not read.
+json::Value parsed(const std::string& text) {
+    auto value = json::parse_value(text);
+    if (!value) {
+        ADD_FAILURE() << value.error().text() << " in " << text;
+        return {};
+    }
+    return *value;
+}
 
 struct ProgramRun {
     int status = -1;
@@ -112,25 +122,32 @@ TEST_F(CommandLine, ServeLaunchOpenListAndDraw) {
 
     ProgramRun listed = sim({"windows"});
     ASSERT_EQ(listed.status, 0);
-    json windows = json::parse(listed.out);
+    json::Value listed_json = parsed(listed.out);
+    ASSERT_TRUE(listed_json.is_array());
+    const json::Array& windows = listed_json.as_array();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0]["id"], window);
-    EXPECT_EQ(windows[0]["app"], "Notes");
-    EXPECT_EQ(windows[0]["title"], "Groceries");
-    EXPECT_EQ(windows[0]["frame"], (json{{"x", 100.0}, {"y", 200.0}, {"w", 640.0}, {"h", 480.0}}));
-    EXPECT_EQ(windows[0]["onScreen"], true);
+    EXPECT_EQ(*windows[0].find("id"), json::Value(window));
+    EXPECT_EQ(*windows[0].find("app"), json::Value("Notes"));
+    EXPECT_EQ(*windows[0].find("title"), json::Value("Groceries"));
+    EXPECT_EQ(*windows[0].find("frame"),
+              json::Value(json::Object::from_members(
+                  {{"x", 100.0}, {"y", 200.0}, {"w", 640.0}, {"h", 480.0}})));
+    EXPECT_EQ(*windows[0].find("onScreen"), json::Value(true));
 
-    json apps = json::parse(sim({"apps"}).out);
-    auto notes =
-        std::find_if(apps.begin(), apps.end(), [](const json& a) { return a["name"] == "Notes"; });
-    ASSERT_NE(notes, apps.end());
-    EXPECT_EQ((*notes)["frontmost"], true);
-    EXPECT_EQ((*notes)["focusedWindow"], window);
+    json::Value apps = parsed(sim({"apps"}).out);
+    ASSERT_TRUE(apps.is_array());
+    auto notes = std::find_if(apps.as_array().begin(), apps.as_array().end(),
+                              [](const json::Value& a) { return *a.find("name") == "Notes"; });
+    ASSERT_NE(notes, apps.as_array().end());
+    EXPECT_EQ(*notes->find("frontmost"), json::Value(true));
+    EXPECT_EQ(*notes->find("focusedWindow"), json::Value(window));
 
     ASSERT_EQ(sim({"move-window", std::to_string(window), "0,300,800,600"}).status, 0);
     ASSERT_EQ(sim({"key", "ctrl+alt+h"}).status, 0);
     ASSERT_EQ(sim({"add-display", "1920x1080", "--right-of", "1"}).status, 0);
-    EXPECT_EQ(json::parse(sim({"displays"}).out).size(), 2u);
+    json::Value displays = parsed(sim({"displays"}).out);
+    ASSERT_TRUE(displays.is_array());
+    EXPECT_EQ(displays.as_array().size(), 2u);
 
     std::string png = folder + "/desk.png";
     ASSERT_EQ(sim({"snapshot", "--out", png}).status, 0);

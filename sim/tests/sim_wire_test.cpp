@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <thread>
 
+#include "base/json/value.h"
 #include "sim/tests/sim_fixture.h"
 #include "sim/wire/desktop_ports.h"
 #include "sim/wire/sim_server.h"
@@ -24,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+namespace json = korvix::json;
 
 class Wire : public ::testing::Test {
 protected:
@@ -191,34 +192,40 @@ TEST_F(Wire, ALostDaemonEndsTheWaitAndCallsFailQuietly) {
 }
 
 TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
+    auto object = [](std::vector<json::Object::Member> members) {
+        return json::Value(json::Object::from_members(std::move(members)));
+    };
     auto connection = connect();
-    auto pid = connection->request("drv.launch_app", {{"name", "Notes"}, {"windows", 2}});
+    auto pid = connection->request("drv.launch_app", object({{"name", "Notes"}, {"windows", 2}}));
     ASSERT_TRUE(pid);
-    auto windows = connection->request("drv.windows", nlohmann::json::object());
+    auto windows = connection->request("drv.windows", json::Object());
     ASSERT_TRUE(windows);
-    ASSERT_EQ(windows->size(), 2u);
-    EXPECT_EQ((*windows)[0]["app"], "Notes");
-    EXPECT_TRUE((*windows)[0]["onScreen"].get<bool>());
+    ASSERT_TRUE(windows->is_array());
+    ASSERT_EQ(windows->as_array().size(), 2u);
+    const json::Value& first = windows->as_array()[0];
+    EXPECT_EQ(*first.find("app"), json::Value("Notes"));
+    EXPECT_EQ(*first.find("onScreen"), json::Value(true));
     struct Case {
         const char* method;
-        nlohmann::json args;
+        json::Value args;
         const char* message;
     };
     const Case cases[] = {
-        {"drv.close_window", {{"id", 4242}}, "no window 4242"},
-        {"drv.open_window", {{"pid", 77}}, "no application with pid 77"},
-        {"drv.move_window",
-         {{"id", (*windows)[0]["id"]}, {"frame", {1, 2, 0, 4}}},
+        {"drv.close_window", object({{"id", 4242}}), "no window 4242"},
+        {"drv.close_window", object({{"id", -1}}), "\"id\" has the wrong type"},
+        {"drv.open_window", object({{"pid", 77}}), "no application with pid 77"},
+        {"drv.move_window", object({{"id", *first.find("id")}, {"frame", json::Array{1, 2, 0, 4}}}),
          "positive size"},
-        {"drv.key", {{"chord", "ctrl+banana"}}, "unknown key"},
-        {"drv.key", {{"chord", "hyper+h"}}, "Invalid modifier: hyper"},
-        {"drv.launch_app", {{"name", ""}}, "needs a name"},
-        {"drv.remove_display", {{"id", 1}}, "the last display"},
-        {"drv.snapshot", nlohmann::json::object(), "without a renderer"},
-        {"drv.fly", nlohmann::json::object(), "unknown request drv.fly"},
-        {"accessibility.copy_attribute_value",
-         {1, 2},
-         "bad arguments for accessibility.copy_attribute_value"},
+        {"drv.key", object({{"chord", "ctrl+banana"}}), "unknown key"},
+        {"drv.key", object({{"chord", "hyper+h"}}), "Invalid modifier: hyper"},
+        {"drv.launch_app", object({{"name", ""}}), "needs a name"},
+        {"drv.remove_display", object({{"id", 1}}), "the last display"},
+        {"drv.snapshot", json::Object(), "without a renderer"},
+        {"drv.fly", json::Object(), "unknown request drv.fly"},
+        {"accessibility.copy_attribute_value", json::Array{1, 2},
+         "bad arguments for accessibility.copy_attribute_value: argument 0"},
+        {"accessibility.copy_attribute_value", json::Array{1},
+         "bad arguments for accessibility.copy_attribute_value: expected 2 arguments"},
     };
     for (const Case& c : cases) {
         auto reply = connection->request(c.method, c.args);

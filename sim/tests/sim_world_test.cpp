@@ -64,6 +64,8 @@ TEST(World, MistakesInAFileAreNamed) {
         {R"({"displays": []})", "displays must be a non-empty list"},
         {R"({"displays": [{"x": 5}]})", "the first display must be at x 0, y 0"},
         {R"({"displays": [{"width": 50}]})", "displays[0] must be at least 100 points"},
+        {R"({"displays": [{"spaces": 2.5}]})", "displays[0].spaces must be a whole number"},
+        {R"({"osMajorVersion": 1e300})", "the world.osMajorVersion must be a whole number"},
         {R"({"trusted": "yes"})", "trusted must be true or false"},
         {R"({"dock": {"edge": "top"}})", "dock.edge must be"},
         {R"({"apps": [{"bundleId": "x"}]})", "apps[0].name is required"},

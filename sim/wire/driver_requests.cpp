@@ -7,12 +7,15 @@
 
 namespace korvix::sim::wire {
 
-using nlohmann::json;
+using korvix::json::Array;
+using korvix::json::Object;
+using korvix::json::Value;
 
 namespace {
 
-json rect_json(const macos::Rect& r) {
-    return {{"x", r.origin.x}, {"y", r.origin.y}, {"w", r.size.width}, {"h", r.size.height}};
+Value rect_json(const macos::Rect& r) {
+    return Object::from_members(
+        {{"x", r.origin.x}, {"y", r.origin.y}, {"w", r.size.width}, {"h", r.size.height}});
 }
 
 bool space_is_current(const WorldSnapshot& world, macos::SpaceId space) {
@@ -28,23 +31,22 @@ const SimProcess* process_of(const WorldSnapshot& world, macos::Pid pid) {
 
 // Reads a field of the request; the message names the field and what it must be.
 template <class T>
-korvix::Result<T> field(const json& args, const char* name) {
-    auto it = args.find(name);
-    if (it == args.end()) return korvix::fail(std::string("missing \"") + name + "\"");
-    try {
-        return it->get<T>();
-    } catch (const json::exception&) {
+korvix::Result<T> field(const Value& args, const char* name) {
+    const Value* given = args.find(name);
+    if (!given) return korvix::fail(std::string("missing \"") + name + "\"");
+    T value{};
+    if (!decode(*given, value))
         return korvix::fail(std::string("\"") + name + "\" has the wrong type");
-    }
+    return value;
 }
 
 template <class T>
-T field_or(const json& args, const char* name, T fallback) {
+T field_or(const Value& args, const char* name, T fallback) {
     auto value = field<T>(args, name);
     return value ? *value : fallback;
 }
 
-korvix::Result<macos::Rect> frame_field(const json& args, const char* name) {
+korvix::Result<macos::Rect> frame_field(const Value& args, const char* name) {
     auto values = field<std::vector<double>>(args, name);
     if (!values) return korvix::fail(values.error().message);
     if (values->size() != 4 || (*values)[2] <= 0 || (*values)[3] <= 0)
@@ -58,64 +60,62 @@ void inject_all(SimDesktop& desktop, const std::vector<macos::CgEvent>& events) 
 
 }  // namespace
 
-bool is_driver_request(std::string_view method) {
-    return method.rfind("drv.", 0) == 0;
-}
+bool is_driver_request(std::string_view method) { return method.rfind("drv.", 0) == 0; }
 
-json windows_json(const WorldSnapshot& world) {
-    json out = json::array();
+Value windows_json(const WorldSnapshot& world) {
+    Array out;
     for (const SimWindow& w : world.windows) {
         const SimProcess* p = process_of(world, w.pid);
         bool on_screen =
             w.ordered_in && !w.minimized && space_is_current(world, w.space) && !(p && p->hidden);
-        out.push_back({{"id", w.id},
-                       {"pid", w.pid},
-                       {"app", p ? p->name : ""},
-                       {"title", w.title},
-                       {"frame", rect_json(w.frame)},
-                       {"minimized", w.minimized},
-                       {"space", w.space},
-                       {"onScreen", on_screen}});
+        out.push_back(Object::from_members({{"id", w.id},
+                                            {"pid", w.pid},
+                                            {"app", p ? p->name : ""},
+                                            {"title", w.title},
+                                            {"frame", rect_json(w.frame)},
+                                            {"minimized", w.minimized},
+                                            {"space", w.space},
+                                            {"onScreen", on_screen}}));
     }
     return out;
 }
 
-json displays_json(const WorldSnapshot& world) {
-    json out = json::array();
+Value displays_json(const WorldSnapshot& world) {
+    Array out;
     for (const SimDisplay& d : world.displays)
-        out.push_back({{"id", d.id},
-                       {"uuid", uuid_text(d.uuid)},
-                       {"frame", rect_json(d.bounds)},
-                       {"menuBarHeight", d.menu_bar_height},
-                       {"scale", d.scale},
-                       {"spaces", d.spaces},
-                       {"currentSpace", d.current_space},
-                       {"active", d.id == world.active_display}});
+        out.push_back(Object::from_members({{"id", d.id},
+                                            {"uuid", uuid_text(d.uuid)},
+                                            {"frame", rect_json(d.bounds)},
+                                            {"menuBarHeight", d.menu_bar_height},
+                                            {"scale", d.scale},
+                                            {"spaces", encode(d.spaces)},
+                                            {"currentSpace", d.current_space},
+                                            {"active", d.id == world.active_display}}));
     return out;
 }
 
-json apps_json(const WorldSnapshot& world) {
-    json out = json::array();
+Value apps_json(const WorldSnapshot& world) {
+    Array out;
     for (const SimProcess& p : world.processes) {
-        json windows = json::array();
+        Array windows;
         for (const SimWindow& w : world.windows)
             if (w.pid == p.pid) windows.push_back(w.id);
-        out.push_back({{"pid", p.pid},
-                       {"name", p.name},
-                       {"bundleId", p.bundle_id ? json(*p.bundle_id) : json(nullptr)},
-                       {"policy", p.activation_policy == 0   ? "regular"
-                                  : p.activation_policy == 1 ? "accessory"
-                                                             : "prohibited"},
-                       {"frontmost", p.pid == world.front_pid},
-                       {"hidden", p.hidden},
-                       {"focusedWindow", p.focused_window},
-                       {"windows", windows}});
+        out.push_back(Object::from_members({{"pid", p.pid},
+                                            {"name", p.name},
+                                            {"bundleId", encode(p.bundle_id)},
+                                            {"policy", p.activation_policy == 0   ? "regular"
+                                                       : p.activation_policy == 1 ? "accessory"
+                                                                                  : "prohibited"},
+                                            {"frontmost", p.pid == world.front_pid},
+                                            {"hidden", p.hidden},
+                                            {"focusedWindow", p.focused_window},
+                                            {"windows", std::move(windows)}}));
     }
     return out;
 }
 
-korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view method,
-                                           const json& args, const SnapshotRenderer& renderer) {
+korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_view method,
+                                            const Value& args, const SnapshotRenderer& renderer) {
     if (!args.is_object()) return korvix::fail("the arguments must be an object");
     auto need_window = [&]() -> korvix::Result<macos::WindowId> {
         auto id = field<macos::WindowId>(args, "id");
@@ -130,7 +130,7 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
             return korvix::fail("no application with pid " + std::to_string(*pid));
         return pid;
     };
-    auto done = [](auto&& result, auto&& then) -> korvix::Result<json> {
+    auto done = [](auto&& result, auto&& then) -> korvix::Result<Value> {
         if (!result) return korvix::fail(result.error().message);
         return then(*result);
     };
@@ -148,18 +148,18 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
             w.title = app.name + (windows > 1 ? " " + std::to_string(i + 1) : "");
             app.windows.push_back(w);
         }
-        return json(desktop.launch_app(app));
+        return Value(desktop.launch_app(app));
     }
     if (method == "drv.open_window")
-        return done(need_pid(), [&](macos::Pid pid) -> korvix::Result<json> {
+        return done(need_pid(), [&](macos::Pid pid) -> korvix::Result<Value> {
             OpenWindowRequest request;
             request.spec.title = field_or<std::string>(args, "title", "");
-            if (args.contains("frame")) {
+            if (args.find("frame")) {
                 auto frame = frame_field(args, "frame");
                 if (!frame) return korvix::fail(frame.error().message);
                 request.spec.frame = *frame;
             }
-            return json(desktop.open_window(pid, request));
+            return Value(desktop.open_window(pid, request));
         });
     // What a person does to one window.
     using WindowAction = void (SimDesktop::*)(macos::WindowId);
@@ -172,27 +172,27 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
         if (method == name)
             return done(need_window(), [&](macos::WindowId id) {
                 (desktop.*action)(id);
-                return json(nullptr);
+                return Value();
             });
     if (method == "drv.move_window")
-        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<json> {
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
             auto frame = frame_field(args, "frame");
             if (!frame) return korvix::fail(frame.error().message);
             desktop.user_set_frame(id, *frame);
-            return json(nullptr);
+            return Value();
         });
     if (method == "drv.quit_app")
         return done(need_pid(), [&](macos::Pid pid) {
             desktop.quit_app(pid);
-            return json(nullptr);
+            return Value();
         });
     if (method == "drv.key")
         return done(field<std::string>(args, "chord"),
-                    [&](const std::string& text) -> korvix::Result<json> {
+                    [&](const std::string& text) -> korvix::Result<Value> {
                         auto chord = parse_chord(text);
                         if (!chord) return korvix::fail(chord.error().message);
                         inject_all(desktop, key_press(*chord));
-                        return json(nullptr);
+                        return Value();
                     });
     if (method == "drv.swipe") {
         int fingers = field_or<int>(args, "fingers", 3);
@@ -200,18 +200,18 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
         if (fingers < 1 || fingers > 5) return korvix::fail("fingers must be 1 to 5");
         if (steps < 1 || steps > 1000) return korvix::fail("steps must be 1 to 1000");
         inject_all(desktop, swipe(fingers, field_or<double>(args, "dx", 0), steps));
-        return json(nullptr);
+        return Value();
     }
     if (method == "drv.scroll") {
         desktop.inject(scroll(field_or<double>(args, "dx", 0), field_or<double>(args, "dy", 0)));
-        return json(nullptr);
+        return Value();
     }
     if (method == "drv.pointer") {
         auto x = field<double>(args, "x");
         auto y = field<double>(args, "y");
         if (!x || !y) return korvix::fail("a pointer position needs x and y");
         desktop.set_pointer({*x, *y});
-        return json(nullptr);
+        return Value();
     }
     if (method == "drv.add_display") {
         auto width = field<double>(args, "width");
@@ -220,7 +220,7 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
             return korvix::fail("a display needs a width and a height of at least 100");
         WorldSnapshot world = desktop.snapshot();
         const SimDisplay* anchor = nullptr;
-        if (args.contains("rightOf")) {
+        if (args.find("rightOf")) {
             auto id = field<macos::DisplayId>(args, "rightOf");
             if (!id) return korvix::fail(id.error().message);
             for (const SimDisplay& d : world.displays)
@@ -234,7 +234,7 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
         spec.bounds = {{anchor->bounds.max_x(), anchor->bounds.origin.y}, {*width, *height}};
         spec.menu_bar_height = 24;
         spec.scale = 1;
-        return json(desktop.add_display(spec));
+        return Value(desktop.add_display(spec));
     }
     if (method == "drv.remove_display") {
         auto id = field<macos::DisplayId>(args, "id");
@@ -245,12 +245,12 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
         if (!known) return korvix::fail("no display " + std::to_string(*id));
         if (world.displays.size() == 1) return korvix::fail("the last display cannot be removed");
         desktop.remove_display(*id);
-        return json(nullptr);
+        return Value();
     }
     if (method == "drv.set_trust")
         return done(field<bool>(args, "on"), [&](bool on) {
             desktop.set_trust(on);
-            return json(nullptr);
+            return Value();
         });
     if (method == "drv.windows") return windows_json(desktop.snapshot());
     if (method == "drv.displays") return displays_json(desktop.snapshot());
@@ -259,7 +259,7 @@ korvix::Result<json> handle_driver_request(SimDesktop& desktop, std::string_view
         if (!renderer) return korvix::fail("this daemon was built without a renderer");
         auto png = renderer(desktop.snapshot());
         if (!png) return korvix::fail(png.error().message);
-        return json{{"png", base64_encode(*png)}};
+        return Value(Object::from_members({{"png", base64_encode(*png)}}));
     }
     return korvix::fail("unknown request " + std::string(method));
 }

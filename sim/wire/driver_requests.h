@@ -3,9 +3,9 @@
 // action or a question about the world ("drv.launch_app", "drv.windows", …) with
 // its arguments as a JSON object. Include only from the wire's .cpp files.
 
-#include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "base/json/value.h"
 #include "base/result.h"
 #include "sim/sim_desktop.h"
 #include "sim/wire/sim_server.h"
@@ -15,14 +15,15 @@ namespace korvix::sim::wire {
 // Whether `method` is a driver request.
 bool is_driver_request(std::string_view method);
 
-korvix::Result<nlohmann::json> handle_driver_request(SimDesktop& desktop, std::string_view method,
-                                                     const nlohmann::json& args,
-                                                     const SnapshotRenderer& renderer);
+korvix::Result<korvix::json::Value> handle_driver_request(SimDesktop& desktop,
+                                                          std::string_view method,
+                                                          const korvix::json::Value& args,
+                                                          const SnapshotRenderer& renderer);
 
 // The listings, as the command line prints them.
-nlohmann::json windows_json(const WorldSnapshot& world);
-nlohmann::json displays_json(const WorldSnapshot& world);
-nlohmann::json apps_json(const WorldSnapshot& world);
+korvix::json::Value windows_json(const WorldSnapshot& world);
+korvix::json::Value displays_json(const WorldSnapshot& world);
+korvix::json::Value apps_json(const WorldSnapshot& world);
 
 std::string base64_encode(const std::vector<std::uint8_t>& bytes);
 korvix::Result<std::vector<std::uint8_t>> base64_decode(std::string_view text);

@@ -1,162 +1,346 @@
 #pragma once
 // JSON forms of every value that crosses the daemon's socket: the ports' types,
-// the callback records and the generic wrappers (optional, variant, handles).
+// the callback records and the generic wrappers.
+//   encode(value)          the value as JSON
+//   decode(json, value)    fills the value, or says what does not fit
+// A record is an object of its fields by name (KORVIX_SIM_WIRE_RECORD below), a
+// variant is [index, value], an optional is null or its value, a handle is its
+// number, an enumeration its number, a pair [first, second], a sequence an array.
 // Heavy header: include it only from the wire's .cpp files.
 
-#include <nlohmann/json.hpp>
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "base/json/value.h"
+#include "base/result.h"
 #include "engine/platform/macos/ports.h"
 #include "sim/callback_record.h"
 #include "sim/sim_processes.h"
 
-namespace nlohmann {
+namespace korvix::sim::wire {
+
+namespace json = korvix::json;
+
+// ---- records ---------------------------------------------------------------------------
+
+template <class T, class M>
+struct WireField {
+    std::string_view name;
+    M T::*member;
+};
+
+// The fields of a record, in order; specialised by KORVIX_SIM_WIRE_RECORD.
+template <class T>
+struct wire_record;
 
 template <class T>
-struct adl_serializer<std::optional<T>> {
-    static void to_json(json& j, const std::optional<T>& v) {
-        if (v)
-            j = *v;
-        else
-            j = nullptr;
-    }
-    static void from_json(const json& j, std::optional<T>& v) {
-        if (j.is_null())
-            v.reset();
-        else
-            v = j.get<T>();
-    }
+concept WireRecord = requires {
+    wire_record<T>::fields;
 };
 
-template <>
-struct adl_serializer<std::monostate> {
-    static void to_json(json& j, const std::monostate&) { j = nullptr; }
-    static void from_json(const json&, std::monostate&) {}
-};
+// KORVIX_SIM_WIRE_RECORD(Type, field, field, …): Type crosses as an object of these fields.
+#define KORVIX_SIM_WIRE_PARENS ()
+#define KORVIX_SIM_WIRE_EXPAND(...) \
+    KORVIX_SIM_WIRE_EXPAND2(KORVIX_SIM_WIRE_EXPAND2(KORVIX_SIM_WIRE_EXPAND2(__VA_ARGS__)))
+#define KORVIX_SIM_WIRE_EXPAND2(...) \
+    KORVIX_SIM_WIRE_EXPAND1(KORVIX_SIM_WIRE_EXPAND1(KORVIX_SIM_WIRE_EXPAND1(__VA_ARGS__)))
+#define KORVIX_SIM_WIRE_EXPAND1(...) __VA_ARGS__
+#define KORVIX_SIM_WIRE_FIELDS(Type, first, ...)                             \
+    WireField<Type, decltype(Type::first)>{#first, &Type::first} __VA_OPT__( \
+        , KORVIX_SIM_WIRE_FIELDS_AGAIN KORVIX_SIM_WIRE_PARENS(Type, __VA_ARGS__))
+#define KORVIX_SIM_WIRE_FIELDS_AGAIN() KORVIX_SIM_WIRE_FIELDS
+#define KORVIX_SIM_WIRE_RECORD(Type, ...)                                                  \
+    template <>                                                                            \
+    struct wire_record<Type> {                                                             \
+        static constexpr auto fields =                                                     \
+            std::tuple{KORVIX_SIM_WIRE_EXPAND(KORVIX_SIM_WIRE_FIELDS(Type, __VA_ARGS__))}; \
+    };
 
-// A variant is [index, value].
+KORVIX_SIM_WIRE_RECORD(macos::Psn, high, low)
+KORVIX_SIM_WIRE_RECORD(macos::Point, x, y)
+KORVIX_SIM_WIRE_RECORD(macos::Size, width, height)
+KORVIX_SIM_WIRE_RECORD(macos::Rect, origin, size)
+KORVIX_SIM_WIRE_RECORD(macos::Rgba, red, green, blue, alpha)
+KORVIX_SIM_WIRE_RECORD(macos::AxElement, kind, pid, element_id)
+KORVIX_SIM_WIRE_RECORD(macos::AxAttributeResult, error, value)
+KORVIX_SIM_WIRE_RECORD(macos::AxSettableResult, error, settable)
+KORVIX_SIM_WIRE_RECORD(macos::AxWindowIdResult, error, window_id)
+KORVIX_SIM_WIRE_RECORD(macos::AxPidResult, error, pid)
+KORVIX_SIM_WIRE_RECORD(macos::AxObserverResult, error, observer)
+KORVIX_SIM_WIRE_RECORD(macos::ManagedSpace, id64)
+KORVIX_SIM_WIRE_RECORD(macos::ManagedDisplay, display_identifier, spaces)
+KORVIX_SIM_WIRE_RECORD(macos::WindowQueryRecord, window_id, parent_id, tags, attributes)
+KORVIX_SIM_WIRE_RECORD(macos::FindWindowResult, status, local_point, window_id, owner)
+KORVIX_SIM_WIRE_RECORD(macos::OrderedInResult, status, ordered_in)
+KORVIX_SIM_WIRE_RECORD(macos::CursorResult, status, location)
+KORVIX_SIM_WIRE_RECORD(macos::FrontProcessResult, status, psn)
+KORVIX_SIM_WIRE_RECORD(macos::ConnectionForPsnResult, status, connection)
+KORVIX_SIM_WIRE_RECORD(macos::MenubarHeightResult, status, height)
+KORVIX_SIM_WIRE_RECORD(macos::WindowInfo, window_number, owner_pid, bounds, layer)
+KORVIX_SIM_WIRE_RECORD(macos::ActiveDisplaysResult, status, displays)
+KORVIX_SIM_WIRE_RECORD(macos::ScreenInfo, number, frame, visible_frame, safe_area_top,
+                       backing_scale)
+KORVIX_SIM_WIRE_RECORD(macos::Touch, identity, x, y, began)
+KORVIX_SIM_WIRE_RECORD(macos::GestureEvent, type, phase, touches)
+KORVIX_SIM_WIRE_RECORD(macos::CgEvent, type, location, flags, integer_fields, double_fields,
+                       gesture)
+KORVIX_SIM_WIRE_RECORD(macos::EventTypeSpec, event_class, kind)
+KORVIX_SIM_WIRE_RECORD(macos::CarbonEvent, event_class, kind, psn)
+KORVIX_SIM_WIRE_RECORD(macos::NextProcessResult, status, psn)
+KORVIX_SIM_WIRE_RECORD(macos::ProcessPidResult, status, pid)
+KORVIX_SIM_WIRE_RECORD(macos::InstallHandlerResult, status, handler)
+KORVIX_SIM_WIRE_RECORD(macos::EventPsnResult, status, psn)
+KORVIX_SIM_WIRE_RECORD(macos::RunningApplication, pid, bundle_identifier, activation_policy,
+                       finished_launching)
+KORVIX_SIM_WIRE_RECORD(macos::KvoChange, new_value)
+KORVIX_SIM_WIRE_RECORD(macos::Notification, name, application_pid, description)
+KORVIX_SIM_WIRE_RECORD(macos::OsVersion, major, minor, patch)
+KORVIX_SIM_WIRE_RECORD(macos::AppEvent, type, location, modifier_flags, timestamp, window_number,
+                       subtype, data1, data2)
+KORVIX_SIM_WIRE_RECORD(macos::Font, size, bold, menu_bar)
+KORVIX_SIM_WIRE_RECORD(macos::LabelElement, kind, content, font, frame, tint_white)
+KORVIX_SIM_WIRE_RECORD(macos::LabelImage, size, pixel_width, pixel_height, is_template, elements,
+                       fill_colors, fill_angle)
+KORVIX_SIM_WIRE_RECORD(macos::DimBorder, color, line_width, corner_radius)
+KORVIX_SIM_WIRE_RECORD(macos::DimViewSpec, frame, color, opacity, cutout, border)
+KORVIX_SIM_WIRE_RECORD(macos::FlashMessageViewSpec, frame, text, opacity, emphasized)
+KORVIX_SIM_WIRE_RECORD(macos::AlertSpec, message, informative, buttons)
+KORVIX_SIM_WIRE_RECORD(macos::ToolResult, started, exit_status, standard_error, error)
+// The item's callback stays with the client; only the description crosses.
+KORVIX_SIM_WIRE_RECORD(macos::MenuItemSpec, title, action, key_equivalent, tag, separator)
+
+KORVIX_SIM_WIRE_RECORD(KvoAddResult, added, initial)
+KORVIX_SIM_WIRE_RECORD(AxNotificationRecord, source, callback, observer, element, notification,
+                       refcon)
+KORVIX_SIM_WIRE_RECORD(ConnectionNotifyRecord, callback, type, data)
+KORVIX_SIM_WIRE_RECORD(DisplayReconfigurationRecord, callback, display, flags)
+KORVIX_SIM_WIRE_RECORD(CarbonEventRecord, callback, handler, event)
+KORVIX_SIM_WIRE_RECORD(KvoRecord, callback, key_path, pid, change)
+KORVIX_SIM_WIRE_RECORD(NotificationRecord, callback, center, notification)
+KORVIX_SIM_WIRE_RECORD(TapEventRecord, source, callback, tap, sequence, event)
+KORVIX_SIM_WIRE_RECORD(MenuActionRecord, callback, selector, tag)
+
+// ---- the generic forms -----------------------------------------------------------------
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
 template <class... Ts>
-struct adl_serializer<std::variant<Ts...>> {
-    static void to_json(json& j, const std::variant<Ts...>& v) {
-        std::visit([&](const auto& value) { j = json::array({v.index(), value}); }, v);
-    }
-    static void from_json(const json& j, std::variant<Ts...>& v) {
-        std::size_t index = j.at(0).get<std::size_t>();
-        if (index >= sizeof...(Ts)) throw std::out_of_range("variant index");
-        v = pick<0>(index, j.at(1));
-    }
+struct is_variant<std::variant<Ts...>> : std::true_type {};
+template <class T>
+struct is_handle : std::false_type {};
+template <class Tag>
+struct is_handle<macos::Handle<Tag>> : std::true_type {};
+template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+template <class T>
+struct is_std_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_std_array<std::array<T, N>> : std::true_type {};
+template <class T>
+struct is_span : std::false_type {};
+template <class T>
+struct is_span<std::span<T>> : std::true_type {};
+template <class>
+inline constexpr bool no_wire_form = false;
 
-private:
-    template <std::size_t I>
-    static std::variant<Ts...> pick(std::size_t index, const json& value) {
-        if constexpr (I < sizeof...(Ts)) {
-            using T = std::variant_alternative_t<I, std::variant<Ts...>>;
-            if (index == I) return std::variant<Ts...>(std::in_place_index<I>, value.get<T>());
-            return pick<I + 1>(index, value);
+template <class T>
+json::Value encode(const T& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
+        return json::Value(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return json::Value(double(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        return json::Value(static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return json::Value(std::string_view(value));
+    } else if constexpr (std::is_same_v<T, std::monostate>) {
+        return json::Value();
+    } else if constexpr (is_optional<T>::value) {
+        return value ? encode(*value) : json::Value();
+    } else if constexpr (is_variant<T>::value) {
+        return std::visit(
+            [&](const auto& alternative) {
+                return json::Value(json::Array{json::Value(value.index()), encode(alternative)});
+            },
+            value);
+    } else if constexpr (is_handle<T>::value) {
+        return json::Value(value.id);
+    } else if constexpr (is_pair<T>::value) {
+        return json::Value(json::Array{encode(value.first), encode(value.second)});
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
+        json::Array items;
+        items.reserve(value.size());
+        for (const auto& item : value) items.push_back(encode(item));
+        return json::Value(std::move(items));
+    } else if constexpr (WireRecord<T>) {
+        json::Object object;
+        std::apply(
+            [&](const auto&... field) {
+                (object.set(std::string(field.name), encode(value.*(field.member))), ...);
+            },
+            wire_record<T>::fields);
+        return json::Value(std::move(object));
+    } else {
+        static_assert(no_wire_form<T>, "no JSON form for this type: add one in json_codec.h");
+    }
+}
+
+namespace detail {
+
+template <class T>
+korvix::Status decode_integer(const json::Value& json, T& out) {
+    using Limits = std::numeric_limits<T>;
+    if (json.kind() == json::Value::Kind::Unsigned) {
+        std::uint64_t n = json.as_unsigned();
+        if (n > std::uint64_t(Limits::max())) return korvix::fail("a number out of range");
+        out = T(n);
+        return {};
+    }
+    if (json.kind() == json::Value::Kind::Signed) {
+        std::int64_t n = json.as_signed();
+        if constexpr (std::is_unsigned_v<T>) {
+            return korvix::fail("a negative number where none may be");
         } else {
-            throw std::out_of_range("variant index");
+            if (n < std::int64_t(Limits::min())) return korvix::fail("a number out of range");
+            out = T(n);
+            return {};
         }
     }
-};
+    return korvix::fail("expected a whole number");
+}
 
-template <class Tag>
-struct adl_serializer<korvix_engine::platform::macos::Handle<Tag>> {
-    static void to_json(json& j, const korvix_engine::platform::macos::Handle<Tag>& h) { j = h.id; }
-    static void from_json(const json& j, korvix_engine::platform::macos::Handle<Tag>& h) {
-        h.id = j.get<std::uint64_t>();
+inline korvix::Status within(std::string_view where, korvix::Status status) {
+    if (status) return status;
+    return korvix::fail(std::string(where) + ": " + status.error().message);
+}
+
+}  // namespace detail
+
+template <class T>
+korvix::Status decode(const json::Value& json, T& out);
+
+namespace detail {
+
+template <class Variant, std::size_t I = 0>
+korvix::Status decode_alternative(std::size_t index, const json::Value& json, Variant& out) {
+    if constexpr (I < std::variant_size_v<Variant>) {
+        if (index != I) return decode_alternative<Variant, I + 1>(index, json, out);
+        std::variant_alternative_t<I, Variant> value{};
+        if (auto decoded = decode(json, value); !decoded) return decoded;
+        out.template emplace<I>(std::move(value));
+        return {};
+    } else {
+        return korvix::fail("an unknown variant index");
     }
-};
-
-}  // namespace nlohmann
-
-namespace korvix_engine::platform::macos {
-
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Psn, high, low)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Point, x, y)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Size, width, height)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Rect, origin, size)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Rgba, red, green, blue, alpha)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxElement, kind, pid, element_id)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxAttributeResult, error, value)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxSettableResult, error, settable)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxWindowIdResult, error, window_id)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxPidResult, error, pid)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxObserverResult, error, observer)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ManagedSpace, id64)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ManagedDisplay, display_identifier, spaces)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(WindowQueryRecord, window_id, parent_id, tags, attributes)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FindWindowResult, status, local_point, window_id, owner)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(OrderedInResult, status, ordered_in)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CursorResult, status, location)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FrontProcessResult, status, psn)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ConnectionForPsnResult, status, connection)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MenubarHeightResult, status, height)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(WindowInfo, window_number, owner_pid, bounds, layer)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ActiveDisplaysResult, status, displays)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScreenInfo, number, frame, visible_frame, safe_area_top,
-                                   backing_scale)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Touch, identity, x, y, began)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GestureEvent, type, phase, touches)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CgEvent, type, location, flags, integer_fields, double_fields,
-                                   gesture)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(EventTypeSpec, event_class, kind)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CarbonEvent, event_class, kind, psn)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NextProcessResult, status, psn)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProcessPidResult, status, pid)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(InstallHandlerResult, status, handler)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(EventPsnResult, status, psn)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunningApplication, pid, bundle_identifier, activation_policy,
-                                   finished_launching)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KvoChange, new_value)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Notification, name, application_pid, description)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(OsVersion, major, minor, patch)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AppEvent, type, location, modifier_flags, timestamp,
-                                   window_number, subtype, data1, data2)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Font, size, bold, menu_bar)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LabelElement, kind, content, font, frame, tint_white)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LabelImage, size, pixel_width, pixel_height, is_template,
-                                   elements, fill_colors, fill_angle)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DimBorder, color, line_width, corner_radius)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DimViewSpec, frame, color, opacity, cutout, border)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlashMessageViewSpec, frame, text, opacity, emphasized)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AlertSpec, message, informative, buttons)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ToolResult, started, exit_status, standard_error, error)
-
-// The item's callback stays with the client; only the description crosses.
-inline void to_json(nlohmann::json& j, const MenuItemSpec& s) {
-    j = {{"title", s.title},
-         {"action", s.action},
-         {"key_equivalent", s.key_equivalent},
-         {"tag", s.tag},
-         {"separator", s.separator}};
-}
-inline void from_json(const nlohmann::json& j, MenuItemSpec& s) {
-    j.at("title").get_to(s.title);
-    j.at("action").get_to(s.action);
-    j.at("key_equivalent").get_to(s.key_equivalent);
-    j.at("tag").get_to(s.tag);
-    j.at("separator").get_to(s.separator);
 }
 
-}  // namespace korvix_engine::platform::macos
+template <class T>
+korvix::Status decode_items(const json::Value& json, T& out) {
+    if (!json.is_array()) return korvix::fail("expected an array");
+    const json::Array& items = json.as_array();
+    if constexpr (is_std_array<T>::value) {
+        if (items.size() != out.size())
+            return korvix::fail("expected " + std::to_string(out.size()) + " items");
+    } else {
+        out.clear();
+        out.resize(items.size());
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto item = within("item " + std::to_string(i), decode(items[i], out[i])); !item)
+            return item;
+    return {};
+}
 
-namespace korvix::sim {
+}  // namespace detail
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KvoAddResult, added, initial)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AxNotificationRecord, source, callback, observer, element,
-                                   notification, refcon)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ConnectionNotifyRecord, callback, type, data)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DisplayReconfigurationRecord, callback, display, flags)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CarbonEventRecord, callback, handler, event)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KvoRecord, callback, key_path, pid, change)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NotificationRecord, callback, center, notification)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TapEventRecord, source, callback, tap, sequence, event)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MenuActionRecord, callback, selector, tag)
+template <class T>
+korvix::Status decode(const json::Value& json, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!json.is_bool()) return korvix::fail("expected true or false");
+        out = json.as_bool();
+        return {};
+    } else if constexpr (std::is_integral_v<T>) {
+        return detail::decode_integer(json, out);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!json.is_number()) return korvix::fail("expected a number");
+        out = T(json.as_double());
+        return {};
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> n{};
+        if (auto decoded = detail::decode_integer(json, n); !decoded) return decoded;
+        out = T(n);
+        return {};
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!json.is_string()) return korvix::fail("expected text");
+        out = json.as_string();
+        return {};
+    } else if constexpr (std::is_same_v<T, std::monostate>) {
+        return {};
+    } else if constexpr (is_optional<T>::value) {
+        if (json.is_null()) {
+            out.reset();
+            return {};
+        }
+        typename T::value_type value{};
+        if (auto decoded = decode(json, value); !decoded) return decoded;
+        out = std::move(value);
+        return {};
+    } else if constexpr (is_variant<T>::value) {
+        if (!json.is_array() || json.as_array().size() != 2)
+            return korvix::fail("expected [index, value]");
+        std::size_t index = 0;
+        if (auto decoded = detail::decode_integer(json.as_array()[0], index); !decoded)
+            return decoded;
+        return detail::decode_alternative(index, json.as_array()[1], out);
+    } else if constexpr (is_handle<T>::value) {
+        return detail::decode_integer(json, out.id);
+    } else if constexpr (is_pair<T>::value) {
+        if (!json.is_array() || json.as_array().size() != 2) return korvix::fail("expected a pair");
+        if (auto first = decode(json.as_array()[0], out.first); !first) return first;
+        return decode(json.as_array()[1], out.second);
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
+        return detail::decode_items(json, out);
+    } else if constexpr (WireRecord<T>) {
+        if (!json.is_object()) return korvix::fail("expected an object");
+        korvix::Status status;
+        std::apply(
+            [&](const auto&... field) {
+                auto one = [&](const auto& f) -> korvix::Status {
+                    const json::Value* member = json.find(f.name);
+                    if (!member) return korvix::fail("missing field " + std::string(f.name));
+                    return detail::within(f.name, decode(*member, out.*(f.member)));
+                };
+                // Stops at the first field that does not fit.
+                ((status = one(field), status.ok()) && ...);
+            },
+            wire_record<T>::fields);
+        return status;
+    } else {
+        static_assert(no_wire_form<T>, "no JSON form for this type: add one in json_codec.h");
+    }
+}
 
-// What an argument of a desktop call is sent and received as.
+// What an argument of a call is received as on the daemon's side.
 template <class P>
 struct wire_type {
     using type = std::remove_cvref_t<P>;
@@ -172,17 +356,4 @@ struct wire_type<std::span<const T>> {
 template <class P>
 using wire_type_t = typename wire_type<std::remove_cvref_t<P>>::type;
 
-template <class A>
-nlohmann::json encode_argument(const A& argument) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<A>, std::string_view>) {
-        return std::string(argument);
-    } else if constexpr (requires { typename std::remove_cvref_t<A>::element_type; } &&
-                         !std::is_same_v<std::remove_cvref_t<A>, nlohmann::json>) {
-        return nlohmann::json(std::vector<std::remove_cv_t<typename A::element_type>>(
-            argument.begin(), argument.end()));
-    } else {
-        return argument;
-    }
-}
-
-}  // namespace korvix::sim
+}  // namespace korvix::sim::wire

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "sim/wire/driver_requests.h"
 #include "sim/wire/json_codec.h"
 #include "sim/wire/socket_io.h"
@@ -15,35 +17,41 @@
 
 namespace korvix::sim::wire {
 
-using nlohmann::json;
-
 namespace {
+
+using Answer = korvix::Result<json::Value>;
 
 // Decodes the arguments of one call, makes it on the connection's port object
 // and encodes the result.
 template <auto Accessor, auto Method, std::size_t... I>
-json invoke_with(SimPorts& ports, const json& args, std::index_sequence<I...>) {
+Answer invoke_with(SimPorts& ports, const json::Array& args, std::index_sequence<I...>) {
     using Arguments = typename method_traits<decltype(Method)>::arguments;
-    std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values{
-        args.at(I).template get<wire_type_t<std::tuple_element_t<I, Arguments>>>()...};
+    std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values;
+    korvix::Status decoded;
+    ((decoded =
+          detail::within("argument " + std::to_string(I), decode(args[I], std::get<I>(values))),
+      decoded.ok()) &&
+     ...);
+    if (!decoded) return korvix::fail(decoded.error().message);
     auto& port = (ports.*Accessor)();
     if constexpr (std::is_void_v<method_result_t<Method>>) {
         (port.*Method)(std::get<I>(values)...);
-        return nullptr;
+        return json::Value();
     } else {
-        return json((port.*Method)(std::get<I>(values)...));
+        return encode((port.*Method)(std::get<I>(values)...));
     }
 }
 
 template <auto Accessor, auto Method>
-json invoke(SimPorts& ports, const json& args) {
+Answer invoke(SimPorts& ports, const json::Value& args) {
     constexpr std::size_t count =
         std::tuple_size_v<typename method_traits<decltype(Method)>::arguments>;
-    if (!args.is_array() || args.size() != count) throw std::invalid_argument("argument count");
-    return invoke_with<Accessor, Method>(ports, args, std::make_index_sequence<count>{});
+    if (!args.is_array() || args.as_array().size() != count)
+        return korvix::fail("expected " + std::to_string(count) + " arguments");
+    return invoke_with<Accessor, Method>(ports, args.as_array(), std::make_index_sequence<count>{});
 }
 
-using Handler = json (*)(SimPorts&, const json&);
+using Handler = Answer (*)(SimPorts&, const json::Value&);
 
 const std::unordered_map<std::string_view, Handler>& port_calls() {
 #define KORVIX_SIM_ENTRY(port, method)                \
@@ -67,12 +75,12 @@ struct SimServer::Connection {
     std::thread writer;
     std::atomic<bool> finished{false};
 
-    bool send(const json& message) {
+    bool send(json::Object message) {
         std::lock_guard lock(write_mutex);
-        return send_locked(message);
+        return send_locked(std::move(message));
     }
-    bool send_locked(const json& message) {
-        return write_line(fd, message.dump(-1, ' ', false, json::error_handler_t::replace));
+    bool send_locked(json::Object message) {
+        return write_line(fd, json::to_compact(json::Value(std::move(message))));
     }
 };
 
@@ -215,41 +223,47 @@ void SimServer::send_callbacks(Connection& c) {
         // then follows every record taken before it, so the client, dropping
         // its own queued records once the reply is in, drops these too.
         std::lock_guard lock(c.write_mutex);
-        for (const CallbackRecord& record : c.inbox->take_records())
-            if (!c.send_locked(json{{"cb", record}})) return;
+        for (const CallbackRecord& record : c.inbox->take_records()) {
+            json::Object message;
+            message.set("cb", encode(record));
+            if (!c.send_locked(std::move(message))) return;
+        }
     }
 }
 
 void SimServer::serve(Connection& c) {
     LineReader reader(c.fd);
+    const json::Value no_arguments{json::Array{}};
     while (true) {
         auto line = reader.next();
         if (!line || !*line) break;
-        json request = json::parse(**line, nullptr, false);
-        if (request.is_discarded() || !request.is_object() || !request.contains("m")) break;
-        json id = request.value("id", json(nullptr));
-        json args = request.value("a", json::array());
-        std::string method = request["m"].is_string() ? request["m"].get<std::string>() : "";
-        json reply{{"id", id}};
-        try {
-            if (auto call = port_calls().find(method); call != port_calls().end()) {
-                reply["r"] = call->second(*c.ports, args);
-            } else if (is_driver_request(method)) {
-                auto result = handle_driver_request(*desktop_, method, args, renderer_);
-                if (result)
-                    reply["r"] = *result;
-                else
-                    reply["e"] = result.error().message;
-            } else if (method == "stop") {
-                reply["r"] = nullptr;
-                request_stop();
-            } else {
-                reply["e"] = "unknown call " + method;
-            }
-        } catch (const std::exception& e) {
-            reply["e"] = "bad arguments for " + method + ": " + e.what();
+        auto request = json::parse_value(**line);
+        if (!request || !request->is_object()) break;
+        const json::Value* name = request->find("m");
+        if (!name) break;
+        const json::Value* id = request->find("id");
+        const json::Value* given = request->find("a");
+        const json::Value& args = given ? *given : no_arguments;
+        std::string method = name->is_string() ? name->as_string() : "";
+        json::Object reply;
+        reply.set("id", id ? *id : json::Value());
+        auto answer_with = [&](Answer answer, std::string_view failed) {
+            if (answer)
+                reply.set("r", std::move(*answer));
+            else
+                reply.set("e", std::string(failed) + answer.error().message);
+        };
+        if (auto call = port_calls().find(method); call != port_calls().end()) {
+            answer_with(call->second(*c.ports, args), "bad arguments for " + method + ": ");
+        } else if (is_driver_request(method)) {
+            answer_with(handle_driver_request(*desktop_, method, args, renderer_), "");
+        } else if (method == "stop") {
+            reply.set("r", json::Value());
+            request_stop();
+        } else {
+            reply.set("e", "unknown call " + method);
         }
-        if (!c.send(reply)) break;
+        if (!c.send(std::move(reply))) break;
     }
     c.ports.reset();  // leaves the desktop, which also closes the inbox and so ends the writer
     ::shutdown(c.fd, SHUT_RDWR);

@@ -3,16 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "sim/wire/json_codec.h"
 #include "sim/wire/socket_io.h"
 
 namespace korvix::sim::wire {
 
-using nlohmann::json;
-
 struct WireConnection::Pending {
     bool done = false;
-    json result;
+    json::Value result;
     std::string error;
 };
 
@@ -44,7 +44,8 @@ void WireConnection::on_lost(std::function<void()> callback) {
     on_lost_ = std::move(callback);
 }
 
-korvix::Result<json> WireConnection::request(std::string_view method, const json& args) {
+korvix::Result<json::Value> WireConnection::request(std::string_view method,
+                                                    const json::Value& args) {
     auto slot = std::make_shared<Pending>();
     std::uint64_t id;
     {
@@ -53,8 +54,8 @@ korvix::Result<json> WireConnection::request(std::string_view method, const json
         id = next_id_++;
         pending_[id] = slot;
     }
-    std::string text = json{{"id", id}, {"m", method}, {"a", args}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
+    std::string text =
+        json::to_compact(json::Object::from_members({{"id", id}, {"m", method}, {"a", args}}));
     bool sent;
     {
         std::lock_guard lock(write_mutex_);
@@ -75,25 +76,23 @@ void WireConnection::read_loop() {
     while (true) {
         auto line = reader.next();
         if (!line || !*line) break;
-        json message = json::parse(**line, nullptr, false);
-        if (message.is_discarded() || !message.is_object()) break;
-        if (auto cb = message.find("cb"); cb != message.end()) {
-            try {
-                inbox_->push(cb->get<CallbackRecord>());
-            } catch (const json::exception&) {
-                break;  // a daemon that speaks something else
-            }
+        auto message = json::parse_value(**line);
+        if (!message || !message->is_object()) break;
+        if (const json::Value* cb = message->find("cb")) {
+            CallbackRecord record;
+            if (!decode(*cb, record)) break;  // a daemon that speaks something else
+            inbox_->push(std::move(record));
             continue;
         }
-        auto id = message.find("id");
-        if (id == message.end() || !id->is_number_unsigned()) continue;
+        const json::Value* id = message->find("id");
+        if (!id || id->kind() != json::Value::Kind::Unsigned) continue;
         std::lock_guard lock(mutex_);
-        auto it = pending_.find(id->get<std::uint64_t>());
+        auto it = pending_.find(id->as_unsigned());
         if (it == pending_.end()) continue;
-        if (auto error = message.find("e"); error != message.end())
-            it->second->error = error->is_string() ? error->get<std::string>() : "error";
-        else
-            it->second->result = message.value("r", json(nullptr));
+        if (const json::Value* error = message->find("e"))
+            it->second->error = error->is_string() ? error->as_string() : "error";
+        else if (const json::Value* result = message->find("r"))
+            it->second->result = *result;
         it->second->done = true;
         pending_.erase(it);
         replied_.notify_all();

@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/json/value.h"
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
 #include "sim/client_inbox.h"
@@ -28,7 +28,8 @@ public:
 
     // Sends one request and waits for its reply; an error when the daemon answers
     // one or the connection is gone.
-    korvix::Result<nlohmann::json> request(std::string_view method, const nlohmann::json& args);
+    korvix::Result<korvix::json::Value> request(std::string_view method,
+                                                const korvix::json::Value& args);
 
     ClientInbox& inbox() { return *inbox_; }
     bool connected();

@@ -18,8 +18,6 @@
 
 namespace korvix::sim::wire {
 
-using nlohmann::json;
-
 namespace {
 
 // What a call answers when the daemon is gone: a failure status where the result
@@ -45,9 +43,10 @@ public:
         using R = method_result_t<Method>;
         constexpr std::string_view name = wire_name<Method>;
         static_assert(!name.empty(), "every call a client sends is on a list of wire_calls.h");
-        json encoded = json::array();
-        (encoded.push_back(encode_argument(args)), ...);
-        auto reply = connection_->request(name, encoded);
+        json::Array encoded;
+        encoded.reserve(sizeof...(A));
+        (encoded.push_back(encode(args)), ...);
+        auto reply = connection_->request(name, json::Value(std::move(encoded)));
         if constexpr (std::is_void_v<R>) {
             return;
         } else {
@@ -55,12 +54,12 @@ public:
                 report(name, reply.error().message);
                 return lost_value<R>();
             }
-            try {
-                return reply->template get<R>();
-            } catch (const json::exception& e) {
-                report(name, e.what());
+            R value{};
+            if (auto decoded = decode(*reply, value); !decoded) {
+                report(name, decoded.error().message);
                 return lost_value<R>();
             }
+            return value;
         }
     }
 

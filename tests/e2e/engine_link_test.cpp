@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "app/core/testing/run_to_completion.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_listing.h"
 
 namespace korvix::e2e {
 namespace {
@@ -80,12 +80,9 @@ struct LinkedDesktop {
     }
 
     // Window id → frame, as the desktop lists them.
-    std::map<int, nlohmann::json> frames() {
-        const Finished listed = run_to_end({KORVIX_SIM_PROGRAM, "--socket", simSocket.string(), "windows"}, folder / "windows");
-        std::map<int, nlohmann::json> frames;
-        for (const auto& window : nlohmann::json::parse(listed.out, nullptr, false))
-            frames[window.at("id").get<int>()] = window.at("frame");
-        return frames;
+    std::map<std::uint64_t, korvix::json::Value> frames() {
+        return window_frames(
+            run_to_end({KORVIX_SIM_PROGRAM, "--socket", simSocket.string(), "windows"}, folder / "windows").out);
     }
     std::vector<std::int32_t> exitStatuses() {
         std::lock_guard lock(exitsMutex);

@@ -8,16 +8,18 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "base/json/reader.h"
+#include "base/json/value.h"
 #include "engine/core/config.h"
 #include "engine/core/config_json.h"
 #include "engine/core/keyboard_layout.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/formats/toml_renderer.h"
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_listing.h"
 
 namespace korvix::e2e {
 namespace {
@@ -26,7 +28,13 @@ namespace fs = std::filesystem;
 using korvix_engine::formats::testing::mode_of;
 using korvix_engine::formats::testing::put_file;
 using korvix_engine::formats::testing::ScratchFolder;
-using nlohmann::json;
+namespace json = korvix::json;
+
+// The JSON a program printed; null when it does not read.
+json::Value parsed(const std::string& text) {
+    auto value = json::parse_value(text);
+    return value ? *value : json::Value();
+}
 
 constexpr const char* kConfig = R"({"schemaVersion": 2, "gap": 20})";
 
@@ -54,13 +62,7 @@ public:
         return run_to_end(argv, folder / "driver");
     }
     // Window id → frame, as `korvix-sim windows` lists them.
-    std::map<int, json> frames() {
-        const Finished listed = drive({"windows"});
-        std::map<int, json> frames;
-        for (const json& window : json::parse(listed.out, nullptr, false))
-            frames[window.at("id").get<int>()] = window.at("frame");
-        return frames;
-    }
+    std::map<std::uint64_t, json::Value> frames() { return window_frames(drive({"windows"}).out); }
 
     std::unique_ptr<Child> engine() {
         return std::make_unique<Child>(
@@ -94,7 +96,7 @@ std::pair<std::string, std::string> normalised(const korvix_engine::core::Config
 TEST(SimDaemon, TheEngineServesAndStopsCleanlyOnSigterm) {
     Desktop desktop;
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    const std::map<int, json> before = desktop.frames();
+    const std::map<std::uint64_t, json::Value> before = desktop.frames();
     ASSERT_FALSE(before.empty());
     fs::create_directories(desktop.config.parent_path());
     put_file(desktop.config, kConfig);
@@ -111,17 +113,19 @@ TEST(SimDaemon, TheEngineServesAndStopsCleanlyOnSigterm) {
     const Finished status = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket",
                                         desktop.engine_socket.string(), "--action", "status"},
                                        desktop.folder / "request");
-    const json reply = json::parse(status.out, nullptr, false);
+    const json::Value reply = parsed(status.out);
     ASSERT_TRUE(reply.is_object()) << status.out << status.err;
-    EXPECT_EQ(reply.value("version", 0), 1);
-    EXPECT_TRUE(reply.contains("id") && reply["id"].is_string());
-    ASSERT_TRUE(reply.contains("ok") && reply["ok"].is_boolean());
-    if (reply["ok"].get<bool>()) {
+    ASSERT_TRUE(reply.find("version"));
+    EXPECT_EQ(*reply.find("version"), json::Value(1));
+    EXPECT_TRUE(reply.find("id") && reply.find("id")->is_string());
+    ASSERT_TRUE(reply.find("ok") && reply.find("ok")->is_bool());
+    if (reply.find("ok")->as_bool()) {
         EXPECT_EQ(status.status, 0);
-        EXPECT_TRUE(reply.contains("state"));
+        EXPECT_TRUE(reply.find("state"));
     } else {
         // Nothing dispatches "status" yet: refused by name, as any action without a handler.
-        EXPECT_EQ(reply.value("error", ""), "Unknown action: status");
+        ASSERT_TRUE(reply.find("error"));
+        EXPECT_EQ(*reply.find("error"), json::Value("Unknown action: status"));
         EXPECT_EQ(status.status, 1);
         EXPECT_NE(status.err.find("Error: InvalidInput(\"Unknown action: status\")"), std::string::npos);
     }
