@@ -66,11 +66,11 @@ SimDesktop::SimDesktop(const WorldSpec& world, bool virtual_time)
     s.dark = world.dark;
     s.low_power = world.low_power;
     s.os_version = {world.os_major_version, 0, 0};
-    s.dock_edge = world.dock_edge;
-    s.dock_size = world.dock_size;
     for (const DisplaySpec& spec : world.displays) s.add_display(spec);
     if (s.displays.empty()) s.add_display(DisplaySpec{});
-    const SimDisplay& main = s.displays.at(s.main_display);
+    SimDisplay& main = s.displays.at(s.main_display);
+    main.dock_edge = world.dock_edge;  // the Dock starts on the main display
+    main.dock_size = world.dock_edge == DockEdge::Hidden ? 0 : world.dock_size;
     s.cursor = {main.bounds.origin.x + main.bounds.size.width / 2,
                 main.bounds.origin.y + main.bounds.size.height / 2};
 
@@ -194,22 +194,19 @@ macos::Rect SimDesktop::Impl::visible_frame(const SimDisplay& display) const {
     double top = menu_bar_hidden ? 0 : display.menu_bar_height;
     r.origin.y += top;
     r.size.height -= top;
-    // The Dock sits on the main display.
-    if (display.id == main_display) {
-        switch (dock_edge) {
-            case DockEdge::Bottom:
-                r.size.height -= dock_size;
-                break;
-            case DockEdge::Left:
-                r.origin.x += dock_size;
-                r.size.width -= dock_size;
-                break;
-            case DockEdge::Right:
-                r.size.width -= dock_size;
-                break;
-            case DockEdge::Hidden:
-                break;
-        }
+    switch (display.dock_edge) {
+        case DockEdge::Bottom:
+            r.size.height -= display.dock_size;
+            break;
+        case DockEdge::Left:
+            r.origin.x += display.dock_size;
+            r.size.width -= display.dock_size;
+            break;
+        case DockEdge::Right:
+            r.size.width -= display.dock_size;
+            break;
+        case DockEdge::Hidden:
+            break;
     }
     return r;
 }
@@ -624,13 +621,17 @@ void SimDesktop::Impl::exit_full_screen(SimWindow& window) {
     window.frame_before_full_screen.reset();
 }
 
-void SimDesktop::Impl::relocate_windows_of_display(macos::DisplayId from, macos::DisplayId to) {
+std::vector<SimDesktop::Impl::Unplugged::MovedWindow> SimDesktop::Impl::relocate_windows_of_display(
+    macos::DisplayId from, macos::DisplayId to, bool keep_spaces) {
     SimDisplay& source = displays.at(from);
     SimDisplay& target = displays.at(to);
+    std::vector<Unplugged::MovedWindow> moved;
     for (auto& [id, window] : windows) {
         auto space = spaces.find(window.space);
         if (space == spaces.end() || space->second.display != from) continue;
-        window.space = target.current_space;
+        const macos::SpaceId destination = keep_spaces ? window.space : target.current_space;
+        moved.push_back({id, window.space, window.frame, destination});
+        window.space = destination;
         window.full_screen = false;
         macos::Rect area = visible_frame(target);
         macos::Point origin{
@@ -640,6 +641,12 @@ void SimDesktop::Impl::relocate_windows_of_display(macos::DisplayId from, macos:
         origin.y = std::clamp(origin.y, area.min_y(), std::max(area.min_y(), area.max_y() - 100));
         set_frame(window, {origin, window.frame.size}, true);
     }
+    return moved;
+}
+
+void SimDesktop::Impl::emit_configuration_begins(std::optional<macos::DisplayId> also) {
+    for (const auto& [id, display] : displays) emit_reconfiguration(id, macos::display_change::begin_configuration);
+    if (also && !displays.contains(*also)) emit_reconfiguration(*also, macos::display_change::begin_configuration);
 }
 
 // ---- clients, timers and waiting ------------------------------------------------------
@@ -774,8 +781,12 @@ WorldSnapshot SimDesktop::snapshot() {
     for (const auto& [id, m] : s.menu_items) w.menu_items.push_back(m);
     w.front_pid = s.front_pid;
     w.cursor = s.cursor;
-    w.dock_edge = s.dock_edge;
-    w.dock_size = s.dock_size;
+    if (auto main = s.displays.find(s.main_display); main != s.displays.end()) {
+        w.dock_edge = main->second.dock_edge;
+        w.dock_size = main->second.dock_size;
+    }
+    w.asleep = s.asleep;
+    for (const auto& [id, unplugged] : s.unplugged) w.unplugged.push_back(unplugged.display);
     w.trusted = s.trusted;
     w.separate_spaces = s.separate_spaces;
     w.dark = s.dark;

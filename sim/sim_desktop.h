@@ -125,16 +125,25 @@ public:
     void switch_space(macos::DisplayId display, macos::SpaceId space);
     void set_active_display(macos::DisplayId display);
     macos::DisplayId add_display(const DisplaySpec& display);
-    void remove_display(macos::DisplayId display);
+    // Unplugs a display: its windows move to another display, and its Spaces
+    // join that display (as macOS does) or, kept apart, go away with it. Either
+    // way reconnect_display brings them back.
+    void remove_display(macos::DisplayId display, bool keep_spaces_apart = false);
+    // Plugs an unplugged display back in, with its id, Spaces and windows; false
+    // for a display that was not unplugged.
+    bool reconnect_display(macos::DisplayId display);
     void move_display(macos::DisplayId display, macos::Point origin);
     void resize_display(macos::DisplayId display, macos::Size size);
 
     // ---- driver: system ------------------------------------------------------
     void mission_control(MissionControl state);
     void restart_dock();
-    void set_dock(DockEdge edge, double size);
+    // The Dock of a display (the main one when none is named).
+    void set_dock(DockEdge edge, double size, std::optional<macos::DisplayId> display = std::nullopt);
     void set_theme(bool dark);
     void set_menu_bar_hidden(bool hidden);
+    // Sleep turns every display off (no display is active) until wake.
+    void sleep();
     void wake();
     void set_low_power_mode(bool on);
     void set_trust(bool trusted);

@@ -27,8 +27,6 @@ struct SimDesktop::Impl {
     bool low_power = false;
     bool menu_bar_hidden = false;
     macos::OsVersion os_version{15, 0, 0};
-    DockEdge dock_edge = DockEdge::Hidden;
-    double dock_size = 0;
     MissionControl mission_control_state = MissionControl::Hidden;
     bool echo_writes = true;
     bool corner_radii_available = true;
@@ -41,6 +39,21 @@ struct SimDesktop::Impl {
     std::map<macos::DisplayId, SimDisplay> displays;
     macos::DisplayId main_display = 0;
     macos::DisplayId active_display = 0;
+    bool asleep = false;  // while asleep no display is active
+    // A display unplugged, as it was: plugging it back brings its Spaces, and the
+    // windows that moved off it go back where they were.
+    struct Unplugged {
+        SimDisplay display;
+        std::vector<SimSpace> spaces;
+        struct MovedWindow {
+            macos::WindowId id = 0;
+            macos::SpaceId space = 0;       // where it was
+            macos::Rect frame;              // where it was, in today's coordinates
+            macos::SpaceId moved_to = 0;    // it goes back only from there
+        };
+        std::vector<MovedWindow> windows;
+    };
+    std::map<macos::DisplayId, Unplugged> unplugged;
     std::map<macos::SpaceId, SimSpace> spaces;
     std::map<macos::Pid, SimProcess> processes;
     std::map<macos::WindowId, SimWindow> windows;
@@ -255,7 +268,12 @@ struct SimDesktop::Impl {
     void set_frame(SimWindow& window, macos::Rect frame, bool echo);
     void enter_full_screen(SimWindow& window);
     void exit_full_screen(SimWindow& window);
-    void relocate_windows_of_display(macos::DisplayId from, macos::DisplayId to);
+    // Moves the windows of `from` onto `to`: onto its current Space, or keeping
+    // their own when those Spaces join `to`. Says where each was.
+    std::vector<Unplugged::MovedWindow> relocate_windows_of_display(macos::DisplayId from, macos::DisplayId to,
+                                                                    bool keep_spaces);
+    // The first half of every display change: each display (and `also`) is told it begins.
+    void emit_configuration_begins(std::optional<macos::DisplayId> also = std::nullopt);
 
     // ---- input ----
     void pump_inputs();

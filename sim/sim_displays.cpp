@@ -12,8 +12,9 @@ namespace cg_error = macos::cg_error;
 macos::ActiveDisplaysResult SimDisplays::active_display_list() {
     auto s = client_.world();
     if (auto code = s->failure("CGGetActiveDisplayList")) return {*code, {}};
-    // The main display comes first, as on the real system.
+    // The main display comes first, as on the real system; asleep, none is active.
     macos::ActiveDisplaysResult result;
+    if (s->asleep) return result;
     result.displays.push_back(s->main_display);
     for (const auto& [id, d] : s->displays)
         if (id != s->main_display) result.displays.push_back(id);

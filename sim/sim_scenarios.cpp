@@ -350,7 +350,7 @@ macos::DisplayId SimDesktop::add_display(const DisplaySpec& spec) {
     std::lock_guard lock(mutex_);
     Impl& s = *impl_;
     macos::DisplayId id = s.next_display;
-    s.emit_reconfiguration(id, macos::display_change::begin_configuration);
+    s.emit_configuration_begins(id);
     SimDisplay& d = s.add_display(spec);
     for (macos::SpaceId space : d.spaces)
         s.emit_space_notify(macos::notify_type::space_created, space);
@@ -358,11 +358,12 @@ macos::DisplayId SimDesktop::add_display(const DisplaySpec& spec) {
     return id;
 }
 
-void SimDesktop::remove_display(macos::DisplayId display) {
+void SimDesktop::remove_display(macos::DisplayId display, bool keep_spaces_apart) {
     std::lock_guard lock(mutex_);
     Impl& s = *impl_;
     if (!s.find_display(display) || s.displays.size() < 2) return;
-    s.emit_reconfiguration(display, macos::display_change::begin_configuration);
+    namespace change = macos::display_change;
+    s.emit_configuration_begins();
     macos::DisplayId target = s.main_display;
     if (display == s.main_display) {
         // Another display becomes the main one and the origin moves to it.
@@ -372,16 +373,25 @@ void SimDesktop::remove_display(macos::DisplayId display) {
                 break;
             }
     }
-    s.relocate_windows_of_display(display, target);
-    std::vector<macos::SpaceId> gone = s.displays.at(display).spaces;
-    s.displays.erase(display);
-    for (macos::SpaceId space : gone) {
-        s.spaces.erase(space);
-        s.emit_space_notify(macos::notify_type::space_destroyed, space);
+    // Its windows move to the display that stays. Its Spaces join that display,
+    // as macOS does, or go away with it until it comes back.
+    Impl::Unplugged unplugged;
+    unplugged.windows = s.relocate_windows_of_display(display, target, !keep_spaces_apart);
+    unplugged.display = s.displays.at(display);
+    for (macos::SpaceId space : unplugged.display.spaces) {
+        if (keep_spaces_apart) {
+            unplugged.spaces.push_back(s.spaces.at(space));
+            s.spaces.erase(space);
+        } else {
+            s.spaces.at(space).display = target;
+            s.displays.at(target).spaces.push_back(space);
+        }
     }
+    s.displays.erase(display);
+    macos::Point shift{0, 0};
     if (display == s.main_display) {
         s.main_display = target;
-        macos::Point shift = s.displays.at(target).bounds.origin;
+        shift = s.displays.at(target).bounds.origin;
         for (auto& [id, d] : s.displays) {
             d.bounds.origin.x -= shift.x;
             d.bounds.origin.y -= shift.y;
@@ -390,11 +400,64 @@ void SimDesktop::remove_display(macos::DisplayId display) {
             s.set_frame(w, {{w.frame.origin.x - shift.x, w.frame.origin.y - shift.y}, w.frame.size},
                         true);
     }
-    s.emit_reconfiguration(display, macos::display_change::removed);
+    // Kept in the coordinates of the displays that stay.
+    unplugged.display.bounds.origin.x -= shift.x;
+    unplugged.display.bounds.origin.y -= shift.y;
+    for (auto& moved : unplugged.windows) {
+        moved.frame.origin.x -= shift.x;
+        moved.frame.origin.y -= shift.y;
+    }
+    s.unplugged[display] = std::move(unplugged);
+    s.emit_reconfiguration(display, change::removed | change::disabled);
+    if (shift.x != 0 || shift.y != 0) {
+        for (const auto& [id, d] : s.displays)
+            s.emit_reconfiguration(id, id == s.main_display ? change::set_main | change::moved : change::moved);
+    }
     if (s.active_display == display) {
         s.active_display = s.main_display;
         s.emit_workspace(NotificationCenter::Workspace, names::active_display_did_change);
     }
+}
+
+bool SimDesktop::reconnect_display(macos::DisplayId display) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    auto found = s.unplugged.find(display);
+    if (found == s.unplugged.end()) return false;
+    namespace change = macos::display_change;
+    Impl::Unplugged unplugged = std::move(found->second);
+    s.unplugged.erase(found);
+    s.emit_configuration_begins(display);
+    for (const SimSpace& space : unplugged.spaces) s.spaces[space.id] = space;
+    // Spaces that joined another display come back.
+    for (macos::SpaceId space : unplugged.display.spaces) {
+        auto merged = s.spaces.find(space);
+        if (merged == s.spaces.end() || merged->second.display == display) continue;
+        if (SimDisplay* host = s.find_display(merged->second.display)) {
+            std::erase(host->spaces, space);
+            if (host->current_space == space && !host->spaces.empty()) host->current_space = host->spaces.front();
+        }
+        merged->second.display = display;
+    }
+    std::erase_if(unplugged.display.spaces, [&](macos::SpaceId space) { return !s.spaces.contains(space); });
+    if (unplugged.display.spaces.empty()) {
+        const macos::SpaceId fresh = s.next_space++;
+        s.spaces[fresh] = SimSpace{fresh, display, macos::space_type::user, 0};
+        unplugged.display.spaces.push_back(fresh);
+    }
+    if (std::find(unplugged.display.spaces.begin(), unplugged.display.spaces.end(), unplugged.display.current_space) ==
+        unplugged.display.spaces.end())
+        unplugged.display.current_space = unplugged.display.spaces.front();
+    s.displays[display] = unplugged.display;
+    // Windows that stayed where they were moved to go back.
+    for (const auto& moved : unplugged.windows) {
+        SimWindow* w = s.find_window(moved.id);
+        if (!w || w->space != moved.moved_to || !s.spaces.contains(moved.space)) continue;
+        w->space = moved.space;
+        s.set_frame(*w, moved.frame, true);
+    }
+    s.emit_reconfiguration(display, change::added | change::enabled);
+    return true;
 }
 
 void SimDesktop::move_display(macos::DisplayId display, macos::Point origin) {
@@ -421,7 +484,16 @@ void SimDesktop::resize_display(macos::DisplayId display, macos::Size size) {
     if (!d || d->bounds.size == size) return;
     s.emit_reconfiguration(display, macos::display_change::begin_configuration);
     d->bounds.size = size;
-    s.emit_reconfiguration(display, macos::display_change::desktop_shape_changed);
+    s.emit_reconfiguration(display, macos::display_change::set_mode | macos::display_change::desktop_shape_changed);
+}
+
+void SimDesktop::sleep() {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    if (s.asleep) return;
+    s.emit_configuration_begins();
+    s.asleep = true;
+    for (const auto& [id, d] : s.displays) s.emit_reconfiguration(id, macos::display_change::disabled);
 }
 
 // ---- system ----------------------------------------------------------------------------------
@@ -458,11 +530,14 @@ void SimDesktop::restart_dock() {
     s.emit_workspace(NotificationCenter::Default, names::dock_did_restart);
 }
 
-void SimDesktop::set_dock(DockEdge edge, double size) {
+void SimDesktop::set_dock(DockEdge edge, double size, std::optional<macos::DisplayId> display) {
     std::lock_guard lock(mutex_);
-    impl_->dock_edge = edge;
-    impl_->dock_size = edge == DockEdge::Hidden ? 0 : size;
-    impl_->emit_workspace(NotificationCenter::Distributed, names::dock_pref_changed);
+    Impl& s = *impl_;
+    SimDisplay* d = s.find_display(display.value_or(s.main_display));
+    if (!d) return;
+    d->dock_edge = edge;
+    d->dock_size = edge == DockEdge::Hidden ? 0 : size;
+    s.emit_workspace(NotificationCenter::Distributed, names::dock_pref_changed);
 }
 
 void SimDesktop::set_theme(bool dark) {
@@ -481,7 +556,13 @@ void SimDesktop::set_menu_bar_hidden(bool hidden) {
 
 void SimDesktop::wake() {
     std::lock_guard lock(mutex_);
-    impl_->emit_workspace(NotificationCenter::Workspace, names::did_wake);
+    Impl& s = *impl_;
+    if (s.asleep) {
+        s.emit_configuration_begins();
+        s.asleep = false;
+        for (const auto& [id, d] : s.displays) s.emit_reconfiguration(id, macos::display_change::enabled);
+    }
+    s.emit_workspace(NotificationCenter::Workspace, names::did_wake);
 }
 
 void SimDesktop::set_low_power_mode(bool on) {

@@ -37,6 +37,8 @@ struct SimDisplay {
     macos::Uuid uuid{};
     std::vector<macos::SpaceId> spaces;
     macos::SpaceId current_space = 0;
+    DockEdge dock_edge = DockEdge::Hidden;  // the Dock on this display, and the room it takes
+    double dock_size = 0;
 };
 
 // What "AXEnhancedUserInterface" of an application answers.
@@ -203,7 +205,7 @@ struct WorldSnapshot {
     std::vector<SimMenuItem> menu_items;
     macos::Pid front_pid = 0;
     macos::Point cursor;
-    DockEdge dock_edge = DockEdge::Hidden;
+    DockEdge dock_edge = DockEdge::Hidden;  // on the main display
     double dock_size = 0;
     bool trusted = true;
     bool separate_spaces = true;
@@ -211,6 +213,8 @@ struct WorldSnapshot {
     bool menu_bar_hidden = false;
     MissionControl mission_control = MissionControl::Hidden;
     macos::DisplayId active_display = 0;
+    bool asleep = false;
+    std::vector<SimDisplay> unplugged;  // displays that may be plugged back, with their Spaces
 };
 
 }  // namespace korvix::sim

@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
     std::string text, frame, size;
     std::string bundle_id, name, title, chord, out;
     int windows = 0, fingers = 3, steps = 10;
-    long long pid = 0, id = 0, right_of = 0;
+    long long pid = 0, id = 0, right_of = 0, left_of = 0, below = 0, above = 0, display = 0, space = 0;
+    int spaces = 1;
+    double dock_size = 0;
+    bool keep_spaces = false;
     double dx = 0, dy = 0;
 
     auto* launch =
@@ -169,9 +172,49 @@ int main(int argc, char** argv) {
     pointer->add_option("position", text, "X,Y")->required();
     auto* add_display = app.add_subcommand("add-display", "plug in a display; prints its id");
     add_display->add_option("size", size, "WxH")->required();
-    add_display->add_option("--right-of", right_of, "the display it stands right of");
-    auto* remove_display = app.add_subcommand("remove-display", "unplug a display");
+    auto* right_of_option = add_display->add_option("--right-of", right_of, "the display it stands right of");
+    auto* left_of_option = add_display->add_option("--left-of", left_of, "the display it stands left of");
+    auto* below_option = add_display->add_option("--below", below, "the display it stands below");
+    auto* above_option = add_display->add_option("--above", above, "the display it stands above");
+    right_of_option->excludes(left_of_option)->excludes(below_option)->excludes(above_option);
+    left_of_option->excludes(below_option)->excludes(above_option);
+    below_option->excludes(above_option);
+    add_display->add_option("--spaces", spaces, "its Spaces")->check(CLI::Range(1, 16));
+    auto* remove_display = app.add_subcommand(
+        "remove-display", "unplug a display; its Spaces join another display until reconnect-display");
     remove_display->add_option("id", id)->required();
+    remove_display->add_flag("--keep-spaces", keep_spaces, "its Spaces go away with it instead");
+    auto* reconnect_display =
+        app.add_subcommand("reconnect-display", "plug an unplugged display back in, with its Spaces and windows");
+    reconnect_display->add_option("id", id)->required();
+    auto* move_display = app.add_subcommand("move-display", "move a display in the arrangement");
+    move_display->add_option("id", id)->required();
+    move_display->add_option("position", text, "X,Y")->required();
+    auto* resize_display = app.add_subcommand("resize-display", "change a display's resolution");
+    resize_display->add_option("id", id)->required();
+    resize_display->add_option("size", size, "WxH")->required();
+    auto* active_display = app.add_subcommand("set-active-display", "give a display the active menu bar");
+    active_display->add_option("id", id)->required();
+    auto* dock = app.add_subcommand("set-dock", "put the Dock on an edge of a display (the main one by default)");
+    dock->add_option("edge", text)->required()->check(CLI::IsMember({"bottom", "left", "right", "hidden"}));
+    dock->add_option("size", dock_size, "its thickness in points");
+    auto* dock_display_option = dock->add_option("--display", display, "the display it is on");
+    auto* sleep = app.add_subcommand("sleep", "put the Mac to sleep: its displays go dark");
+    auto* wake = app.add_subcommand("wake", "wake the Mac");
+    auto* create_space = app.add_subcommand("create-space", "add a Space to a display; prints its id");
+    create_space->add_option("display", display)->required();
+    auto* destroy_space = app.add_subcommand("destroy-space", "remove a Space; its windows go to another");
+    destroy_space->add_option("space", space)->required();
+    auto* switch_space = app.add_subcommand("switch-space", "show a Space on its display");
+    switch_space->add_option("display", display)->required();
+    switch_space->add_option("space", space)->required();
+    auto* move_to_space =
+        app.add_subcommand("move-window-to-space", "drag a window to another Space, as in Mission Control");
+    move_to_space->add_option("id", id)->required();
+    move_to_space->add_option("space", space)->required();
+    auto* full_screen = app.add_subcommand("full-screen", "put a window into native full screen or take it out");
+    full_screen->add_option("id", id)->required();
+    full_screen->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
     auto* trust = app.add_subcommand("set-trust", "grant or withdraw the Accessibility permission");
     trust->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
     auto* quit = app.add_subcommand("quit-app", "quit an app");
@@ -240,11 +283,48 @@ int main(int argc, char** argv) {
         auto v = numbers(size, 'x', 2);
         if (!v) return fail(v.error().message);
         method = "drv.add_display";
-        args = json::Object::from_members({{"width", (*v)[0]}, {"height", (*v)[1]}});
+        args = json::Object::from_members({{"width", (*v)[0]}, {"height", (*v)[1]}, {"spaces", spaces}});
         if (add_display->count("--right-of")) args.set("rightOf", right_of);
-    } else if (remove_display->parsed()) {
-        method = "drv.remove_display";
+        if (add_display->count("--left-of")) args.set("leftOf", left_of);
+        if (add_display->count("--below")) args.set("below", below);
+        if (add_display->count("--above")) args.set("above", above);
+    } else if (remove_display->parsed() || reconnect_display->parsed() || active_display->parsed()) {
+        method = remove_display->parsed()      ? "drv.remove_display"
+                 : reconnect_display->parsed() ? "drv.reconnect_display"
+                                               : "drv.set_active_display";
         args = json::Object::from_members({{"id", id}});
+        if (keep_spaces) args.set("keepSpaces", true);
+    } else if (move_display->parsed()) {
+        auto v = numbers(text, ',', 2);
+        if (!v) return fail(v.error().message);
+        method = "drv.move_display";
+        args = json::Object::from_members({{"id", id}, {"x", (*v)[0]}, {"y", (*v)[1]}});
+    } else if (resize_display->parsed()) {
+        auto v = numbers(size, 'x', 2);
+        if (!v) return fail(v.error().message);
+        method = "drv.resize_display";
+        args = json::Object::from_members({{"id", id}, {"width", (*v)[0]}, {"height", (*v)[1]}});
+    } else if (dock->parsed()) {
+        method = "drv.set_dock";
+        args = json::Object::from_members({{"edge", text}, {"size", dock_size}});
+        if (dock_display_option->count()) args.set("display", display);
+    } else if (sleep->parsed() || wake->parsed()) {
+        method = sleep->parsed() ? "drv.sleep" : "drv.wake";
+    } else if (create_space->parsed()) {
+        method = "drv.create_space";
+        args = json::Object::from_members({{"display", display}});
+    } else if (destroy_space->parsed()) {
+        method = "drv.destroy_space";
+        args = json::Object::from_members({{"space", space}});
+    } else if (switch_space->parsed()) {
+        method = "drv.switch_space";
+        args = json::Object::from_members({{"display", display}, {"space", space}});
+    } else if (move_to_space->parsed()) {
+        method = "drv.move_window_to_space";
+        args = json::Object::from_members({{"id", id}, {"space", space}});
+    } else if (full_screen->parsed()) {
+        method = "drv.full_screen";
+        args = json::Object::from_members({{"id", id}, {"on", text == "on"}});
     } else if (trust->parsed()) {
         method = "drv.set_trust";
         args = json::Object::from_members({{"on", text == "on"}});

@@ -107,12 +107,12 @@ void draw_menu_bar(QPainter& p, const WorldSnapshot& world, const SimDisplay& d)
     }
 }
 
-void draw_dock(QPainter& p, const WorldSnapshot& world, const SimDisplay& main) {
-    if (world.dock_edge == DockEdge::Hidden || world.dock_size <= 0) return;
-    const macos::Rect& b = main.bounds;
+void draw_dock(QPainter& p, const SimDisplay& display) {
+    if (display.dock_edge == DockEdge::Hidden || display.dock_size <= 0) return;
+    const macos::Rect& b = display.bounds;
     QRectF dock;
-    double s = world.dock_size;
-    switch (world.dock_edge) {
+    double s = display.dock_size;
+    switch (display.dock_edge) {
         case DockEdge::Bottom:
             dock = QRectF(b.origin.x + b.size.width * 0.2, b.max_y() - s, b.size.width * 0.6, s);
             break;
@@ -264,7 +264,7 @@ korvix::Result<std::vector<std::uint8_t>> render_png(const WorldSnapshot& world)
                 owner && owner->pid == world.front_pid && owner->focused_window == it->id;
             draw_window(p, world, *it, focused);
         }
-        if (d.bounds.origin.x == 0 && d.bounds.origin.y == 0) draw_dock(p, world, d);
+        draw_dock(p, d);
         for (const SimOverlay& overlay : world.overlays) draw_overlay(p, world, overlay);
         draw_menu_bar(p, world, d);
         p.restore();

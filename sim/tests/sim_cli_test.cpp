@@ -157,6 +157,45 @@ TEST_F(CommandLine, ServeLaunchOpenListAndDraw) {
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
+TEST_F(CommandLine, DisplaysSpacesTheDockAndSleep) {
+    auto displays = [&] { return parsed(sim({"displays"}).out).as_array(); };
+    auto number = [](const json::Value& v) { return std::to_string(v.as_unsigned()); };
+    ProgramRun below = sim({"add-display", "1920x1080", "--below", "1", "--spaces", "2"});
+    ASSERT_EQ(below.status, 0);
+    const std::string second = below.out.substr(0, below.out.find('\n'));
+    ASSERT_EQ(displays().size(), 2u);
+    EXPECT_EQ(*displays()[1].find("frame"),
+              json::Value(json::Object::from_members({{"x", 0.0}, {"y", 1117.0}, {"w", 1920.0}, {"h", 1080.0}})))
+        << "stacked under the first";
+    EXPECT_EQ(displays()[1].find("spaces")->as_array().size(), 2u);
+
+    ASSERT_EQ(sim({"set-dock", "left", "64", "--display", second}).status, 0);
+    ASSERT_EQ(sim({"set-active-display", second}).status, 0);
+    EXPECT_EQ(*displays()[1].find("dock"), json::Value(json::Object::from_members({{"edge", "left"}, {"size", 64.0}})));
+    EXPECT_EQ(*displays()[1].find("active"), json::Value(true));
+
+    const std::string space = number(displays()[1].find("spaces")->as_array()[1]);
+    ASSERT_EQ(sim({"switch-space", second, space}).status, 0);
+    EXPECT_EQ(number(*displays()[1].find("currentSpace")), space);
+    ProgramRun made = sim({"create-space", "1"});
+    ASSERT_EQ(made.status, 0);
+    ASSERT_EQ(sim({"destroy-space", made.out.substr(0, made.out.find('\n'))}).status, 0);
+
+    ASSERT_EQ(sim({"remove-display", second}).status, 0);
+    ASSERT_EQ(displays().size(), 2u);
+    EXPECT_EQ(*displays()[1].find("connected"), json::Value(false)) << "unplugged, waiting to come back";
+    ASSERT_EQ(sim({"reconnect-display", second}).status, 0);
+    EXPECT_EQ(*displays()[1].find("connected"), json::Value(true));
+    EXPECT_EQ(sim({"reconnect-display", second}).status, 1) << "plugged in already";
+
+    ASSERT_EQ(sim({"sleep"}).status, 0);
+    EXPECT_EQ(*displays()[0].find("asleep"), json::Value(true));
+    ASSERT_EQ(sim({"wake"}).status, 0);
+    EXPECT_EQ(*displays()[0].find("asleep"), json::Value(false));
+    EXPECT_EQ(sim({"add-display", "800x600", "--below", "1", "--above", "1"}).status, 2);
+    EXPECT_EQ(sim({"switch-space", "1", "999"}).status, 1);
+}
+
 TEST_F(CommandLine, MistakesEndWithAStatusAndAMessage) {
     EXPECT_EQ(sim({"close-window", "999"}).status, 1);
     EXPECT_EQ(sim({"move-window", "1", "1,2,3"}).status, 1);

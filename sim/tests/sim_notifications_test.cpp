@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "sim/tests/sim_fixture.h"
 
 namespace korvix::sim::testing {
@@ -124,19 +126,87 @@ TEST_F(NotificationOrder, DisplaysAnnounceTheBeginningThenTheChange) {
     recorder.listen_to_system();
     macos::DisplayId added = desktop->add_display({{{1728, 0}, {1920, 1080}}, 24, 0, 1, 1});
     std::vector<std::string> lines = take();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "display 2 flags 0x1");
-    EXPECT_THAT(lines[1], ::testing::StartsWith("1327 space "));
-    EXPECT_EQ(lines[2], "display 2 flags 0x110");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "display 1 flags 0x1");
+    EXPECT_EQ(lines[1], "display 2 flags 0x1");
+    EXPECT_THAT(lines[2], ::testing::StartsWith("1327 space "));
+    EXPECT_EQ(lines[3], "display 2 flags 0x110");
 
     desktop->move_display(added, {-1920, 0});
     desktop->resize_display(added, {2560, 1440});
     desktop->remove_display(added);
-    lines = take();
-    EXPECT_THAT(lines,
+    EXPECT_THAT(take(),
                 ElementsAre("display 2 flags 0x1", "display 2 flags 0x2", "display 2 flags 0x1",
-                            "display 2 flags 0x1000", "display 2 flags 0x1",
-                            ::testing::StartsWith("1328 space "), "display 2 flags 0x20"));
+                            "display 2 flags 0x1008", "display 1 flags 0x1", "display 2 flags 0x1",
+                            "display 2 flags 0x220"))
+        << "unplugged, its Spaces are kept, not destroyed";
+
+    ASSERT_TRUE(desktop->reconnect_display(added));
+    EXPECT_FALSE(desktop->reconnect_display(added)) << "plugged in already";
+    EXPECT_THAT(take(), ElementsAre("display 1 flags 0x1", "display 2 flags 0x1", "display 2 flags 0x110"));
+
+    desktop->sleep();
+    desktop->wake();
+    EXPECT_THAT(take(), ElementsAre("display 1 flags 0x1", "display 2 flags 0x1", "display 1 flags 0x200",
+                                    "display 2 flags 0x200", "display 1 flags 0x1", "display 2 flags 0x1",
+                                    "display 1 flags 0x100", "display 2 flags 0x100",
+                                    "NSWorkspaceDidWakeNotification"));
+}
+
+// Unplugging keeps the Spaces and windows for when the display comes back.
+void unplug_and_plug_back(SimDesktop* desktop, const std::function<macos::Pid(std::string)>& launch, bool apart) {
+    {
+        macos::DisplayId second = desktop->add_display({{{1728, 0}, {1920, 1080}}, 24, 0, 1, 2});
+        const std::vector<macos::SpaceId> spaces = desktop->snapshot().displays.back().spaces;
+        macos::Pid editor = launch("Editor");
+        macos::WindowId window = focused_of(*desktop, editor);
+        desktop->move_window_to_space(window, spaces[1]);
+        desktop->user_set_frame(window, {{2000, 100}, {800, 600}});
+
+        desktop->remove_display(second, apart);
+        WorldSnapshot world = desktop->snapshot();
+        ASSERT_EQ(world.displays.size(), 1u);
+        ASSERT_EQ(world.unplugged.size(), 1u);
+        EXPECT_EQ(world.unplugged[0].spaces, spaces);
+        const SimWindow moved = *desktop->window(window);
+        if (apart) {
+            EXPECT_EQ(moved.space, world.displays[0].current_space) << "onto the display that stays";
+        } else {
+            EXPECT_EQ(moved.space, spaces[1]) << "in its own Space, now on the display that stays";
+            EXPECT_EQ(world.displays[0].spaces.size(), 3u);
+        }
+        EXPECT_LE(moved.frame.max_x(), 1728);
+
+        ASSERT_TRUE(desktop->reconnect_display(second));
+        world = desktop->snapshot();
+        EXPECT_EQ(world.displays.size(), 2u);
+        EXPECT_EQ(world.displays.back().spaces, spaces) << "the same Spaces";
+        EXPECT_EQ(world.displays.front().spaces.size(), 1u);
+        EXPECT_EQ(desktop->window(window)->space, spaces[1]);
+        EXPECT_EQ(desktop->window(window)->frame, (macos::Rect{{2000, 100}, {800, 600}}));
+    }
+}
+
+TEST_F(NotificationOrder, UnpluggedSpacesJoinTheDisplayThatStaysUntilTheirDisplayComesBack) {
+    unplug_and_plug_back(desktop.get(), [&](std::string name) { return launch(name, 1); }, false);
+}
+
+TEST_F(NotificationOrder, UnpluggedSpacesKeptApartComeBackWithTheirDisplay) {
+    unplug_and_plug_back(desktop.get(), [&](std::string name) { return launch(name, 1); }, true);
+}
+
+TEST_F(NotificationOrder, AsleepNoDisplayIsActiveAndEachDisplayHasItsOwnDock) {
+    macos::DisplayId second = desktop->add_display({{{0, 1117}, {1920, 1080}}, 24, 0, 1, 1});
+    desktop->set_dock(DockEdge::Right, 80, second);
+    auto screens = ports->displays().screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].visible_frame.size.width, 1728) << "the main display has no Dock";
+    EXPECT_EQ(screens[1].visible_frame.size.width, 1920 - 80);
+
+    desktop->sleep();
+    EXPECT_TRUE(ports->displays().active_display_list().displays.empty());
+    desktop->wake();
+    EXPECT_EQ(ports->displays().active_display_list().displays.size(), 2u);
 }
 
 TEST_F(NotificationOrder, FullScreenMakesItsOwnSpaceAndLeavingRemovesIt) {

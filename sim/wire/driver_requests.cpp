@@ -58,6 +58,16 @@ void inject_all(SimDesktop& desktop, const std::vector<macos::CgEvent>& events) 
     for (const macos::CgEvent& event : events) desktop.inject(event);
 }
 
+std::string_view dock_edge_name(DockEdge edge) {
+    switch (edge) {
+        case DockEdge::Bottom: return "bottom";
+        case DockEdge::Left: return "left";
+        case DockEdge::Right: return "right";
+        case DockEdge::Hidden: break;
+    }
+    return "hidden";
+}
+
 }  // namespace
 
 bool is_driver_request(std::string_view method) { return method.rfind("drv.", 0) == 0; }
@@ -82,15 +92,22 @@ Value windows_json(const WorldSnapshot& world) {
 
 Value displays_json(const WorldSnapshot& world) {
     Array out;
-    for (const SimDisplay& d : world.displays)
-        out.push_back(Object::from_members({{"id", d.id},
-                                            {"uuid", uuid_text(d.uuid)},
-                                            {"frame", rect_json(d.bounds)},
-                                            {"menuBarHeight", d.menu_bar_height},
-                                            {"scale", d.scale},
-                                            {"spaces", encode(d.spaces)},
-                                            {"currentSpace", d.current_space},
-                                            {"active", d.id == world.active_display}}));
+    auto entry = [&](const SimDisplay& d, bool connected) {
+        out.push_back(Object::from_members(
+            {{"id", d.id},
+             {"uuid", uuid_text(d.uuid)},
+             {"frame", rect_json(d.bounds)},
+             {"menuBarHeight", d.menu_bar_height},
+             {"scale", d.scale},
+             {"spaces", encode(d.spaces)},
+             {"currentSpace", d.current_space},
+             {"active", connected && d.id == world.active_display},
+             {"connected", connected},
+             {"asleep", connected && world.asleep},
+             {"dock", Object::from_members({{"edge", std::string(dock_edge_name(d.dock_edge))}, {"size", d.dock_size}})}}));
+    };
+    for (const SimDisplay& d : world.displays) entry(d, true);
+    for (const SimDisplay& d : world.unplugged) entry(d, false);
     return out;
 }
 
@@ -218,24 +235,143 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         auto height = field<double>(args, "height");
         if (!width || !height || *width < 100 || *height < 100)
             return korvix::fail("a display needs a width and a height of at least 100");
+        const int spaces = field_or<int>(args, "spaces", 1);
+        if (spaces < 1 || spaces > 16) return korvix::fail("spaces must be 1 to 16");
         WorldSnapshot world = desktop.snapshot();
+        // Where it stands: beside, above or below a display, else right of the rightmost.
+        const char* sides[] = {"rightOf", "leftOf", "below", "above"};
+        const char* side = nullptr;
+        for (const char* name : sides)
+            if (args.find(name)) {
+                if (side) return korvix::fail("a display stands on one side of another");
+                side = name;
+            }
         const SimDisplay* anchor = nullptr;
-        if (args.find("rightOf")) {
-            auto id = field<macos::DisplayId>(args, "rightOf");
+        if (side) {
+            auto id = field<macos::DisplayId>(args, side);
             if (!id) return korvix::fail(id.error().message);
             for (const SimDisplay& d : world.displays)
                 if (d.id == *id) anchor = &d;
             if (!anchor) return korvix::fail("no display " + std::to_string(*id));
         } else {
+            side = "rightOf";
             for (const SimDisplay& d : world.displays)
                 if (!anchor || d.bounds.max_x() > anchor->bounds.max_x()) anchor = &d;
         }
+        const macos::Rect& a = anchor->bounds;
+        const std::string_view where = side;
+        macos::Point origin{a.max_x(), a.origin.y};
+        if (where == "leftOf") origin = {a.origin.x - *width, a.origin.y};
+        if (where == "below") origin = {a.origin.x, a.max_y()};
+        if (where == "above") origin = {a.origin.x, a.origin.y - *height};
         DisplaySpec spec;
-        spec.bounds = {{anchor->bounds.max_x(), anchor->bounds.origin.y}, {*width, *height}};
+        spec.bounds = {origin, {*width, *height}};
         spec.menu_bar_height = 24;
         spec.scale = 1;
+        spec.spaces = spaces;
         return Value(desktop.add_display(spec));
     }
+    auto need_display = [&](const char* name) -> korvix::Result<macos::DisplayId> {
+        auto id = field<macos::DisplayId>(args, name);
+        if (!id) return id;
+        WorldSnapshot world = desktop.snapshot();
+        if (std::none_of(world.displays.begin(), world.displays.end(),
+                         [&](const SimDisplay& d) { return d.id == *id; }))
+            return korvix::fail("no display " + std::to_string(*id));
+        return id;
+    };
+    auto need_space = [&](const char* name) -> korvix::Result<macos::SpaceId> {
+        auto id = field<macos::SpaceId>(args, name);
+        if (!id) return id;
+        WorldSnapshot world = desktop.snapshot();
+        if (std::none_of(world.spaces.begin(), world.spaces.end(), [&](const SimSpace& s) { return s.id == *id; }))
+            return korvix::fail("no Space " + std::to_string(*id));
+        return id;
+    };
+    if (method == "drv.reconnect_display")
+        return done(field<macos::DisplayId>(args, "id"), [&](macos::DisplayId id) -> korvix::Result<Value> {
+            if (!desktop.reconnect_display(id))
+                return korvix::fail("display " + std::to_string(id) + " is not unplugged");
+            return Value();
+        });
+    if (method == "drv.move_display")
+        return done(need_display("id"), [&](macos::DisplayId id) -> korvix::Result<Value> {
+            auto x = field<double>(args, "x");
+            auto y = field<double>(args, "y");
+            if (!x || !y) return korvix::fail("a display position needs x and y");
+            desktop.move_display(id, {*x, *y});
+            return Value();
+        });
+    if (method == "drv.resize_display")
+        return done(need_display("id"), [&](macos::DisplayId id) -> korvix::Result<Value> {
+            auto width = field<double>(args, "width");
+            auto height = field<double>(args, "height");
+            if (!width || !height || *width < 100 || *height < 100)
+                return korvix::fail("a display needs a width and a height of at least 100");
+            desktop.resize_display(id, {*width, *height});
+            return Value();
+        });
+    if (method == "drv.set_active_display")
+        return done(need_display("id"), [&](macos::DisplayId id) {
+            desktop.set_active_display(id);
+            return Value();
+        });
+    if (method == "drv.set_dock") {
+        const std::string edge = field_or<std::string>(args, "edge", "");
+        const DockEdge edges[] = {DockEdge::Bottom, DockEdge::Left, DockEdge::Right, DockEdge::Hidden};
+        std::optional<DockEdge> chosen;
+        for (DockEdge e : edges)
+            if (dock_edge_name(e) == edge) chosen = e;
+        if (!chosen) return korvix::fail("the Dock's edge is bottom, left, right or hidden");
+        const double size = field_or<double>(args, "size", 0);
+        if (*chosen != DockEdge::Hidden && (size <= 0 || size > 300))
+            return korvix::fail("a shown Dock needs a size of 1 to 300");
+        std::optional<macos::DisplayId> display;
+        if (args.find("display")) {
+            auto id = need_display("display");
+            if (!id) return korvix::fail(id.error().message);
+            display = *id;
+        }
+        desktop.set_dock(*chosen, size, display);
+        return Value();
+    }
+    if (method == "drv.sleep") {
+        desktop.sleep();
+        return Value();
+    }
+    if (method == "drv.wake") {
+        desktop.wake();
+        return Value();
+    }
+    if (method == "drv.create_space")
+        return done(need_display("display"),
+                    [&](macos::DisplayId display) { return Value(desktop.create_space(display)); });
+    if (method == "drv.destroy_space")
+        return done(need_space("space"), [&](macos::SpaceId space) {
+            desktop.destroy_space(space);
+            return Value();
+        });
+    if (method == "drv.switch_space")
+        return done(need_display("display"), [&](macos::DisplayId display) -> korvix::Result<Value> {
+            auto space = need_space("space");
+            if (!space) return korvix::fail(space.error().message);
+            desktop.switch_space(display, *space);
+            return Value();
+        });
+    if (method == "drv.move_window_to_space")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
+            auto space = need_space("space");
+            if (!space) return korvix::fail(space.error().message);
+            desktop.move_window_to_space(id, *space);
+            return Value();
+        });
+    if (method == "drv.full_screen")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
+            auto on = field<bool>(args, "on");
+            if (!on) return korvix::fail(on.error().message);
+            desktop.set_full_screen(id, *on);
+            return Value();
+        });
     if (method == "drv.remove_display") {
         auto id = field<macos::DisplayId>(args, "id");
         if (!id) return korvix::fail(id.error().message);
@@ -244,7 +380,7 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
                                  [&](const SimDisplay& d) { return d.id == *id; });
         if (!known) return korvix::fail("no display " + std::to_string(*id));
         if (world.displays.size() == 1) return korvix::fail("the last display cannot be removed");
-        desktop.remove_display(*id);
+        desktop.remove_display(*id, field_or<bool>(args, "keepSpaces", false));
         return Value();
     }
     if (method == "drv.set_trust")

@@ -19,6 +19,7 @@
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/formats/toml_renderer.h"
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_daemon.h"
 #include "tests/e2e/desktop_listing.h"
 
 namespace korvix::e2e {
@@ -38,52 +39,7 @@ json::Value parsed(const std::string& text) {
 
 constexpr const char* kConfig = R"({"schemaVersion": 2, "gap": 20})";
 
-// `korvix-sim serve` in a private folder, with the engine's files beside it.
-class Desktop {
-public:
-    explicit Desktop(const std::string& world = "default") {
-        daemon_ = std::make_unique<Child>(
-            std::vector<std::string>{KORVIX_SIM_PROGRAM, "serve", "--socket", socket.string(), "--world", world},
-            std::vector<std::string>{}, folder / "sim");
-        // The line comes once the socket listens.
-        ready_ = eventually([&] { return daemon_->out().find("serving") != std::string::npos; });
-    }
-    ~Desktop() {
-        if (ready_) drive({"stop"});
-        daemon_->wait(5s);
-    }
-
-    bool ready() const { return ready_; }
-    std::string daemon_errors() const { return daemon_->err(); }
-    // A driver command: `korvix-sim --socket S ARGS...`.
-    Finished drive(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {KORVIX_SIM_PROGRAM, "--socket", socket.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run_to_end(argv, folder / "driver");
-    }
-    // Window id → frame, as `korvix-sim windows` lists them.
-    std::map<std::uint64_t, json::Value> frames() { return window_frames(drive({"windows"}).out); }
-
-    std::unique_ptr<Child> engine() {
-        return std::make_unique<Child>(
-            std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", engine_socket.string(), "--config",
-                                     config.string()},
-            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + socket.string(), "KORVIX_IGNORE_PARENT=1"},
-            folder / "engine");
-    }
-    bool engine_listening() {
-        return eventually([&] { return fs::exists(engine_socket); });
-    }
-
-    ScratchFolder folder;  // private (0700), as the daemon wants its socket folder
-    fs::path socket = folder / "sim.sock";
-    fs::path engine_socket = folder / "engine.sock";
-    fs::path config = folder / "Korvix" / "engine-config.json";
-
-private:
-    std::unique_ptr<Child> daemon_;
-    bool ready_ = false;
-};
+using Desktop = DesktopDaemon;
 
 // The configuration as `run` must leave it: normalised JSON and its TOML form.
 std::pair<std::string, std::string> normalised(const korvix_engine::core::Config& config) {

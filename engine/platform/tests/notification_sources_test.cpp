@@ -36,7 +36,9 @@ TEST_F(Sources, DisplaysArrivingAndLeavingBecomeDisplayEvents) {
     auto started = DisplayHandler::start(sender, ports->displays());
     ASSERT_TRUE(started.ok());
     const macos::DisplayId added = desktop->add_display(DisplaySpec{{{1728, 0}, {1920, 1080}}});
-    EXPECT_THAT(take_events(), ElementsAre(Event(events::DisplayConfigured{added}), Event(events::DisplayAdded{added})));
+    // Every display hears that a change begins, then the new one that it was added.
+    EXPECT_THAT(take_events(), ElementsAre(Event(events::DisplayConfigured{1}), Event(events::DisplayConfigured{added}),
+                                           Event(events::DisplayAdded{added})));
     desktop->resize_display(added, {2560, 1440});
     EXPECT_THAT(take_events(), ::testing::Contains(Event(events::DisplayResized{added})));
     desktop->remove_display(added);

@@ -1,0 +1,74 @@
+#pragma once
+// `korvix-sim serve` in a private folder, with the engine's files beside it:
+// the desktop the end-to-end tests drive with `korvix-sim` commands and run the
+// real engine against.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json/reader.h"
+#include "base/json/value.h"
+#include "engine/formats/tests/scratch_folder.h"
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_listing.h"
+
+namespace korvix::e2e {
+
+class DesktopDaemon {
+public:
+    // `world`: "empty", "default" or a JSON world file.
+    explicit DesktopDaemon(const std::string& world = "default") {
+        daemon_ = std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_SIM_PROGRAM, "serve", "--socket", socket.string(), "--world", world},
+            std::vector<std::string>{}, folder / "sim");
+        // The line comes once the socket listens.
+        ready_ = eventually([&] { return daemon_->out().find("serving") != std::string::npos; });
+    }
+    ~DesktopDaemon() {
+        if (ready_) drive({"stop"});
+        daemon_->wait(5s);
+    }
+
+    bool ready() const { return ready_; }
+    std::string daemon_errors() const { return daemon_->err(); }
+    // A driver command: `korvix-sim --socket S ARGS...`.
+    Finished drive(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {KORVIX_SIM_PROGRAM, "--socket", socket.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_to_end(argv, folder / "driver");
+    }
+    // A JSON view (`windows`, `displays`, `apps`); null when it does not read.
+    korvix::json::Value view(const std::string& name) {
+        auto value = korvix::json::parse_value(drive({name}).out);
+        return value ? *value : korvix::json::Value();
+    }
+    // Window id → frame, as `korvix-sim windows` lists them.
+    std::map<std::uint64_t, korvix::json::Value> frames() { return window_frames(drive({"windows"}).out); }
+
+    // The engine on this desktop, with its socket and configuration here.
+    std::unique_ptr<Child> engine() {
+        return std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", engine_socket.string(), "--config",
+                                     config.string()},
+            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + socket.string(), "KORVIX_IGNORE_PARENT=1"},
+            folder / "engine");
+    }
+    bool engine_listening() {
+        return eventually([&] { return std::filesystem::exists(engine_socket); });
+    }
+
+    korvix_engine::formats::testing::ScratchFolder folder;  // private (0700), as the daemon wants
+    std::filesystem::path socket = folder / "sim.sock";
+    std::filesystem::path engine_socket = folder / "engine.sock";
+    std::filesystem::path config = folder / "Korvix" / "engine-config.json";
+
+private:
+    std::unique_ptr<Child> daemon_;
+    bool ready_ = false;
+};
+
+}  // namespace korvix::e2e
