@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/core/engine_link/tests/socket_test_server.h"
+#include "app/core/engine_link/tests/process/socket_test_server.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::engine_link {
