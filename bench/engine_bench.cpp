@@ -17,10 +17,10 @@
 
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
-#include "engine/ecs/components.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/schedule_plugins.h"
-#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/schedule_plugins.h"
+#include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/fake_windows.h"
 #include "engine/platform/event.h"
 #include "engine/service/service_state.h"
@@ -29,9 +29,9 @@ namespace {
 
 using namespace korvix_engine;
 using namespace korvix_engine::model;
-using model::testing::FakeApplication;
-using model::testing::FakeWindow;
-using model::testing::WindowFacts;
+using testing::FakeApplication;
+using testing::FakeWindow;
+using testing::WindowFacts;
 
 constexpr int kWindowsPerApplication = 4;
 constexpr int kColumnsPerStrip = 25;
@@ -43,8 +43,8 @@ struct IdleEngine {
     explicit IdleEngine(int windows) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
-        startup::add_engine_plugins(app);
-        startup::add_service_chains(app);
+        schedule::add_engine_plugins(app);
+        service::add_service_chains(app);
         auto [requests, receiver] = service::make_request_channel();
         app.insert_resource(service::ServiceState{std::move(receiver)});
         app.insert_resource(StatusChangeTracker{});

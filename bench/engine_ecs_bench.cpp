@@ -16,10 +16,10 @@
 #include "ecs/world.h"
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/ecs/components.h"
-#include "engine/ecs/session_matching.h"
-#include "engine/ecs/session_restore.h"
-#include "engine/ecs/session_snapshot.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/session/session_matching.h"
+#include "engine/ecs/session/session_restore.h"
+#include "engine/ecs/session/session_snapshot.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/service/service_state.h"
@@ -28,8 +28,8 @@ namespace {
 
 using namespace korvix_engine;
 using layout::StripColumn;
-using lifecycle::LiveWindow;
-using lifecycle::SessionMatcher;
+using session::LiveWindow;
+using session::SessionMatcher;
 namespace macos = platform::macos;
 
 constexpr int kWindows = 200;
@@ -74,11 +74,11 @@ std::vector<LiveWindow> live_windows(bool restarted) {
 
 void BM_RestoreMatching(benchmark::State& state) {
     const formats::OndrikState session = saved_session();
-    const lifecycle::WindowKeySet keys = lifecycle::saved_window_keys(session);
+    const session::WindowKeySet keys = session::saved_window_keys(session);
     const std::vector<LiveWindow> live = live_windows(state.range(0) != 0);
     for (auto _ : state) {
         SessionMatcher matcher(live, keys);
-        auto plans = lifecycle::plan_workspaces(session, matcher);
+        auto plans = session::plan_workspaces(session, matcher);
         benchmark::DoNotOptimize(plans);
         if (matcher.matched() != std::size_t(kWindows)) state.SkipWithError("not every window matched");
     }
@@ -90,20 +90,20 @@ BENCHMARK(BM_RestoreMatching)->Arg(0)->Arg(1)->ArgName("restarted");
 void BM_RestorePass(benchmark::State& state) {
     spdlog::set_level(spdlog::level::warn);
     ecs::World world;
-    model::testing::ModelBuilder model{world};
+    testing::ModelBuilder model{world};
     const ecs::Entity display = model.display(1, {{0, 0}, {1440, 900}}, true, 25);
     std::vector<ecs::Entity> apps;
     for (int a = 0; a < 20; ++a) apps.push_back(model.application(500 + a, "com.example.app" + std::to_string(a)));
     std::vector<ecs::Entity> windows;
     for (int i = 0; i < kWindows; ++i) {
-        auto [e, facts] = model.window(apps[i % 20], 1000 + i, model::testing::frame_of(0, 25, 720, 875));
+        auto [e, facts] = model.window(apps[i % 20], 1000 + i, testing::frame_of(0, 25, 720, 875));
         facts->pid = 500 + i % 20;
         facts->title = "Document " + std::to_string(i);
         windows.push_back(e);
     }
-    ecs::add_observer(world, "restore_window_state", lifecycle::restore_window_state);
-    const lifecycle::SessionRestore held(saved_session(), 2000);
-    world.insert_resource(lifecycle::SessionRestore(held));
+    ecs::add_observer(world, "restore_window_state", session::restore_window_state);
+    const session::SessionRestore held(saved_session(), 2000);
+    world.insert_resource(session::SessionRestore(held));
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<ecs::Entity> strips;
@@ -131,8 +131,8 @@ struct LayoutChainBench {
     LayoutChainBench() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config::Config{});
-        layout::testing::add_horizontal_chain(app);
-        model::testing::ModelBuilder model{app.world()};
+        testing::add_horizontal_chain(app);
+        testing::ModelBuilder model{app.world()};
         const model::Entity display = model.display(1, {{0, 0}, {1728, 1117}}, true, 37);
         const model::Entity application = model.application(100);
         for (int s = 0; s < 40; ++s) {

@@ -54,13 +54,37 @@ function(korvix_test name)
            WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
-# An area whose folder is one library: every *.cpp beside the CMakeLists is the
-# library, every tests/*.cpp goes into the area's one test executable. New files
-# are picked up without editing the CMakeLists.
+# An area whose folder is one library: every *.cpp in the folder and its
+# subfolders is the library, every *.cpp in a tests/ folder at any depth goes
+# into the area's one test executable. A subfolder with a CMakeLists.txt of its
+# own is another area and is left out. New files are picked up without editing
+# the CMakeLists.
 #   korvix_area(LIB name [LIBS ...] [PRIVATE_LIBS ...] [TEST name] [TEST_LIBS ...])
 function(korvix_area)
   cmake_parse_arguments(ARG "" "LIB;TEST" "LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(here "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE "${here}" "${here}/*.cpp")
+  file(GLOB_RECURSE own_lists RELATIVE "${here}" "${here}/*/CMakeLists.txt")
+  set(sources "")
+  set(tests "")
+  foreach(file ${found})
+    set(foreign FALSE)
+    foreach(lists ${own_lists})
+      get_filename_component(other "${lists}" DIRECTORY)
+      string(FIND "${file}" "${other}/" at)
+      if(at EQUAL 0)
+        set(foreign TRUE)
+      endif()
+    endforeach()
+    if(foreign)
+      continue()
+    endif()
+    if(file MATCHES "(^|/)tests/")
+      list(APPEND tests "${here}/${file}")
+    else()
+      list(APPEND sources "${here}/${file}")
+    endif()
+  endforeach()
   if(sources)
     korvix_library(${ARG_LIB} SOURCES ${sources} PUBLIC_LIBS ${ARG_LIBS}
                    PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
@@ -69,7 +93,6 @@ function(korvix_area)
     target_include_directories(${ARG_LIB} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${ARG_LIB} INTERFACE ${ARG_LIBS})
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(tests AND ARG_TEST)
     korvix_test(${ARG_TEST} SOURCES ${tests} LIBS ${ARG_LIB} ${ARG_TEST_LIBS})
   endif()

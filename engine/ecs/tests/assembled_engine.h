@@ -13,15 +13,15 @@
 
 #include "ecs/app.h"
 #include "ecs/query.h"
-#include "engine/ecs/app_assembly.h"
-#include "engine/ecs/components.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/schedule/app_assembly.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::startup::testing {
+namespace korvix_engine::testing {
 
 struct AssembledEngine {
     DesktopFixture desktop;
@@ -31,12 +31,12 @@ struct AssembledEngine {
                              korvix::sim::WorldSpec spec = korvix::sim::default_world())
         : desktop(std::move(spec)) {
         DesktopFixture::write(desktop.toml, toml);
-        AppResult built = build_app(desktop.inputs());
+        schedule::AppResult built = schedule::build_app(desktop.inputs());
         if (!built) throw std::runtime_error(built.error().display());
         app = std::move(*built);
         app->insert_resource(quiet_service_state());
         app->insert_resource(model::StatusChangeTracker{});
-        add_service_chains(*app);
+        service::add_service_chains(*app);
         for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
         EXPECT_FALSE(world().has_resource<model::Initializing>()) << "start-up never finished";
     }
@@ -50,4 +50,4 @@ struct AssembledEngine {
     }
 };
 
-}  // namespace korvix_engine::startup::testing
+}  // namespace korvix_engine::testing

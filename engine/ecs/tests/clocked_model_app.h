@@ -9,17 +9,17 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/ecs/components.h"
+#include "engine/ecs/model/components.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/platform/event.h"
 
-namespace korvix_engine::model::testing {
+namespace korvix_engine::testing {
 
 struct ClockedModelApp {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
     ecs::App app;
     ModelBuilder model{app.world()};
-    Entity application;
+    layout::Entity application;
 
     ClockedModelApp() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
@@ -33,11 +33,11 @@ struct ClockedModelApp {
     }
     void event(platform::Event e) { world().write_message(std::move(e)); }
     // A window of the application with a WidthRatio, as spawned windows have.
-    std::pair<Entity, std::shared_ptr<WindowFacts>> window(std::uint32_t id, layout::Rect frame) {
+    std::pair<layout::Entity, std::shared_ptr<WindowFacts>> window(std::uint32_t id, layout::Rect frame) {
         auto made = model.window(application, id, frame);
-        world().insert(made.first, WidthRatio{0.5});
+        world().insert(made.first, model::WidthRatio{0.5});
         return made;
     }
 };
 
-}  // namespace korvix_engine::model::testing
+}  // namespace korvix_engine::testing

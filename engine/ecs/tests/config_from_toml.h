@@ -10,7 +10,7 @@
 #include "engine/core/keyboard_layout.h"
 #include "engine/formats/option_loading.h"
 
-namespace korvix_engine::lifecycle::testing {
+namespace korvix_engine::testing {
 
 inline config::Config config_from_toml(const std::string& toml) {
     config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
@@ -19,4 +19,4 @@ inline config::Config config_from_toml(const std::string& toml) {
     return parsed ? *parsed : config::Config{};
 }
 
-}  // namespace korvix_engine::lifecycle::testing
+}  // namespace korvix_engine::testing

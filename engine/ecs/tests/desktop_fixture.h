@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ecs/app_assembly.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/schedule/app_assembly.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/layout/geometry.h"
@@ -20,7 +20,7 @@
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
 
-namespace korvix_engine::startup::testing {
+namespace korvix_engine::testing {
 
 struct DesktopFixture {
     formats::testing::ScratchFolder folder;
@@ -52,10 +52,10 @@ struct DesktopFixture {
     }
 
     // Inputs as `run` hands them over, with a fresh event channel.
-    AppInputs inputs() {
+    schedule::AppInputs inputs() {
         auto [sender, receiver] = platform::event_channel();
-        return AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json"};
+        return schedule::AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json"};
     }
 };
 
-}  // namespace korvix_engine::startup::testing
+}  // namespace korvix_engine::testing

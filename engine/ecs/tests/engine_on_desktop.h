@@ -15,17 +15,17 @@
 
 #include "ecs/app.h"
 #include "ecs/query.h"
-#include "engine/ecs/app_assembly.h"
-#include "engine/ecs/components.h"
-#include "engine/ecs/platform_resources.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/schedule/app_assembly.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/service/parked_frames.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::startup::testing {
+namespace korvix_engine::testing {
 
 namespace macos = platform::macos;
 using model::Entity;
@@ -63,16 +63,16 @@ private:
         service::process_parked_frames().replace({});
         for (const auto& window : desktop.desktop->snapshot().windows)
             frames_at_start[window.id] = desktop.frame_of(window.id);
-        AppInputs inputs = desktop.inputs();
+        schedule::AppInputs inputs = desktop.inputs();
         sender = inputs.sender;
-        AppResult built = build_app(std::move(inputs));
+        schedule::AppResult built = schedule::build_app(std::move(inputs));
         if (!built) throw std::runtime_error(built.error().display());
         app = std::move(*built);
         service::ServiceState state = quiet_service_state();
         state.parked_path = parked_file;
         app->insert_resource(std::move(state));
-        app->insert_resource(StatusChangeTracker{});
-        add_service_chains(*app);
+        app->insert_resource(model::StatusChangeTracker{});
+        service::add_service_chains(*app);
         for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
         if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
     }
@@ -88,13 +88,13 @@ public:
     // The entity the engine's intake made for the desktop's window titled `title`.
     Entity window(const std::string& title) {
         const macos::WindowId id = id_of(title);
-        for (auto [entity, window] : ecs::Query<Entity, Window>(world()))
+        for (auto [entity, window] : ecs::Query<Entity, model::Window>(world()))
             if (window.window && window->id() == id) return entity;
         throw std::runtime_error("the engine has no window " + title);
     }
     // Lays the window out where the engine would, through its window interface.
     void place(Entity window, const layout::Rect& frame) {
-        manager::WindowApi& api = *world().get_mut<Window>(window)->window;
+        manager::WindowApi& api = *world().get_mut<model::Window>(window)->window;
         api.reposition(frame.min.x, frame.min.y);
         api.resize(layout::width_of(frame), layout::height_of(frame));
     }
@@ -105,4 +105,4 @@ public:
     }
 };
 
-}  // namespace korvix_engine::startup::testing
+}  // namespace korvix_engine::testing

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "ecs/app.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/schedule_plugins.h"
-#include "engine/ecs/service_wiring.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/schedule_plugins.h"
+#include "engine/ecs/service/service_wiring.h"
 #include "engine/platform/event.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::startup::testing {
+namespace korvix_engine::testing {
 
 struct EngineSchedule {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
@@ -22,8 +22,8 @@ struct EngineSchedule {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
         app.insert_resource(model::Initializing{});
-        add_engine_plugins(app);
-        add_service_chains(app);
+        schedule::add_engine_plugins(app);
+        service::add_service_chains(app);
     }
     ecs::World& world() { return app.world(); }
 };
@@ -35,4 +35,4 @@ inline service::ServiceState quiet_service_state() {
     return state;
 }
 
-}  // namespace korvix_engine::startup::testing
+}  // namespace korvix_engine::testing

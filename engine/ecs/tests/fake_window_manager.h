@@ -12,7 +12,7 @@
 
 #include "engine/manager/window_manager_api.h"
 
-namespace korvix_engine::model::testing {
+namespace korvix_engine::testing {
 
 namespace macos = platform::macos;
 
@@ -73,4 +73,4 @@ public:
     std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override { return on_screen; }
 };
 
-}  // namespace korvix_engine::model::testing
+}  // namespace korvix_engine::testing

@@ -10,7 +10,7 @@
 #include "engine/manager/application_api.h"
 #include "engine/manager/window_api.h"
 
-namespace korvix_engine::model::testing {
+namespace korvix_engine::testing {
 
 namespace macos = platform::macos;
 using manager::EngineError;
@@ -132,4 +132,4 @@ inline Frame frame_of(std::int32_t x, std::int32_t y, std::int32_t width, std::i
     return {{x, y}, {x + width, y + height}};
 }
 
-}  // namespace korvix_engine::model::testing
+}  // namespace korvix_engine::testing

@@ -14,40 +14,40 @@
 #include "ecs/schedule.h"
 #include "engine/core/option_handle.h"
 #include "engine/core/option_model.h"
-#include "engine/ecs/layout_systems.h"
-#include "engine/ecs/reshuffle_systems.h"
+#include "engine/ecs/arrange/layout_systems.h"
+#include "engine/ecs/arrange/reshuffle_systems.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::layout {
+namespace korvix_engine::arrange {
 
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+inline void PrintTo(const layout::Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const layout::Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
-}  // namespace korvix_engine::layout
+}  // namespace korvix_engine::arrange
 
-namespace korvix_engine::layout::testing {
+namespace korvix_engine::testing {
 
 using namespace std::chrono_literals;
-using model::testing::ModelBuilder;
+using testing::ModelBuilder;
 
 // What the chain changed in one frame.
 struct FrameChanges {
-    std::vector<Entity> layout_positions;
-    std::vector<Entity> bounds;
-    std::vector<Entity> positions;
+    std::vector<layout::Entity> layout_positions;
+    std::vector<layout::Entity> bounds;
+    std::vector<layout::Entity> positions;
     std::size_t total() const { return layout_positions.size() + bounds.size() + positions.size(); }
 };
 
 // The six systems of the horizontal chain, in their order, in the update phase.
 inline void add_horizontal_chain(ecs::App& app) {
     app.add_systems(ecs::Phase::Update,
-                    ecs::chain(ecs::system("layout_sizes_changed", layout_sizes_changed),
-                               ecs::system("layout_strip_changed", layout_strip_changed),
-                               ecs::system("reshuffle_layout_strip", reshuffle_layout_strip),
-                               ecs::system("ensure_visible_in_strip", ensure_visible_in_strip),
-                               ecs::system("position_layout_strips", position_layout_strips),
-                               ecs::system("position_layout_windows", position_layout_windows)));
+                    ecs::chain(ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
+                               ecs::system("layout_strip_changed", arrange::layout_strip_changed),
+                               ecs::system("reshuffle_layout_strip", arrange::reshuffle_layout_strip),
+                               ecs::system("ensure_visible_in_strip", arrange::ensure_visible_in_strip),
+                               ecs::system("position_layout_strips", arrange::position_layout_strips),
+                               ecs::system("position_layout_windows", arrange::position_layout_windows)));
 }
 
 struct LayoutChain {
@@ -55,8 +55,8 @@ struct LayoutChain {
     ecs::App app;
     ModelBuilder model{app.world()};
     std::shared_ptr<FrameChanges> changes = std::make_shared<FrameChanges>();
-    Entity display;
-    Entity application;
+    layout::Entity display;
+    layout::Entity application;
     platform::macos::WindowId next_id = 1;
 
     explicit LayoutChain(config::MainOptions options = {}) {
@@ -65,31 +65,31 @@ struct LayoutChain {
         add_horizontal_chain(app);
         app.add_systems(ecs::Phase::Update,
                         ecs::system("probe",
-                                    [changes = changes](ecs::Query<Entity, ecs::Changed<model::LayoutPosition>> lp,
-                                                        ecs::Query<Entity, ecs::Changed<model::Bounds>> b,
-                                                        ecs::Query<Entity, ecs::Changed<model::Position>> p) {
+                                    [changes = changes](ecs::Query<layout::Entity, ecs::Changed<model::LayoutPosition>> lp,
+                                                        ecs::Query<layout::Entity, ecs::Changed<model::Bounds>> b,
+                                                        ecs::Query<layout::Entity, ecs::Changed<model::Position>> p) {
                                         *changes = {};
-                                        for (Entity e : lp) changes->layout_positions.push_back(e);
-                                        for (Entity e : b) changes->bounds.push_back(e);
-                                        for (Entity e : p) changes->positions.push_back(e);
+                                        for (layout::Entity e : lp) changes->layout_positions.push_back(e);
+                                        for (layout::Entity e : b) changes->bounds.push_back(e);
+                                        for (layout::Entity e : p) changes->positions.push_back(e);
                                     })
                             .after("position_layout_windows"));
-        display = model.display(1, Rect{{0, 0}, {1512, 1024}}, true, 24);
+        display = model.display(1, layout::Rect{{0, 0}, {1512, 1024}}, true, 24);
         application = model.application(100);
     }
 
     ecs::World& world() { return app.world(); }
 
     // A window with the bundle intake gives it (LayoutPosition still at 0, 0).
-    Entity window(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-        Entity w = model.window(application, next_id++, Rect{{x, y}, {x + width, y + height}}).first;
+    layout::Entity window(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        layout::Entity w = model.window(application, next_id++, layout::Rect{{x, y}, {x + width, y + height}}).first;
         world().insert(w, model::LayoutPosition{});
         return w;
     }
 
     // An active strip of the display with its origin at the usable top-left.
-    Entity strip(std::vector<StripColumn> columns, Point origin = {0, 24}) {
-        Entity s = model.strip(display, 7, 0, std::move(columns), true);
+    layout::Entity strip(std::vector<layout::StripColumn> columns, layout::Point origin = {0, 24}) {
+        layout::Entity s = model.strip(display, 7, 0, std::move(columns), true);
         world().insert(s, model::Position{origin.x, origin.y});
         return s;
     }
@@ -100,30 +100,30 @@ struct LayoutChain {
     }
 
     template <class T>
-    T get(Entity e) {
+    T get(layout::Entity e) {
         const T* value = world().get<T>(e);
         return value ? *value : T{};
     }
     template <class T>
-    bool has(Entity e) {
+    bool has(layout::Entity e) {
         return world().has<T>(e);
     }
-    Point layout_position(Entity e) {
+    layout::Point layout_position(layout::Entity e) {
         auto lp = get<model::LayoutPosition>(e);
         return {lp.x, lp.y};
     }
-    Size bounds(Entity e) {
+    layout::Size bounds(layout::Entity e) {
         auto b = get<model::Bounds>(e);
         return {b.width, b.height};
     }
-    Point position(Entity e) {
+    layout::Point position(layout::Entity e) {
         auto p = get<model::Position>(e);
         return {p.x, p.y};
     }
-    std::optional<Point> reposition_target(Entity e) {
+    std::optional<layout::Point> reposition_target(layout::Entity e) {
         const auto* marker = world().get<model::RepositionMarker>(e);
         if (!marker) return std::nullopt;
-        return Point{marker->x, marker->y};
+        return layout::Point{marker->x, marker->y};
     }
 };
 
@@ -131,18 +131,18 @@ struct LayoutChain {
 // the strip's activation already seen by the chain.
 struct TwoColumns {
     LayoutChain chain;
-    Entity first;
-    Entity second;
-    Entity strip;
+    layout::Entity first;
+    layout::Entity second;
+    layout::Entity strip;
 
     TwoColumns(std::int32_t first_width, std::int32_t second_width, config::MainOptions options = {})
         : chain(std::move(options)) {
         first = chain.window(0, 24, first_width, 1000);
         second = chain.window(first_width, 24, second_width, 1000);
-        strip = chain.strip({StripColumn::single(first), StripColumn::single(second)});
+        strip = chain.strip({layout::StripColumn::single(first), layout::StripColumn::single(second)});
         chain.frame();
         chain.frame();
     }
 };
 
-}  // namespace korvix_engine::layout::testing
+}  // namespace korvix_engine::testing

@@ -9,46 +9,46 @@
 
 #include "ecs/hierarchy.h"
 #include "ecs/world.h"
-#include "engine/ecs/components.h"
+#include "engine/ecs/model/components.h"
 #include "engine/ecs/tests/fake_windows.h"
 
-namespace korvix_engine::model::testing {
+namespace korvix_engine::testing {
 
 // Builds on any world (an application's, for schedule tests).
 struct ModelBuilder {
     ecs::World& world;
 
-    Entity display(std::uint32_t id, layout::Rect bounds, bool active = false, std::uint32_t menubar = 24,
+    layout::Entity display(std::uint32_t id, layout::Rect bounds, bool active = false, std::uint32_t menubar = 24,
                    std::uint32_t notch = 0) {
-        Entity e = world.spawn(Display{id, bounds, menubar, std::nullopt, notch});
-        if (active) world.insert(e, ActiveDisplayMarker{});
+        model::Entity e = world.spawn(model::Display{id, bounds, menubar, std::nullopt, notch});
+        if (active) world.insert(e, model::ActiveDisplayMarker{});
         return e;
     }
 
-    Entity application(macos::Pid pid, std::optional<std::string> bundle = "com.example.app") {
-        return world.spawn(Application{std::make_unique<FakeApplication>(pid, macos::Psn{0, std::uint32_t(pid)},
+    layout::Entity application(macos::Pid pid, std::optional<std::string> bundle = "com.example.app") {
+        return world.spawn(model::Application{std::make_unique<FakeApplication>(pid, macos::Psn{0, std::uint32_t(pid)},
                                                                          std::move(bundle))});
     }
 
     // A window of `app` at `frame`, its Bounds and Position taken from it.
-    std::pair<Entity, std::shared_ptr<WindowFacts>> window(Entity app, macos::WindowId id, Frame frame) {
+    std::pair<layout::Entity, std::shared_ptr<WindowFacts>> window(model::Entity app, macos::WindowId id, Frame frame) {
         auto facts = std::make_shared<WindowFacts>();
         facts->id = id;
         facts->frame = frame;
         facts->actual = frame;
-        Entity e = world.spawn(Position{frame.min.x, frame.min.y},
-                               Bounds{layout::width_of(frame), layout::height_of(frame)},
-                               Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{app});
+        model::Entity e = world.spawn(model::Position{frame.min.x, frame.min.y},
+                               model::Bounds{layout::width_of(frame), layout::height_of(frame)},
+                               model::Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{app});
         return {e, facts};
     }
 
-    Entity strip(std::optional<Entity> display, std::uint64_t space, std::uint32_t virtual_index,
+    layout::Entity strip(std::optional<model::Entity> display, std::uint64_t space, std::uint32_t virtual_index,
                  std::vector<layout::StripColumn> columns, bool active = false) {
-        LayoutStrip strip = LayoutStrip::for_space(space, virtual_index);
+        layout::LayoutStrip strip = layout::LayoutStrip::for_space(space, virtual_index);
         for (auto& column : columns) strip.columns.push_back(std::move(column));
-        Entity e = world.spawn(std::move(strip), Position{});
+        model::Entity e = world.spawn(std::move(strip), model::Position{});
         if (display) world.insert(e, ecs::ChildOf{*display});
-        if (active) world.insert(e, ActiveWorkspaceMarker{});
+        if (active) world.insert(e, model::ActiveWorkspaceMarker{});
         return e;
     }
 };
@@ -62,4 +62,4 @@ struct ModelFixture : OwnedWorld, ModelBuilder {
     ModelFixture() : ModelBuilder{owned_world} {}
 };
 
-}  // namespace korvix_engine::model::testing
+}  // namespace korvix_engine::testing

@@ -14,23 +14,23 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/ecs/marker_observers.h"
-#include "engine/ecs/platform_resources.h"
-#include "engine/ecs/system_event_triggers.h"
+#include "engine/ecs/window_state/marker_observers.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/window_state/system_event_triggers.h"
 #include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
-#include "engine/ecs/window_state_observers.h"
+#include "engine/ecs/window_state/window_state_observers.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::lifecycle::testing {
+namespace korvix_engine::testing {
 
 using namespace std::chrono_literals;
 using model::Entity;
-using model::testing::frame_of;
-using model::testing::ModelBuilder;
-using model::testing::WindowFacts;
+using testing::frame_of;
+using testing::ModelBuilder;
+using testing::WindowFacts;
 namespace macos = platform::macos;
 namespace ev = platform::events;
 
@@ -38,7 +38,7 @@ struct ObserverFixture {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
     ecs::App app;
     ModelBuilder model{app.world()};
-    model::testing::FakeWindowManager* window_manager = nullptr;
+    testing::FakeWindowManager* window_manager = nullptr;
     std::vector<model::FocusRequest> focus_requests;
     Entity display, strip, application;
 
@@ -46,7 +46,7 @@ struct ObserverFixture {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
         app.insert_resource(config_from_toml(toml));
-        auto manager = std::make_unique<model::testing::FakeWindowManager>();
+        auto manager = std::make_unique<testing::FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});
         app.insert_resource(model::FocusFollowsMouseId{});
@@ -54,22 +54,22 @@ struct ObserverFixture {
         app.insert_resource(model::MissionControlActive{});
         app.insert_resource(model::FocusHistory{});
         app.add_systems(ecs::Phase::Update,
-                        ecs::group(ecs::system("mission_control_trigger", mission_control_trigger),
-                                   ecs::system("window_destroyed_trigger", window_destroyed_trigger),
-                                   ecs::system("window_title_changed_trigger", window_title_changed_trigger),
-                                   ecs::system("config_watch_trigger", config_watch_trigger),
-                                   ecs::system("theme_changed_trigger", theme_changed_trigger),
-                                   ecs::system("window_visibility_trigger", window_visibility_trigger)));
-        app.add_observer("window_unmanaged_trigger", window_unmanaged_trigger);
-        app.add_observer("window_managed_trigger", window_managed_trigger);
-        app.add_observer("window_minimized_trigger", window_minimized_trigger);
-        app.add_observer("requeue_event_trigger", forward_event_trigger);
-        app.add_observer("remove_despawned_window", remove_despawned_window);
-        app.add_observer("focus_lost_trigger", dim_unfocused_window);
-        app.add_observer("window_added_trigger", requeue_stray_focus);
-        app.add_observer("focus_request_trigger", focus_window_trigger);
-        app.add_observer("raise_floating_windows_trigger", raise_window_trigger);
-        app.add_observer("refresh_display_geometry_trigger", refresh_display_insets);
+                        ecs::group(ecs::system("mission_control_trigger", window_state::mission_control_trigger),
+                                   ecs::system("window_destroyed_trigger", window_state::window_destroyed_trigger),
+                                   ecs::system("window_title_changed_trigger", window_state::window_title_changed_trigger),
+                                   ecs::system("config_watch_trigger", window_state::config_watch_trigger),
+                                   ecs::system("theme_changed_trigger", window_state::theme_changed_trigger),
+                                   ecs::system("window_visibility_trigger", window_state::window_visibility_trigger)));
+        app.add_observer("window_unmanaged_trigger", window_state::window_unmanaged_trigger);
+        app.add_observer("window_managed_trigger", window_state::window_managed_trigger);
+        app.add_observer("window_minimized_trigger", window_state::window_minimized_trigger);
+        app.add_observer("requeue_event_trigger", window_state::forward_event_trigger);
+        app.add_observer("remove_despawned_window", window_state::remove_despawned_window);
+        app.add_observer("focus_lost_trigger", window_state::dim_unfocused_window);
+        app.add_observer("window_added_trigger", window_state::requeue_stray_focus);
+        app.add_observer("focus_request_trigger", window_state::focus_window_trigger);
+        app.add_observer("raise_floating_windows_trigger", window_state::raise_window_trigger);
+        app.add_observer("refresh_display_geometry_trigger", window_state::refresh_display_insets);
         app.add_observer("record_focus",
                          [this](ecs::Trigger<model::FocusRequest> t) { focus_requests.push_back(t.event()); });
         display = model.display(1, frame_of(0, 0, 1920, 1080), true, 0);
@@ -88,7 +88,7 @@ struct ObserverFixture {
     }
     // Window management paused, as the service's toggle leaves it.
     void pause() {
-        service::ServiceState state = startup::testing::quiet_service_state();
+        service::ServiceState state = testing::quiet_service_state();
         state.paused = true;
         world().insert_resource(std::move(state));
     }
@@ -123,4 +123,4 @@ struct ObserverFixture {
     }
 };
 
-}  // namespace korvix_engine::lifecycle::testing
+}  // namespace korvix_engine::testing

@@ -15,27 +15,27 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
-#include "engine/ecs/components.h"
-#include "engine/ecs/native_tabs.h"
-#include "engine/ecs/platform_resources.h"
-#include "engine/ecs/resources.h"
-#include "engine/ecs/run_conditions.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/window_state/native_tabs.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/run_conditions.h"
 #include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
-#include "engine/ecs/triggered_events.h"
-#include "engine/ecs/window_placement.h"
-#include "engine/ecs/window_rules.h"
+#include "engine/ecs/model/triggered_events.h"
+#include "engine/ecs/intake/window_placement.h"
+#include "engine/ecs/intake/window_rules.h"
 #include "engine/service/service_state.h"
 
-namespace korvix_engine::lifecycle::testing {
+namespace korvix_engine::testing {
 
 using namespace std::chrono_literals;
-using model::testing::FakeWindowManager;
-using model::testing::frame_of;
-using model::testing::ModelBuilder;
-using model::testing::WindowFacts;
+using testing::FakeWindowManager;
+using testing::frame_of;
+using testing::ModelBuilder;
+using testing::WindowFacts;
 namespace macos = platform::macos;
 
 struct PlacementFixture {
@@ -51,18 +51,18 @@ struct PlacementFixture {
     explicit PlacementFixture(const std::string& toml = "[options]\n") {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config_from_toml(toml));
-        app.insert_resource(startup::testing::quiet_service_state());
+        app.insert_resource(testing::quiet_service_state());
         // The on-screen list stays unreadable unless a test sets it, so native-tab
         // adoption keeps out of the tests that are not about it.
         auto manager = std::make_unique<FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});
         app.add_systems(ecs::Phase::Update,
-                        ecs::chain(ecs::system("adopt_tabbed_windows", adopt_tabbed_windows)
-                                       .run_if(startup::native_tabs_enabled()),
-                                   ecs::system("apply_window_defaults", apply_window_defaults),
-                                   ecs::system("apply_window_positions", apply_window_positions),
-                                   ecs::system("apply_window_rules", ApplyWindowRules{})));
+                        ecs::chain(ecs::system("adopt_tabbed_windows", window_state::adopt_tabbed_windows)
+                                       .run_if(schedule::native_tabs_enabled()),
+                                   ecs::system("apply_window_defaults", intake::apply_window_defaults),
+                                   ecs::system("apply_window_positions", intake::apply_window_positions),
+                                   ecs::system("apply_window_rules", intake::ApplyWindowRules{})));
         app.add_observer("record_requeue",
                          [this](ecs::Trigger<model::RequeueEvent> t) { requeued.push_back(t.event().event); });
         app.add_observer("record_focus",
@@ -97,4 +97,4 @@ struct PlacementFixture {
     }
 };
 
-}  // namespace korvix_engine::lifecycle::testing
+}  // namespace korvix_engine::testing

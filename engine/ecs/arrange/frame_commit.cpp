@@ -1,0 +1,120 @@
+#include "engine/ecs/arrange/frame_commit.h"
+
+#include <unordered_map>
+
+#include "base/spdlog.h"
+#include "engine/ecs/arrange/frame_motion.h"
+
+namespace korvix_engine::arrange {
+
+namespace frame_commit_detail {
+
+// Unset in the configuration: so fast that every move lands in its first frame.
+constexpr double kDefaultAnimationSpeed = 1'000'000;
+
+double animation_speed(const std::optional<ecs::Res<config::Config>>& config) {
+    return config ? (*config)->animation_speed() : kDefaultAnimationSpeed;
+}
+
+std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.y); }
+
+// Steps every entity of `query` (entity, Mut<value>, target marker) one frame
+// toward its target; `to_point`/`from_point` map the value to the two animated
+// numbers.
+template <class Value, class Marker, class ToPoint, class FromPoint>
+void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, const ecs::Time& time,
+                         const std::optional<ecs::Res<config::Config>>& config, ecs::Commands& commands,
+                         const char* verb, ToPoint to_point, FromPoint from_point) {
+    if (query.is_empty()) return;
+    const float a = blend_factor(animation_speed(config), time.delta_seconds());
+    const bool tracing = spdlog::should_log(spdlog::level::trace);
+    for (auto [entity, value, marker] : query) {
+        const layout::Point current = to_point(value.get());
+        const layout::Point target = to_point(marker);
+        const AnimationStep step = animation_step(current, target, a);
+        if (tracing)
+            spdlog::trace("entity {} source {} dest {} t {:.3f} {} {}", entity.to_string(), point_text(current),
+                          point_text(target), a, verb, point_text(step.point));
+        // Each step that moves is committed; a step that stays (a frame without
+        // time) sends nothing.
+        value.set_if_neq(from_point(step.point));
+        if (step.arrived) commands.entity(entity).template try_remove<Marker>();
+    }
+}
+
+}  // namespace frame_commit_detail
+
+
+void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
+                      ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                      ecs::Commands commands) {
+    using namespace frame_commit_detail;
+    step_toward_targets(
+        moving, *time, config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
+        [](layout::Point p) { return model::Position{p.x, p.y}; });
+}
+
+void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
+                             ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                             ecs::Commands commands) {
+    using namespace frame_commit_detail;
+    step_toward_targets(
+        resizing, *time, config, commands, "resizing to",
+        [](const auto& s) { return layout::Point{s.width, s.height}; },
+        [](layout::Point p) { return model::Bounds{p.x, p.y}; });
+}
+
+void commit_window_position(
+    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved) {
+    for (auto [window, position] : moved) window->reposition(position.x, position.y);
+}
+
+void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
+                                           ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
+                            resized,
+                        StripDisplays strips, DisplayWidths displays) {
+    if (resized.is_empty()) return;
+    std::optional<std::int32_t> active_width;
+    for (auto [display_entity, display, active] : displays)
+        if (active) {
+            active_width = layout::width_of(display.bounds);
+            break;
+        }
+    if (!active_width) return;
+
+    // A window on another display is measured against that display, not the
+    // active one, so its share means the same wherever it is read.
+    std::unordered_map<Entity, std::int32_t> width_of_window;
+    for (auto [strip, parent] : strips) {
+        auto display = displays.get(parent.parent);
+        if (!display) continue;
+        const std::int32_t width = layout::width_of(std::get<1>(*display).bounds);
+        for (const layout::StripColumn& column : strip.columns)
+            column.for_each_window([&](Entity w) { width_of_window.emplace(w, width); });
+    }
+
+    for (auto [entity, window, bounds, ratio] : resized) {
+        const auto found = width_of_window.find(entity);
+        const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
+        ratio.set_if_neq(model::WidthRatio{width_share(bounds.width, display_width)});
+        window->resize(bounds.width, bounds.height);
+    }
+}
+
+void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
+                                               ecs::Mut<model::VerifyWindowPosition>>
+                                checked,
+                            ecs::Commands commands) {
+    for (auto [entity, window, position, verify] : checked) {
+        std::optional<layout::Point> real;
+        if (auto frame = window->update_frame()) real = frame->min;
+        const VerifyStep step = verify_step(real, {position.x, position.y}, verify.get().attempts);
+        if (step.resend) window->reposition(position.x, position.y);
+        if (step.done)
+            commands.entity(entity).try_remove<model::VerifyWindowPosition>();
+        else
+            verify.set_if_neq(model::VerifyWindowPosition{step.remaining});
+    }
+}
+
+}  // namespace korvix_engine::arrange

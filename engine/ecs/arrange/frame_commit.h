@@ -1,0 +1,61 @@
+#pragma once
+// The last stage of every frame change (post-update): moves and resizes glide
+// toward their RepositionMarker / ResizeMarker targets, changed positions and
+// sizes are sent to the windows, and a window that did not follow its move is
+// sent it again a bounded number of times. These are the only systems that move
+// managed windows on screen every frame.
+
+#include <optional>
+
+#include "ecs/commands.h"
+#include "ecs/query.h"
+#include "ecs/resource.h"
+#include "ecs/time.h"
+#include "engine/core/option_handle.h"
+#include "engine/ecs/model/components.h"
+
+namespace korvix_engine::arrange {
+
+using model::Entity;
+
+// A window the engine leaves alone: disabled by configuration, dragged by the
+// user, or in native full screen.
+template <class... Terms>
+using CommittableWindows = ecs::Query<Terms..., ecs::Without<model::DisabledWindow>, ecs::Without<model::ManualDrag>,
+                                      ecs::Without<model::FullscreenExclusion>>;
+
+// One step of every pending move (windows and strips): Position toward the
+// RepositionMarker, the marker removed on arrival.
+void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
+                      ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                      ecs::Commands commands);
+
+// The same for sizes: Bounds toward the ResizeMarker.
+void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
+                             ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                             ecs::Commands commands);
+
+// Sends every changed window Position to its window.
+void commit_window_position(
+    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved);
+
+// The displays a window's width is measured against: the display of the strip
+// that holds it, else the active one.
+using StripDisplays = ecs::Query<model::LayoutStrip, ecs::ChildOf>;
+using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::ActiveDisplayMarker>>;
+
+// Sends every changed window size to its window, after bringing its WidthRatio
+// in step with the new width.
+void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
+                                           ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
+                            resized,
+                        StripDisplays strips, DisplayWidths displays);
+
+// Re-reads each window still to be checked and sends its position again while
+// the window is elsewhere, at most as often as its counter allows.
+void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
+                                               ecs::Mut<model::VerifyWindowPosition>>
+                                checked,
+                            ecs::Commands commands);
+
+}  // namespace korvix_engine::arrange

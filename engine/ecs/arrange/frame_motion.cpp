@@ -1,0 +1,48 @@
+#include "engine/ecs/arrange/frame_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace korvix_engine::arrange {
+
+float blend_factor(double speed, double dt_seconds) {
+    if (!(dt_seconds > 0)) return 0.0f;
+    // Speed 0 (also what a negative or not-a-number setting reads as) would
+    // never move anything: treat it as no animation rather than a frozen one.
+    if (!(speed > 0)) return 1.0f;
+    const double a = 1.0 - std::exp(-speed * dt_seconds);
+    if (std::isnan(a)) return 1.0f;
+    return static_cast<float>(std::clamp(a, 0.0, 1.0));
+}
+
+AnimationStep animation_step(layout::Point current, layout::Point target, float a) {
+    const float tx = static_cast<float>(target.x), ty = static_cast<float>(target.y);
+    const float x = tx * a + static_cast<float>(current.x) * (1.0f - a);
+    const float y = ty * a + static_cast<float>(current.y) * (1.0f - a);
+    const float distance = std::hypot(tx - x, ty - y);
+    if (distance <= arrival_distance) return {target, true};
+    return {{layout::round_half_away_clamp_i32(x), layout::round_half_away_clamp_i32(y)}, false};
+}
+
+VerifyStep verify_step(std::optional<layout::Point> real_origin, layout::Point wanted, std::uint8_t remaining) {
+    if (real_origin && *real_origin == wanted) return {false, true, remaining};
+    const std::uint8_t left = remaining == 0 ? 0 : static_cast<std::uint8_t>(remaining - 1);
+    return {true, remaining <= 1, left};
+}
+
+bool resize_landed(layout::Size asked, layout::Size real) {
+    return std::llabs(std::int64_t(asked.width) - real.width) <= 1 &&
+           std::llabs(std::int64_t(asked.height) - real.height) <= 1;
+}
+
+layout::Point spanned_origin(layout::Point position, layout::Size size) {
+    return {std::min(position.x, layout::add_sat(position.x, size.width)),
+            std::min(position.y, layout::add_sat(position.y, size.height))};
+}
+
+double width_share(std::int32_t width, std::int32_t display_width) {
+    return static_cast<double>(width) / static_cast<double>(display_width < 2 ? 1 : display_width);
+}
+
+}  // namespace korvix_engine::arrange

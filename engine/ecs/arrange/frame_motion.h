@@ -1,0 +1,53 @@
+#pragma once
+// The arithmetic of moving windows: one step of an animated move or resize,
+// when a step counts as arrived, how a position check counts down, when a
+// resize counts as landed, and how a window's frame read back from the system
+// relates to the model. Plain functions over plain values.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/layout/geometry.h"
+
+namespace korvix_engine::arrange {
+
+// The share of the remaining way one frame covers: 1 − e^(−speed·dt), within
+// 0 … 1, as the 32-bit real the step blends with. A speed that is not positive
+// or not a number means no animation (the move lands at once); a frame without
+// time (dt 0, the first frame) covers nothing.
+float blend_factor(double speed, double dt_seconds);
+
+// Within this many points of the target (Euclidean) a step lands on it.
+inline constexpr float arrival_distance = 5.0f;
+
+struct AnimationStep {
+    layout::Point point;
+    bool arrived = false;  // `point` is the target; the request is done
+};
+
+// One step from `current` toward `target` with blend factor `a`, per axis in
+// 32-bit reals: target·a + current·(1 − a). Arrives within arrival_distance;
+// otherwise each coordinate is rounded half away from zero.
+AnimationStep animation_step(layout::Point current, layout::Point target, float a);
+
+// One frame of a position check: the window's real origin as read (none when
+// the read failed) against the model's, with the re-sends still allowed.
+struct VerifyStep {
+    bool resend = false;       // send the position again
+    bool done = false;         // stop checking this window
+    std::uint8_t remaining = 0;  // the count left when not done
+};
+VerifyStep verify_step(std::optional<layout::Point> real_origin, layout::Point wanted, std::uint8_t remaining);
+
+// A resize landed when the real size is within 1 point of the asked size on both axes.
+bool resize_landed(layout::Size asked, layout::Size real);
+
+// The top-left corner of the rectangle spanned by `position` and `position` +
+// `size` (a negative size spans leftwards or upwards).
+layout::Point spanned_origin(layout::Point position, layout::Size size);
+
+// A window's width as a share of a display width; a display narrower than 2
+// points counts as 1 point wide, so the share stays finite.
+double width_share(std::int32_t width, std::int32_t display_width);
+
+}  // namespace korvix_engine::arrange

@@ -1,0 +1,176 @@
+#include "engine/ecs/arrange/layout_systems.h"
+
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/spdlog.h"
+#include "engine/ecs/model/entity_operations.h"
+#include "engine/layout/strip_geometry.h"
+#include "engine/layout/strip_positioning.h"
+#include "engine/manager/display.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::arrange {
+
+std::optional<layout::Rect> strip_usable_rect(const ecs::ChildOf* parent, const DisplayQuery& displays,
+                                      const config::Config& config) {
+    if (parent == nullptr) return std::nullopt;
+    auto display = displays.get(parent->parent);
+    if (!display) return std::nullopt;
+    auto [info, dock] = *display;
+    return manager::display::actual_display_bounds(info, dock ? std::optional(*dock) : std::nullopt, config);
+}
+
+void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, ecs::Query<ecs::Mut<model::LayoutStrip>> strips) {
+    layout::WindowSet changed;
+    for (layout::Entity e : moved) changed.insert(e);
+    for (layout::Entity e : resized) changed.insert(e);
+    if (changed.empty()) return;
+    spdlog::debug("layout_sizes_changed");
+    for (ecs::Mut<model::LayoutStrip> strip : strips) {
+        if (layout::any_column_in_set(strip.get().columns, changed)) strip.set_changed();
+    }
+}
+
+void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, DisplayQuery displays,
+                          ecs::Res<config::Config> config, std::optional<ecs::Res<service::ServiceState>> service,
+                          ecs::Commands commands) {
+    if (strips.is_empty()) return;
+    spdlog::debug("layout_strip_changed");
+    const bool tab_inset = service.has_value();
+    auto size_of = [&](layout::Entity w) -> std::optional<layout::Size> {
+        auto found = windows.get(w);
+        if (!found) return std::nullopt;
+        const model::Bounds& b = std::get<1>(*found).get();
+        return layout::Size{b.width, b.height};
+    };
+    for (auto [strip, parent] : strips) {
+        auto usable = strip_usable_rect(parent, displays, *config);
+        if (!usable) continue;
+        const std::int32_t height = layout::height_of(*usable);
+        if (spdlog::should_log(spdlog::level::trace)) {
+            spdlog::trace("relative_positions{{layout_strip_height={}}}", height);
+        }
+        for (const layout::Placement& p : layout::relative_positions(strip, height, tab_inset, size_of)) {
+            auto found = windows.get(p.window);
+            if (!found) continue;
+            auto& [position, bounds, layout_position] = *found;
+            (void)position;
+            const layout::Point lp = p.layout_position();
+            const layout::Size size = p.bounds();
+            if (layout_position) {
+                layout_position.set_if_neq(model::LayoutPosition{lp.x, lp.y});
+            } else {
+                commands.entity(p.window).try_insert(model::LayoutPosition{lp.x, lp.y});
+            }
+            bounds.set_if_neq(model::Bounds{size.width, size.height});
+        }
+    }
+}
+
+void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows) {
+    if (strips.is_empty()) return;
+    spdlog::debug("position_layout_strips");
+    for (const model::LayoutStrip& strip : strips) {
+        for (const layout::StripColumn& column : strip.columns) {
+            column.for_each_window([&](layout::Entity w) {
+                if (auto found = windows.get(w)) found->set_changed();
+            });
+        }
+    }
+}
+
+namespace layout_systems_detail {
+
+// What position_layout_windows needs to know of a window's strip.
+struct WindowStrip {
+    layout::Point strip_position;
+    const ecs::ChildOf* parent = nullptr;
+    bool scrolling = false;
+    bool in_stack = false;
+    bool snapped = false;
+};
+
+layout::PositioningOptions positioning_options(const config::Config& config) {
+    const auto options = config.options();
+    const auto padding = config.padding();
+    layout::PositioningOptions out;
+    out.sliver_width = config.sliver_width();
+    out.sliver_height = options.sliver_height;
+    out.padding_left = padding.left;
+    out.padding_right = padding.right;
+    out.virtual_workspace_animations = config.virtual_workspace_animations();
+    return out;
+}
+
+}  // namespace layout_systems_detail
+
+void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Query<model::SnapStripMarker> snaps,
+                             DisplayQuery displays, ecs::Res<config::Config> config, ecs::Commands commands) {
+    using layout_systems_detail::WindowStrip;
+    auto it = windows.begin();
+    if (it == windows.end()) return;
+    spdlog::debug("position_layout_windows");
+
+    std::unordered_set<layout::Entity> snapped;
+    for (const model::SnapStripMarker& snap : snaps) snapped.insert(snap.strip);
+
+    // The lookup holds only the marked windows: usually a few among many.
+    layout::WindowSet marked;
+    for (auto item : windows) marked.insert(std::get<0>(item));
+    std::unordered_map<layout::Entity, WindowStrip> lookup;
+    for (auto [entity, strip, position, parent, scrolling] : strips) {
+        WindowStrip base{{position.x, position.y}, parent, scrolling != nullptr, false, snapped.contains(entity)};
+        for (const layout::StripColumn& column : strip.columns) {
+            WindowStrip entry = base;
+            entry.in_stack = column.is_stack();
+            column.for_each_window([&](layout::Entity w) {
+                if (marked.contains(w)) lookup.insert_or_assign(w, entry);
+            });
+        }
+    }
+    if (lookup.empty()) return;
+
+    const layout::PositioningOptions options = layout_systems_detail::positioning_options(*config);
+    std::unordered_map<layout::Entity, std::optional<layout::Rect>> usable_by_display;
+    for (; it != windows.end(); ++it) {
+        auto [entity, layout_position, window, position, bounds] = *it;
+        auto found = lookup.find(entity);
+        if (found == lookup.end()) continue;
+        const WindowStrip& slot = found->second;
+        if (slot.parent == nullptr) continue;
+        auto cached = usable_by_display.find(slot.parent->parent);
+        if (cached == usable_by_display.end()) {
+            cached = usable_by_display.emplace(slot.parent->parent, strip_usable_rect(slot.parent, displays, *config))
+                         .first;
+        }
+        if (!cached->second) continue;
+
+        layout::WindowPlacementInput in;
+        in.layout_position = {layout_position.x, layout_position.y};
+        in.bounds = {bounds.get().width, bounds.get().height};
+        in.strip_position = slot.strip_position;
+        in.usable = *cached->second;
+        in.horizontal_padding = window.window ? window->horizontal_padding() : 0;
+        in.strip_scrolling = slot.scrolling;
+        in.in_stack = slot.in_stack;
+        in.snapped = slot.snapped;
+        in.current_position = {position.get().x, position.get().y};
+        auto placed = layout::place_window(in, options);
+        if (!placed) continue;
+
+        bounds.set_if_neq(model::Bounds{placed->bounds.width, placed->bounds.height});
+        switch (placed->move) {
+            case layout::MoveKind::None: break;
+            case layout::MoveKind::Animate: model::reposition_entity(commands, entity, placed->position); break;
+            case layout::MoveKind::Instant:
+                position.set_if_neq(model::Position{placed->position.x, placed->position.y});
+                commands.entity(entity).try_remove<model::RepositionMarker>();
+                break;
+        }
+    }
+}
+
+}  // namespace korvix_engine::arrange

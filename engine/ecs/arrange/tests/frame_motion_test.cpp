@@ -1,0 +1,94 @@
+// The arithmetic of animated moves, position checks and resize read-backs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/ecs/arrange/frame_motion.h"
+
+namespace korvix_engine::arrange {
+namespace {
+
+using layout::Point;
+
+TEST(BlendFactor, CoversTheFrameShareOfTheWayAndNeverFreezes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double speed, dt;
+        float expected;
+    } cases[] = {
+        {1'000'000, 0.016, 1.0f},                             // unset speed: lands in one frame
+        {1'000'000, 0.0, 0.0f},                               // the first frame has no time
+        {10, 0.1, static_cast<float>(1 - std::exp(-1.0))},    // 1 − e^(−s·dt)
+        {0, 0.016, 1.0f},                                     // speed 0 means no animation, not a frozen one
+        {nan, 0.016, 1.0f},
+        {std::numeric_limits<double>::infinity(), 0.0, 0.0f},
+        {std::numeric_limits<double>::infinity(), 0.016, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(blend_factor(c.speed, c.dt), c.expected) << "speed " << c.speed << " dt " << c.dt;
+}
+
+TEST(AnimationStep, SnapsWithinFivePointsAndRoundsHalfAwayFromZero) {
+    struct Case {
+        Point current, target;
+        float a;
+        Point expected;
+        bool arrived;
+    } cases[] = {
+        {{0, 0}, {100, 0}, 1.0f, {100, 0}, true},
+        {{0, 0}, {100, 0}, 0.0f, {0, 0}, false},         // no time: no progress
+        {{0, 0}, {10, 0}, 0.5f, {10, 0}, true},          // exactly 5.0 points away: snaps
+        {{0, 0}, {51, 0}, 0.9f, {46, 0}, false},         // 5.1 points away: one more frame
+        {{0, 0}, {6, 8}, 0.5f, {6, 8}, true},            // Euclidean: (3, 4) from the target is 5
+        {{0, 0}, {21, 0}, 0.5f, {11, 0}, false},         // 10.5 rounds to 11
+        {{0, 0}, {-21, 0}, 0.5f, {-11, 0}, false},       // −10.5 rounds to −11
+        {{100, 200}, {300, 400}, 0.25f, {150, 250}, false},
+    };
+    for (const Case& c : cases) {
+        const AnimationStep step = animation_step(c.current, c.target, c.a);
+        EXPECT_EQ(step.point, c.expected) << c.target.x << "," << c.target.y << " a " << c.a;
+        EXPECT_EQ(step.arrived, c.arrived) << c.target.x << "," << c.target.y << " a " << c.a;
+    }
+}
+
+TEST(VerifyStep, ResendsUntilTheWindowFollowsOrTheCountRunsOut) {
+    const Point wanted{10, 20};
+    EXPECT_EQ(verify_step(Point{10, 20}, wanted, 3).resend, false);
+    EXPECT_EQ(verify_step(Point{10, 20}, wanted, 3).done, true);
+
+    // A window that never follows: three re-sends from 3, the last one ends it.
+    std::uint8_t remaining = 3;
+    int resends = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        const VerifyStep step = verify_step(Point{0, 0}, wanted, remaining);
+        resends += step.resend;
+        if (step.done) break;
+        remaining = step.remaining;
+    }
+    EXPECT_EQ(resends, 3);
+
+    const VerifyStep unread = verify_step(std::nullopt, wanted, 2);  // a failed read counts as elsewhere
+    EXPECT_TRUE(unread.resend);
+    EXPECT_FALSE(unread.done);
+    EXPECT_EQ(unread.remaining, 1);
+    const VerifyStep last = verify_step(Point{0, 0}, wanted, 0);  // 0 still gives one re-send
+    EXPECT_TRUE(last.resend);
+    EXPECT_TRUE(last.done);
+}
+
+TEST(ResizeReadback, OnePointIsLandedTwoIsNot) {
+    EXPECT_TRUE(resize_landed({600, 400}, {601, 399}));
+    EXPECT_FALSE(resize_landed({600, 400}, {602, 400}));
+    EXPECT_FALSE(resize_landed({600, 400}, {600, 398}));
+
+    EXPECT_EQ(spanned_origin({100, 50}, {200, 80}), (Point{100, 50}));
+    EXPECT_EQ(spanned_origin({100, 50}, {-40, -10}), (Point{60, 40}));
+
+    EXPECT_DOUBLE_EQ(width_share(864, 1728), 0.5);
+    EXPECT_DOUBLE_EQ(width_share(500, 0), 500.0);  // a display without width stays finite
+}
+
+}  // namespace
+}  // namespace korvix_engine::arrange

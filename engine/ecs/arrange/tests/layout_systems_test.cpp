@@ -1,0 +1,221 @@
+// The horizontal layout chain on hand-built models: strip geometry, screen
+// positions with parking and the choice between a move at once and an
+// animation, and the chain settling instead of waking itself every frame.
+
+#include <gtest/gtest.h>
+
+#include "engine/ecs/tests/engine_schedule.h"
+#include "engine/ecs/tests/layout_chain_fixture.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::arrange {
+namespace {
+
+using testing::LayoutChain;
+
+// a | stack(b, c) | tabs(d, e), every window starting at the usable top-left.
+struct MixedStrip {
+    LayoutChain chain;
+    layout::Entity a = chain.window(0, 24, 800, 500);
+    layout::Entity b = chain.window(0, 24, 600, 300);
+    layout::Entity c = chain.window(0, 24, 600, 400);
+    layout::Entity d = chain.window(0, 24, 500, 500);
+    layout::Entity e = chain.window(0, 24, 500, 500);
+    layout::Entity strip = chain.strip({layout::StripColumn::single(a),
+                                layout::StripColumn::stack({layout::StackEntry::single(b), layout::StackEntry::single(c)}),
+                                layout::StripColumn::tabs({d, e})});
+};
+
+TEST(LayoutStripChanged, ColumnsSideBySideStacksSplitAndTabsShareOneFrame) {
+    MixedStrip m;
+    m.chain.frame();
+    struct Expected {
+        layout::Entity window;
+        layout::Point layout_position;
+        layout::Size bounds;
+    };
+    const Expected expected[] = {
+        {m.a, {0, 0}, {800, 1000}},     {m.b, {800, 0}, {600, 300}},     {m.c, {800, 300}, {600, 700}},
+        {m.d, {1400, 0}, {500, 1000}},  {m.e, {1400, 0}, {500, 1000}},
+    };
+    for (const Expected& x : expected) {
+        EXPECT_EQ(m.chain.layout_position(x.window), x.layout_position) << x.window.to_string();
+        EXPECT_EQ(m.chain.bounds(x.window), x.bounds) << x.window.to_string();
+    }
+    // Screen places: the strip's origin plus the strip-relative place; a already sits there.
+    EXPECT_FALSE(m.chain.reposition_target(m.a));
+    EXPECT_EQ(m.chain.reposition_target(m.b), (layout::Point{800, 24}));
+    EXPECT_EQ(m.chain.reposition_target(m.c), (layout::Point{800, 324}));
+    EXPECT_EQ(m.chain.reposition_target(m.e), (layout::Point{1400, 24}));
+}
+
+TEST(LayoutStripChanged, TheChainSettlesAndAnUnchangedModelIsNotWritten) {
+    MixedStrip m;
+    m.chain.frame();
+    ASSERT_GT(m.chain.changes->total(), 0u);
+    // The windows' own moves and resizes mark the strip again once; recomputing it
+    // writes nothing, so the next frames are quiet.
+    for (int i = 0; i < 3; ++i) {
+        m.chain.frame();
+        EXPECT_EQ(m.chain.changes->total(), 0u) << "frame " << i;
+    }
+}
+
+TEST(LayoutStripChanged, AResizedWindowReflowsItsStripInTheSameFrame) {
+    MixedStrip m;
+    m.chain.frame();
+    m.chain.frame();
+    m.chain.world().get_mut<model::Bounds>(m.a)->width = 500;
+    m.chain.frame();
+    EXPECT_EQ(m.chain.layout_position(m.b), (layout::Point{500, 0}));
+    EXPECT_EQ(m.chain.layout_position(m.d), (layout::Point{1100, 0}));
+    EXPECT_EQ(m.chain.reposition_target(m.d), (layout::Point{1100, 24}));
+}
+
+TEST(LayoutStripChanged, VerticalAndFixedStripsAreLeftToTheirOwnLayouts) {
+    for (bool vertical : {true, false}) {
+        LayoutChain chain;
+        layout::Entity w = chain.window(0, 24, 700, 300);
+        layout::Entity strip = chain.strip({layout::StripColumn::single(w)});
+        if (vertical) {
+            chain.world().insert(strip, model::VerticalStrip{});
+        } else {
+            chain.world().insert(strip, model::FixedProjection{});
+        }
+        chain.frame();
+        EXPECT_EQ(chain.bounds(w), (layout::Size{700, 300})) << vertical;
+        EXPECT_FALSE(chain.reposition_target(w)) << vertical;
+    }
+}
+
+TEST(LayoutStripChanged, TabbedStackWindowsLeaveRoomForTheTabBarOnlyUnderTheService) {
+    for (bool service : {false, true}) {
+        LayoutChain chain;
+        if (service) chain.app.insert_resource(testing::quiet_service_state());
+        layout::Entity b = chain.window(0, 24, 600, 300);
+        layout::Entity c = chain.window(0, 24, 600, 400);
+        layout::Entity strip = chain.strip({layout::StripColumn::stack({layout::StackEntry::single(b), layout::StackEntry::single(c)})});
+        chain.world().get_mut<model::LayoutStrip>(strip)->tabbed_stacks = {b, c};
+        chain.frame();
+        const layout::Point lp{0, service ? 28 : 0};
+        const layout::Size size{600, service ? 972 : 1000};
+        for (layout::Entity w : {b, c}) {
+            EXPECT_EQ(chain.layout_position(w), lp) << service;
+            EXPECT_EQ(chain.bounds(w), size) << service;
+        }
+    }
+}
+
+TEST(LayoutStripChanged, AStripWithoutADisplayIsSkipped) {
+    LayoutChain chain;
+    layout::Entity w = chain.window(0, 24, 700, 300);
+    layout::Entity strip = chain.model.strip(std::nullopt, 7, 0, {layout::StripColumn::single(w)});
+    (void)strip;
+    chain.frame();
+    EXPECT_EQ(chain.bounds(w), (layout::Size{700, 300}));
+}
+
+// ---- Screen positions ----------------------------------------------------------
+
+// Two settled columns, a (800) and b (600).
+struct ScrolledStrip : testing::TwoColumns {
+    layout::Entity a = first;
+    layout::Entity b = second;
+
+    explicit ScrolledStrip(config::MainOptions options = {}) : TwoColumns(800, 600, std::move(options)) {}
+    void scroll_to(layout::Point origin) {
+        chain.world().get_mut<model::Position>(strip).set_if_neq(model::Position{origin.x, origin.y});
+        chain.frame();
+    }
+    // Where the window goes: its pending move, else where it was put at once.
+    layout::Point target(layout::Entity w) { return chain.reposition_target(w).value_or(chain.position(w)); }
+};
+
+TEST(PositionLayoutWindows, WindowsOffTheDisplayAreParkedAsSliversAtItsEdge) {
+    struct Case {
+        std::int32_t strip_x;
+        layout::Point a;
+        layout::Point b;
+    };
+    const Case cases[] = {
+        {-2000, {-795, 24}, {-595, 24}},  // both wholly left: 5 points show at the left edge
+        {1600, {1507, 24}, {1507, 24}},   // both wholly right
+        {-300, {-300, 24}, {500, 24}},    // a partly visible stays where it is
+    };
+    for (const Case& c : cases) {
+        ScrolledStrip s;
+        s.scroll_to({c.strip_x, 24});
+        EXPECT_EQ(s.target(s.a), c.a) << c.strip_x;
+        EXPECT_EQ(s.target(s.b), c.b) << c.strip_x;
+    }
+}
+
+TEST(PositionLayoutWindows, SliverHeightLowersParkedSingleWindowsOfAStillStrip) {
+    struct Case {
+        std::optional<double> sliver_height;
+        bool scrolling;
+        std::int32_t top;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, 24},
+        {0.5, false, 24 + 250},
+        {0.05, false, 24 + 450},  // treated as 0.1
+        {0.5, true, 24},          // a strip being swiped keeps its windows level
+    };
+    for (const Case& c : cases) {
+        config::MainOptions options;
+        options.sliver_height = c.sliver_height;
+        ScrolledStrip s(options);
+        if (c.scrolling) s.chain.world().insert(s.strip, model::Scrolling{});
+        s.scroll_to({-2000, 24});
+        EXPECT_EQ(s.target(s.a).y, c.top) << c.sliver_height.value_or(-1) << " " << c.scrolling;
+    }
+}
+
+TEST(PositionLayoutWindows, ScrollingOrSnappedStripsMoveTheirWindowsAtOnce) {
+    enum class Mode { Still, Scrolling, Snapped };
+    for (Mode mode : {Mode::Still, Mode::Scrolling, Mode::Snapped}) {
+        ScrolledStrip s;
+        s.chain.world().insert(s.a, model::RepositionMarker{1, 1});  // an older animation
+        if (mode == Mode::Scrolling) s.chain.world().insert(s.strip, model::Scrolling{});
+        if (mode == Mode::Snapped) s.chain.world().spawn(model::SnapStripMarker{s.strip});
+        s.scroll_to({-300, 24});
+        if (mode == Mode::Still) {
+            EXPECT_EQ(s.chain.reposition_target(s.a), (layout::Point{-300, 24}));
+            EXPECT_EQ(s.chain.position(s.a), (layout::Point{0, 24}));
+        } else {
+            EXPECT_FALSE(s.chain.reposition_target(s.a)) << int(mode);
+            EXPECT_EQ(s.chain.position(s.a), (layout::Point{-300, 24})) << int(mode);
+        }
+    }
+}
+
+TEST(PositionLayoutWindows, AJumpBetweenRowsIsAnimatedOnlyWhenConfigured) {
+    for (bool animations : {false, true}) {
+        config::MainOptions options;
+        options.virtual_workspace_animations = animations;
+        ScrolledStrip s(options);
+        s.scroll_to({0, 24 + 900});  // more than 8/10 of the usable height
+        EXPECT_EQ(s.chain.reposition_target(s.a).has_value(), animations);
+        EXPECT_EQ(s.target(s.a), (layout::Point{0, 924}));
+    }
+}
+
+TEST(PositionLayoutWindows, ATopBelowTheDisplayStaysTenPointsAboveItsBottom) {
+    ScrolledStrip s;
+    s.scroll_to({0, 2000});
+    EXPECT_EQ(s.target(s.a), (layout::Point{0, 1014}));
+}
+
+TEST(PositionLayoutWindows, AWindowInNoStripIsNotMoved) {
+    LayoutChain chain;
+    layout::Entity loose = chain.window(10, 50, 300, 300);
+    chain.frame();
+    chain.world().get_mut<model::LayoutPosition>(loose).set_if_neq(model::LayoutPosition{500, 500});
+    chain.frame();
+    EXPECT_EQ(chain.position(loose), (layout::Point{10, 50}));
+    EXPECT_FALSE(chain.reposition_target(loose));
+}
+
+}  // namespace
+}  // namespace korvix_engine::arrange

@@ -1,0 +1,262 @@
+#include "engine/ecs/focus/focus_intake.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/spdlog.h"
+#include "engine/core/passthrough_keys.h"
+#include "engine/ecs/model/entity_operations.h"
+#include "engine/ecs/model/triggered_events.h"
+
+namespace korvix_engine::focus {
+
+using namespace model;
+namespace events = platform::events;
+
+namespace focus_intake_detail {
+
+std::optional<std::string> optional_text(const manager::EngineResult<std::string>& text) {
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+void queue_focus_event(ecs::Commands& commands, macos::WindowId id) {
+    commands.trigger(RequeueEvent{platform::Event(events::WindowFocused{std::int32_t(id)})});
+}
+
+// The first application child of a process, with the complaints the front switch makes.
+const Application* front_application(const BProcess& process, const ecs::Children* children,
+                                     ecs::Query<Application>& applications) {
+    if (children == nullptr || children->size() == 0) {
+        spdlog::error("No application for process '{}'.", process->name());
+        return nullptr;
+    }
+    if (children->size() > 1) spdlog::warn("Multiple apps registered to process '{}'.", process->name());
+    const Application* application = applications.get(children->list().front());
+    if (application == nullptr || !application->application) {
+        spdlog::error("No application for process '{}'.", process->name());
+        return nullptr;
+    }
+    return application;
+}
+
+// Puts `window` first in its tab group when it is in one; true when it moved.
+bool bring_tab_forward(layout::LayoutStrip& strip, Entity window) {
+    auto to_front = [&](std::vector<Entity>& tabs) {
+        auto it = std::find(tabs.begin(), tabs.end(), window);
+        if (it == tabs.end() || it == tabs.begin()) return false;
+        std::iter_swap(tabs.begin(), it);
+        return true;
+    };
+    for (layout::StripColumn& column : strip.columns) {
+        if (column.is_tabs()) {
+            if (to_front(column.tab_windows())) return true;
+        } else if (column.is_stack()) {
+            for (layout::StackEntry& entry : column.entries())
+                if (entry.is_tabs() && to_front(entry.tab_windows())) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace focus_intake_detail
+
+using namespace focus_intake_detail;
+
+void update_passthrough_bindings(const manager::WindowApi& window, const manager::ApplicationApi& application,
+                                 const config::Config& config) {
+    const std::string title = window.title().value_or(std::string());
+    const std::optional<std::string> role = optional_text(window.role());
+    const std::optional<std::string> subrole = optional_text(window.subrole());
+    const std::string bundle = application.bundle_id().value_or(std::string());
+    core::PassthroughKeys keys;
+    for (const config::WindowParams& params : config.find_window_params(title, bundle, role, subrole))
+        keys.insert(keys.end(), params.parsed_passthrough.begin(), params.parsed_passthrough.end());
+    core::passthrough_keys().store(std::move(keys));
+}
+
+void front_switch_trigger(ecs::MessageReader<platform::Event> events,
+                          ecs::Query<BProcess, ecs::Maybe<ecs::Children>> processes,
+                          ecs::Query<Application> applications,
+                          std::optional<ecs::Res<WindowManager>> window_manager,
+                          std::optional<ecs::ResMut<FocusFollowsMouseId>> follows_mouse,
+                          std::optional<ecs::ResMut<SkipReshuffle>> skip_reshuffle, ecs::Commands commands) {
+    for (const platform::Event& event : events.read()) {
+        const auto* switched = event.get_if<events::ApplicationFrontSwitched>();
+        if (switched == nullptr) continue;
+        const BProcess* process = nullptr;
+        const ecs::Children* children = nullptr;
+        for (auto [candidate, kids] : processes) {
+            if (candidate.process && candidate->psn() == switched->psn) {
+                process = &candidate;
+                children = kids;
+                break;
+            }
+        }
+        if (process == nullptr) {
+            spdlog::debug("Unable to find process with PSN {{ high: {}, low: {} }}", switched->psn.high,
+                          switched->psn.low);
+            continue;
+        }
+        const Application* application = front_application(*process, children, applications);
+        if (application == nullptr) continue;
+        spdlog::debug("front switching process: {}", (*process)->name());
+        auto focused = (*application)->focused_window_id();
+        if (!focused) {
+            spdlog::warn("can not get current focus: {}", focused.error().display());
+            commands.spawn(RetryFrontSwitch{children->list().front()},
+                           Timeout::with_message(kFrontSwitchRetry, fmt::format("Front switch retry for '{}' timed out.",
+                                                                                (*process)->name())));
+            continue;
+        }
+        // A pointer resting on another window means the user moved on from
+        // focus-follows-mouse: its state starts over.
+        if (window_manager && (*window_manager)->api) {
+            if (auto point = (*window_manager)->api->cursor_position()) {
+                auto under = (*window_manager)->api->find_window_at_point(*point);
+                if (under && *under != *focused) {
+                    if (follows_mouse) (*follows_mouse)->window_id.reset();
+                    if (skip_reshuffle) (*skip_reshuffle)->skip = false;
+                }
+            }
+        }
+        queue_focus_event(commands, *focused);
+    }
+}
+
+void retry_front_switch(ecs::Query<Entity, RetryFrontSwitch> retries, ecs::Query<Application> applications,
+                        ecs::Commands commands) {
+    for (auto [entity, retry] : retries) {
+        const Application* application = applications.get(retry.application);
+        if (application == nullptr || !application->application) {
+            commands.entity(entity).try_despawn();
+            continue;
+        }
+        if (!(*application)->is_frontmost()) {
+            spdlog::debug("Discarding stale front switch retry (app no longer frontmost).");
+            commands.entity(entity).try_despawn();
+            continue;
+        }
+        auto focused = (*application)->focused_window_id();
+        if (!focused) continue;
+        spdlog::debug("Front switch retry succeeded for window {}.", *focused);
+        queue_focus_event(commands, *focused);
+        commands.entity(entity).try_despawn();
+    }
+}
+
+void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWindows windows,
+                            ecs::Query<Entity, ecs::With<FocusedMarker>> focused,
+                            ecs::Query<Application> applications, FocusStrips strips,
+                            ecs::Query<Entity, RestoreFocusMarker> restoring,
+                            std::optional<ecs::ResMut<FocusHistory>> history,
+                            std::optional<ecs::Res<SkipReshuffle>> skip_reshuffle,
+                            std::optional<ecs::Res<Initializing>> initializing,
+                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
+    spdlog::debug("window_focused_trigger");
+    const std::optional<Entity> focused_before = focused.first();
+    std::optional<Entity> pending = focused_before;
+    std::optional<std::unordered_map<macos::WindowId, Entity>> by_id;
+    std::vector<Entity> restores_gone;
+    // Read in place: a copy of the configuration each frame is not free.
+    std::optional<config::Config> fallback;
+    const config::Config& configuration = config ? **config : fallback.emplace();
+
+    for (const platform::Event& event : events.read()) {
+        const auto* focus = event.get_if<events::WindowFocused>();
+        if (focus == nullptr) continue;
+        const macos::WindowId reported = macos::WindowId(focus->window_id);
+        if (!by_id) {
+            by_id.emplace();
+            for (auto [entity, window, parent, unmanaged] : windows)
+                if (window.window) by_id->emplace(window->id(), entity);
+        }
+        auto found = by_id->find(reported);
+        if (found == by_id->end()) {
+            commands.spawn(StrayFocusEvent{focus->window_id}, Timeout(kStrayFocusLifetime));
+            continue;
+        }
+        auto [entity, window, parent, unmanaged] = *windows.get(found->second);
+        const Application* application = parent ? applications.get(parent->parent) : nullptr;
+        if (application == nullptr || !application->application) {
+            spdlog::warn("Unable to get parent for window {}.", reported);
+            continue;
+        }
+        if (!(*application)->is_frontmost()) continue;
+
+        Entity taken = entity;
+        if (auto reports = (*application)->focused_window_id(); reports && *reports != reported) {
+            auto other = by_id->find(*reports);
+            if (other == by_id->end()) continue;
+            auto [o_entity, o_window, o_parent, o_unmanaged] = *windows.get(other->second);
+            if (!o_parent || o_parent->parent != parent->parent) continue;
+            spdlog::debug("app {} reports window {} focused, not {}; following it", (*application)->name(), *reports,
+                          reported);
+            taken = o_entity;
+        }
+        auto [w, w_window, w_parent, w_unmanaged] = *windows.get(taken);
+        update_passthrough_bindings(*w_window.window, *application->application, configuration);
+
+        if (w_unmanaged && w_unmanaged->reason == Unmanaged::Hidden) {
+            commands.entity(w).try_remove<Unmanaged>();
+            queue_focus_event(commands, w_window->id());
+            continue;
+        }
+
+        std::optional<std::uint64_t> holding_strip;
+        std::optional<std::uint64_t> active_strip;
+        for (auto [strip_entity, strip, active] : strips) {
+            if (active && !active_strip) active_strip = strip.get().id;
+            if (holding_strip || !strip.get().contains(w)) continue;
+            holding_strip = strip.get().id;
+            // Changed only when a tab really moved.
+            if (bring_tab_forward(strip.bypass_change_detection(), w)) strip.set_changed();
+            if (!active) commands.entity(strip_entity).try_insert(ActiveWorkspaceMarker{});
+        }
+        if (!holding_strip && !w_unmanaged) continue;
+
+        if (history) {
+            const std::optional<std::uint64_t> key = holding_strip ? holding_strip : active_strip;
+            if (key) {
+                FocusHistory::Slots& slots = (*history)->strips[*key];
+                if (!w_unmanaged) {
+                    slots.tiled = w;
+                } else if (w_unmanaged->reason == Unmanaged::Floating) {
+                    slots.floating = w;
+                }
+            }
+        }
+
+        bool restore_names_window = false;
+        for (auto [marker_entity, marker] : restoring) {
+            if (marker.window == w) {
+                restore_names_window = true;
+            } else if (std::find(restores_gone.begin(), restores_gone.end(), marker_entity) == restores_gone.end()) {
+                restores_gone.push_back(marker_entity);
+                commands.entity(marker_entity).try_despawn();
+            }
+        }
+
+        if (pending != w) {
+            pending = w;
+        } else if (!restore_names_window && !(skip_reshuffle && (*skip_reshuffle)->skip) && !initializing) {
+            ensure_visible(commands, w);
+        }
+    }
+
+    if (pending && pending != focused_before && windows.contains(*pending)) {
+        commands.entity(*pending).try_insert(FocusedMarker{});
+        auto [e, window, parent, unmanaged] = *windows.get(*pending);
+        spdlog::debug("window {} ({}) focused.", window->id(), e.to_string());
+    }
+}
+
+void maintain_focus_singleton(ecs::OnAdd<FocusedMarker> added, ecs::Query<Entity, ecs::With<FocusedMarker>> focused,
+                              ecs::Commands commands) {
+    for (Entity other : focused)
+        if (other != added.entity()) commands.entity(other).try_remove<FocusedMarker>();
+}
+
+}  // namespace korvix_engine::focus

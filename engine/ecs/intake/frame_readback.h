@@ -1,0 +1,45 @@
+#pragma once
+// The way back from the window server (update phase): moves and resizes that
+// the user made flow into Position and Bounds, and a resize that did not land
+// is adopted as it is. A window whose change the engine is animating carries
+// the matching marker and is left alone, so the engine's own echoes change
+// nothing.
+
+#include <optional>
+
+#include "ecs/commands.h"
+#include "ecs/messages.h"
+#include "ecs/query.h"
+#include "ecs/removed_components.h"
+#include "engine/ecs/model/components.h"
+#include "engine/platform/event.h"
+
+namespace korvix_engine::intake {
+
+using model::Entity;
+
+// The windows the read-back systems look at (strips carry Position too).
+using ReadbackWindows =
+    ecs::Query<Entity, model::Window, ecs::Mut<model::Position>, ecs::Mut<model::Bounds>,
+               ecs::Maybe<model::Unmanaged>, ecs::Maybe<model::RepositionMarker>, ecs::Maybe<model::ResizeMarker>,
+               ecs::Maybe<ecs::Mut<model::PreferredDimensions>>, ecs::Without<model::LayoutStrip>>;
+using ReadbackStrips = ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Position>>;
+
+// For each window whose resize animation ended since the last run: a real size
+// more than 1 point off is adopted; a window that stayed wider than asked
+// widens the rest of its column to match.
+void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
+                          ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
+                              windows,
+                          ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands);
+
+// WindowMoved: a window the user moved gets its new Position.
+void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows);
+
+// WindowResized: a window the user resized gets its new Bounds; its column
+// follows the new width, and a drag of the left or top edge keeps the other
+// edges where they were.
+void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
+                                 ReadbackStrips strips);
+
+}  // namespace korvix_engine::intake

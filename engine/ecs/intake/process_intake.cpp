@@ -1,0 +1,387 @@
+#include "engine/ecs/intake/process_intake.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "base/spdlog.h"
+#include "engine/core/enhanced_ui_registry.h"
+#include "engine/ecs/model/entity_operations.h"
+#include "engine/ecs/model/triggered_events.h"
+#include "engine/manager/bruteforce_windows.h"
+#include "engine/manager/process_os.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::intake {
+
+using namespace model;
+namespace events = platform::events;
+
+namespace process_intake_detail {
+
+std::unique_ptr<manager::ProcessApi> make_process(PlatformRes& platform, const events::ApplicationLaunched& launch) {
+    if (!platform || !(*platform)->handlers) return nullptr;
+    return manager::ProcessOS::create((*platform)->handlers->ports(), launch.psn, launch.observer);
+}
+
+std::string psn_text(macos::Psn psn) { return fmt::format("{{ high: {}, low: {} }}", psn.high, psn.low); }
+
+config::Config config_or_default(const ConfigRes& config) { return config ? config::Config(**config) : config::Config{}; }
+
+// The first window of a column: its single window, or the first of its first entry.
+std::optional<Entity> first_window_of(const layout::StripColumn& column) {
+    std::optional<Entity> first;
+    column.for_each_window([&](Entity w) {
+        if (!first) first = w;
+    });
+    return first;
+}
+
+}  // namespace process_intake_detail
+
+using namespace process_intake_detail;
+
+bool forced_management(const std::optional<config::Config>& config, const manager::ProcessApi& process) {
+    if (!config) return false;
+    const auto application = process.application();
+    if (!application || !application->bundle_identifier) return false;
+    return config->bundle_has_window_params(*application->bundle_identifier);
+}
+
+// ---- Start-up ---------------------------------------------------------------------
+
+void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> receiver, PlatformRes platform,
+                              ConfigRes config, ecs::Query<ecs::Mut<Display>> displays,
+                              ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands) {
+    if (!receiver) return;
+    platform::EventReceiver& channel = receiver->bypass_change_detection().receiver;
+    std::optional<config::Config> initial;
+    std::vector<std::unique_ptr<manager::ProcessApi>> gathered;
+    for (;;) {
+        std::optional<platform::Event> event = channel.receive();
+        if (!event) {
+            spdlog::error("error reading initial processes: the event channel is closed");
+            exits.write(ecs::AppExit::error());
+            return;
+        }
+        if (event->is<events::ProcessesLoaded>()) break;
+        if (event->is<events::Exit>()) {
+            // A stop asked for during start-up still stops the engine.
+            exits.write(ecs::AppExit::success());
+            break;
+        }
+        if (const auto* loaded = event->get_if<events::InitialConfig>()) {
+            initial = loaded->config;
+        } else if (const auto* launched = event->get_if<events::ApplicationLaunched>()) {
+            auto process = make_process(platform, *launched);
+            if (!process) continue;
+            if (process->pid() == 0) {
+                spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
+                continue;
+            }
+            gathered.push_back(std::move(process));
+        } else {
+            spdlog::warn("Stray event during initial process gathering: {}", platform::to_debug_string(*event));
+        }
+    }
+
+    std::optional<config::Config> used = config ? std::optional<config::Config>(**config) : initial;
+    if (!config && initial) commands.insert_resource(*initial);
+    if (used) {
+        const auto override_height = used->menubar_height();
+        for (ecs::Mut<Display> display : displays) {
+            std::optional<std::uint32_t> wanted;
+            if (override_height) wanted = *override_height;
+            if (display.get().menubar_height_override != wanted) display->menubar_height_override = wanted;
+        }
+    }
+
+    for (auto it = gathered.rbegin(); it != gathered.rend(); ++it) {
+        std::unique_ptr<manager::ProcessApi>& process = *it;
+        const bool forced = forced_management(used, *process);
+        if (forced) {
+            spdlog::debug("Forcing management of existing process '{}' despite unobservable policy.",
+                          process->name());
+            process->set_policy_override(true);
+        } else if (process->is_regular()) {
+            spdlog::debug("Adding existing process {}", process->name());
+        } else {
+            spdlog::debug("Existing application '{}' is not observable, ignoring it.", process->name());
+            continue;
+        }
+        commands.spawn(ExistingMarker{}, BProcess{std::move(process)});
+    }
+}
+
+void add_existing_process(std::optional<ecs::Res<WindowManager>> window_manager,
+                          ecs::Query<Entity, BProcess, ecs::With<ExistingMarker>> processes, ecs::Res<ecs::Time> time,
+                          ecs::Local<FailingSince> failing, ecs::Commands commands) {
+    if (processes.is_empty() || !window_manager || !(*window_manager)->api) return;
+    const ecs::Duration now = time->elapsed();
+    std::erase_if(failing->entities, [&](const auto& entry) { return !processes.contains(entry.first); });
+    for (auto [entity, process] : processes) {
+        auto application = (*window_manager)->api->new_application(*process.process);
+        if (!application) {
+            spdlog::error("creating aplication from process '{}'", process->name());
+            // Tried again next frame, but not for ever: start-up waits for every marker.
+            const ecs::Duration since = failing->entities.try_emplace(entity, now).first->second;
+            if (now - since >= kStartupStepLimit) {
+                spdlog::warn("giving up on process '{}': no application after {}s", process->name(),
+                             kStartupStepLimit.count());
+                commands.entity(entity).try_remove<ExistingMarker>();
+                failing->entities.erase(entity);
+            }
+            continue;
+        }
+        failing->entities.erase(entity);
+        commands.spawn(Application{std::move(*application)}, ExistingMarker{}, ecs::ChildOf{entity});
+        commands.entity(entity).try_remove<ExistingMarker>();
+    }
+}
+
+void add_existing_application(std::optional<ecs::Res<WindowManager>> window_manager, PlatformRes platform,
+                              std::optional<ecs::Res<ecs::TaskPool>> pool, ConfigRes config,
+                              ecs::Query<LayoutStrip> strips,
+                              ecs::Query<Entity, ecs::Mut<Application>, ecs::With<ExistingMarker>> apps,
+                              ecs::Commands commands) {
+    if (strips.is_empty() || apps.is_empty() || !window_manager || !(*window_manager)->api) return;
+    std::vector<macos::SpaceId> spaces;
+    for (const LayoutStrip& strip : strips) spaces.push_back(strip.id);
+    const config::Config configuration = config_or_default(config);
+    for (auto [entity, app] : apps) {
+        manager::ApplicationApi& application = *app.bypass_change_detection().application;
+        commands.entity(entity).try_remove<ExistingMarker>();
+        auto observed = application.observe();
+        if (!observed || !*observed) continue;
+        auto listed = (*window_manager)->api->existing_application_window_list(application, spaces, configuration);
+        if (!listed) {
+            spdlog::warn("{}", listed.error().display());
+            continue;
+        }
+        if (!listed->windows.empty()) commands.trigger(SpawnWindows{std::move(listed->windows)});
+        if (listed->unresolved.empty() || !pool || !platform || !(*platform)->handlers) continue;
+        spdlog::debug("{} has unresolved window on other desktops, bruteforcing them.",
+                      manager::display_name(application));
+        macos::Ports& ports = (*platform)->handlers->ports();
+        auto task = (*pool)->spawn([&ports, pid = application.pid(), unresolved = std::move(listed->unresolved),
+                                    configuration, bundle = application.bundle_id()]() mutable {
+            return manager::bruteforce_windows(ports, pid, std::move(unresolved), configuration, std::move(bundle));
+        });
+        // The search bounds itself; the Timeout is there so start-up can never hang on one.
+        commands.spawn(BruteforceWindows{std::move(task)},
+                       Timeout::with_message(kStartupStepLimit,
+                                             fmt::format("window search for {} did not finish in {}s.",
+                                                         manager::display_name(application),
+                                                         kStartupStepLimit.count())));
+    }
+}
+
+namespace process_intake_detail {
+
+// Brings one strip in line with the windows its Space holds now.
+void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
+    const std::unordered_set<Entity> keep(present.begin(), present.end());
+    for (Entity window : strip.all_windows())
+        if (!keep.contains(window)) strip.remove_window(window);
+    for (Entity window : present) strip.append_window(window);
+}
+
+}  // namespace process_intake_detail
+
+void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
+                  std::optional<ecs::Res<service::ServiceState>> service,
+                  ecs::Query<Entity, ecs::With<ExistingMarker>> existing,
+                  ecs::Query<Entity, ecs::Mut<BruteforceWindows>> searches, IntakeWindows windows,
+                  IntakeStrips strips, ecs::Query<Application> applications, NewWindows new_windows,
+                  ecs::Commands commands) {
+    spdlog::debug("finish_setup");
+    // Without the window server nothing can be reconciled: start-up waits for it.
+    if (!window_manager || !(*window_manager)->api) return;
+    if (!existing.is_empty()) return;
+    // Windows that came in this frame are first seen by the placement group
+    // while start-up still runs (it leaves them to this reconciliation).
+    if (!new_windows.is_empty()) return;
+    if (!searches.is_empty()) {
+        for (auto [entity, search] : searches) {
+            auto found = search.bypass_change_detection().task.poll();
+            if (!found) continue;
+            if (!found->empty()) commands.trigger(SpawnWindows{std::move(*found)});
+            commands.entity(entity).try_despawn();
+        }
+        return;
+    }
+    struct Known {
+        Entity entity;
+        manager::WindowApi* window = nullptr;
+        bool managed = false;  // still in the strips' care (no Unmanaged)
+    };
+    std::unordered_map<macos::WindowId, Known> by_id;
+    for (auto [entity, window, unmanaged] : windows)
+        if (window.window) by_id[window->id()] = Known{entity, window.window.get(), unmanaged == nullptr};
+    spdlog::info("Initialization: found {} windows.", windows.count());
+
+    bool focus_chosen = false;
+    std::unordered_set<Entity> minimized;
+    manager::WindowManagerApi* wm = (*window_manager)->api.get();
+    for (auto [strip_ref, active] : strips) {
+        const std::uint64_t space = strip_ref.get().id;
+        spdlog::debug("space {}: before refresh {}", space, strip_ref.get().all_windows().size());
+        auto ids = wm->windows_in_space(space);
+        if (!ids) {
+            spdlog::warn("failed to get windows on workspace {}: {}", space, ids.error().display());
+            continue;
+        }
+        std::vector<Entity> present;
+        for (const macos::WindowId id : *ids) {
+            auto found = by_id.find(id);
+            if (found == by_id.end() || !found->second.managed) continue;
+            const Known& known = found->second;
+            if (service && known.window->is_full_screen()) continue;
+            if (known.window->is_minimized()) {
+                if (minimized.insert(known.entity).second)
+                    commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
+                continue;
+            }
+            present.push_back(known.entity);
+        }
+        LayoutStrip updated = strip_ref.get();
+        reconcile_strip(updated, present);
+        strip_ref.set_if_neq(std::move(updated));
+        spdlog::debug("space {}: after refresh {}", space, strip_ref.get().all_windows().size());
+        if (!active || strip_ref.get().columns.empty()) continue;
+        if (auto first = first_window_of(strip_ref.get().columns.front())) {
+            focus_entity(commands, *first, true);
+            focus_chosen = true;
+        }
+    }
+
+    // A minimized window may be missing from its Space's list altogether; it
+    // still must not be placed as if it were on screen.
+    for (auto& [id, known] : by_id)
+        if (known.managed && !minimized.contains(known.entity) && known.window->is_minimized())
+            commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
+
+    if (!focus_chosen) {
+        for (const Application& app : applications) {
+            if (!app.application || !app->is_frontmost()) continue;
+            if (auto id = app->focused_window_id()) {
+                if (auto found = by_id.find(*id); found != by_id.end())
+                    commands.entity(found->second.entity).try_insert(FocusedMarker{});
+            }
+            break;
+        }
+    }
+    commands.remove_resource<Initializing>();
+    commands.trigger(SessionRestoreTrigger{});
+}
+
+// ---- After start-up ---------------------------------------------------------------
+
+void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes platform,
+                         ecs::Query<Entity, BProcess> processes, ecs::Commands commands) {
+    auto known = [&](macos::Psn psn) {
+        for (auto [entity, process] : processes)
+            if (process.process && process->psn() == psn) return true;
+        return false;
+    };
+    std::vector<macos::Psn> spawned_now;  // two launches of one process in one batch give one entity
+    for (const platform::Event& event : events.read()) {
+        if (const auto* launched = event.get_if<events::ApplicationLaunched>()) {
+            if (known(launched->psn) ||
+                std::find(spawned_now.begin(), spawned_now.end(), launched->psn) != spawned_now.end())
+                continue;
+            auto process = make_process(platform, *launched);
+            if (!process) continue;
+            if (process->pid() == 0) {
+                spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
+                continue;
+            }
+            std::string message =
+                fmt::format("Process '{}' did not become ready in {}s.", process->name(), kProcessReadyTimeout.count());
+            spawned_now.push_back(launched->psn);
+            commands.spawn(FreshMarker{}, Timeout::with_message(kProcessReadyTimeout, std::move(message)),
+                           BProcess{std::move(process)});
+        } else if (const auto* terminated = event.get_if<events::ApplicationTerminated>()) {
+            // Every entity of that process goes, should a twin have slipped in.
+            for (auto [entity, process] : processes) {
+                if (!process.process || !(process->psn() == terminated->psn)) continue;
+                core::forget_enhanced_ui_state(process->pid());
+                commands.entity(entity).try_despawn();
+            }
+        }
+    }
+}
+
+void add_launched_process(
+    std::optional<ecs::Res<WindowManager>> window_manager, ConfigRes config,
+    ecs::Query<Entity, ecs::Mut<BProcess>, ecs::Maybe<ecs::Children>, ecs::With<FreshMarker>> processes,
+    ecs::Query<Entity, ecs::With<Application>> applications, ecs::Commands commands) {
+    if (processes.is_empty() || !window_manager || !(*window_manager)->api) return;
+    const std::optional<config::Config> configuration =
+        config ? std::optional<config::Config>(**config) : std::nullopt;
+    std::vector<macos::Psn> handled;
+    for (auto [entity, process_ref, children] : processes) {
+        manager::ProcessApi& process = *process_ref.bypass_change_detection().process;
+        const macos::Psn psn = process.psn();
+        if (std::find(handled.begin(), handled.end(), psn) != handled.end()) continue;
+        handled.push_back(psn);
+        if (forced_management(configuration, process)) {
+            spdlog::debug("Forcing management of launched process '{}' despite unobservable policy.",
+                          process.name());
+            process.set_policy_override(true);
+        }
+        if (!process.ready()) continue;
+        const bool has_application =
+            children && std::any_of(children->begin(), children->end(),
+                                    [&](Entity child) { return applications.contains(child); });
+        if (has_application) {
+            commands.entity(entity).try_remove<FreshMarker>();
+            continue;
+        }
+        auto made = (*window_manager)->api->new_application(process);
+        if (!made) {
+            spdlog::error("creating aplication from process '{}'", process.name());
+            return;
+        }
+        std::unique_ptr<manager::ApplicationApi> application = std::move(*made);
+        auto observed = application->observe();
+        if (!observed || !*observed) {
+            spdlog::debug("failed to register some observers {}", process.name());
+            continue;
+        }
+        std::string message = fmt::format("{} did not become observable in {}s.", manager::display_name(*application),
+                                          kApplicationObservableTimeout.count());
+        commands.spawn(Application{std::move(application)}, FreshMarker{},
+                       Timeout::with_message(kApplicationObservableTimeout, std::move(message)),
+                       ecs::ChildOf{entity});
+    }
+}
+
+void promote_fresh_applications(
+    ConfigRes config,
+    ecs::Query<Entity, Application, ecs::Maybe<ecs::Children>, ecs::With<FreshMarker>> applications,
+    ecs::Query<model::Window> windows, ecs::Commands commands) {
+    if (applications.is_empty()) return;
+    std::unordered_set<macos::WindowId> known;
+    for (const model::Window& window : windows)
+        if (window.window) known.insert(window->id());
+    const config::Config configuration = config_or_default(config);
+    for (auto [entity, app, children] : applications) {
+        if (!app.application) continue;
+        WindowList listed = app->window_list(configuration);
+        std::erase_if(listed, [&](const auto& window) { return !window || known.contains(window->id()); });
+        const bool has_windows = children && std::any_of(children->begin(), children->end(),
+                                                         [&](Entity child) { return windows.contains(child); });
+        if (!listed.empty()) {
+            commands.entity(entity).try_remove<FreshMarker>();
+            spdlog::debug("spawn! (polling path found {} new windows for {})", listed.size(), entity.to_string());
+            commands.trigger(SpawnWindows{std::move(listed)});
+        } else if (has_windows) {
+            spdlog::debug("removing FreshMarker from {}: windows already created via AXCreated", entity.to_string());
+            commands.entity(entity).try_remove<FreshMarker>();
+        }
+    }
+}
+
+}  // namespace korvix_engine::intake

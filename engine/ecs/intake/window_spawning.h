@@ -1,0 +1,68 @@
+#pragma once
+// Every window entity is made here, by the observer of SpawnWindows, from
+// window objects the platform already admitted:
+//   window_creation_event  WindowCreated events (pre-update);
+//   resolve_unknown_focus  a focus on a window the model does not know: the
+//                          applications are asked for it, front ones first;
+//   spawn_window_trigger   drops duplicates, windows without an application and
+//                          the menu-bar application's own, registers the
+//                          window's notifications, reads its frame and spawns
+//                          the entity under its application.
+// Placement in a strip follows in the placement group.
+
+#include <optional>
+#include <unordered_map>
+
+#include "ecs/commands.h"
+#include "ecs/local.h"
+#include "ecs/messages.h"
+#include "ecs/observer.h"
+#include "ecs/query.h"
+#include "ecs/resource.h"
+#include "ecs/time.h"
+#include "engine/core/option_handle.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/model/triggered_events.h"
+#include "engine/platform/event.h"
+
+namespace korvix_engine::service {
+struct ServiceState;
+}
+namespace korvix_engine::session {
+struct SessionRestore;
+}
+
+namespace korvix_engine::intake {
+
+namespace macos = platform::macos;
+using model::Entity;
+
+// The bundle id of the menu-bar application, whose windows are never managed.
+inline constexpr std::string_view kMenuBarAppBundleId = "com.korvix.mac";
+
+void window_creation_event(ecs::MessageReader<platform::Event> events,
+                           std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::Commands commands);
+
+using SpawnDisplays = ecs::Query<model::Display, ecs::Maybe<model::ActiveDisplayMarker>>;
+
+void spawn_window_trigger(ecs::Trigger<model::SpawnWindows> trigger, ecs::Query<model::Window> windows,
+                          ecs::Query<Entity, model::Application> applications, SpawnDisplays displays,
+                          std::optional<ecs::Res<model::Initializing>> initializing,
+                          std::optional<ecs::Res<session::SessionRestore>> restoring,
+                          std::optional<ecs::Res<service::ServiceState>> service, ecs::Commands commands);
+
+// Window ids no application would produce, with when each was given up on.
+struct UnmanageableIds {
+    std::unordered_map<std::int32_t, ecs::Duration> ids;
+};
+// How long a window id that could not be found is left alone.
+inline constexpr std::chrono::seconds kUnmanageableRetention{5};
+
+void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,
+                           ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                           ecs::Query<model::Window> windows, ecs::Query<model::Application> applications,
+                           ecs::Commands commands);
+
+}  // namespace korvix_engine::intake

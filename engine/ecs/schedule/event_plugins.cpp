@@ -1,0 +1,168 @@
+// The lifecycle observers with the systems that turn Event messages into model
+// changes, and the six plugins that each wire one area: pointer, scrolling,
+// workspaces, layout, focus and displays.
+
+#include <chrono>
+
+#include "ecs/hierarchy.h"
+#include "ecs/schedule.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/window_state/marker_observers.h"
+#include "engine/ecs/window_state/system_event_triggers.h"
+#include "engine/ecs/window_state/window_state_observers.h"
+#include "engine/ecs/arrange/layout_systems.h"
+#include "engine/ecs/arrange/reshuffle_systems.h"
+#include "engine/ecs/model/strip_lookups.h"
+#include "engine/ecs/intake/frame_readback.h"
+#include "engine/ecs/intake/process_intake.h"
+#include "engine/ecs/intake/window_spawning.h"
+#include "engine/ecs/focus/focus_intake.h"
+#include "engine/ecs/schedule/pending_systems.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/run_conditions.h"
+#include "engine/ecs/schedule/schedule_plugins.h"
+#include "engine/ecs/scroll/scroll_systems.h"
+#include "engine/ecs/session/session_restore.h"
+#include "engine/ecs/model/triggered_events.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::schedule {
+
+using namespace std::chrono_literals;
+using ecs::chain;
+using ecs::group;
+using ecs::OnAdd;
+using ecs::OnRemove;
+using ecs::Phase;
+using ecs::system;
+using ecs::Trigger;
+using namespace model;
+
+void register_triggers(ecs::App& app) {
+    app.add_systems(Phase::Update,
+                    group(system("front_switch_trigger", focus::front_switch_trigger), system("window_focused_trigger", focus::window_focused_trigger),
+                          system("mission_control_trigger", window_state::mission_control_trigger), system("await_process_ready", intake::await_process_ready),
+                          pending("space_change_trigger"), system("window_destroyed_trigger", window_state::window_destroyed_trigger),
+                          system("window_title_changed_trigger", window_state::window_title_changed_trigger), system("config_watch_trigger", window_state::config_watch_trigger),
+                          system("theme_changed_trigger", window_state::theme_changed_trigger), ecs::system("check_resize_timeout", intake::check_resize_timeout),
+                          system("window_visibility_trigger", window_state::window_visibility_trigger)));
+
+    observe(app, "window_unmanaged_trigger", window_state::window_unmanaged_trigger);
+    observe(app, "window_managed_trigger", window_state::window_managed_trigger);
+    observe(app, "window_minimized_trigger", window_state::window_minimized_trigger);
+    observe(app, "spawn_window_trigger", intake::spawn_window_trigger);
+    observe(app, "requeue_event_trigger", window_state::forward_event_trigger);
+    observe(app, "remove_despawned_window", window_state::remove_despawned_window);
+    observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
+    observe(app, "restore_window_state", session::restore_window_state);
+}
+
+void MouseEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::Update,
+                    group(group(pending("focus_follows_mouse_handler"), pending("mouse_moved_handler"),
+                                pending("mouse_down_handler"))
+                              .run_if(mission_control_hidden()),
+                          pending("mouse_up_handler").after("window_moved_update_frame"),
+                          pending("mouse_motion_tracker"))
+                        .run_if(input_pending())
+                        .run_if(not_paused()));
+    app.add_systems(Phase::Update, pending("modifier_drag_system")
+                                       .run_if(window_drag_pending())
+                                       .run_if(mission_control_hidden())
+                                       .run_if(service_ready())
+                                       .run_if(not_paused())
+                                       .before("mouse_down_handler"));
+    app.add_systems(Phase::Update,
+                    pending("release_held_window").after("mouse_down_handler").after("mouse_up_handler"));
+}
+
+void LayoutEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::Update,
+                    chain(ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
+                          ecs::system("layout_strip_changed", arrange::layout_strip_changed),
+                          ecs::system("reshuffle_layout_strip", arrange::reshuffle_layout_strip),
+                          ecs::system("ensure_visible_in_strip", arrange::ensure_visible_in_strip),
+                          ecs::system("position_layout_strips", arrange::position_layout_strips),
+                          ecs::system("position_layout_windows", arrange::position_layout_windows))
+                        .run_if(not_initializing())
+                        .after("finish_setup")
+                        .after("apply_window_positions")
+                        .after("apply_window_rules")
+                        .before("show_active_workspace"));
+}
+
+void ScrollEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(
+        Phase::Update,
+        group(system("vertical_swipe_gesture", scroll::vertical_swipe_gesture)
+                  .run_if(mission_control_hidden())
+                  .run_if(input_pending()),
+              chain(system("swipe_gesture", scroll::swipe_gesture).run_if(mission_control_hidden()).run_if(input_pending()),
+                    system("release_swipe", scroll::release_swipe),
+                    system("apply_spring_snap", scroll::ApplySpringSnapSystem{scroll::apply_spring_snap}),
+                    system("apply_inertia", scroll::ApplyInertiaSystem{scroll::apply_inertia}),
+                    system("apply_snap_force", scroll::ApplySnapForceSystem{scroll::apply_snap_force}),
+                    system("scrolling_integrator", scroll::scrolling_integrator),
+                    system("apply_scrolling_constraints",
+                           scroll::ApplyScrollingConstraintsSystem{scroll::apply_scrolling_constraints}),
+                    system("swiping_timeout", scroll::swiping_timeout)))
+            .run_if(not_paused()));
+}
+
+void DisplayEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::PreUpdate,
+                    chain(pending("display_change_handler"), pending("debounce_display_changes"),
+                          pending("refresh_dock_edge"), pending("apply_dock_position"))
+                        .after("pump_events"));
+    observe(app, "refresh_display_geometry_trigger", window_state::refresh_display_insets);
+    observe_pending<OnAdd<ActiveDisplayMarker>>(app, "cleanup_active_display_marker");
+}
+
+void WorkspaceEventsPlugin::build(ecs::App& app) const {
+    app.add_systems(Phase::PreUpdate,
+                    group(pending("switch_virtual_workspace_bind"), pending("move_virtual_workspace_bind")));
+    app.add_systems(Phase::PreUpdate,
+                    pending("find_orphaned_workspaces").after("debounce_display_changes").run_if(every(1s)));
+    app.add_systems(Phase::Update,
+                    group(pending("reap_empty_workspace_strips").run_if(reap_empty_workspaces_enabled()),
+                          pending("detect_moved_windows").run_if(not_initializing()),
+                          pending("normalize_workspace_strips"), pending("workspace_change_handler"),
+                          pending("workspace_created_handler"), pending("show_active_workspace"),
+                          pending("manage_virtual_rows")));
+    app.add_systems(Phase::PostUpdate, pending("workspace_destroyed_handler"));
+    observe_pending<OnAdd<ActiveWorkspaceMarker>>(app, "cleanup_active_workspace_marker");
+    observe_pending<OnAdd<SelectedVirtualMarker>>(app, "cleanup_selected_space_marker");
+}
+
+void FocusEventsPlugin::build(ecs::App& app) const {
+    app.insert_resource(FocusHistory{});
+    app.add_systems(Phase::Update, group(pending("detect_focus_rejection").before("expire_component_timers"),
+                                         pending("fix_window_size_on_focus")));
+    app.add_systems(Phase::PostUpdate,
+                    group(pending("autocenter_window_on_focus").after("animate_resize_entities"),
+                          pending("mouse_follows_focus").after("autocenter_window_on_focus"),
+                          pending("recover_lost_focus").run_if(every(1s))));
+
+    observe(app, "focus_lost_trigger", window_state::dim_unfocused_window);
+    observe_pending<OnAdd<FocusedMarker>>(app, "focus_gained_trigger");
+    observe(app, "maintain_focus_singleton", focus::maintain_focus_singleton);
+    observe_pending<OnAdd<VerifyFocus>>(app, "maintain_verify_focus_singleton");
+    observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
+    observe(app, "window_added_trigger", window_state::requeue_stray_focus);
+    observe(app, "focus_request_trigger", window_state::focus_window_trigger);
+    observe(app, "refresh_focused_tabs_trigger", model::refresh_tabs_on_focus_request);
+    observe(app, "refresh_focused_tabs_trigger", model::refresh_tabs_on_focus_gained);
+    observe(app, "raise_floating_windows_trigger", window_state::raise_window_trigger);
+}
+
+void add_engine_plugins(ecs::App& app) {
+    app.add_plugin(MouseEventsPlugin{});
+    app.add_plugin(ScrollEventsPlugin{});
+    app.add_plugin(WorkspaceEventsPlugin{});
+    app.add_plugin(LayoutEventsPlugin{});
+    app.add_plugin(FocusEventsPlugin{});
+    app.add_plugin(DisplayEventsPlugin{});
+    app.add_plugins(register_triggers, register_systems, register_commands);
+}
+
+}  // namespace korvix_engine::schedule

@@ -1,0 +1,158 @@
+#include "engine/ecs/schedule/pump_events.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/spdlog.h"
+
+namespace korvix_engine::schedule {
+
+namespace {
+
+using platform::Event;
+using platform::ReceiveStatus;
+
+// Waits in the run loop, then collects what is already queued. The engine's own
+// wake-up is swallowed; everything else goes to the application.
+std::size_t dispatch_run_loop(macos::RunLoopPort& app, std::uint32_t wait_ms) {
+    std::size_t dispatched = 0;
+    macos::Duration timeout = std::chrono::milliseconds(wait_ms);
+    while (std::optional<macos::AppEvent> event = app.next_event(timeout)) {
+        timeout = macos::Duration::zero();  // distantPast from now on
+        if (platform::is_wake_up_event(*event)) continue;
+        app.send_event(*event);
+        ++dispatched;
+    }
+    if (dispatched > 0) app.update_windows();
+    return dispatched;
+}
+
+struct Drain {
+    std::vector<Event> batch;
+    bool exit = false;
+    bool cut_short = false;
+    bool took_events = false;
+    bool woke = false;
+};
+
+// The next event: what is queued, else whatever arrives within 1 ms. None when
+// the channel ran dry; `closed` when every sender is gone.
+std::optional<Event> take_event(platform::EventReceiver& events, bool& closed) {
+    ReceiveStatus status = ReceiveStatus::Empty;
+    if (auto event = events.try_receive(&status)) return event;
+    if (status == ReceiveStatus::Closed) {
+        closed = true;
+        return std::nullopt;
+    }
+    auto event = events.receive_for(kPumpEmptyChannelWait, &status);
+    if (!event && status == ReceiveStatus::Closed) closed = true;
+    return event;
+}
+
+Drain drain_channel(PumpIo& io) {
+    Drain drain;
+    const macos::Instant budget_end = io.clock.now() + kPumpDrainBudget;
+    std::optional<Event> pointer_move;
+    for (;;) {
+        if (io.clock.now() >= budget_end) {
+            drain.cut_short = true;
+            break;
+        }
+        bool closed = false;
+        std::optional<Event> event = take_event(io.events, closed);
+        if (closed) {
+            drain.exit = true;
+            return drain;
+        }
+        if (!event) break;
+        drain.took_events = true;
+        if (event->is<platform::events::Exit>()) {
+            drain.exit = true;
+            return drain;
+        }
+        if (event->is<platform::events::MouseMoved>()) {
+            pointer_move = std::move(event);  // only the newest of a run survives
+            continue;
+        }
+        if (event->is<platform::events::SystemWoke>()) drain.woke = true;
+        if (pointer_move) {
+            drain.batch.push_back(std::move(*pointer_move));
+            pointer_move.reset();
+        }
+        drain.batch.push_back(std::move(*event));
+        if (drain.batch.size() >= kPumpBatchLimit) {
+            drain.cut_short = true;
+            break;
+        }
+    }
+    if (drain.cut_short)
+        spdlog::trace("pump_events: yielding the frame with {} events taken", drain.batch.size());
+    if (pointer_move) drain.batch.push_back(std::move(*pointer_move));
+    return drain;
+}
+
+std::optional<platform::TapHealth> watch_tap(PumpState& state, PumpIo& io, bool woke) {
+    const macos::Instant now = io.clock.now();
+    if (state.last_tap_check) {
+        if (now < *state.last_tap_check) return std::nullopt;
+        if (!woke && now - *state.last_tap_check < kTapCheckInterval) return std::nullopt;
+    }
+    state.last_tap_check = now;
+    const platform::TapHealth health = io.repair_tap ? io.repair_tap() : platform::TapHealth::Failed;
+    if (health != platform::TapHealth::Healthy)
+        spdlog::warn("input tap not healthy (woke={}), recovery: {}", woke, platform::to_string(health));
+    return health;
+}
+
+}  // namespace
+
+std::uint32_t next_wait_ms(std::uint32_t started_with, bool took_events, bool cut_short, PumpActivity activity) {
+    if (cut_short) return 1;
+    const std::uint32_t cap = activity.moving ? 16 : activity.low_power ? 2000 : 500;
+    const std::uint32_t base = took_events ? 1 : started_with;
+    return std::min(cap, base) + 1;
+}
+
+PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
+    PumpFrame frame;
+    io.waker.clear_pending();  // a send from now on posts a fresh wake-up
+    frame.dispatched = dispatch_run_loop(io.app, state.wait_ms);
+
+    Drain drain = drain_channel(io);
+    if (drain.exit) {
+        frame.exit = true;
+        return frame;
+    }
+    frame.batch = std::move(drain.batch);
+    frame.cut_short = drain.cut_short;
+    state.wait_ms = next_wait_ms(state.wait_ms, drain.took_events, drain.cut_short, activity);
+    frame.tap_health = watch_tap(state, io, drain.woke);
+    return frame;
+}
+
+void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::EventReceiverHandle>> receiver,
+                 std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::MessageWriter<platform::Event> events,
+                 ecs::MessageWriter<ecs::AppExit> exits, std::optional<ecs::Res<model::LowPowerMode>> low_power,
+                 ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
+                 ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
+                 ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
+                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing) {
+    if (!receiver || !platform || !(*platform)->handlers) return;
+    platform::PlatformHandlers& handlers = *(*platform)->handlers;
+    PumpIo io{handlers.application(), handlers.ports().clock(), *handlers.sender().waker(),
+              receiver->bypass_change_detection().receiver, {}};
+    if (platform::InputHandler* input = handlers.input_handler.get())
+        io.repair_tap = [input] { return input->repair_tap(); };
+
+    const PumpActivity activity{
+        !moving.is_empty() || !resizing.is_empty() || !scrolling.is_empty() || !flashing.is_empty(),
+        low_power && (*low_power)->enabled};
+    PumpFrame frame = pump_frame(*state, io, activity);
+    if (frame.exit) {
+        exits.write(ecs::AppExit::success());
+        return;
+    }
+    if (!frame.batch.empty()) events.write_batch(std::move(frame.batch));
+}
+
+}  // namespace korvix_engine::schedule

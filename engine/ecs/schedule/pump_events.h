@@ -1,0 +1,91 @@
+#pragma once
+// pump_events: the first system of every frame's event intake and the only place
+// the engine sleeps. Each frame it
+//   1. re-arms the wake-up and waits in the run loop for the time the previous
+//      frame chose (a posted wake-up ends the wait at once), dispatching every
+//      event but the engine's own wake-up;
+//   2. moves events from the event channel into the Event queue, for at most
+//      4 ms or 256 events, keeping only the newest of a run of pointer moves;
+//   3. ends the application on Exit or when the channel closes (the events of
+//      that frame are dropped);
+//   4. checks the input tap on the first frame, every 30 s and after a wake
+//      from sleep, and repairs it.
+// The next wait: 1 ms after a frame cut short by the budget; otherwise 2 ms after
+// a frame that took events, growing by 1 ms per idle frame up to 17 ms while
+// something moves, 501 ms when idle, 2001 ms in low-power mode.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ecs/app.h"
+#include "ecs/local.h"
+#include "ecs/messages.h"
+#include "ecs/query.h"
+#include "ecs/resource.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/platform/event.h"
+#include "engine/platform/event_channel.h"
+#include "engine/platform/input_handler.h"
+#include "engine/platform/macos/clock_port.h"
+#include "engine/platform/macos/run_loop_port.h"
+
+namespace korvix_engine::schedule {
+
+namespace macos = platform::macos;
+
+inline constexpr std::size_t kPumpBatchLimit = 256;
+inline constexpr macos::Duration kPumpDrainBudget = std::chrono::milliseconds(4);
+inline constexpr macos::Duration kPumpEmptyChannelWait = std::chrono::milliseconds(1);
+inline constexpr macos::Duration kTapCheckInterval = std::chrono::seconds(30);
+
+// What the pump keeps from one frame to the next.
+struct PumpState {
+    std::uint32_t wait_ms = 0;
+    std::optional<macos::Instant> last_tap_check;
+};
+
+// What one frame of the pump works with.
+struct PumpIo {
+    macos::RunLoopPort& app;
+    macos::ClockPort& clock;
+    platform::EventLoopWaker& waker;
+    platform::EventReceiver& events;
+    // The tap watchdog's repair; empty when no input handler is installed.
+    std::function<platform::TapHealth()> repair_tap;
+};
+
+// Why the next frame may wait longer or shorter.
+struct PumpActivity {
+    bool moving = false;     // windows move or resize, a strip scrolls, a message flashes
+    bool low_power = false;  // the system is in low-power mode
+};
+
+struct PumpFrame {
+    std::vector<platform::Event> batch;  // for the Event queue, in order
+    bool exit = false;                   // Exit arrived or the channel closed
+    bool cut_short = false;              // the budget or the batch limit ended the drain
+    std::size_t dispatched = 0;          // run-loop events handed to the application
+    std::optional<platform::TapHealth> tap_health;  // when the watchdog ran
+};
+
+// The wait of the next frame, from the one this frame started with.
+std::uint32_t next_wait_ms(std::uint32_t started_with, bool took_events, bool cut_short, PumpActivity activity);
+
+// One frame of the pump; updates `state` (not after an exit).
+PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity);
+
+// The system. Without the event receiver or the platform handle it does nothing.
+void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::EventReceiverHandle>> receiver,
+                 std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::MessageWriter<platform::Event> events,
+                 ecs::MessageWriter<ecs::AppExit> exits, std::optional<ecs::Res<model::LowPowerMode>> low_power,
+                 ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
+                 ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
+                 ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
+                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing);
+
+}  // namespace korvix_engine::schedule

@@ -1,0 +1,254 @@
+#include "engine/ecs/schedule/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/formats/tests/log_capture.h"
+
+namespace korvix_engine::schedule {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Event;
+namespace ev = platform::events;
+
+// A run loop that answers from a queue and records what the pump does with it.
+class FakeRunLoop final : public macos::RunLoopPort {
+public:
+    std::deque<macos::AppEvent> queued;
+    std::vector<macos::Duration> waits;  // the timeout of every next_event
+    std::vector<macos::AppEvent> sent;
+    int window_updates = 0;
+
+    void set_activation_policy(int) override {}
+    void finish_launching() override {}
+    void application_load() override {}
+    std::optional<macos::AppEvent> next_event(macos::Duration timeout) override {
+        waits.push_back(timeout);
+        if (queued.empty()) return std::nullopt;
+        macos::AppEvent event = queued.front();
+        queued.pop_front();
+        return event;
+    }
+    void send_event(const macos::AppEvent& event) override { sent.push_back(event); }
+    void update_windows() override { ++window_updates; }
+    std::optional<macos::AppEvent> make_other_event(std::uint32_t type, macos::Point, std::uint64_t, double,
+                                                    std::int64_t, std::int16_t subtype, std::int64_t,
+                                                    std::int64_t) override {
+        return macos::AppEvent{.type = type, .subtype = subtype};
+    }
+    void post_event(const macos::AppEvent& event, bool) override { queued.push_back(event); }
+    void add_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
+    void remove_source(macos::RunLoopSourceRef, macos::RunLoopMode) override {}
+    void invalidate_source(macos::RunLoopSourceRef) override {}
+};
+
+// A clock that moves only when told to, or by `step` on every reading.
+class FakeClock final : public macos::ClockPort {
+public:
+    macos::Instant time{};
+    macos::Duration step{};
+    macos::Instant now() override {
+        const macos::Instant t = time;
+        time += step;
+        return t;
+    }
+    void sleep_for(macos::Duration d) override { time += d; }
+};
+
+struct PumpFixture {
+    FakeRunLoop app;
+    FakeClock clock;
+    std::pair<platform::EventSender, platform::EventReceiver> channel = platform::event_channel();
+    std::vector<platform::TapHealth> tap_answers;
+    int tap_checks = 0;
+    PumpState state;
+
+    platform::EventSender& sender() { return channel.first; }
+    PumpFrame frame(PumpActivity activity = {}) {
+        PumpIo io{app, clock, *channel.first.waker(), channel.second, [this] {
+                      ++tap_checks;
+                      return tap_answers.empty() ? platform::TapHealth::Healthy : tap_answers.front();
+                  }};
+        return pump_frame(state, io, activity);
+    }
+    void send(Event event) { ASSERT_TRUE(sender().send(std::move(event))); }
+};
+
+Event move_to(double x) { return ev::MouseMoved{{x, 0}, {}}; }
+
+TEST(PumpEvents, PointerMovesFoldIntoTheNewestOfEachRun) {
+    PumpFixture f;
+    f.send(move_to(1));
+    f.send(ev::WindowFocused{7});
+    f.send(move_to(2));
+    f.send(move_to(3));
+    const PumpFrame frame = f.frame();
+    EXPECT_EQ(frame.batch, (std::vector<Event>{move_to(1), ev::WindowFocused{7}, move_to(3)}));
+    EXPECT_FALSE(frame.cut_short);
+}
+
+TEST(PumpEvents, ABurstOfPointerMovesDeliversOnlyTheNewest) {
+    PumpFixture f;
+    for (int i = 0; i < 1000; ++i) f.send(move_to(i));
+    const PumpFrame frame = f.frame();
+    EXPECT_EQ(frame.batch, (std::vector<Event>{move_to(999)}));
+    EXPECT_EQ(f.state.wait_ms, 2u) << "pointer moves count as activity";
+}
+
+TEST(PumpEvents, AFloodIsSpreadOverFramesOf256) {
+    PumpFixture f;
+    for (int i = 0; i < 300; ++i) f.send(ev::WindowMoved{i});
+    const PumpFrame first = f.frame();
+    ASSERT_EQ(first.batch.size(), 256u);
+    EXPECT_TRUE(first.cut_short);
+    EXPECT_EQ(first.batch.front(), Event(ev::WindowMoved{0}));
+    EXPECT_EQ(f.state.wait_ms, 1u);
+    const PumpFrame second = f.frame();
+    EXPECT_EQ(f.app.waits.back(), 1ms) << "the frame after a cut-short one waits 1 ms";
+    ASSERT_EQ(second.batch.size(), 44u);
+    EXPECT_EQ(second.batch.front(), Event(ev::WindowMoved{256}));
+    EXPECT_FALSE(second.cut_short);
+}
+
+TEST(PumpEvents, APendingPointerMoveCanMakeTheBatch257) {
+    PumpFixture f;
+    for (int i = 0; i < 255; ++i) f.send(ev::WindowMoved{i});
+    f.send(move_to(5));
+    f.send(ev::WindowMoved{255});
+    EXPECT_EQ(f.frame().batch.size(), 257u);
+}
+
+TEST(PumpEvents, TheDrainBudgetEndsFourMillisecondsAfterTheRunLoop) {
+    PumpFixture f;
+    f.clock.step = 1ms;  // every reading of the clock costs a millisecond
+    for (int i = 0; i < 10; ++i) f.send(ev::WindowMoved{i});
+    const PumpFrame frame = f.frame();
+    EXPECT_TRUE(frame.cut_short);
+    EXPECT_LT(frame.batch.size(), 10u);
+    EXPECT_EQ(f.state.wait_ms, 1u);
+}
+
+TEST(PumpEvents, ExitDropsTheFramesEvents) {
+    PumpFixture f;
+    for (int i = 0; i < 10; ++i) f.send(ev::WindowMoved{i});
+    f.send(move_to(1));
+    f.send(ev::Exit{});
+    f.send(ev::WindowMoved{99});
+    f.state.wait_ms = 40;
+    const PumpFrame frame = f.frame();
+    EXPECT_TRUE(frame.exit);
+    EXPECT_TRUE(frame.batch.empty());
+    EXPECT_FALSE(frame.tap_health) << "no watchdog after an exit";
+}
+
+TEST(PumpEvents, AClosedChannelIsAnExit) {
+    PumpFixture f;
+    auto [sender, receiver] = platform::event_channel();
+    ASSERT_TRUE(sender.send(ev::WindowMoved{1}));
+    f.channel = {platform::event_channel().first, std::move(receiver)};
+    { auto gone = std::move(sender); }
+    EXPECT_TRUE(f.frame().exit);
+}
+
+TEST(PumpEvents, WaitSequence) {
+    // After a busy frame: 2, 3, 4, ... up to the cap plus one.
+    struct Case {
+        const char* name;
+        PumpActivity activity;
+        std::uint32_t ceiling;
+    };
+    for (const Case& c : {Case{"idle", {}, 501}, Case{"moving", {true, false}, 17}, Case{"low power", {false, true}, 2001},
+                          Case{"moving in low power", {true, true}, 17}}) {
+        std::uint32_t wait = next_wait_ms(700, true, false, c.activity);
+        EXPECT_EQ(wait, 2u) << c.name;
+        for (std::uint32_t expected = 3; expected <= c.ceiling; ++expected) {
+            wait = next_wait_ms(wait, false, false, c.activity);
+            ASSERT_EQ(wait, expected) << c.name;
+        }
+        EXPECT_EQ(next_wait_ms(wait, false, false, c.activity), c.ceiling) << c.name << " stays at its ceiling";
+    }
+    EXPECT_EQ(next_wait_ms(300, false, false, {true, false}), 17u) << "a lower cap takes effect at once";
+    EXPECT_EQ(next_wait_ms(300, false, true, {}), 1u) << "a cut-short frame";
+    EXPECT_EQ(next_wait_ms(0, false, false, {}), 1u) << "the first frame, idle";
+}
+
+TEST(PumpEvents, EachFrameWaitsWhatThePreviousOneChose) {
+    PumpFixture f;
+    f.frame();
+    f.send(ev::WindowMoved{1});
+    f.frame();
+    f.frame();
+    f.frame({true, false});
+    ASSERT_EQ(f.app.waits.size(), 4u);
+    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 1ms, 2ms, 3ms}));
+    EXPECT_EQ(f.state.wait_ms, 4u);
+}
+
+TEST(PumpEvents, TheEnginesOwnWakeUpIsNeverDispatched) {
+    PumpFixture f;
+    f.sender().waker()->set_app(f.app);
+    f.send(ev::WindowMoved{1});  // posts a wake-up
+    f.send(ev::WindowMoved{2});  // one is pending already: no second post
+    ASSERT_EQ(f.app.queued.size(), 1u);
+    f.app.queued.push_back(macos::AppEvent{.type = 1});  // a mouse-down for the application
+    const PumpFrame frame = f.frame();
+    EXPECT_EQ(frame.dispatched, 1u);
+    ASSERT_EQ(f.app.sent.size(), 1u);
+    EXPECT_EQ(f.app.sent[0].type, 1u);
+    EXPECT_EQ(f.app.window_updates, 1);
+    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 0ms, 0ms}))
+        << "only the first call waits; then what is queued is collected";
+    EXPECT_FALSE(f.sender().waker()->pending()) << "cleared before the wait, so the next send posts again";
+    f.send(ev::WindowMoved{3});
+    EXPECT_EQ(f.app.queued.size(), 1u);
+}
+
+TEST(PumpEvents, NothingDispatchedNoWindowUpdate) {
+    PumpFixture f;
+    f.frame();
+    EXPECT_EQ(f.app.window_updates, 0);
+}
+
+TEST(PumpEvents, TapWatchdogRunsFirstThenEveryThirtySecondsOrAfterAWake) {
+    PumpFixture f;
+    EXPECT_EQ(f.frame().tap_health, platform::TapHealth::Healthy) << "no earlier check";
+    f.clock.time += 1s;
+    EXPECT_FALSE(f.frame().tap_health);
+    f.send(ev::SystemWoke{"wake"});
+    const PumpFrame woke = f.frame();
+    EXPECT_TRUE(woke.tap_health) << "a wake from sleep forces a check";
+    EXPECT_EQ(woke.batch, (std::vector<Event>{ev::SystemWoke{"wake"}})) << "and is delivered like any event";
+    f.clock.time += 29s;
+    EXPECT_FALSE(f.frame().tap_health);
+    f.clock.time += 1s;
+    EXPECT_TRUE(f.frame().tap_health);
+    f.clock.time -= 10s;
+    f.send(ev::SystemWoke{"wake"});
+    EXPECT_FALSE(f.frame().tap_health) << "a clock behind the last check";
+    EXPECT_EQ(f.tap_checks, 3);
+}
+
+TEST(PumpEvents, UnhealthyTapIsReported) {
+    testing_support::LogCapture log;
+    PumpFixture f;
+    f.frame();
+    EXPECT_TRUE(log.lines().empty()) << "a healthy tap logs nothing";
+
+    PumpFixture broken;
+    broken.tap_answers = {platform::TapHealth::Rebuilt};
+    broken.frame();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning: input tap not healthy (woke=false), recovery: Rebuilt"}));
+}
+
+TEST(PumpEvents, WithoutAnInputHandlerTheTapCountsAsFailed) {
+    PumpFixture f;
+    PumpIo io{f.app, f.clock, *f.channel.first.waker(), f.channel.second, {}};
+    EXPECT_EQ(pump_frame(f.state, io, {}).tap_health, platform::TapHealth::Failed);
+}
+
+}  // namespace
+}  // namespace korvix_engine::schedule

@@ -1,0 +1,242 @@
+#include "engine/ecs/schedule/engine_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "engine/formats/tests/log_capture.h"
+#include "engine/formats/tests/scratch_folder.h"
+#include "sim/in_process.h"
+#include "sim/sim_desktop.h"
+#include "sim/world.h"
+
+namespace korvix_engine::schedule {
+namespace {
+
+namespace fs = std::filesystem;
+using formats::testing::file_text;
+using formats::testing::ScratchFolder;
+using namespace std::chrono_literals;
+
+// `run` against a simulated desktop in this process (virtual time), with the
+// process-wide watchers replaced: the test holds the exit instead.
+struct RunFixture {
+    // `run` publishes two paths in the environment; they point into this
+    // fixture's folder and must not outlive it.
+    struct SavedEnvironment {
+        std::optional<std::string> state = value("KORVIX_STATE_PATH");
+        std::optional<std::string> config = value("ONDRIK_CONFIG");
+        static std::optional<std::string> value(const char* name) {
+            const char* v = std::getenv(name);
+            return v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        static void put(const char* name, const std::optional<std::string>& v) {
+            if (v) {
+                ::setenv(name, v->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+        ~SavedEnvironment() {
+            put("KORVIX_STATE_PATH", state);
+            put("ONDRIK_CONFIG", config);
+        }
+    } saved_environment;
+    ScratchFolder folder;
+    std::shared_ptr<korvix::sim::SimDesktop> desktop =
+        std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world(), true);
+    fs::path config = folder / "Korvix" / "engine-config.json";
+    fs::path socket = folder / "engine.sock";
+    std::promise<service::PostEvent> exit_handle;
+    std::function<void()> before_socket;  // runs where the signal watcher would be installed
+
+    RunEnvironment environment() {
+        RunEnvironment env;
+        env.open_desktop = [this](std::function<void()>) -> korvix::Result<std::unique_ptr<platform::macos::Ports>> {
+            return std::unique_ptr<platform::macos::Ports>(korvix::sim::connect_in_process(desktop));
+        };
+        env.exit_on_signal = [this](service::PostEvent post) -> korvix::Status {
+            if (before_socket) before_socket();
+            exit_handle.set_value(std::move(post));
+            return {};
+        };
+        env.watch_parent = [](service::PostEvent) -> korvix::Status { return {}; };
+        return env;
+    }
+    korvix::Result<int, core::EngineError> run() { return run_engine(socket, config, environment()); }
+};
+
+TEST(RunEngine, WithoutAccessibilityTheFilesAreWrittenAndTheStatusIs77) {
+    RunFixture f;
+    f.desktop->set_trust(false);
+    auto status = f.run();
+    ASSERT_TRUE(status) << status.error().display();
+    EXPECT_EQ(*status, 77);
+    EXPECT_EQ(fs::status(f.config.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(file_text(f.config).starts_with("{\n  \"schemaVersion\": 2,")) << file_text(f.config);
+    EXPECT_TRUE(fs::exists(f.folder / "Korvix" / "engine-config.toml"));
+    EXPECT_EQ(std::string(std::getenv("ONDRIK_CONFIG")), (f.folder / "Korvix" / "engine-config.toml").string());
+    EXPECT_EQ(std::string(std::getenv("KORVIX_STATE_PATH")), (f.folder / "Korvix" / "session.json").string());
+    EXPECT_FALSE(fs::exists(f.socket)) << "nothing is started without the permission";
+}
+
+TEST(RunEngine, AnExistingFolderKeepsItsPermissions) {
+    RunFixture f;
+    fs::create_directories(f.config.parent_path());
+    fs::permissions(f.config.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    f.desktop->set_trust(false);
+    ASSERT_TRUE(f.run());
+    EXPECT_EQ(fs::status(f.config.parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(RunEngine, ASchemaOneFileIsKeptOnce) {
+    testing_support::LogCapture log;
+    RunFixture f;
+    f.desktop->set_trust(false);
+    fs::create_directories(f.config.parent_path());
+    const std::string original = R"({"schemaVersion": 1, "gap": 20})";
+    std::ofstream(f.config) << original;
+    ASSERT_TRUE(f.run());
+    const fs::path backup = f.config.string() + ".v1.bak";
+    EXPECT_EQ(file_text(backup), original);
+    EXPECT_NE(file_text(f.config).find("\"schemaVersion\": 2"), std::string::npos);
+    auto kept_lines = [&] {
+        int n = 0;
+        for (const std::string& line : log.lines()) n += line.find("kept the schema 1 configuration") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(kept_lines(), 1);
+    ASSERT_TRUE(f.run());
+    EXPECT_EQ(kept_lines(), 1) << "the normalised file is schema 2 now";
+    EXPECT_EQ(file_text(backup), original);
+}
+
+TEST(RunEngine, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    RunFixture f;
+    f.desktop->set_trust(false);
+    fs::create_directories(f.config.parent_path());
+    const fs::path target = f.folder / "dotfiles" / "korvix.json";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << R"({"schemaVersion": 2, "gap": 20})";
+    fs::create_symlink(target, f.config);
+    ASSERT_TRUE(f.run());
+    EXPECT_TRUE(fs::is_symlink(f.config));
+    EXPECT_NE(file_text(target).find("\"gap\": 20"), std::string::npos);
+    EXPECT_NE(file_text(target).find("\"layoutMode\""), std::string::npos) << "normalised in place";
+}
+
+TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(RunFixture&)> arrange;
+        core::EngineError::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"configuration that does not parse",
+         [](RunFixture& f) {
+             fs::create_directories(f.config.parent_path());
+             std::ofstream(f.config) << "{\"gap\": \"wide\"}";
+         },
+         core::EngineError::Kind::InvalidInput},
+        {"configuration folder below a file",
+         [](RunFixture& f) {
+             std::ofstream(f.folder / "file") << "x";
+             f.config = f.folder / "file" / "engine-config.json";
+         },
+         core::EngineError::Kind::IO},
+        {"a file of the user's own at the socket path",
+         [](RunFixture& f) { std::ofstream(f.socket) << "notes"; },
+         core::EngineError::Kind::InvalidInput},
+        {"socket folder that cannot be made",
+         [](RunFixture& f) {
+             std::ofstream(f.folder / "plain") << "x";
+             f.socket = f.folder / "plain" / "engine.sock";
+         },
+         core::EngineError::Kind::IO},
+    };
+    for (const Case& c : cases) {
+        testing_support::LogCapture log;
+        RunFixture f;
+        c.arrange(f);
+        auto status = f.run();
+        ASSERT_FALSE(status) << c.name;
+        EXPECT_EQ(status.error().kind(), c.kind) << c.name << ": " << status.error().display();
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display()) << c.name;
+        if (fs::is_regular_file(f.socket)) {
+            EXPECT_EQ(file_text(f.socket), "notes") << "never removed";
+        }
+    }
+    RunFixture spaces;
+    spaces.desktop->set_separate_spaces(false);
+    auto refused = spaces.run();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), core::EngineError::invalid_config("Option 'display has separate spaces' disabled."));
+    EXPECT_FALSE(fs::exists(spaces.socket));
+
+    RunFixture root;
+    root.config = "/";
+    auto status = root.run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), core::EngineError::invalid_input("Configuration needs a parent directory"));
+}
+
+TEST(RunEngine, LosingThePermissionBeforeAssemblyAlsoExits77) {
+    RunFixture f;
+    f.before_socket = [&] { f.desktop->set_trust(false); };
+    auto status = f.run();
+    ASSERT_TRUE(status) << status.error().display();
+    EXPECT_EQ(*status, 77);
+    EXPECT_FALSE(fs::exists(f.socket)) << "the socket this run bound is gone";
+}
+
+// One request line to the socket and the reply line.
+std::string ask(const fs::path& socket, const std::string& line) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "";
+    }
+    const std::string request = line + "\n";
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char c;
+    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply.push_back(c);
+    ::close(fd);
+    return reply;
+}
+
+TEST(RunEngine, RunsUntilTheExitAndTakesItsSocketAlong) {
+    RunFixture f;
+    auto running = std::async(std::launch::async, [&] { return f.run(); });
+    service::PostEvent post_exit = f.exit_handle.get_future().get();
+    for (int i = 0; i < 500 && !fs::exists(f.socket); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(f.socket));
+
+    EXPECT_EQ(ask(f.socket, R"({"version":1,"id":"7","action":"status","args":{}})"),
+              R"({"version":1,"id":"7","ok":false,"error":"Unknown action: status"})");
+    EXPECT_EQ(ask(f.socket, R"({"version":2,"id":"8","action":"status","args":{}})"),
+              R"({"version":1,"id":"8","ok":false,"error":"Unsupported protocol version; upgrade app and engine together"})");
+
+    ASSERT_TRUE(post_exit());
+    auto status = running.get();
+    ASSERT_TRUE(status) << status.error().display();
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(fs::exists(f.socket));
+}
+
+}  // namespace
+}  // namespace korvix_engine::schedule

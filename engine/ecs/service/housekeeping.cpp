@@ -1,0 +1,224 @@
+#include "engine/ecs/service/housekeeping.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "base/spdlog.h"
+#include "engine/ecs/session/window_restore.h"
+#include "engine/manager/window_frame.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+using namespace model;
+
+template <class Q>
+bool any_changed(const Q& query) {
+    return !query.is_empty();
+}
+
+bool paused_or_missing(const std::optional<ecs::Res<service::ServiceState>>& state) {
+    return !state || (*state)->paused;
+}
+
+// An empty rectangle is no frame a window can be put back to.
+bool is_known(const layout::Rect& frame) { return layout::width_of(frame) > 0 && layout::height_of(frame) > 0; }
+
+struct StripHolding {
+    bool found = false;
+    bool fixed = false;  // the strip carries FixedProjection
+};
+
+// The strip that holds the window, preferring fixed-layout strips.
+StripHolding strip_holding(StripsQuery& strips, Entity window) {
+    StripHolding any_strip;
+    for (auto [strip, projection] : strips) {
+        if (!strip.contains(window)) continue;
+        if (projection) return {true, true};
+        any_strip.found = true;
+    }
+    return any_strip;
+}
+
+}  // namespace
+
+// ---- Exit ------------------------------------------------------------------------
+
+void exit_teardown(ecs::World& world) {
+    const std::vector<std::int32_t> restored = session::restore_all_windows(world);
+    service::ParkedFrameList& parked = service::process_parked_frames();
+    const auto* state = world.resource<service::ServiceState>();
+    if (state && state->parked_path) {
+        if (auto released = service::release_restored_frames(*state->parked_path, parked, restored); !released)
+            spdlog::debug("parked frames not updated at exit: {}", released.error().message);
+    } else {
+        parked.remove_windows(restored);
+    }
+}
+
+void restore_on_app_exit(ecs::MessageReader<ecs::AppExit> exits, ecs::Commands commands) {
+    if (exits.read().empty()) return;
+    commands.queue([](ecs::World& world) { exit_teardown(world); });
+}
+
+// ---- Status ----------------------------------------------------------------------
+
+void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::RemovedComponents<Window> windows_gone,
+                           ecs::RemovedComponents<FocusedMarker> focus_gone,
+                           ecs::RemovedComponents<Unmanaged> unmanaged_gone,
+                           std::optional<ecs::Res<service::ServiceState>> state,
+                           std::optional<ecs::Res<Notices>> notices, ChangedQuery<Window> windows,
+                           ChangedQuery<Position> positions, ChangedQuery<Bounds> bounds,
+                           ChangedQuery<LayoutStrip> strips, ChangedQuery<Display> displays,
+                           ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged) {
+    // Removals are consumed every pass, so they never count later.
+    const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
+    if (tracker.get().changed) return;
+    const bool changed = removed || (state && state->is_changed()) || (notices && notices->is_changed()) ||
+                         any_changed(windows) || any_changed(positions) || any_changed(bounds) ||
+                         any_changed(strips) || any_changed(displays) || any_changed(focus) || any_changed(unmanaged);
+    if (changed) tracker->changed = true;
+}
+
+// ---- Original frames ------------------------------------------------------------
+
+bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window) {
+    std::optional<layout::Rect> parked = service::take_parked_frame(
+        state.parked_frames, static_cast<std::int32_t>(window.id()), [&]() -> std::optional<std::int32_t> {
+            auto pid = window.pid();
+            return pid ? std::optional<std::int32_t>(*pid) : std::nullopt;
+        });
+    if (state.saved_frames.contains(entity)) return true;
+    if (parked) {
+        state.saved_frames.emplace(entity, *parked);
+        return true;
+    }
+    // Read the frame now: a window's cached frame is all zeros until it is first read.
+    auto frame = window.update_frame();
+    if (!frame || !is_known(*frame)) return false;
+    // Saved frames are where the window really stood, without the paddings.
+    state.saved_frames.emplace(entity,
+                               manager::unpadded_frame(*frame, window.horizontal_padding(), window.vertical_padding()));
+    return true;
+}
+
+void record_original_frames(ecs::Query<Entity, Window, ecs::Added<Window>> added, ecs::Query<Window> windows,
+                            ecs::RemovedComponents<Window> removed, OptionalService state,
+                            ecs::Local<UnrecordedWindows> unrecorded) {
+    if (!state) return;
+    // The map is bookkeeping for restoring windows; nothing waits for it to change.
+    service::ServiceState& service = state->bypass_change_detection();
+    for (Entity gone : removed.read()) {
+        service.saved_frames.erase(gone);
+        unrecorded->entities.erase(gone);
+    }
+    for (auto [entity, window] : added)
+        if (window.window && !record_original_frame(service, entity, *window.window))
+            unrecorded->entities.insert(entity);
+    std::erase_if(unrecorded->entities, [&](Entity entity) {
+        const Window* window = windows.get(entity);
+        if (window == nullptr || !window->window) return true;  // gone meanwhile
+        return record_original_frame(service, entity, *window->window);
+    });
+}
+
+void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> windows, OptionalService state) {
+    const Window* window = windows.get(added.entity());
+    if (!state || window == nullptr || !window->window) return;
+    // A frame still unknown here is recorded by record_original_frames later.
+    record_original_frame(state->bypass_change_detection(), added.entity(), *window->window);
+}
+
+// ---- Parked frames --------------------------------------------------------------
+
+void RecordParkedFrames::operator()(ecs::World& world) {
+    auto* state = world.resource<service::ServiceState>();
+    if (state == nullptr || !state->parked_path) return;
+    if (!recorder) recorder.emplace(state->parked_path);
+    std::vector<service::ParkedFrame> records;
+    for (const LayoutStrip& strip : ecs::Query<LayoutStrip, ecs::With<FixedProjection>>(world)) {
+        for (Entity window_entity : strip.all_windows()) {
+            auto saved = state->saved_frames.find(window_entity);
+            if (saved == state->saved_frames.end()) continue;
+            const Window* window = world.get<Window>(window_entity);
+            if (window == nullptr || !window->window) continue;
+            auto pid = window->window->pid();
+            if (!pid) continue;
+            records.push_back(
+                service::parked_frame_for(static_cast<std::int32_t>(window->window->id()), *pid, saved->second));
+        }
+    }
+    recorder->record(std::move(records));
+}
+
+// ---- Windows that refuse a size ---------------------------------------------------
+
+void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized,
+                          StripsQuery strips, ecs::Query<ecs::Mut<PreferredDimensions>> preferred,
+                          ecs::Commands commands) {
+    if (paused_or_missing(state)) return;
+    for (auto [entity, window, bounds] : resized) {
+        if (!window.window || !strip_holding(strips, entity).found) continue;
+        auto actual = window.window->update_frame();
+        if (!actual) continue;
+        const std::int32_t height = layout::height_of(*actual);
+        if (std::int64_t(bounds.get().height) + 1 >= height) continue;  // at most 1 point taller
+        commands.entity(entity).try_insert(HeightFloor{height});
+        if (auto wanted = preferred.get(entity)) {
+            (*wanted)->height_floor = true;
+            (*wanted)->height = height;
+        }
+        bounds->height = height;
+    }
+}
+
+void learn_minimum_sizes(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized,
+                         StripsQuery strips,
+                         ecs::Query<Entity, ecs::Maybe<MinimumSize>, ecs::Maybe<PendingMinimum>> limits,
+                         ecs::Commands commands) {
+    if (paused_or_missing(state)) return;
+    constexpr std::int64_t tolerance = 8;
+    for (auto [entity, window, bounds] : resized) {
+        if (!window.window) continue;
+        auto [ignored, minimum, pending] = *limits.get(entity);
+        (void)ignored;
+        const StripHolding holding = strip_holding(strips, entity);
+        const bool fixed = holding.found && holding.fixed;
+        if (!fixed && !(holding.found && minimum)) continue;
+        auto actual = window.window->update_frame();
+        if (!actual) continue;
+        const std::int32_t width = layout::width_of(*actual);
+        const std::int32_t height = layout::height_of(*actual);
+        const bool wider = width > std::int64_t(bounds.get().width) + tolerance;
+        const bool taller = height > std::int64_t(bounds.get().height) + tolerance;
+
+        if (wider || taller) {
+            if (!fixed) continue;
+            const PendingMinimum candidate{wider ? width : 0, taller ? height : 0};
+            auto agrees = [&](std::int32_t seen, std::int32_t now) {
+                return (seen == 0) == (now == 0) && std::abs(std::int64_t(seen) - now) <= tolerance;
+            };
+            if (pending && agrees(pending->width, candidate.width) && agrees(pending->height, candidate.height)) {
+                const MinimumSize previous = minimum ? *minimum : MinimumSize{};
+                commands.entity(entity).try_insert(
+                    MinimumSize{wider ? width : previous.width, taller ? height : previous.height});
+                commands.entity(entity).try_remove<PendingMinimum>();
+            } else {
+                commands.entity(entity).try_insert(candidate);
+            }
+            *bounds = Bounds{width, height};
+            continue;
+        }
+        if (minimum && (std::int64_t(width) + tolerance < minimum->width ||
+                        std::int64_t(height) + tolerance < minimum->height)) {
+            commands.entity(entity).try_remove<MinimumSize, PendingMinimum>();
+        } else if (pending) {
+            commands.entity(entity).try_remove<PendingMinimum>();
+        }
+    }
+}
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,99 @@
+#pragma once
+// The bookkeeping the engine service keeps beside the layout:
+//   - restore_on_app_exit: on the exit message, puts every window back and
+//     forgets the parked records of the windows really put back;
+//   - detect_status_changes: notes that the status document must be published;
+//   - record_original_frames (and the observer record_frame_on_window_add): the
+//     frame each window had before the engine managed it, never all zeros;
+//   - record_parked_frames: the saved frames of fixed-layout windows, on file;
+//   - detect_height_floors, learn_minimum_sizes: windows that refuse a size.
+
+#include <optional>
+#include <unordered_set>
+
+#include "ecs/app.h"
+#include "ecs/commands.h"
+#include "ecs/local.h"
+#include "ecs/messages.h"
+#include "ecs/observer.h"
+#include "ecs/query.h"
+#include "ecs/removed_components.h"
+#include "ecs/resource.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/service/parked_frames.h"
+
+namespace korvix_engine::service {
+struct ServiceState;
+}
+
+namespace korvix_engine::service {
+
+using model::Entity;
+using OptionalService = std::optional<ecs::ResMut<service::ServiceState>>;
+
+// ---- Exit ----------------------------------------------------------------------
+
+// Puts the windows back, lifts dimming, clears overlays; of the parked records
+// (in memory and on file) only those of windows really put back are dropped.
+void exit_teardown(ecs::World& world);
+
+void restore_on_app_exit(ecs::MessageReader<ecs::AppExit> exits, ecs::Commands commands);
+
+// ---- Status ----------------------------------------------------------------------
+
+template <class T>
+using ChangedQuery = ecs::Query<Entity, ecs::Changed<T>>;
+
+void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
+                           ecs::RemovedComponents<model::Window> windows_gone,
+                           ecs::RemovedComponents<model::FocusedMarker> focus_gone,
+                           ecs::RemovedComponents<model::Unmanaged> unmanaged_gone,
+                           std::optional<ecs::Res<service::ServiceState>> state,
+                           std::optional<ecs::Res<model::Notices>> notices, ChangedQuery<model::Window> windows,
+                           ChangedQuery<model::Position> positions, ChangedQuery<model::Bounds> bounds,
+                           ChangedQuery<model::LayoutStrip> strips, ChangedQuery<model::Display> displays,
+                           ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged);
+
+// ---- Original frames ------------------------------------------------------------
+
+// Windows whose frame was still unknown (or all zeros) when they came under
+// management; looked at again on every pass until a real frame is read.
+struct UnrecordedWindows {
+    std::unordered_set<Entity> entities;
+};
+
+// The rule for one window: its parked frame when one is recorded for it (taken
+// out of the parked list), else the frame it reads now. True when the map holds
+// a frame for the window afterwards.
+bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window);
+
+void record_original_frames(ecs::Query<Entity, model::Window, ecs::Added<model::Window>> added,
+                            ecs::Query<model::Window> windows, ecs::RemovedComponents<model::Window> removed,
+                            OptionalService state, ecs::Local<UnrecordedWindows> unrecorded);
+
+void record_frame_on_window_add(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,
+                                OptionalService state);
+
+// ---- Parked frames --------------------------------------------------------------
+
+// Writes the saved frames of the windows of fixed-layout strips to the parked
+// file whenever that list changes.
+struct RecordParkedFrames {
+    void operator()(ecs::World& world);
+    std::optional<service::ParkedFrameRecorder> recorder;
+};
+
+// ---- Windows that refuse a size ---------------------------------------------------
+
+using StripsQuery = ecs::Query<model::LayoutStrip, ecs::Maybe<model::FixedProjection>>;
+using ResizedWindows = ecs::Query<Entity, model::Window, ecs::Mut<model::Bounds>, ecs::Changed<model::Bounds>>;
+
+void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized, StripsQuery strips,
+                          ecs::Query<ecs::Mut<model::PreferredDimensions>> preferred, ecs::Commands commands);
+
+void learn_minimum_sizes(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized, StripsQuery strips,
+                         ecs::Query<Entity, ecs::Maybe<model::MinimumSize>, ecs::Maybe<model::PendingMinimum>> limits,
+                         ecs::Commands commands);
+
+}  // namespace korvix_engine::service

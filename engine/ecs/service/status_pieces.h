@@ -1,0 +1,52 @@
+#pragma once
+// The pieces of the status document built from the strips: one group record per
+// column of a scrolling strip, the frame object, and the per-column extents the
+// service turns into capture groups. Objects come out with sorted keys.
+//
+// A group record, compactly (a tabbed stack of two on a 1600 × 1000 display):
+//   {"axis":"horizontal","displayId":1,"focused":true,"frame":{"height":828,"width":800,"x":12,"y":44},
+//    "heightRatio":0.8,"id":"<strip>:17","selectedWindowId":41,"spaceId":3,"tabbed":true,
+//    "visible":true,"widthRatio":0.5,"windowIds":[41,17],"workspace":1}
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "ecs/entity.h"
+#include "ecs/world.h"
+#include "base/json/value.h"
+#include "engine/layout/geometry.h"
+#include "engine/layout/layout_strip.h"
+
+namespace korvix_engine::service {
+
+// {"height","width","x","y"} of the rectangle between two corners.
+korvix::json::Object frame_json(layout::Point min, layout::Point max);
+
+// What the caller knows about the strip's place.
+struct StripPlacement {
+    std::uint32_t display_id = 0;
+    std::optional<layout::Rect> display_bounds;  // none: both ratios are 0.0
+    bool visible = false;                         // the strip is the one shown on its display
+};
+
+// Appends one group record per column of the strip, skipping columns left
+// without members (a window in native full screen is no member).
+void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+                     const StripPlacement& placement, korvix::json::Array& groups);
+
+struct ColumnExtent {
+    std::vector<ecs::Entity> windows;  // in member order
+    layout::Rect size;                 // anchored at the origin
+    bool tabbed = false;               // the column's first window is in a tabbed stack
+};
+
+// Appends one extent per column: the column's size from its first window (the
+// caller's size table first, else its Bounds) on the strip's own axis, and the
+// display's size across it (and on both axes when the window has no size).
+void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip, const layout::Rect& display_bounds,
+                            const std::unordered_map<ecs::Entity, layout::Size>& sizes,
+                            std::vector<ColumnExtent>& extents);
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,180 @@
+#include "engine/ecs/session/session_snapshot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ecs/hierarchy.h"
+#include "ecs/query.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/session/session_matching.h"
+
+namespace korvix_engine::session {
+
+namespace {
+
+using formats::SavedColumn;
+using formats::SavedWindow;
+
+std::string text_or_empty(const manager::EngineResult<std::string>& text) { return text ? *text : std::string(); }
+
+// Rounded to four decimals, halves away from zero.
+double four_decimals(double value) { return std::round(value * 10000.0) / 10000.0; }
+
+class ColumnCapture {
+public:
+    ColumnCapture(ecs::World& world, std::optional<std::int32_t> display_width)
+        : world_(world), display_width_(display_width) {}
+
+    std::optional<SavedColumn> operator()(const layout::StripColumn& column) const {
+        switch (column.kind()) {
+            case layout::ColumnKind::Single:
+                if (auto window = capture(column.window())) return formats::SavedSingle{std::move(*window)};
+                return std::nullopt;
+            case layout::ColumnKind::Fullscren:
+                if (auto window = capture(column.window())) return formats::SavedFullscreen{std::move(*window)};
+                return std::nullopt;
+            case layout::ColumnKind::Tabs:
+                if (auto tabs = capture_tabs(column.tab_windows())) return std::move(*tabs);
+                return std::nullopt;
+            case layout::ColumnKind::Stack: {
+                formats::SavedStack stack;
+                for (const layout::StackEntry& entry : column.entries()) {
+                    if (entry.is_tabs()) {
+                        if (auto tabs = capture_tabs(entry.tab_windows())) stack.rows.emplace_back(std::move(*tabs));
+                    } else if (auto window = capture(entry.window())) {
+                        stack.rows.emplace_back(formats::SavedSingle{std::move(*window)});
+                    }
+                }
+                if (stack.rows.empty()) return std::nullopt;
+                return stack;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<SavedWindow> capture(ecs::Entity window) const {
+        return capture_saved_window(world_, window, display_width_);
+    }
+    std::optional<formats::SavedTabs> capture_tabs(const std::vector<ecs::Entity>& windows) const {
+        formats::SavedTabs tabs;
+        for (ecs::Entity w : windows)
+            if (auto window = capture(w)) tabs.windows.push_back(std::move(*window));
+        if (tabs.windows.empty()) return std::nullopt;
+        return tabs;
+    }
+
+    ecs::World& world_;
+    std::optional<std::int32_t> display_width_;
+};
+
+}  // namespace
+
+std::int32_t usable_min_y(const model::Display& display) {
+    const std::int64_t menubar = display.menubar_height_override.value_or(display.menubar_height);
+    const std::int64_t top = std::max<std::int64_t>(menubar, display.notch_height);
+    return layout::add_sat(display.bounds.min.y, top);
+}
+
+std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity entity,
+                                                std::optional<std::int32_t> display_width) {
+    const model::Window* window = world.get<model::Window>(entity);
+    if (window == nullptr || !window->window) return std::nullopt;
+    const ecs::ChildOf* parent = world.get<ecs::ChildOf>(entity);
+    const model::Application* application = parent ? world.get<model::Application>(parent->parent) : nullptr;
+    if (application == nullptr || !application->application) return std::nullopt;
+    const auto pid = (*window)->pid();
+    if (!pid) return std::nullopt;
+
+    SavedWindow saved;
+    saved.window_id = session::saved_window_id((*window)->id());
+    saved.pid = *pid;
+    const platform::macos::Psn psn = (*application)->psn();
+    saved.psn = formats::ProcessSerialNumber{psn.high, psn.low};
+    saved.bundle_id = (*application)->bundle_id().value_or(std::string());
+    saved.title = text_or_empty((*window)->title());
+    saved.identifier = text_or_empty((*window)->identifier());
+    saved.role = text_or_empty((*window)->role());
+    saved.subrole = text_or_empty((*window)->subrole());
+    const model::Bounds* bounds = world.get<model::Bounds>(entity);
+    if (display_width && *display_width >= 1 && bounds)
+        saved.width_ratio = four_decimals(double(bounds->width) / double(*display_width));
+    return saved;
+}
+
+formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_clock::time_point now) {
+    formats::OndrikState state;
+    state.version = formats::kSessionVersion;
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    state.timestamp = since_epoch > 0 ? static_cast<std::uint64_t>(since_epoch) : 0;
+
+    // Displays, in model order, with the workspaces that hang under each.
+    struct DisplayEntry {
+        ecs::Entity entity;
+        const model::Display* display;
+        bool active;
+        std::vector<std::uint64_t> workspace_ids;
+    };
+    std::vector<DisplayEntry> displays;
+    for (auto [entity, display, active] : ecs::Query<ecs::Entity, model::Display, ecs::Maybe<model::ActiveDisplayMarker>>(world)) {
+        displays.push_back({entity, &display, active != nullptr, {}});
+        if (active && !state.active_display_id) state.active_display_id = display.id;
+    }
+    auto display_of = [&](ecs::Entity e) -> DisplayEntry* {
+        for (DisplayEntry& d : displays)
+            if (d.entity == e) return &d;
+        return nullptr;
+    };
+
+    // Workspaces in the order their id is first met.
+    std::vector<formats::SavedWorkspace> workspaces;
+    std::unordered_map<std::uint64_t, std::size_t> workspace_index;
+    using StripQuery = ecs::Query<layout::LayoutStrip, ecs::Maybe<ecs::ChildOf>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
+    for (auto [strip, parent, active] : StripQuery(world)) {
+        DisplayEntry* display = parent ? display_of(parent->parent) : nullptr;
+        std::optional<std::uint32_t> display_id;
+        if (display) {
+            display_id = display->display->id;
+            auto& ids = display->workspace_ids;
+            if (std::find(ids.begin(), ids.end(), strip.id) == ids.end()) ids.push_back(strip.id);
+        }
+        std::optional<std::int32_t> display_width;
+        if (const model::Display* parent_display = parent ? world.get<model::Display>(parent->parent) : nullptr)
+            display_width = layout::width_of(parent_display->bounds);
+
+        formats::SavedStrip saved{strip.virtual_index, {}};
+        const ColumnCapture capture(world, display_width);
+        for (const layout::StripColumn& column : strip.columns)
+            if (auto converted = capture(column)) saved.columns.push_back(std::move(*converted));
+
+        auto [found, inserted] = workspace_index.try_emplace(strip.id, workspaces.size());
+        if (inserted) workspaces.push_back(formats::SavedWorkspace{strip.id, display_id, std::nullopt, {}});
+        formats::SavedWorkspace& workspace = workspaces[found->second];
+        if (!workspace.display_id) workspace.display_id = display_id;
+        if (active) workspace.active_virtual_index = strip.virtual_index;
+        workspace.strips.push_back(std::move(saved));
+    }
+    for (formats::SavedWorkspace& workspace : workspaces)
+        std::stable_sort(workspace.strips.begin(), workspace.strips.end(),
+                         [](const formats::SavedStrip& a, const formats::SavedStrip& b) {
+                             return a.virtual_index < b.virtual_index;
+                         });
+    state.workspaces = std::move(workspaces);
+
+    for (DisplayEntry& entry : displays) {
+        const model::Display& display = *entry.display;
+        formats::SavedDisplay saved;
+        saved.display_id = display.id;
+        saved.bounds = {display.bounds.min.x, usable_min_y(display), display.bounds.max.x, display.bounds.max.y};
+        saved.active = entry.active;
+        saved.workspace_ids = std::move(entry.workspace_ids);
+        state.displays.push_back(std::move(saved));
+    }
+    return state;
+}
+
+}  // namespace korvix_engine::session

@@ -1,0 +1,205 @@
+#include "engine/ecs/window_state/marker_observers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/spdlog.h"
+#include "engine/manager/display.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::window_state {
+
+namespace marker_detail {
+
+using namespace model;
+namespace macos = platform::macos;
+
+bool paused(const OptionalService& service) { return service && (*service)->paused; }
+
+// Rounded half away from zero and held to what a display inset can be.
+std::uint32_t inset_of(double value) {
+    return static_cast<std::uint32_t>(std::max(0, layout::round_half_away_clamp_i32(value)));
+}
+
+}  // namespace marker_detail
+
+// ---- Pure decisions ----------------------------------------------------------
+
+std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high) {
+    using namespace marker_detail;
+    return std::max<std::int64_t>(0, std::min(right, high) - std::max(left, low));
+}
+
+model::DockPosition dock_from_visible_frame(const model::Display& display, const platform::macos::Rect& visible) {
+    using namespace marker_detail;
+    using layout::round_half_away_clamp_i32;
+    const std::int64_t half_width = round_half_away_clamp_i32(visible.size.width) / 2;
+    const std::int64_t half_height = round_half_away_clamp_i32(visible.size.height) / 2;
+    const std::int64_t centre_x = round_half_away_clamp_i32(visible.origin.x + visible.size.width / 2);
+    const layout::Rect& frame = display.bounds;
+    auto thickness = [](std::int64_t value) { return korvix::saturate_i32(value); };
+    if (frame.min.x < centre_x - half_width)
+        return {DockPosition::Edge::Left, thickness(centre_x - half_width - frame.min.x)};
+    if (2 * half_width < std::int64_t{frame.max.x} - frame.min.x)
+        return {DockPosition::Edge::Right, thickness(frame.max.x - (centre_x + half_width))};
+    const std::int64_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
+    const std::int64_t top = std::max<std::int64_t>(menu_bar, display.notch_height);
+    const std::int64_t available = std::int64_t{frame.max.y} - frame.min.y - top;
+    if (2 * half_height < available) return {DockPosition::Edge::Bottom, thickness(available - 2 * half_height)};
+    return {DockPosition::Edge::Hidden, 0};
+}
+
+ScreenInsets read_screen_insets(const model::Display& display, std::span<const platform::macos::ScreenInfo> screens) {
+    using namespace marker_detail;
+    ScreenInsets insets;
+    Display measured = display;
+    for (const macos::ScreenInfo& screen : screens) {
+        if (screen.number != display.id) continue;
+        insets.notch_height = inset_of(screen.safe_area_top);
+        measured.notch_height = *insets.notch_height;
+        spdlog::debug("notch on display {}: {}", display.id, screen.safe_area_top);
+    }
+    for (const macos::ScreenInfo& screen : screens)
+        if (screen.number == display.id) insets.dock = dock_from_visible_frame(measured, screen.visible_frame);
+    return insets;
+}
+
+bool same_dock(const model::DockPosition& a, const model::DockPosition& b) {
+    using namespace marker_detail;
+    return a.edge == b.edge && (a.edge == DockPosition::Edge::Hidden || a.size == b.size);
+}
+
+// ---- Observers -----------------------------------------------------------------
+
+void requeue_stray_focus(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,
+                         ecs::Query<Entity, model::StrayFocusEvent> strays, ecs::Commands commands) {
+    using namespace marker_detail;
+    const Window* window = windows.get(added.entity());
+    if (!window) return;
+    const auto id = static_cast<platform::WindowId>((*window)->id());
+    for (auto [holder, stray] : strays) {
+        if (stray.window_id != id) continue;
+        spdlog::debug("Re-queueing lost focus event for window id {}.", id);
+        commands.trigger(RequeueEvent{platform::events::WindowFocused{id}});
+        commands.entity(holder).try_despawn();
+    }
+}
+
+void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, OptionalService service,
+                          ecs::Query<model::Window, ecs::Maybe<model::Unmanaged>> windows, ActiveStrips active_strips,
+                          std::optional<ecs::Res<model::DarkMode>> dark, ecs::Res<config::Config> config,
+                          std::optional<ecs::Res<model::WindowManager>> window_manager) {
+    using namespace marker_detail;
+    if (paused(service)) return;
+    const Entity w = removed.entity();
+    auto found = windows.get(w);
+    if (!found) return;
+    const auto& [window, unmanaged] = *found;
+    if (unmanaged) return;
+    auto strip = active_strips.first();
+    if (!strip || !strip->contains(w)) return;
+    const auto opacity = config->dim_opacity(dark && (*dark)->dark);
+    if (!opacity || !window_manager) return;
+    const macos::WindowId id = window->id();
+    (*window_manager)->api->dim_windows(std::span(&id, 1), *opacity);
+}
+
+void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, OptionalService service,
+                          ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
+                          ActiveStrips active_strips, ActiveDisplays displays,
+                          ecs::Query<model::Position, model::Bounds> frames) {
+    using namespace marker_detail;
+    if (paused(service)) return;
+    const Entity w = request->window;
+    auto target = windows.get(w);
+    if (!target) return;
+    if (request->neighbours) {
+        auto display = displays.first();
+        auto strip = active_strips.first();
+        if (display && strip) {
+            const auto& [entity, info, dock] = *display;
+            const std::optional<DockPosition> dock_position = dock ? std::optional<DockPosition>(*dock) : std::nullopt;
+            const layout::Rect usable = manager::display::actual_display_bounds(info, dock_position, *config);
+            for (Entity v : strip->all_windows()) {
+                if (v == w) continue;
+                auto other = windows.get(v);
+                auto frame = frames.get(v);
+                if (!other || !frame) continue;
+                const auto& [position, bounds] = *frame;
+                const std::int64_t x = position.x, far = x + bounds.width;
+                if (visible_extent(std::min(x, far), std::max(x, far), usable.min.x, usable.max.x) > 50)
+                    std::get<1>(*other)->raise_without_focus();
+            }
+        }
+    }
+    std::get<1>(*target)->raise_without_focus();
+}
+
+void forward_event_trigger(ecs::Trigger<model::RequeueEvent> request, ecs::MessageWriter<platform::Event> events) {
+    using namespace marker_detail;
+    events.write(request->event);
+}
+
+void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const model::DockPosition* current_dock,
+                         std::span<const platform::macos::ScreenInfo> screens, const config::Config* config,
+                         ecs::Commands& commands) {
+    using namespace marker_detail;
+    const ScreenInsets insets = read_screen_insets(display.get(), screens);
+    if (insets.notch_height) display->notch_height = *insets.notch_height;
+    if (insets.dock) {
+        spdlog::debug("dock on display {}: {}", display.get().id, static_cast<int>(insets.dock->edge));
+        if (!current_dock || !same_dock(*current_dock, *insets.dock)) commands.entity(entity).try_insert(*insets.dock);
+    }
+    if (config) {
+        const auto configured = config->menubar_height();
+        display->menubar_height_override = configured ? std::optional<std::uint32_t>(*configured) : std::nullopt;
+    }
+}
+
+void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
+                            ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<model::DockPosition>> displays,
+                            std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
+                            ecs::Commands commands) {
+    using namespace marker_detail;
+    std::vector<macos::ScreenInfo> screens;
+    if (platform) screens = (*platform)->handlers->ports().displays().screens();
+    const config::Config* configuration = config ? &**config : nullptr;
+    for (auto [entity, display, dock] : displays) {
+        // A refresh aimed at one display reads that one; an untargeted one, all.
+        if (refresh.has_target() && entity != refresh.target()) continue;
+        apply_screen_insets(entity, display, dock, screens, configuration, commands);
+    }
+}
+
+void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, OptionalService service,
+                          ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
+                          Applications applications, FocusedWindows focused, ecs::Commands commands) {
+    using namespace marker_detail;
+    if (paused(service)) return;
+    const Entity w = request->window;
+    for (Entity other : verifying)
+        if (other != w) commands.entity(other).try_remove<VerifyFocus, Timeout>();
+    auto window = windows.get(w);
+    if (!window) return;
+    auto app_of = [&](const WindowLookup::Item& item) -> const Application* {
+        const ecs::ChildOf* parent = std::get<2>(item);
+        return parent ? applications.get(parent->parent) : nullptr;
+    };
+    const Application* app = app_of(*window);
+    if (!app) return;
+    const Window& handle = std::get<1>(*window);
+    if (!request->raise) {
+        if (auto current = focused.first()) {
+            if (auto current_window = windows.get(*current)) {
+                if (const Application* current_app = app_of(*current_window)) {
+                    handle->focus_without_raise((*app)->psn(), *std::get<1>(*current_window), (*current_app)->psn());
+                    return;
+                }
+            }
+        }
+    }
+    handle->focus_with_raise((*app)->psn());
+}
+
+}  // namespace korvix_engine::window_state

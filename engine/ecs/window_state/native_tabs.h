@@ -1,0 +1,87 @@
+#pragma once
+// Native tabs: to the window server every tab of an application's tabbed window
+// is a window of its own, and only the front one is on screen. Two systems fold
+// such siblings into one Tabs column: adopt_tabbed_windows when a window is
+// spawned at the place of a hidden older sibling, and fold_stray_native_tabs,
+// once a second, for a hidden lone column sitting exactly under a visible column
+// of the same application.
+
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ecs/commands.h"
+#include "ecs/hierarchy.h"
+#include "ecs/query.h"
+#include "ecs/resource.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+
+namespace korvix_engine::window_state {
+
+using model::Entity;
+namespace macos = platform::macos;
+
+// True when `on_screen` holds the id and, unless `application_ids` is empty, so
+// does `application_ids`: whether a window is visible.
+bool contains_in_both(std::span<const macos::WindowId> application_ids, std::span<const macos::WindowId> on_screen,
+                      macos::WindowId id);
+
+// Two points or sizes whose coordinates each differ by at most 1.
+bool near(layout::Point a, layout::Point b);
+bool near(layout::Size a, layout::Size b);
+
+// A display's bounds with the top moved down below the menu bar or the notch.
+layout::Rect tab_display_area(const model::Display& display);
+
+// A same-application window of the active strip whose size is near the new window's.
+struct TabCandidate {
+    Entity window;
+    layout::Point position;
+    layout::Size size;
+    bool visible = false;
+};
+
+// The window a new window at `position` is a native tab of: the first hidden
+// candidate at a near position; else, nearest in x first, the first candidate
+// not wholly inside the display area, when that one is hidden. None otherwise.
+std::optional<Entity> tab_leader(layout::Point position, std::span<const TabCandidate> candidates,
+                                 const layout::Rect& display_area);
+
+// A column head of the active strip, as fold_stray_native_tabs sees it.
+struct HeadRecord {
+    Entity window;
+    layout::Point position;
+    layout::Size size;
+    bool visible = false;
+    Entity application;
+    bool alone = false;  // the only window of a Single column
+};
+
+// (hidden lone head, visible head it folds into), in record order: each hidden
+// lone head goes to the first other visible head of its application with a
+// near position and size.
+std::vector<std::pair<Entity, Entity>> stray_tab_folds(std::span<const HeadRecord> heads);
+
+// ---- Systems ----------------------------------------------------------------------
+
+using TabWindows = ecs::Query<Entity, model::Window, model::Position, model::Bounds, ecs::ChildOf,
+                              ecs::Without<model::Unmanaged>, ecs::Without<model::RepositionMarker>,
+                              ecs::Without<model::ResizeMarker>>;
+using TabStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
+
+void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs::ChildOf, ecs::Added<model::Window>>
+                              added,
+                          TabWindows candidates, ecs::Query<model::Application> applications, TabStrips strips,
+                          ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
+                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
+
+void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
+                            std::optional<ecs::Res<model::WindowManager>> window_manager,
+                            std::optional<ecs::Res<model::MissionControlActive>> mission_control,
+                            ecs::Commands commands);
+
+}  // namespace korvix_engine::window_state

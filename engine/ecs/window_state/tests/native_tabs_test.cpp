@@ -1,0 +1,193 @@
+#include "engine/ecs/window_state/native_tabs.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ecs/tests/placement_fixture.h"
+
+namespace korvix_engine::window_state {
+namespace {
+
+using namespace testing;
+using layout::ColumnKind;
+using layout::StripColumn;
+using model::Entity;
+
+// ---- Pure decisions -----------------------------------------------------------------
+
+TEST(NativeTabDecisions, VisibilityAndNearness) {
+    const std::vector<macos::WindowId> on_screen = {1, 2};
+    EXPECT_TRUE(contains_in_both({}, on_screen, 1)) << "an empty application list does not hide anything";
+    EXPECT_TRUE(contains_in_both(std::vector<macos::WindowId>{1}, on_screen, 1));
+    EXPECT_FALSE(contains_in_both(std::vector<macos::WindowId>{2}, on_screen, 1));
+    EXPECT_FALSE(contains_in_both({}, on_screen, 3));
+
+    EXPECT_TRUE(near(layout::Point{10, 10}, layout::Point{11, 9}));
+    EXPECT_FALSE(near(layout::Point{10, 10}, layout::Point{12, 10}));
+    EXPECT_FALSE(near(layout::Size{500, 400}, layout::Size{500, 402}));
+    EXPECT_TRUE(near(layout::Point{INT32_MIN, 0}, layout::Point{INT32_MIN + 1, 0}));
+}
+
+TEST(NativeTabDecisions, TabLeader) {
+    const layout::Rect area{{0, 25}, {1600, 1000}};
+    const Entity a{1, 0}, b{2, 0};
+    const layout::Size size{600, 800};
+    struct Case {
+        const char* what;
+        std::vector<TabCandidate> candidates;
+        std::optional<Entity> leader;
+    };
+    const std::vector<Case> cases = {
+        {"hidden at the same place", {{a, {100, 100}, size, false}}, a},
+        {"hidden one point off", {{a, {101, 99}, size, false}}, a},
+        {"shown at the same place", {{a, {100, 100}, size, true}}, std::nullopt},
+        {"hidden, 30 points away, inside the display", {{a, {130, 100}, size, false}}, std::nullopt},
+        {"hidden, sticking out of the display", {{a, {1200, 100}, size, false}}, a},
+        {"shown, sticking out of the display", {{a, {1200, 100}, size, true}}, std::nullopt},
+        {"the nearest outside one decides",
+         {{b, {-1400, 100}, size, false}, {a, {1200, 100}, size, true}},
+         std::nullopt},
+        {"the nearest outside one decides, hidden",
+         {{a, {-700, 100}, size, false}, {b, {1200, 100}, size, true}},
+         a},
+        {"a near hidden one comes before any outside one",
+         {{b, {1200, 100}, size, false}, {a, {100, 100}, size, false}},
+         a},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tab_leader({100, 100}, c.candidates, area), c.leader) << c.what;
+}
+
+TEST(NativeTabDecisions, StrayTabFolds) {
+    const Entity app{9, 0}, other_app{8, 0};
+    const Entity hidden{1, 0}, shown{2, 0};
+    const layout::Size size{600, 800};
+    struct Case {
+        const char* what;
+        std::vector<HeadRecord> heads;
+        std::vector<std::pair<Entity, Entity>> folds;
+    };
+    const std::vector<Case> cases = {
+        {"same frame", {{hidden, {100, 100}, size, false, app, true}, {shown, {100, 100}, size, true, app, true}},
+         {{hidden, shown}}},
+        {"one point off", {{hidden, {101, 100}, size, false, app, true}, {shown, {100, 101}, size, true, app, true}},
+         {{hidden, shown}}},
+        {"two points off", {{hidden, {102, 100}, size, false, app, true}, {shown, {100, 100}, size, true, app, true}},
+         {}},
+        {"another size", {{hidden, {100, 100}, {600, 700}, false, app, true}, {shown, {100, 100}, size, true, app, true}},
+         {}},
+        {"another application",
+         {{hidden, {100, 100}, size, false, other_app, true}, {shown, {100, 100}, size, true, app, true}},
+         {}},
+        {"not alone in its column",
+         {{hidden, {100, 100}, size, false, app, false}, {shown, {100, 100}, size, true, app, true}},
+         {}},
+        {"both shown", {{hidden, {100, 100}, size, true, app, true}, {shown, {100, 100}, size, true, app, true}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stray_tab_folds(c.heads), c.folds) << c.what;
+}
+
+// ---- adopt_tabbed_windows ------------------------------------------------------------------
+
+// An older window of the application in the strip, then a new one at `frame`.
+struct TabScene : PlacementFixture {
+    Entity old;
+    explicit TabScene(const std::string& toml = "[options]\n") : PlacementFixture(toml) {
+        old = window(1, frame_of(100, 100, 600, 800)).first;
+        world().get_mut<model::LayoutStrip>(strip)->append_window(old);
+        frame();
+        requeued.clear();
+        focus_requests.clear();
+    }
+    Entity open(macos::WindowId id, layout::Rect frame_rect, std::optional<Entity> app_entity = {}) {
+        Entity fresh = window(id, frame_rect, app_entity).first;
+        frame();
+        return fresh;
+    }
+};
+
+TEST(AdoptTabbedWindows, ANewTabJoinsTheHiddenWindowAtItsPlaceAndTakesTheFocus) {
+    TabScene f;
+    f.window_manager->on_screen = std::vector<macos::WindowId>{2};  // the old front tab went off screen
+    Entity tab = f.open(2, frame_of(100, 100, 600, 800));
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns;
+    ASSERT_EQ(columns.size(), 1u);
+    ASSERT_EQ(columns[0].kind(), ColumnKind::Tabs);
+    EXPECT_EQ(columns[0].tab_windows(), (std::vector<Entity>{tab, f.old})) << "the new tab in front";
+    ASSERT_EQ(f.focus_requests.size(), 1u);
+    EXPECT_EQ(f.focus_requests[0].window, tab);
+    EXPECT_FALSE(f.focus_requests[0].raise);
+    EXPECT_TRUE(f.requeued.empty()) << "placement leaves a tab to its group";
+}
+
+TEST(AdoptTabbedWindows, SeparateWindowsStayInColumnsOfTheirOwn) {
+    struct Case {
+        const char* what;
+        std::optional<std::vector<macos::WindowId>> on_screen;
+        layout::Rect frame;
+        bool other_application;
+    };
+    const std::vector<Case> cases = {
+        {"the old window is still on screen", std::vector<macos::WindowId>{1, 2}, frame_of(100, 100, 600, 800), false},
+        {"30 points away", std::vector<macos::WindowId>{2}, frame_of(130, 100, 600, 800), false},
+        {"another application", std::vector<macos::WindowId>{2}, frame_of(100, 100, 600, 800), true},
+        {"the on-screen list cannot be read", std::nullopt, frame_of(100, 100, 600, 800), false},
+    };
+    for (const auto& c : cases) {
+        TabScene f;
+        f.window_manager->on_screen = c.on_screen;
+        std::optional<Entity> app_entity;
+        if (c.other_application) app_entity = f.model.application(200, "com.example.other");
+        f.open(2, c.frame, app_entity);
+        EXPECT_EQ(f.columns().size(), 2u) << c.what;
+        EXPECT_TRUE(f.focus_requests.empty()) << c.what;
+    }
+}
+
+TEST(AdoptTabbedWindows, DisabledNativeTabsGiveEveryTabItsOwnColumn) {
+    TabScene f("[options]\ndisable_native_tabs = true\n");
+    f.window_manager->on_screen = std::vector<macos::WindowId>{2};
+    f.open(2, frame_of(100, 100, 600, 800));
+    EXPECT_EQ(f.columns().size(), 2u);
+}
+
+// ---- fold_stray_native_tabs -------------------------------------------------------------------
+
+struct StrayScene : PlacementFixture {
+    Entity shown, hidden;
+    StrayScene(layout::Rect hidden_frame) {
+        app.add_systems(ecs::Phase::Update, ecs::system("fold_stray_native_tabs", fold_stray_native_tabs));
+        shown = window(1, frame_of(100, 100, 600, 800)).first;
+        hidden = window(2, hidden_frame).first;
+        world().get_mut<model::LayoutStrip>(strip)->append_window(shown);
+        world().get_mut<model::LayoutStrip>(strip)->append_window(hidden);
+        frame();  // taken in while the on-screen list cannot be read: nothing folds yet
+        window_manager->on_screen = std::vector<macos::WindowId>{1};
+    }
+};
+
+TEST(FoldStrayNativeTabs, AHiddenLoneColumnUnderAShownOneIsFolded) {
+    StrayScene f(frame_of(101, 100, 600, 800));
+    f.frame();
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns;
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].kind(), ColumnKind::Tabs);
+    EXPECT_TRUE(f.world().has<model::ReshuffleAroundMarker>(f.hidden)) << "the strip is laid out around the fold";
+
+    StrayScene apart(frame_of(102, 100, 600, 800));
+    apart.frame();
+    EXPECT_EQ(apart.columns().size(), 2u);
+}
+
+TEST(FoldStrayNativeTabs, NothingIsFoldedWhileMissionControlShows) {
+    StrayScene f(frame_of(100, 100, 600, 800));
+    f.world().insert_resource(model::MissionControlActive{true});
+    f.frame();
+    EXPECT_EQ(f.columns().size(), 2u);
+    f.world().insert_resource(model::MissionControlActive{false});
+    f.frame();
+    EXPECT_EQ(f.columns().size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvix_engine::window_state
