@@ -1,12 +1,30 @@
 #include "engine/main/run_engine.h"
 
 #include "engine/ecs/schedule/engine_run.h"
+#include "engine/manager/panic_restore.h"
+#include "engine/service/process_watchers.h"
+#include "sim/wire/desktop_ports.h"
 
 namespace korvix_engine::main {
 
+namespace {
+
+// The one place that chooses the desktop: the korvix-sim daemon at
+// KORVIX_SIM_SOCKET, else one in this process.
+schedule::RunEnvironment process_run_environment() {
+    schedule::RunEnvironment environment;
+    environment.open_desktop = [](std::function<void()> on_lost) { return korvix::sim::open_desktop_ports(on_lost); };
+    environment.exit_on_signal = service::install_exit_on_signal;
+    environment.watch_parent = service::watch_parent_process;
+    environment.install_crash_hook = manager::install_panic_restore;
+    return environment;
+}
+
+}  // namespace
+
 korvix::Result<int, core::EngineError> run_engine(const SubCmd::Run& command,
                                                   config::KeyboardLayoutService* keyboard_layouts) {
-    schedule::RunEnvironment environment = schedule::process_run_environment();
+    schedule::RunEnvironment environment = process_run_environment();
     environment.keyboard_layouts = keyboard_layouts;
     return schedule::run_engine(command.socket, command.config, environment);
 }

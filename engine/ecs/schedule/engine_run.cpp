@@ -22,15 +22,12 @@
 #include "base/json/reader.h"
 #include "engine/formats/profiles_file.h"
 #include "engine/formats/toml_renderer.h"
-#include "engine/manager/panic_restore.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_gates.h"
 #include "engine/service/parked_frames.h"
-#include "engine/service/process_watchers.h"
 #include "engine/service/service_state.h"
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
-#include "sim/wire/desktop_ports.h"
 
 namespace korvix_engine::schedule {
 
@@ -133,15 +130,6 @@ std::optional<RunPaths> derive_run_paths(const fs::path& config) {
     paths.parked = service::parked_path_for(config);
     paths.session = paths.folder / "session.json";
     return paths;
-}
-
-RunEnvironment process_run_environment() {
-    RunEnvironment environment;
-    environment.open_desktop = [](std::function<void()> on_lost) { return korvix::sim::open_desktop_ports(on_lost); };
-    environment.exit_on_signal = service::install_exit_on_signal;
-    environment.watch_parent = service::watch_parent_process;
-    environment.install_crash_hook = manager::install_panic_restore;
-    return environment;
 }
 
 RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEnvironment& environment) {

@@ -46,7 +46,8 @@ struct RunPaths {
 // None when C names no file (empty, or a root).
 std::optional<RunPaths> derive_run_paths(const std::filesystem::path& config);
 
-// What `run` takes from its surroundings; the defaults serve the real process.
+// What `run` takes from its surroundings; the program's entry fills it for the
+// real process (engine/main), tests with their own desktop.
 struct RunEnvironment {
     using OpenDesktop = std::function<korvix::Result<std::unique_ptr<platform::macos::Ports>>(
         std::function<void()> on_lost)>;
@@ -65,12 +66,9 @@ struct RunEnvironment {
     std::shared_ptr<const ecs::Clock> clock;
 };
 
-// The environment of the real process.
-RunEnvironment process_run_environment();
-
 // The exit status (0, or 77 without the Accessibility permission), or the error to report.
 korvix::Result<int, core::EngineError> run_engine(const std::filesystem::path& socket,
                                                   const std::filesystem::path& config,
-                                                  const RunEnvironment& environment = process_run_environment());
+                                                  const RunEnvironment& environment);
 
 }  // namespace korvix_engine::schedule
