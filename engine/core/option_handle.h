@@ -3,7 +3,7 @@
 // system reads. Copies of a handle share one cell holding the current snapshot
 // of the option model; a reload builds a complete new snapshot and swaps it in,
 // so readers never see a half-updated configuration and never wait for a writer.
-// Reading and reloading from TOML: engine/formats/option_loading.h.
+// Reading and reloading from TOML: option_loading.h, in the formats library.
 
 #include <memory>
 #include <optional>

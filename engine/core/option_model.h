@@ -3,7 +3,7 @@
 // table, as plain values. Readers store only what the text gives (a missing key
 // stays unset); defaults, fallbacks from the newer tables to the older [options]
 // keys, and clamps are applied where values are used (option_handle.h,
-// motion_settings.h). Read from TOML in engine/formats/config_toml_reader.h.
+// motion_settings.h). Read from TOML in config_toml_reader.h, in the formats library.
 
 #include <cstdint>
 #include <map>
