@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/core/overlays/panel_policies.h"
+#include "app/core/overlays/tab_strip_placement.h"
+
+namespace korvix_app::overlays {
+namespace {
+
+using engine_link::EngineState;
+using geometry::Rect;
+
+EngineState::ManagedWindow member(std::int64_t id, bool focused, std::optional<EngineState::Frame> frame) {
+    EngineState::ManagedWindow w;
+    w.id = id;
+    w.focused = focused;
+    w.frame = frame;
+    return w;
+}
+
+TEST(TabStripPlacement, SelectedTabAndItsBand) {
+    EngineState::Group group;
+    group.windowIds = {7, 1, 2, 3};
+    group.frame = {100, 200, 600, 700};
+    const std::vector<EngineState::ManagedWindow> windows = {
+        member(1, false, EngineState::Frame{110, 260, 500, 600}),
+        member(2, true, EngineState::Frame{120, 250, 400, 600}),
+        member(3, false, std::nullopt),
+    };
+    // Focused member first; without focus the first listed member (7 is unknown).
+    EXPECT_EQ(TabStripPlacement::selectedWindowID(group, windows), 2);
+    EXPECT_EQ(TabStripPlacement::rect(group, windows), (Rect{120, 222, 400, 28}));
+    auto unfocused = windows;
+    unfocused[1].focused = false;
+    EXPECT_EQ(TabStripPlacement::selectedWindowID(group, unfocused), 1);
+
+    // The engine's selection wins even for a window the state does not list;
+    // the band then falls back to the top of the column.
+    group.selectedWindowId = 99;
+    EXPECT_EQ(TabStripPlacement::selectedWindowID(group, windows), 99);
+    EXPECT_EQ(TabStripPlacement::rect(group, windows), (Rect{100, 200, 600, 28}));
+    group.selectedWindowId = 3;  // known, but without a frame
+    EXPECT_EQ(TabStripPlacement::rect(group, windows), (Rect{100, 200, 600, 28}));
+
+    group.selectedWindowId.reset();
+    group.windowIds = {8, 9};
+    EXPECT_EQ(TabStripPlacement::selectedWindowID(group, windows), std::nullopt);
+}
+
+TEST(ScreenGeometry, EngineRectanglesTurnIntoScreenRectangles) {
+    EXPECT_EQ(ScreenGeometry::appKitRect({100, 25, 300, 200}, 900), (Rect{100, 675, 300, 200}));
+    EXPECT_EQ(ScreenGeometry::appKitRect({-1440, -300, 100, 100}, 900), (Rect{-1440, 1100, 100, 100}));
+    EXPECT_EQ(ScreenGeometry::appKitRect({0, 0, 10, 10}, 0), (Rect{0, -10, 10, 10}));
+}
+
+TEST(StripReorder, DropIndexCountsTheCentresBeforeTheDraggedOne) {
+    const std::vector<double> centers = {50, 150, 250};
+    EXPECT_EQ(StripReorder::target(centers, 0, 120), 1);
+    EXPECT_EQ(StripReorder::target(centers, 0, 200), 1);  // level with the third centre, which does not count
+    EXPECT_EQ(StripReorder::target(centers, 0, 201), 2);
+    EXPECT_EQ(StripReorder::target(centers, 0, -80), 0);
+    EXPECT_EQ(StripReorder::target(centers, 2, -150), 1);
+    EXPECT_EQ(StripReorder::target(centers, -1, 500), -1);
+    EXPECT_EQ(StripReorder::target(centers, 3, 500), 3);
+}
+
+TEST(PanelPolicies, OverviewLifetimeAndMenuPanelDismissal) {
+    EXPECT_FALSE(OverviewLifecycle::shouldClose(true, false));
+    EXPECT_TRUE(OverviewLifecycle::shouldClose(false, false));
+    EXPECT_TRUE(OverviewLifecycle::shouldClose(true, true));
+
+    using W = MenuPanelPolicy::WindowInfo;
+    struct Case {
+        std::vector<W> windows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{{"SwiftUI.MenuBarExtraWindow", false, false}}, false},  // hidden
+        {{{"SwiftUI.MenuBarExtraWindow", true, false}}, true},
+        {{{"OverviewPanel", true, true}}, false},
+        {{{"NSPanel", true, false}}, false},  // not key
+        {{{"NSPanel", true, true}}, true},
+        {{{"NSPanelX", true, true}}, false},
+        {{{"NSWindow", true, true}, {"HUDPanel", true, true}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MenuPanelPolicy::shouldClickStatusItem(c.windows), c.expected);
+    EXPECT_TRUE(MenuPanelPolicy::isPanel({"MenuBarExtra", false, false}));  // visibility is not its business
+}
+
+}  // namespace
+}  // namespace korvix_app::overlays
