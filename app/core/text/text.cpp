@@ -192,4 +192,100 @@ std::string isolated(std::string_view s) {
     return out;
 }
 
+namespace {
+
+bool isBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isWhiteSpaceScalar(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool isAlphanumericScalar(char32_t c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Calls `visit(scalar, byteOffset, byteLength)` for each scalar of well-formed
+// UTF-8; an ill-formed byte counts as one scalar U+FFFD.
+template <class Visit>
+void forEachScalar(std::string_view s, Visit&& visit) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        char32_t c = 0xFFFD;
+        if (length == 1) {
+            c = b;
+        } else if (length > 1 && i + length <= s.size()) {
+            c = b & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(s[i + k]);
+                if ((next & 0xC0) != 0x80) {
+                    length = 0;
+                    break;
+                }
+                c = (c << 6) | (next & 0x3F);
+            }
+        } else {
+            length = 0;
+        }
+        if (length == 0) {
+            c = 0xFFFD;
+            length = 1;
+        }
+        visit(c, i, length);
+        i += length;
+    }
+}
+
+}  // namespace
+
+std::string composable(std::string_view s) {
+    bool hasControls = false;
+    forEachScalar(s, [&](char32_t c, std::size_t, std::size_t) { hasControls = hasControls || isBidiControl(c); });
+    if (!hasControls) return std::string(s);
+    std::string bare;
+    bare.reserve(s.size());
+    forEachScalar(s, [&](char32_t c, std::size_t at, std::size_t length) {
+        if (!isBidiControl(c)) bare.append(s.substr(at, length));
+    });
+    return isolated(bare);
+}
+
+std::vector<std::string> whitespaceWords(std::string_view s) {
+    std::vector<std::string> words;
+    std::size_t start = std::string_view::npos;
+    forEachScalar(s, [&](char32_t c, std::size_t at, std::size_t) {
+        if (isWhiteSpaceScalar(c)) {
+            if (start != std::string_view::npos) words.emplace_back(s.substr(start, at - start));
+            start = std::string_view::npos;
+        } else if (start == std::string_view::npos) {
+            start = at;
+        }
+    });
+    if (start != std::string_view::npos) words.emplace_back(s.substr(start));
+    return words;
+}
+
+std::vector<std::size_t> alphanumericRunStarts(std::string_view s) {
+    std::vector<std::size_t> starts;
+    bool inRun = false;
+    forEachScalar(s, [&](char32_t c, std::size_t at, std::size_t) {
+        const bool alphanumeric = isAlphanumericScalar(c);
+        if (alphanumeric && !inRun) starts.push_back(at);
+        inRun = alphanumeric;
+    });
+    return starts;
+}
+
+bool isAlphanumeric(std::string_view s) {
+    bool all = !s.empty();
+    forEachScalar(s, [&](char32_t c, std::size_t, std::size_t) { all = all && isAlphanumericScalar(c); });
+    return all;
+}
+
 }  // namespace korvix_app::text

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvix_app::text {
 
@@ -54,5 +55,19 @@ inline constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 std::string isolatedLeftToRight(std::string_view s);
 // U+2068 … U+2069: outside text whose direction its first strong letter decides.
 std::string isolated(std::string_view s);
+// Outside text ready to sit inside a composed sentence: text that carries
+// explicit bidirectional controls (embeddings, overrides, isolates, marks) loses
+// them and is isolated, so it cannot reorder what stands around it; other text
+// comes back unchanged.
+std::string composable(std::string_view s);
+
+// Words for search. The text split at runs of white space (Unicode
+// White_Space), without empty words.
+std::vector<std::string> whitespaceWords(std::string_view s);
+// Where each run of letters, marks and digits begins, as byte offsets: the
+// starts of the words a prefix search looks at ("My-document.pages" has three).
+std::vector<std::size_t> alphanumericRunStarts(std::string_view s);
+// Whether the text is not empty and every character is a letter, mark or digit.
+bool isAlphanumeric(std::string_view s);
 
 }  // namespace korvix_app::text

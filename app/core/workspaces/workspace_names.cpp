@@ -79,7 +79,7 @@ StoredNames WorkspaceNames::renaming(std::int64_t number, std::string_view name,
 
 std::string WorkspaceNames::label(std::int64_t number, const std::map<std::int64_t, std::string>& names) {
     if (auto found = names.find(number); found != names.end()) {
-        return std::to_string(number) + " \u00b7 " + found->second;
+        return std::to_string(number) + " \u00b7 " + text::composable(found->second);
     }
     return localization::formatCount(localization::L("Workspace %d"), number);
 }

@@ -31,7 +31,8 @@ struct WorkspaceNames {
     static std::map<std::int64_t, std::string> byNumber(const StoredNames& stored);
     // Sets (or, for a blank name, removes) one name; other entries stay as they are.
     static StoredNames renaming(std::int64_t number, std::string_view name, const StoredNames& stored);
-    // "3 · Mail" for a named workspace, else the localised "Workspace %d".
+    // "3 · Mail" for a named workspace (a name with bidirectional controls
+    // isolated), else the localised "Workspace %d".
     static std::string label(std::int64_t number, const std::map<std::int64_t, std::string>& names);
 };
 

@@ -98,5 +98,26 @@ TEST(Text, CapitalisingLowerCasingAndIsolating) {
     EXPECT_EQ(isolated("\u202Eevil"), "\u2068\u202Eevil\u2069");
 }
 
+TEST(Text, ComposableOutsideTextCannotReorderItsSurroundings) {
+    EXPECT_EQ(composable("Safari"), "Safari");
+    EXPECT_EQ(composable("\u05e9\u05dc\u05d5\u05dd"), "\u05e9\u05dc\u05d5\u05dd");  // right-to-left letters alone are fine
+    // Overrides and stray isolate ends are dropped, the rest isolated.
+    EXPECT_EQ(composable("abc\u2069\u202Exyz"), "\u2068abcxyz\u2069");
+    EXPECT_EQ(composable("\u200Fx\u202A"), "\u2068x\u2069");
+}
+
+TEST(Text, SearchWordsAndWordStarts) {
+    EXPECT_EQ(whitespaceWords("  safari\tstart\u3000doc \n"), (std::vector<std::string>{"safari", "start", "doc"}));
+    EXPECT_TRUE(whitespaceWords(" \u2028 ").empty());
+    EXPECT_EQ(alphanumericRunStarts("my-document.pages"), (std::vector<std::size_t>{0, 3, 12}));
+    EXPECT_EQ(alphanumericRunStarts("--"), (std::vector<std::size_t>{}));
+    // Letters of any script, marks and digits all belong to a word.
+    EXPECT_EQ(alphanumericRunStarts("\u00e9t\u00e9 \u0661\u0662/\u4e2d"), (std::vector<std::size_t>{0, 6, 11}));
+    EXPECT_TRUE(isAlphanumeric("doc2"));
+    EXPECT_TRUE(isAlphanumeric("e\u0301"));
+    EXPECT_FALSE(isAlphanumeric("my-doc"));
+    EXPECT_FALSE(isAlphanumeric(""));
+}
+
 }  // namespace
 }  // namespace korvix_app::text
