@@ -5,6 +5,7 @@
 // character, "%" included, stays as written ("%%" becomes "%").
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace korvix_app::localization {
 // Replaces each integer placeholder (%d, %i, %ld, %li, %lld, %lli, and the
 // positional %1$d … %1$lli) with the count in decimal.
 std::string formatCount(std::string_view format, std::int64_t count);
+
+// Replaces the integer placeholders with several counts: each plain one takes
+// the next count in turn, a positional one (%2$d) the count it names, so a
+// translation may reorder them. A placeholder without a count stays as written.
+std::string formatCounts(std::string_view format, std::span<const std::int64_t> counts);
 
 // Replaces each text placeholder (%@ and %1$@) with the text, as data.
 std::string formatText(std::string_view format, std::string_view text);

@@ -60,6 +60,15 @@ TEST(SafeFormat, OnlyCountAndTextPlaceholdersAreReplaced) {
     EXPECT_EQ(formatText("%1$@ and %d", "Work"), "Work and %d");
 }
 
+TEST(SafeFormat, SeveralCountsInTurnOrByPosition) {
+    const std::int64_t counts[] = {2, 4};
+    EXPECT_EQ(formatCounts("Desk: %d of %d placed", counts), "Desk: 2 of 4 placed");
+    EXPECT_EQ(formatCounts("%2$d total, %1$lld placed", counts), "4 total, 2 placed");
+    // More placeholders than counts, or a position past them: left as written.
+    EXPECT_EQ(formatCounts("%d %d %d %3$d %s", counts), "2 4 %d %3$d %s");
+    EXPECT_EQ(formatCounts("100%% %d", std::span<const std::int64_t>{}), "100% %d");
+}
+
 TEST(AppLanguages, ListSupportedCodesAndDirection) {
     ASSERT_EQ(AppLanguages::all().size(), 25u);
     EXPECT_EQ(AppLanguages::all().front().code, "en");
