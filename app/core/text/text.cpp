@@ -38,6 +38,8 @@ bool isTextLineBreak(char32_t c) {
 
 }  // namespace
 
+std::string validUtf8(std::string_view bytes) { return qtToUtf8(utf8ToQt(bytes)); }
+
 std::string nfc(std::string_view s) { return qtToUtf8(utf8ToQt(s).normalized(QString::NormalizationForm_C)); }
 
 std::string nfkc(std::string_view s) {

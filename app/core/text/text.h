@@ -10,6 +10,9 @@
 
 namespace korvix_app::text {
 
+// The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view bytes);
+
 // Normalisation forms: composed (canonical) and compatibility composed.
 std::string nfc(std::string_view s);
 std::string nfkc(std::string_view s);

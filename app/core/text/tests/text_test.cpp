@@ -106,6 +106,12 @@ TEST(Text, ComposableOutsideTextCannotReorderItsSurroundings) {
     EXPECT_EQ(composable("\u200Fx\u202A"), "\u2068x\u2069");
 }
 
+TEST(Text, IllFormedBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(validUtf8("yabai"), "yabai");
+    EXPECT_EQ(validUtf8("ya\xff" "bai"), "ya\ufffd" "bai");
+    EXPECT_EQ(validUtf8("caf\xc3"), "caf\ufffd");
+}
+
 TEST(Text, SearchWordsAndWordStarts) {
     EXPECT_EQ(whitespaceWords("  safari\tstart\u3000doc \n"), (std::vector<std::string>{"safari", "start", "doc"}));
     EXPECT_TRUE(whitespaceWords(" \u2028 ").empty());
