@@ -258,6 +258,12 @@ std::string composable(std::string_view s) {
     return isolated(bare);
 }
 
+bool hasWhiteSpace(std::string_view s) {
+    bool found = false;
+    forEachScalar(s, [&](char32_t c, std::size_t, std::size_t) { found = found || isWhiteSpaceScalar(c); });
+    return found;
+}
+
 std::vector<std::string> whitespaceWords(std::string_view s) {
     std::vector<std::string> words;
     std::size_t start = std::string_view::npos;

@@ -38,6 +38,8 @@ std::string trimmed(std::string_view s);
 // Line breaks (CR, LF, CR LF, U+0085, U+2028, U+2029, VT, FF) each become one space.
 std::string lineBreaksToSpaces(std::string_view s);
 
+// Whether any scalar is white space or a line break (Unicode White_Space).
+bool hasWhiteSpace(std::string_view s);
 // Whether any scalar is a control character (general category Cc).
 bool hasControlCharacter(std::string_view s);
 // Whether any scalar is a control or format character (Cc or Cf).

@@ -115,6 +115,9 @@ TEST(Text, IllFormedBytesBecomeReplacementCharacters) {
 TEST(Text, SearchWordsAndWordStarts) {
     EXPECT_EQ(whitespaceWords("  safari\tstart\u3000doc \n"), (std::vector<std::string>{"safari", "start", "doc"}));
     EXPECT_TRUE(whitespaceWords(" \u2028 ").empty());
+    EXPECT_TRUE(hasWhiteSpace("a\u00a0b"));
+    EXPECT_TRUE(hasWhiteSpace("a\nb"));
+    EXPECT_FALSE(hasWhiteSpace("a-b\u200b"));  // a zero-width space is not white space
     EXPECT_EQ(alphanumericRunStarts("my-document.pages"), (std::vector<std::size_t>{0, 3, 12}));
     EXPECT_EQ(alphanumericRunStarts("--"), (std::vector<std::size_t>{}));
     // Letters of any script, marks and digits all belong to a word.
