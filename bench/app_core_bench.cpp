@@ -3,7 +3,9 @@
 // every settings read, and verb validation on every link and script. And the
 // engine link's: reading a state document of 10, 100 and 1,000 windows from the
 // reply line, and comparing two equal documents (what decides whether a poll
-// answer changed anything).
+// answer changed anything). And the models behind the views: the strip
+// miniature built from a state of 10 to 1,000 windows, the overview's window
+// search (its rows, and every keystroke over them) and the settings search.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,9 +16,13 @@
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/catalog/shortcut_editing.h"
 #include "app/core/engine_link/engine_state.h"
+#include "app/core/localization/localizer.h"
+#include "app/core/overview/window_search.h"
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/settings/settings_repository.h"
+#include "app/core/settings_index/settings_index.h"
+#include "app/core/strip/strip_model.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
@@ -209,6 +215,92 @@ void BM_FindProfileByFoldedName(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(settings::ProfileLookup::find(selector, profiles));
 }
 BENCHMARK(BM_FindProfileByFoldedName)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The models behind the views. A state of N windows, one per column, on two
+// displays with workspaces, the first half on the active display.
+engine_link::EngineState viewState(std::int64_t windows) {
+    engine_link::EngineState s;
+    s.running = true;
+    s.axis = "horizontal";
+    for (std::int64_t display : {1, 2}) {
+        engine_link::EngineState::Display d;
+        d.id = display;
+        d.name = display == 1 ? "Built-in" : "Studio";
+        d.x = display == 1 ? 0 : 1512;
+        d.y = 0;
+        d.width = display == 1 ? 1512 : 2560;
+        d.height = display == 1 ? 982 : 1440;
+        d.active = display == 1;
+        d.workspace = 1;
+        s.displays.push_back(d);
+    }
+    s.groups.emplace();
+    const std::vector<std::string> apps = {"Safari", "Xcode", "Mail", "Notes", "Terminal", "Music", "Finder"};
+    for (std::int64_t i = 0; i < windows; ++i) {
+        engine_link::EngineState::ManagedWindow w;
+        w.id = 1000 + i;
+        w.appName = apps[static_cast<std::size_t>(i) % apps.size()];
+        w.bundleId = "com.example." + w.appName;
+        w.focused = i == windows / 4;
+        w.displayId = i < windows / 2 ? 1 : 2;
+        w.workspace = 1 + i % 3;
+        s.windows.push_back(w);
+        engine_link::EngineState::Group g;
+        g.id = "g" + std::to_string(i);
+        g.windowIds = {w.id};
+        g.focused = w.focused;
+        g.displayId = *w.displayId;
+        g.workspace = w.workspace;
+        g.frame = {static_cast<double>((i % (windows / 2 + 1)) * 760), 25, 750, 900};
+        s.groups->push_back(g);
+    }
+    return s;
+}
+
+void BM_StripModelFromState(benchmark::State& state) {
+    const engine_link::EngineState s = viewState(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(strip::StripModel::make(&s, 8));
+}
+BENCHMARK(BM_StripModelFromState)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What the overview does when it opens or titles arrive: every window's row.
+void BM_WindowSearchEntries(benchmark::State& state) {
+    const engine_link::EngineState s = viewState(state.range(0));
+    overview::WindowSearch::Titles titles;
+    for (const auto& w : s.windows) titles[w.id] = "Document " + std::to_string(w.id) + " \u2013 " + w.appName;
+    const auto displayName = [](std::int64_t id) { return id == 1 ? std::string("Built-in") : std::string("Studio"); };
+    for (auto _ : state) {
+        overview::WindowSearchIndex index(overview::WindowSearch::entries(&s, titles, displayName, {{2, "Mail"}}));
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_WindowSearchEntries)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What every keystroke in the overview's search field costs.
+void BM_WindowSearchKeystroke(benchmark::State& state, std::string query) {
+    const engine_link::EngineState s = viewState(state.range(0));
+    overview::WindowSearch::Titles titles;
+    for (const auto& w : s.windows) titles[w.id] = "Document " + std::to_string(w.id) + " \u2013 " + w.appName;
+    const overview::WindowSearchIndex index(
+        overview::WindowSearch::entries(&s, titles, [](std::int64_t) { return std::string("Display"); }, {}));
+    for (auto _ : state) benchmark::DoNotOptimize(index.matches(query));
+}
+BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, one_letter, std::string("s"))->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, three_words, std::string("saf doc 10"))->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, accented_miss, std::string("CAF\u00c9 z"))->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What every keystroke in the settings window's search field costs, through
+// the application's own localiser (English) and through a plain function.
+void BM_SettingsIndexSearch(benchmark::State& state, std::string query, bool sharedLocalizer) {
+    const catalog::Localize localize = sharedLocalizer ? catalog::Localize([](std::string_view key) { return localization::L(key); })
+                                                       : catalog::Localize(benchLocalize);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings_index::SettingsIndex::search(query, localize, settings::LayoutMode::strip));
+}
+BENCHMARK_CAPTURE(BM_SettingsIndexSearch, one_letter, std::string("d"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SettingsIndexSearch, dock, std::string("dock"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SettingsIndexSearch, three_finger, std::string("three finger"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SettingsIndexSearch, dock_localizer, std::string("dock"), true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

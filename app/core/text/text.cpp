@@ -74,7 +74,33 @@ std::string truncateGraphemes(std::string_view s, std::size_t limit) {
     return qtToUtf8(q.left(end));
 }
 
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+void appendScalar(QString& out, char32_t c) {
+    if (QChar::requiresSurrogates(c)) {
+        out += QChar(QChar::highSurrogate(c));
+        out += QChar(QChar::lowSurrogate(c));
+    } else {
+        out += QChar(static_cast<char16_t>(c));
+    }
+}
+
+}  // namespace
+
 std::string fold(std::string_view s) {
+    // ASCII has no width forms and no marks, and its folding is lower-casing.
+    if (isAscii(s)) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     // Width: fullwidth and halfwidth forms become their ordinary characters.
     const QString q = utf8ToQt(s);
     QString narrowed;
@@ -84,7 +110,7 @@ std::string fold(std::string_view s) {
         if (tag == QChar::Wide || tag == QChar::Narrow) {
             narrowed += QChar::decomposition(c);
         } else {
-            narrowed += QString::fromUcs4(&c, 1);
+            appendScalar(narrowed, c);
         }
         return false;
     });
@@ -94,7 +120,7 @@ std::string fold(std::string_view s) {
         QString bare;
         bare.reserve(decomposed.size());
         anyTextScalar(decomposed, [&](char32_t c) {
-            if (QChar::category(c) != QChar::Mark_NonSpacing) bare += QString::fromUcs4(&c, 1);
+            if (QChar::category(c) != QChar::Mark_NonSpacing) appendScalar(bare, c);
             return false;
         });
         return bare;
@@ -119,6 +145,13 @@ int naturalCompare(std::string_view a, std::string_view b) {
 }
 
 std::string trimmed(std::string_view s) {
+    if (isAscii(s)) {
+        auto isAsciiSpace = [](char c) { return (c >= 0x09 && c <= 0x0D) || c == ' '; };
+        std::size_t begin = 0, end = s.size();
+        while (begin < end && isAsciiSpace(s[begin])) ++begin;
+        while (end > begin && isAsciiSpace(s[end - 1])) --end;
+        return std::string(s.substr(begin, end - begin));
+    }
     // QString::trimmed knows only part of White_Space; this list is the property.
     auto isSpace = [](char32_t c) {
         return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
