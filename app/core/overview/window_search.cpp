@@ -126,7 +126,7 @@ std::vector<WindowSearchEntry> WindowSearch::entries(const EngineState* state, c
         entry.workspace = floating ? std::nullopt : workspace;
         entry.isFloating = floating;
         entry.isFocused = w.focused;
-        if (displays.size() >= 2 && display) entry.location.push_back(displayName(*display));
+        if (displays.size() >= 2 && display && displayName) entry.location.push_back(displayName(*display));
         if (floating) {
             entry.location.push_back(localization::L("Floating"));
         } else if (workspace && workspacesInUse) {

@@ -51,6 +51,7 @@ struct WindowSearch {
     // the other displays in order; within a display the current workspace and
     // floating windows, then each other workspace by number; inside each,
     // strip order, then the engine's order. Empty without a running state.
+    // Without a display-naming function no display is named.
     static std::vector<WindowSearchEntry> entries(const engine_link::EngineState* state, const Titles& titles,
                                                   const DisplayName& displayName,
                                                   const std::map<std::int64_t, std::string>& workspaceNames);

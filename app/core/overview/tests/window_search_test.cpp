@@ -109,6 +109,9 @@ TEST(WindowSearch, LocationsOnlyNameWhatTellsWindowsApart) {
         }
     }
 
+    const EngineState both = twoDisplays();
+    EXPECT_EQ(WindowSearch::entries(&both, {}, nullptr, {})[0].location, (std::vector<std::string>{"Workspace 2"}));
+
     EXPECT_TRUE(WindowSearch::entries(nullptr, {}, nameOf, {}).empty());
     s.running = false;
     EXPECT_TRUE(WindowSearch::entries(&s, {}, nameOf, {}).empty());
