@@ -35,19 +35,12 @@ constexpr Side sides[] = {
 
 }  // namespace
 
-korvix::Result<Chord> parse_chord(std::string_view text) {
-    std::size_t split = text.rfind('+');
-    std::string_view key = trim(split == std::string_view::npos ? text : text.substr(split + 1));
-    if (key.empty()) return korvix::fail("the chord \"" + std::string(text) + "\" names no key");
-    auto code = korvix_engine::config::find_key_code(key, {});
-    if (!code) return korvix::fail("unknown key \"" + std::string(key) + "\"");
-    Chord chord{*code, 0};
-    if (split == std::string_view::npos) return chord;
+korvix::Result<std::uint64_t> parse_modifier_flags(std::string_view words) {
     // Validate the words as a binding would, then press: a side-less word ("alt")
     // presses the left key, a sided one its own side.
-    std::string_view words = text.substr(0, split);
     auto all = korvix_engine::config::parse_modifiers(words);
     if (!all) return korvix::fail(all.error().message);
+    std::uint64_t flags = 0;
     ModifierMask pressed;
     while (!words.empty()) {
         std::size_t plus = words.find('+');
@@ -59,10 +52,24 @@ korvix::Result<Chord> parse_chord(std::string_view text) {
         pressed |= mask;
     }
     for (const Side& side : sides) {
-        if (pressed.contains(side.left)) chord.flags |= side.left_bit | side.generic;
-        if (pressed.contains(side.right)) chord.flags |= side.right_bit | side.generic;
+        if (pressed.contains(side.left)) flags |= side.left_bit | side.generic;
+        if (pressed.contains(side.right)) flags |= side.right_bit | side.generic;
     }
-    if (pressed.contains(ModifierMask::FN)) chord.flags |= macos::event_flag::secondary_fn;
+    if (pressed.contains(ModifierMask::FN)) flags |= macos::event_flag::secondary_fn;
+    return flags;
+}
+
+korvix::Result<Chord> parse_chord(std::string_view text) {
+    std::size_t split = text.rfind('+');
+    std::string_view key = trim(split == std::string_view::npos ? text : text.substr(split + 1));
+    if (key.empty()) return korvix::fail("the chord \"" + std::string(text) + "\" names no key");
+    auto code = korvix_engine::config::find_key_code(key, {});
+    if (!code) return korvix::fail("unknown key \"" + std::string(key) + "\"");
+    Chord chord{*code, 0};
+    if (split == std::string_view::npos) return chord;
+    auto flags = parse_modifier_flags(text.substr(0, split));
+    if (!flags) return korvix::fail(flags.error().message);
+    chord.flags = *flags;
     return chord;
 }
 

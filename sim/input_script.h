@@ -22,6 +22,9 @@ struct Chord {
 // A side-less modifier presses the left key.
 korvix::Result<Chord> parse_chord(std::string_view text);
 
+// The CGEventFlags of modifier words joined by "+" ("ctrl+cmd"), as a person presses them.
+korvix::Result<std::uint64_t> parse_modifier_flags(std::string_view words);
+
 // Key down then key up.
 std::vector<macos::CgEvent> key_press(const Chord& chord);
 

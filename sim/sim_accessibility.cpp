@@ -189,7 +189,7 @@ AxError SimAccessibility::set_attribute_value(const AxElement& element, std::str
         if (attribute == "AXMain" || attribute == "AXFocused") {
             if (!flag) return ax_error::illegal_argument;
             if (*flag)
-                if (SimProcess* p = s->find_process(w->pid)) s->focus_in_app(*p, w->id);
+                if (SimProcess* p = s->find_process(w->pid)) s->focus_in_app(*p, s->answered_focus(*p, w->id));
             return ax_error::success;
         }
         return ax_error::attribute_unsupported;
@@ -230,7 +230,7 @@ AxError SimAccessibility::perform_action(const AxElement& element, std::string_v
     // Raising brings the window to the top of its app and makes it the app's main
     // window; it does not activate the app.
     s->raise(w->id);
-    if (SimProcess* p = s->find_process(w->pid)) s->focus_in_app(*p, w->id);
+    if (SimProcess* p = s->find_process(w->pid)) s->focus_in_app(*p, s->answered_focus(*p, w->id));
     return ax_error::success;
 }
 

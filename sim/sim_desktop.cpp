@@ -422,6 +422,19 @@ void SimDesktop::Impl::focus_in_app(SimProcess& process, macos::WindowId window)
     if (SimWindow* w = find_window(window)) emit_app_ax(process.pid, "AXFocusedWindowChanged", w);
 }
 
+macos::WindowId SimDesktop::Impl::answered_focus(const SimProcess& process, macos::WindowId asked) const {
+    switch (process.focus_answer) {
+        case FocusAnswer::Obey: return asked;
+        case FocusAnswer::Ignore: return process.focused_window;
+        case FocusAnswer::Redirect: {
+            auto it = windows.find(process.focus_redirect);
+            return it != windows.end() && it->second.pid == process.pid ? process.focus_redirect
+                                                                         : process.focused_window;
+        }
+    }
+    return asked;
+}
+
 void SimDesktop::Impl::activate(macos::Pid pid, macos::WindowId window) {
     SimProcess* process = find_process(pid);
     if (!process) return;

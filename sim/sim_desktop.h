@@ -35,6 +35,11 @@
 
 namespace korvix::sim {
 
+enum class MouseButton { Left, Right };
+
+// The strip at the top of a window where a press grabs the window itself.
+inline constexpr double kTitleBarHeight = 28;
+
 // What a test or the command line asks for when it opens a window.
 struct OpenWindowRequest {
     WindowSpec spec;
@@ -97,6 +102,8 @@ public:
                          bool write_fails = false);
     void remove_running_application(
         macos::Pid pid);  // the process stays, NSRunningApplication goes
+    // How the app answers focus requests made by programs (a redirect names one of its windows).
+    void set_focus_answer(macos::Pid pid, FocusAnswer answer, macos::WindowId redirect_to = 0);
 
     // ---- driver: windows -----------------------------------------------------
     // 0 when the pid is unknown.
@@ -104,6 +111,13 @@ public:
     void close_window(macos::WindowId id);
     // A user move or resize: no clamping to the display, min/max size still hold.
     void user_set_frame(macos::WindowId id, macos::Rect frame);
+    // The application moves or resizes its window without telling anyone.
+    void set_frame_quietly(macos::WindowId id, macos::Rect frame);
+    // The window goes without a notification: ordered out, its element no longer answers.
+    void close_window_quietly(macos::WindowId id);
+    // A sheet (or drawer) of `parent`: a child window of its app, listed among the
+    // parent's associated windows. 0 when `parent` is unknown.
+    macos::WindowId open_sheet(macos::WindowId parent, std::string title, bool drawer = false);
     void minimize(macos::WindowId id);
     void deminimize(macos::WindowId id);
     void set_title(macos::WindowId id, std::string title);
@@ -165,6 +179,16 @@ public:
     // Sends an event through the taps in order; the verdicts land in input_log().
     void inject(const macos::CgEvent& event);
     void set_pointer(macos::Point point);
+    // The mouse, with CGEventFlags of the modifier keys held. A press that reaches
+    // a window's title bar lets the window follow the pointer until the release,
+    // as a person drags a window by its title.
+    void press(macos::Point at, MouseButton button = MouseButton::Left, std::uint64_t flags = 0);
+    void release(macos::Point at, MouseButton button = MouseButton::Left, std::uint64_t flags = 0);
+    // A drag of the held button, or a plain move when none is held.
+    void move_pointer(macos::Point to, std::uint64_t flags = 0);
+    // Press at `from`, `steps` equal moves to `to`, release there.
+    void drag(macos::Point from, macos::Point to, int steps, MouseButton button = MouseButton::Left,
+              std::uint64_t flags = 0);
     void timeout_tap(macos::TapRef tap);
     void invalidate_tap(macos::TapRef tap);
     // Clicks a status-menu item by title; false when no enabled item has that title.

@@ -34,6 +34,10 @@ struct SimDesktop::Impl {
     int trust_prompt_count = 0;
     macos::Point cursor{400, 300};
     bool cursor_associated = true;
+    std::optional<MouseButton> held_button;
+    // The window a press on its title bar grabbed, and where the pointer was last.
+    macos::WindowId title_drag = 0;
+    macos::Point title_drag_from;
 
     // ---- world ----
     std::map<macos::DisplayId, SimDisplay> displays;
@@ -258,6 +262,8 @@ struct SimDesktop::Impl {
     void activate(macos::Pid pid, macos::WindowId window);
     // Focus moves inside the frontmost app or is remembered for a background app.
     void focus_in_app(SimProcess& process, macos::WindowId window);
+    // The window the app focuses when a program asks it to focus `asked`.
+    macos::WindowId answered_focus(const SimProcess& process, macos::WindowId asked) const;
     macos::WindowId next_focus_candidate(macos::Pid pid, macos::WindowId except) const;
     void remove_window(macos::WindowId id, bool notify);
     void terminate(macos::Pid pid);
@@ -278,6 +284,9 @@ struct SimDesktop::Impl {
     // ---- input ----
     void pump_inputs();
     void finish_input(PendingInput input, bool consumed);
+    // A press, drag or release that reached the desktop: title-bar grabs move windows.
+    void follow_title_drag(const macos::CgEvent& event);
+    void inject_locked(const macos::CgEvent& event);
     bool tap_wants(const Tap& tap, std::uint32_t type) const;
     Tap* find_tap(macos::TapRef ref);
 };

@@ -52,9 +52,41 @@ void SimDesktop::Impl::pump_inputs() {
     }
 }
 
+void SimDesktop::Impl::follow_title_drag(const macos::CgEvent& event) {
+    const macos::Point p = event.location;
+    switch (event.type) {
+        case macos::event_type::left_mouse_down:
+            title_drag = 0;
+            for (macos::WindowId id : z_order) {
+                const SimWindow& w = windows.at(id);
+                const macos::Rect& f = w.frame;
+                if (!window_visible(w) || p.x < f.min_x() || p.x >= f.max_x() || p.y < f.min_y() ||
+                    p.y >= f.max_y())
+                    continue;
+                if (p.y < f.min_y() + kTitleBarHeight && !w.full_screen) {
+                    title_drag = id;
+                    title_drag_from = p;
+                }
+                break;
+            }
+            break;
+        case macos::event_type::left_mouse_dragged:
+            if (SimWindow* w = find_window(title_drag)) {
+                macos::Rect frame = w->frame;
+                frame.origin = {frame.origin.x + p.x - title_drag_from.x, frame.origin.y + p.y - title_drag_from.y};
+                title_drag_from = p;
+                set_frame(*w, frame, true);
+            }
+            break;
+        case macos::event_type::left_mouse_up: title_drag = 0; break;
+        default: break;
+    }
+}
+
 void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
     InputLogEntry entry{input.event, consumed, 0};
     if (!consumed) {
+        follow_title_drag(input.event);
         entry.delivered_to = front_pid;
         // A click that reaches the desktop focuses the window under it, as on a Mac.
         if (input.event.type == macos::event_type::left_mouse_down ||
@@ -78,7 +110,11 @@ void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
 
 void SimDesktop::inject(const macos::CgEvent& event) {
     std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
+    impl_->inject_locked(event);
+}
+
+void SimDesktop::Impl::inject_locked(const macos::CgEvent& event) {
+    Impl& s = *this;
     Impl::PendingInput input;
     input.sequence = s.next_sequence++;
     input.event = event;
@@ -91,6 +127,50 @@ void SimDesktop::inject(const macos::CgEvent& event) {
     for (const Impl::Tap& tap : s.taps) input.remaining.push_back(tap.ref);
     s.inputs.push_back(std::move(input));
     s.pump_inputs();
+}
+
+namespace {
+
+macos::CgEvent pointer_button_event(std::uint32_t type, macos::Point at, std::uint64_t flags) {
+    macos::CgEvent event;
+    event.type = type;
+    event.location = at;
+    event.flags = flags;
+    return event;
+}
+
+}  // namespace
+
+void SimDesktop::press(macos::Point at, MouseButton button, std::uint64_t flags) {
+    std::lock_guard lock(mutex_);
+    impl_->held_button = button;
+    impl_->inject_locked(pointer_button_event(
+        button == MouseButton::Left ? macos::event_type::left_mouse_down : macos::event_type::right_mouse_down, at,
+        flags));
+}
+
+void SimDesktop::release(macos::Point at, MouseButton button, std::uint64_t flags) {
+    std::lock_guard lock(mutex_);
+    impl_->held_button.reset();
+    impl_->inject_locked(pointer_button_event(
+        button == MouseButton::Left ? macos::event_type::left_mouse_up : macos::event_type::right_mouse_up, at, flags));
+}
+
+void SimDesktop::move_pointer(macos::Point to, std::uint64_t flags) {
+    std::lock_guard lock(mutex_);
+    std::uint32_t type = macos::event_type::mouse_moved;
+    if (impl_->held_button)
+        type = *impl_->held_button == MouseButton::Left ? macos::event_type::left_mouse_dragged
+                                                        : macos::event_type::right_mouse_dragged;
+    impl_->inject_locked(pointer_button_event(type, to, flags));
+}
+
+void SimDesktop::drag(macos::Point from, macos::Point to, int steps, MouseButton button, std::uint64_t flags) {
+    if (steps < 1) steps = 1;
+    press(from, button, flags);
+    for (int i = 1; i <= steps; ++i)
+        move_pointer({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
+    release(to, button, flags);
 }
 
 void SimDesktop::set_pointer(macos::Point point) {

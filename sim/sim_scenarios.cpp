@@ -118,6 +118,14 @@ void SimDesktop::remove_running_application(macos::Pid pid) {
     if (SimProcess* p = impl_->find_process(pid)) p->has_running_application = false;
 }
 
+void SimDesktop::set_focus_answer(macos::Pid pid, FocusAnswer answer, macos::WindowId redirect_to) {
+    std::lock_guard lock(mutex_);
+    if (SimProcess* p = impl_->find_process(pid)) {
+        p->focus_answer = answer;
+        p->focus_redirect = redirect_to;
+    }
+}
+
 // ---- windows -------------------------------------------------------------------------------
 
 macos::WindowId SimDesktop::open_window(macos::Pid pid, const OpenWindowRequest& request) {
@@ -155,6 +163,47 @@ void SimDesktop::user_set_frame(macos::WindowId id, macos::Rect frame) {
         frame.size.height = std::min(frame.size.height, w->max_size->height);
     }
     s.set_frame(*w, frame, true);
+}
+
+void SimDesktop::set_frame_quietly(macos::WindowId id, macos::Rect frame) {
+    std::lock_guard lock(mutex_);
+    if (SimWindow* w = impl_->find_window(id); w && !w->full_screen) impl_->set_frame(*w, frame, false);
+}
+
+void SimDesktop::close_window_quietly(macos::WindowId id) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    const SimWindow* w = s.find_window(id);
+    if (!w) return;
+    // The application's focus moves on as silently as the window went.
+    if (SimProcess* p = s.find_process(w->pid); p && p->focused_window == id)
+        p->focused_window = s.next_focus_candidate(w->pid, id);
+    s.remove_window(id, false);
+}
+
+macos::WindowId SimDesktop::open_sheet(macos::WindowId parent, std::string title, bool drawer) {
+    std::lock_guard lock(mutex_);
+    Impl& s = *impl_;
+    SimWindow* owner = s.find_window(parent);
+    if (!owner) return 0;
+    const macos::Pid pid = owner->pid;
+    const macos::Rect f = owner->frame;
+    WindowSpec spec;
+    spec.title = std::move(title);
+    spec.role = drawer ? "AXDrawer" : "AXSheet";
+    spec.subrole = "AXUnknown";
+    spec.min_size = {50, 50};
+    // A sheet hangs below the title bar in the middle; a drawer slides out on the right.
+    spec.frame = drawer ? macos::Rect{{f.max_x(), f.origin.y + kTitleBarHeight}, {240, f.size.height - kTitleBarHeight}}
+                        : macos::Rect{{f.origin.x + f.size.width * 0.2, f.origin.y + kTitleBarHeight},
+                                      {f.size.width * 0.6, f.size.height * 0.4}};
+    const macos::WindowId id = s.add_window(pid, spec);
+    SimWindow& child = s.windows.at(id);
+    child.parent = parent;
+    child.space = s.windows.at(parent).space;
+    s.windows.at(parent).associated.push_back(id);
+    s.emit_app_ax(pid, "AXCreated", &child);
+    return id;
 }
 
 void SimDesktop::minimize(macos::WindowId id) {

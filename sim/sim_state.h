@@ -41,6 +41,11 @@ struct SimDisplay {
     double dock_size = 0;
 };
 
+// How an application answers when another program asks it to focus one of its
+// windows: it obeys, keeps the focus where it is, or gives it to another window
+// of its own. The user's own clicks are always obeyed.
+enum class FocusAnswer { Obey, Ignore, Redirect };
+
 // What "AXEnhancedUserInterface" of an application answers.
 enum class EnhancedUi { Unsupported, NoValue, On, Off };
 
@@ -62,6 +67,8 @@ struct SimProcess {
     bool enhanced_ui_write_reports_error = false;  // takes effect but answers failure
     bool enhanced_ui_write_fails = false;          // answers failure, changes nothing
     macos::WindowId focused_window = 0;
+    FocusAnswer focus_answer = FocusAnswer::Obey;
+    macos::WindowId focus_redirect = 0;  // with Redirect
     std::uint64_t next_element_id = 1;
     std::uint32_t color = 0x808080;
     bool is_dock = false;

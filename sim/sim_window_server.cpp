@@ -261,7 +261,7 @@ CgError SimWindowServer::set_front_process_with_options(macos::Psn psn, macos::W
     if (!p) return cg_error::illegal_argument;
     SimWindow* w = s->find_window(window);
     // Focus only: raising is the accessibility action's job.
-    s->activate(p->pid, w && w->pid == p->pid ? window : 0);
+    s->activate(p->pid, w && w->pid == p->pid ? s->answered_focus(*p, window) : 0);
     return cg_error::success;
 }
 

@@ -1,6 +1,7 @@
 // korvix-sim: serves a simulated macOS desktop on a Unix socket, and drives it.
 //   korvix-sim serve [--socket PATH] [--world empty|default|FILE.json]
 //   korvix-sim [--socket PATH] launch-app --bundle-id ID --name NAME [--windows N]
+//   korvix-sim [--socket PATH] press X,Y | drag X,Y X2,Y2 --modifiers ctrl+cmd | …
 //   korvix-sim [--socket PATH] windows | displays | apps | snapshot --out FILE.png | …
 // Exit status: 0 done, 1 the request failed, 2 the command line is wrong.
 
@@ -134,12 +135,14 @@ int main(int argc, char** argv) {
     std::string method;
     std::string text, frame, size;
     std::string bundle_id, name, title, chord, out;
+    std::string modifiers, target, answer;
     int windows = 0, fingers = 3, steps = 10;
-    long long pid = 0, id = 0, right_of = 0, left_of = 0, below = 0, above = 0, display = 0, space = 0;
+    long long pid = 0, id = 0, to = 0, right_of = 0, left_of = 0, below = 0, above = 0, display = 0, space = 0;
     int spaces = 1;
     double dock_size = 0;
     bool keep_spaces = false;
     double dx = 0, dy = 0;
+    bool quiet = false, right = false, drawer = false;
 
     auto* launch =
         app.add_subcommand("launch-app", "launch an app and bring it forward; prints its pid");
@@ -152,9 +155,20 @@ int main(int argc, char** argv) {
     open->add_option("--frame", frame, "X,Y,W,H");
     auto* close = app.add_subcommand("close-window", "close a window");
     close->add_option("id", id)->required();
+    close->add_flag("--quiet", quiet, "it just vanishes: no notification, its element stops answering");
     auto* move = app.add_subcommand("move-window", "move and resize a window as the user would");
     move->add_option("id", id)->required();
     move->add_option("frame", frame, "X,Y,W,H")->required();
+    move->add_flag("--quiet", quiet, "the app does it without telling anyone: no notification");
+    auto* sheet = app.add_subcommand("open-sheet", "open a sheet (or drawer) of a window; prints its id");
+    sheet->add_option("id", id, "the parent window")->required();
+    sheet->add_option("--title", title);
+    sheet->add_flag("--drawer", drawer, "a drawer instead of a sheet");
+    auto* focus_answer =
+        app.add_subcommand("focus-answer", "how an app answers focus requests from other programs");
+    focus_answer->add_option("pid", pid)->required();
+    focus_answer->add_option("answer", answer)->required()->check(CLI::IsMember({"obey", "ignore", "redirect"}));
+    focus_answer->add_option("--to", to, "the window a redirect focuses instead");
     auto* minimize = app.add_subcommand("minimize", "minimise a window");
     minimize->add_option("id", id)->required();
     auto* focus = app.add_subcommand("focus", "click a window: bring it and its app forward");
@@ -168,8 +182,23 @@ int main(int argc, char** argv) {
     auto* scroll = app.add_subcommand("scroll", "turn the scroll wheel, in lines");
     scroll->add_option("--dx", dx);
     scroll->add_option("--dy", dy);
-    auto* pointer = app.add_subcommand("pointer", "move the pointer");
+    auto* pointer = app.add_subcommand("pointer", "move the pointer (a drag while a button is held)");
     pointer->add_option("position", text, "X,Y")->required();
+    pointer->add_option("--modifiers", modifiers, "keys held, such as ctrl+cmd");
+    auto* press = app.add_subcommand("press", "press a mouse button");
+    press->add_option("position", text, "X,Y")->required();
+    press->add_flag("--right", right, "the right button");
+    press->add_option("--modifiers", modifiers, "keys held, such as ctrl+cmd");
+    auto* release = app.add_subcommand("release", "release a mouse button");
+    release->add_option("position", text, "X,Y")->required();
+    release->add_flag("--right", right, "the right button");
+    release->add_option("--modifiers", modifiers, "keys held, such as ctrl+cmd");
+    auto* drag = app.add_subcommand("drag", "press, move in steps, release");
+    drag->add_option("from", text, "X,Y")->required();
+    drag->add_option("to", target, "X,Y")->required();
+    drag->add_option("--steps", steps)->check(CLI::Range(1, 1000));
+    drag->add_flag("--right", right, "the right button");
+    drag->add_option("--modifiers", modifiers, "keys held, such as ctrl+cmd");
     auto* add_display = app.add_subcommand("add-display", "plug in a display; prints its id");
     add_display->add_option("size", size, "WxH")->required();
     auto* right_of_option = add_display->add_option("--right-of", right_of, "the display it stands right of");
@@ -260,11 +289,21 @@ int main(int argc, char** argv) {
                  : minimize->parsed() ? "drv.minimize"
                                       : "drv.focus";
         args = json::Object::from_members({{"id", id}});
+        if (quiet) args.set("quiet", true);
     } else if (move->parsed()) {
         auto f = frame_arg(frame);
         if (!f) return fail(f.error().message);
         method = "drv.move_window";
         args = json::Object::from_members({{"id", id}, {"frame", *f}});
+        if (quiet) args.set("quiet", true);
+    } else if (sheet->parsed()) {
+        method = "drv.open_sheet";
+        args = json::Object::from_members({{"id", id}, {"drawer", drawer}});
+        if (!title.empty()) args.set("title", title);
+    } else if (focus_answer->parsed()) {
+        method = "drv.focus_answer";
+        args = json::Object::from_members({{"pid", pid}, {"answer", answer}});
+        if (focus_answer->count("--to")) args.set("to", to);
     } else if (key->parsed()) {
         method = "drv.key";
         args = json::Object::from_members({{"chord", chord}});
@@ -274,11 +313,20 @@ int main(int argc, char** argv) {
     } else if (scroll->parsed()) {
         method = "drv.scroll";
         args = json::Object::from_members({{"dx", dx}, {"dy", dy}});
-    } else if (pointer->parsed()) {
+    } else if (pointer->parsed() || press->parsed() || release->parsed() || drag->parsed()) {
         auto v = numbers(text, ',', 2);
         if (!v) return fail(v.error().message);
-        method = "drv.pointer";
+        method = pointer->parsed() ? "drv.pointer" : press->parsed() ? "drv.press" : release->parsed() ? "drv.release" : "drv.drag";
         args = json::Object::from_members({{"x", (*v)[0]}, {"y", (*v)[1]}});
+        if (!modifiers.empty()) args.set("modifiers", modifiers);
+        if (!pointer->parsed()) args.set("button", right ? "right" : "left");
+        if (drag->parsed()) {
+            auto w = numbers(target, ',', 2);
+            if (!w) return fail(w.error().message);
+            args.set("toX", (*w)[0]);
+            args.set("toY", (*w)[1]);
+            args.set("steps", steps);
+        }
     } else if (add_display->parsed()) {
         auto v = numbers(size, 'x', 2);
         if (!v) return fail(v.error().message);

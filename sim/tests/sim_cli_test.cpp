@@ -196,6 +196,43 @@ TEST_F(CommandLine, DisplaysSpacesTheDockAndSleep) {
     EXPECT_EQ(sim({"switch-space", "1", "999"}).status, 1);
 }
 
+// A person's hand on the mouse and the ways an app or window can surprise the engine.
+TEST_F(CommandLine, MouseSheetsFocusAnswersAndQuietChanges) {
+    ProgramRun launched = sim({"launch-app", "--bundle-id", "com.example.notes", "--name", "Notes", "--windows", "2"});
+    ASSERT_EQ(launched.status, 0);
+    const std::string pid = launched.out.substr(0, launched.out.find('\n'));
+    std::vector<int> ids;
+    const json::Value listed = parsed(sim({"windows"}).out);
+    for (const json::Value& w : listed.as_array()) ids.push_back(int(w.find("id")->as_unsigned()));
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string a = std::to_string(ids[0]), b = std::to_string(ids[1]);
+    ASSERT_EQ(sim({"move-window", a, "100,100,400,300"}).status, 0);
+    // By the title bar, with the modifier keys held as words.
+    ASSERT_EQ(sim({"drag", "200,110", "300,210", "--steps", "5"}).status, 0);
+    ASSERT_EQ(sim({"drag", "200,400", "250,400", "--right", "--modifiers", "ctrl+cmd"}).status, 0);
+    ASSERT_EQ(sim({"press", "10,10", "--modifiers", "alt"}).status, 0);
+    ASSERT_EQ(sim({"pointer", "20,20", "--modifiers", "alt"}).status, 0);
+    ASSERT_EQ(sim({"release", "20,20"}).status, 0);
+    json::Value moved;
+    const json::Value after = parsed(sim({"windows"}).out);
+    for (const json::Value& w : after.as_array())
+        if (int(w.find("id")->as_unsigned()) == ids[0]) moved = *w.find("frame");
+    EXPECT_EQ(moved, json::Value(json::Object::from_members({{"x", 200.0}, {"y", 200.0}, {"w", 400.0}, {"h", 300.0}})));
+
+    ProgramRun sheet = sim({"open-sheet", a, "--title", "Save"});
+    ASSERT_EQ(sheet.status, 0);
+    EXPECT_GT(std::stoi(sheet.out), ids[1]);
+    EXPECT_EQ(sim({"focus-answer", pid, "redirect", "--to", b}).status, 0);
+    EXPECT_EQ(sim({"focus-answer", pid, "ignore"}).status, 0);
+    EXPECT_EQ(sim({"move-window", b, "0,50,300,300", "--quiet"}).status, 0);
+    EXPECT_EQ(sim({"close-window", b, "--quiet"}).status, 0);
+
+    EXPECT_EQ(sim({"focus-answer", pid, "redirect"}).status, 1) << "a redirect names its window";
+    EXPECT_EQ(sim({"focus-answer", pid, "maybe"}).status, 2);
+    EXPECT_EQ(sim({"drag", "1,2", "3"}).status, 1);
+    EXPECT_EQ(sim({"press", "1,2", "--modifiers", "hyper"}).status, 1);
+}
+
 TEST_F(CommandLine, MistakesEndWithAStatusAndAMessage) {
     EXPECT_EQ(sim({"close-window", "999"}).status, 1);
     EXPECT_EQ(sim({"move-window", "1", "1,2,3"}).status, 1);

@@ -180,6 +180,11 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         });
     // What a person does to one window.
     using WindowAction = void (SimDesktop::*)(macos::WindowId);
+    if (method == "drv.close_window" && field_or<bool>(args, "quiet", false))
+        return done(need_window(), [&](macos::WindowId id) {
+            desktop.close_window_quietly(id);
+            return Value();
+        });
     static const std::pair<std::string_view, WindowAction> window_actions[] = {
         {"drv.close_window", &SimDesktop::close_window},
         {"drv.minimize", &SimDesktop::minimize},
@@ -195,7 +200,38 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
             auto frame = frame_field(args, "frame");
             if (!frame) return korvix::fail(frame.error().message);
-            desktop.user_set_frame(id, *frame);
+            if (field_or<bool>(args, "quiet", false)) {
+                desktop.set_frame_quietly(id, *frame);
+            } else {
+                desktop.user_set_frame(id, *frame);
+            }
+            return Value();
+        });
+    if (method == "drv.open_sheet")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
+            return Value(desktop.open_sheet(id, field_or<std::string>(args, "title", "Sheet"),
+                                            field_or<bool>(args, "drawer", false)));
+        });
+    if (method == "drv.focus_answer")
+        return done(need_pid(), [&](macos::Pid pid) -> korvix::Result<Value> {
+            const std::string answer = field_or<std::string>(args, "answer", "");
+            macos::WindowId to = 0;
+            if (answer == "redirect") {
+                auto target = field<macos::WindowId>(args, "to");
+                if (!target) return korvix::fail("a redirect needs the window it goes \"to\"");
+                auto window = desktop.window(*target);
+                if (!window || window->pid != pid)
+                    return korvix::fail("window " + std::to_string(*target) + " is not a window of " +
+                                        std::to_string(pid));
+                to = *target;
+            } else if (answer != "obey" && answer != "ignore") {
+                return korvix::fail("the answer must be obey, ignore or redirect");
+            }
+            desktop.set_focus_answer(pid,
+                                     answer == "obey"     ? FocusAnswer::Obey
+                                     : answer == "ignore" ? FocusAnswer::Ignore
+                                                          : FocusAnswer::Redirect,
+                                     to);
             return Value();
         });
     if (method == "drv.quit_app")
@@ -223,11 +259,48 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         desktop.inject(scroll(field_or<double>(args, "dx", 0), field_or<double>(args, "dy", 0)));
         return Value();
     }
-    if (method == "drv.pointer") {
-        auto x = field<double>(args, "x");
-        auto y = field<double>(args, "y");
-        if (!x || !y) return korvix::fail("a pointer position needs x and y");
-        desktop.set_pointer({*x, *y});
+    // The mouse: a position, the button and the modifier keys held.
+    auto point_field = [&](const char* x_name, const char* y_name) -> korvix::Result<macos::Point> {
+        auto x = field<double>(args, x_name);
+        auto y = field<double>(args, y_name);
+        if (!x || !y) return korvix::fail(std::string("a pointer position needs ") + x_name + " and " + y_name);
+        return macos::Point{*x, *y};
+    };
+    auto flags_field = [&]() -> korvix::Result<std::uint64_t> {
+        const std::string words = field_or<std::string>(args, "modifiers", "");
+        if (words.empty()) return std::uint64_t{0};
+        return parse_modifier_flags(words);
+    };
+    auto button_field = [&]() -> korvix::Result<MouseButton> {
+        const std::string button = field_or<std::string>(args, "button", "left");
+        if (button == "left") return MouseButton::Left;
+        if (button == "right") return MouseButton::Right;
+        return korvix::fail("the button must be left or right");
+    };
+    if (method == "drv.pointer" || method == "drv.press" || method == "drv.release") {
+        auto at = point_field("x", "y");
+        if (!at) return korvix::fail(at.error().message);
+        auto flags = flags_field();
+        if (!flags) return korvix::fail(flags.error().message);
+        auto button = button_field();
+        if (!button) return korvix::fail(button.error().message);
+        if (method == "drv.pointer") desktop.move_pointer(*at, *flags);
+        if (method == "drv.press") desktop.press(*at, *button, *flags);
+        if (method == "drv.release") desktop.release(*at, *button, *flags);
+        return Value();
+    }
+    if (method == "drv.drag") {
+        auto from = point_field("x", "y");
+        if (!from) return korvix::fail(from.error().message);
+        auto to = point_field("toX", "toY");
+        if (!to) return korvix::fail(to.error().message);
+        auto flags = flags_field();
+        if (!flags) return korvix::fail(flags.error().message);
+        auto button = button_field();
+        if (!button) return korvix::fail(button.error().message);
+        const int steps = field_or<int>(args, "steps", 10);
+        if (steps < 1 || steps > 1000) return korvix::fail("steps must be 1 to 1000");
+        desktop.drag(*from, *to, steps, *button, *flags);
         return Value();
     }
     if (method == "drv.add_display") {
