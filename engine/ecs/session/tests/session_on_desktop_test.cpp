@@ -60,7 +60,12 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
         layout::Rect wider = first.frame_of(recents);
         wider.max.x = wider.min.x + 1000;
         desktop.desktop->user_set_frame(recents, testing::sim_rect(wider));
-        first.app->update();
+        // The resize arrives through the run loop, whose drain has a time budget:
+        // on a busy machine it can take a few frames.
+        const Entity recents_entity = window("Recents");
+        for (int i = 0; i < 100 && first.world().get<model::Bounds>(recents_entity)->width != 1000; ++i)
+            first.app->update();
+        ASSERT_EQ(first.world().get<model::Bounds>(recents_entity)->width, 1000) << "the engine saw the resize";
         EXPECT_EQ(first.stop(), 0);
     }
     ASSERT_TRUE(formats::load_saved_state(desktop.folder / "session.json")) << "saved as the engine stopped";
