@@ -28,10 +28,11 @@ Answer invoke_with(SimPorts& ports, const json::Array& args, std::index_sequence
     using Arguments = typename method_traits<decltype(Method)>::arguments;
     std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values;
     korvix::Status decoded;
-    ((decoded =
-          detail::within("argument " + std::to_string(I), decode(args[I], std::get<I>(values))),
-      decoded.ok()) &&
-     ...);
+    // Stops at the first argument that fails; a call without arguments has none to decode.
+    static_cast<void>(((decoded = detail::within("argument " + std::to_string(I),
+                                                 decode(args[I], std::get<I>(values))),
+                        decoded.ok()) &&
+                       ...));
     if (!decoded) return korvix::fail(decoded.error().message);
     auto& port = (ports.*Accessor)();
     if constexpr (std::is_void_v<method_result_t<Method>>) {
