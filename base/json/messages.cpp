@@ -1,6 +1,7 @@
 #include "base/json/messages.h"
 
 #include "base/json/writer.h"
+#include "base/utf8/utf8.h"
 
 namespace korvix::json {
 
@@ -43,6 +44,13 @@ std::string escape_for_message(std::string_view text) {
     return out;
 }
 
+std::string quote_for_message(std::string_view text) {
+    const std::string_view shown = utf8::prefix(text, kQuotedBytes);
+    std::string out = escape_for_message(shown);
+    if (shown.size() < text.size()) out += "\xE2\x80\xA6";  // …
+    return out;
+}
+
 std::string name_list(std::span<const std::string_view> names) {
     auto ticked = [](std::string_view name) { return "`" + escape_for_message(name) + "`"; };
     if (names.empty()) return "nothing";
@@ -63,7 +71,7 @@ std::string describe_bool(bool b) { return std::string("boolean `") + (b ? "true
 
 std::string describe_string(std::string_view s) {
     std::string out = "string \"";
-    for (char c : escape_for_message(s)) {
+    for (char c : quote_for_message(s)) {
         if (c == '"') out += '\\';
         out += c;
     }
@@ -83,19 +91,19 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 }
 
 std::string unknown_field(std::string_view key, std::span<const std::string_view> expected) {
-    return "unknown field `" + escape_for_message(key) + "`, expected " + name_list(expected);
+    return "unknown field `" + quote_for_message(key) + "`, expected " + name_list(expected);
 }
 
 std::string unknown_variant(std::string_view word, std::span<const std::string_view> expected) {
-    return "unknown variant `" + escape_for_message(word) + "`, expected " + name_list(expected);
+    return "unknown variant `" + quote_for_message(word) + "`, expected " + name_list(expected);
 }
 
 std::string missing_field(std::string_view key) {
-    return "missing field `" + escape_for_message(key) + "`";
+    return "missing field `" + quote_for_message(key) + "`";
 }
 
 std::string duplicate_field(std::string_view key) {
-    return "duplicate field `" + escape_for_message(key) + "`";
+    return "duplicate field `" + quote_for_message(key) + "`";
 }
 
 }  // namespace korvix::json

@@ -10,7 +10,8 @@
 // string "x", boolean `true`, null, map, sequence.
 // A <list> of two names reads "`a` or `b`"; a longer one "one of `a`, `b`, `c`".
 // User text quoted in a message has its control characters escaped, so every
-// message stays on one line.
+// message stays on one line, and only its first 64 bytes are quoted (then
+// "…"): a message about a 200 KB key never carries the key back whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,13 @@ namespace korvix::json {
 // The text with control characters (U+0000-U+001F, U+007F-U+009F) and the
 // Unicode line and paragraph separators written as escapes (\n, \t, \u001b).
 std::string escape_for_message(std::string_view text);
+
+// How much of a user's text a message quotes.
+inline constexpr std::size_t kQuotedBytes = 64;
+
+// The first kQuotedBytes of the text (whole characters), escaped as above,
+// with "…" after it when something was left out.
+std::string quote_for_message(std::string_view text);
 
 std::string name_list(std::span<const std::string_view> names);
 

@@ -118,4 +118,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
+std::string_view prefix(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t cut = 0;
+    while (cut < max_bytes) {
+        const auto decoded = decode(text, cut);
+        const std::size_t length = decoded ? decoded->length : 1;
+        if (cut + length > max_bytes) break;
+        cut += length;
+    }
+    return text.substr(0, cut);
+}
+
 }  // namespace korvix::utf8

@@ -30,6 +30,10 @@ void append(std::string& out, char32_t code_point);
 
 bool is_valid(std::string_view text);
 
+// The longest front part of `text` of at most `max_bytes` that does not cut a
+// character in two (a stray byte counts as one character).
+std::string_view prefix(std::string_view text, std::size_t max_bytes);
+
 // Unicode White_Space (tab to carriage return, space, U+0085, no-break spaces,
 // the U+2000 block, line and paragraph separators, ideographic space).
 bool is_white_space(char32_t c);

@@ -195,7 +195,7 @@ std::string blame(const Node& document, const std::string& whole_message) {
         auto config = read_config(alone);
         if (config) continue;
         std::string message = config.error().text();
-        std::string key = korvix::json::escape_for_message(member.key);
+        std::string key = korvix::json::quote_for_message(member.key);
         if (message.starts_with("unknown field")) return key + ": unknown setting (" + message + ")";
         return key + ": " + message;
     }

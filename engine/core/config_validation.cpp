@@ -18,9 +18,10 @@ namespace {
 
 using korvix::Status;
 
-// The configuration's messages quote map keys and action names as written,
-// with control characters escaped so each message stays one line.
-std::string quoted(std::string_view user_text) { return korvix::json::escape_for_message(user_text); }
+// The configuration's messages quote map keys and action names as written (a
+// short front part of a long one), with control characters escaped so each
+// message stays one line.
+std::string quoted(std::string_view user_text) { return korvix::json::quote_for_message(user_text); }
 
 // Decimal digits after at most one leading "+", with a value of at most `max`.
 bool is_decimal_at_most(std::string_view text, std::uint64_t max) {
@@ -91,7 +92,7 @@ Status check_title_pattern(const std::string& p, const std::string& pattern) {
     auto compiled = config::TitlePattern::compile(pattern);
     if (compiled) return {};  // compiled only to check; not kept
     return korvix::fail(p + ".titleRegex: not supported by the engine (" +
-                        quoted(regex_error_summary(compiled.error().message)) +
+                        korvix::json::escape_for_message(regex_error_summary(compiled.error().message)) +
                         "). The engine uses RE2 regex syntax: no lookahead, lookbehind or backreferences");
 }
 

@@ -169,5 +169,23 @@ TEST(JsonDecode, MessagesKeepUserTextOnOneLine) {
     EXPECT_EQ(name_list(one), "`a`");
 }
 
+TEST(JsonDecode, MessagesQuoteOnlyTheFrontOfLongUserText) {
+    const std::string huge = std::string(63, 'k') + "\xC3\xA9" + std::string(200'000, 'k');
+    const std::string front = std::string(63, 'k') + "\xE2\x80\xA6";  // the é would be cut: left out whole
+    constexpr std::array<std::string_view, 2> fields = {"a", "b"};
+    EXPECT_EQ(unknown_field(huge, fields), "unknown field `" + front + "`, expected `a` or `b`");
+    EXPECT_EQ(unknown_variant(huge, fields), "unknown variant `" + front + "`, expected `a` or `b`");
+    EXPECT_EQ(duplicate_field(huge), "duplicate field `" + front + "`");
+    EXPECT_EQ(describe_string(huge), "string \"" + front + "\"");
+    // Exactly the limit is quoted whole; escapes apply to what is shown.
+    const std::string limit(kQuotedBytes, 'x');
+    EXPECT_EQ(quote_for_message(limit), limit);
+    EXPECT_EQ(quote_for_message("a\nb" + std::string(100, 'x')), "a\\nb" + std::string(61, 'x') + "\xE2\x80\xA6");
+
+    // Through a reader: the refusal of a wrong-typed 200 KB value stays short.
+    EXPECT_EQ(outcome("\"" + std::string(200'000, 'v') + "\"", read_u32),
+              "invalid type: string \"" + std::string(64, 'v') + "\xE2\x80\xA6\", expected u32 at line 1 column 1");
+}
+
 }  // namespace
 }  // namespace korvix::json

@@ -91,5 +91,24 @@ TEST(Utf8, ValidityAndTrimmingOfWhiteSpace) {
     EXPECT_EQ(trim_white_space(" \x80 x \x80 "), "\x80 x \x80");
 }
 
+TEST(Utf8, PrefixNeverCutsACharacter) {
+    struct Case {
+        std::string_view text;
+        std::size_t max_bytes;
+        std::string_view prefix;
+    };
+    const Case cases[] = {
+        {"short", 64, "short"},
+        {"abcdef", 3, "abc"},
+        {"ab\xE2\x82\xAC", 4, "ab"},  // the euro sign would be cut
+        {"ab\xE2\x82\xAC", 5, "ab\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80x", 3, ""},
+        {"a\x80\x80" "b", 2, "a\x80"},  // stray bytes are one character each
+        {"", 0, ""},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(prefix(c.text, c.max_bytes), c.prefix) << c.text << " " << c.max_bytes;
+}
+
 }  // namespace
 }  // namespace korvix::utf8
