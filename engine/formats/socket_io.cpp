@@ -1,19 +1,40 @@
 #include "engine/formats/socket_io.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "base/os_error.h"
 #include "engine/formats/envelope.h"
 
 namespace korvix_engine::formats {
 
-korvix::Status send_all(int socket, std::string_view bytes) {
+bool wait_for_socket(int socket, short events, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd watched{socket, events, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // the next call reports the fault
+    }
+}
+
+std::string timed_out_text() { return korvix::os_error_text(EAGAIN); }
+
+korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadline> deadline) {
+    const int flags = deadline ? MSG_NOSIGNAL | MSG_DONTWAIT : MSG_NOSIGNAL;
     while (!bytes.empty()) {
-        ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ssize_t sent = ::send(socket, bytes.data(), bytes.size(), flags);
         if (sent < 0) {
             if (errno == EINTR) continue;
+            if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!wait_for_socket(socket, POLLOUT, *deadline)) return korvix::fail(timed_out_text());
+                continue;
+            }
             return korvix::fail(korvix::os_error_text(errno));
         }
         if (sent == 0) return korvix::fail("failed to write whole buffer");
@@ -27,7 +48,7 @@ void SocketSink::write(std::string_view bytes) {
     if (pending_.size() + bytes.size() > kChunkBytes) flush();
     if (!status_) return;
     if (bytes.size() >= kChunkBytes) {
-        status_ = send_all(socket_, bytes);
+        status_ = send_all(socket_, bytes, deadline_);
         return;
     }
     pending_.append(bytes);
@@ -35,7 +56,7 @@ void SocketSink::write(std::string_view bytes) {
 
 void SocketSink::flush() {
     if (pending_.empty() || !status_) return;
-    status_ = send_all(socket_, pending_);
+    status_ = send_all(socket_, pending_, deadline_);
     pending_.clear();
 }
 
@@ -44,8 +65,8 @@ korvix::Status SocketSink::finish() {
     return status_;
 }
 
-korvix::Status write_response(int socket, const Response& response) {
-    SocketSink sink(socket);
+korvix::Status write_response(int socket, const Response& response, std::optional<Deadline> deadline) {
+    SocketSink sink(socket, deadline);
     write_response(sink, response);
     return sink.finish();
 }

@@ -5,8 +5,14 @@
 // MSG_NOSIGNAL, so a broken pipe comes back as an ordinary write error (EPIPE)
 // instead of raising SIGPIPE. A send interrupted by a signal is retried, and a
 // send that accepts no bytes fails with "failed to write whole buffer".
+//
+// With a deadline, a write gives up when the peer has not taken every byte by
+// then, however the bytes trickle out: a peer that reads slowly cannot hold
+// the writer longer than that.
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +24,18 @@ namespace korvix_engine::formats {
 struct Request;
 struct Response;
 
-// Sends every byte, or fails with the operating system's error text.
-korvix::Status send_all(int socket, std::string_view bytes);
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Whether the socket became ready for `events` (poll's POLLIN, POLLOUT)
+// before the deadline; an error or a hang-up counts as ready.
+bool wait_for_socket(int socket, short events, Deadline deadline);
+
+// The text of an operation that ran out of time, as a socket time-out gives it.
+std::string timed_out_text();
+
+// Sends every byte, or fails with the operating system's error text; with a
+// deadline, with timed_out_text() once it has passed.
+korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadline> deadline = std::nullopt);
 
 // A writer sink over a socket. Tokens are gathered into chunks of at most
 // kChunkBytes so a large status document costs a few sends rather than one per
@@ -29,7 +45,8 @@ class SocketSink final : public korvix::json::Sink {
 public:
     static constexpr std::size_t kChunkBytes = 64 * 1024;
 
-    explicit SocketSink(int socket) : socket_(socket) {}
+    explicit SocketSink(int socket, std::optional<Deadline> deadline = std::nullopt)
+        : socket_(socket), deadline_(deadline) {}
     void write(std::string_view bytes) override;
     // Sends what is still gathered; the first failure of this sink, if any.
     korvix::Status finish();
@@ -38,12 +55,13 @@ private:
     void flush();
 
     int socket_;
+    std::optional<Deadline> deadline_;
     std::string pending_;
     korvix::Status status_;
 };
 
 // One reply, without the line feed the connection thread adds after it.
-korvix::Status write_response(int socket, const Response& response);
+korvix::Status write_response(int socket, const Response& response, std::optional<Deadline> deadline = std::nullopt);
 
 // Where writing a request failed: the client reports the two apart.
 struct RequestWriteError {

@@ -1,5 +1,6 @@
 #include "engine/service/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "base/os_error.h"
 #include "base/utf8/utf8.h"
+#include "engine/formats/socket_io.h"
 #include "engine/service/socket_support.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/wait_status.h"
@@ -21,17 +23,25 @@ using formats::Response;
 
 Response refusal(std::string_view text) { return Response::failure("", std::string(text)); }
 
+// A refusal that names the request's id: ids over the limit are cut to it.
+Response refusal_of(std::string_view id, std::string_view text) {
+    return Response::failure(std::string(korvix::utf8::prefix(id, formats::kMaxIdBytes)), std::string(text));
+}
+
 }  // namespace
 
-korvix::Result<std::string> read_request_line(int fd) {
+korvix::Result<std::string> read_request_line(int fd, std::chrono::steady_clock::time_point deadline) {
     constexpr std::size_t kLimit = formats::kMaxRequestLineBytes + 1;
     std::string line;
     char buffer[8 * 1024];
     while (line.size() < kLimit) {
+        // One deadline for the whole line: a client that sends a byte now and
+        // then is cut off as surely as one that sends nothing.
+        if (!formats::wait_for_socket(fd, POLLIN, deadline)) return korvix::fail(formats::timed_out_text());
         std::size_t wanted = std::min(sizeof buffer, kLimit - line.size());
-        ssize_t got = ::recv(fd, buffer, wanted, 0);
+        ssize_t got = ::recv(fd, buffer, wanted, MSG_DONTWAIT);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return korvix::fail(korvix::os_error_text(errno));
         }
         if (got == 0) break;
@@ -53,10 +63,10 @@ korvix::Result<formats::Request, Response> check_request_line(std::string_view l
     auto request = formats::parse_request(line);
     if (!request) return korvix::fail(refusal(request.error().text()));
     if (request->version != formats::kProtocolVersion) {
-        return korvix::fail(Response::failure(request->id, std::string(formats::kUnsupportedVersion)));
+        return korvix::fail(refusal_of(request->id, formats::kUnsupportedVersion));
     }
     if (!formats::within_envelope_limits(request->id, request->action, request->args)) {
-        return korvix::fail(Response::failure(request->id, std::string(formats::kInvalidEnvelope)));
+        return korvix::fail(refusal_of(request->id, formats::kInvalidEnvelope));
     }
     return std::move(*request);
 }
@@ -65,31 +75,42 @@ Response answer_request(formats::Request request, const ConnectionContext& conte
     if (request.action == kWaitStatusAction) {
         if (auto polled = wait_for_status(request, *context.monitor)) return std::move(*polled);
     }
+    // Checked requests have ids within the limit; every answer from here on
+    // names it, so the client can tell which request failed.
+    const std::string id = request.id;
     auto [reply_sender, reply_receiver] = make_reply_channel();
     // The only reply sender travels with the request, so a main loop that drops
     // the request unanswered ends the wait below at once.
     if (auto unsent = context.requests.try_send(QueuedRequest{std::move(request), std::move(reply_sender)})) {
-        return refusal(unsent->reason == SendFailure::Full ? kChannelFull : kChannelDisconnected);
+        return refusal_of(id, unsent->reason == SendFailure::Full ? kChannelFull : kChannelDisconnected);
     }
-    if (auto woken = context.wake(); !woken) return refusal(woken.error().display());
+    if (auto woken = context.wake(); !woken) return refusal_of(id, woken.error().display());
     auto answer = reply_receiver.receive_for(context.timeouts.engine_reply);
-    if (!answer.value) return refusal(kEngineTimedOut);
+    if (!answer.value) return refusal_of(id, kEngineTimedOut);
     return std::move(*answer.value);
 }
 
 void serve_connection(int fd, std::shared_ptr<ConnectionContext> context) {
-    set_io_timeouts(fd, context->timeouts.io);
+    ConnectionSlots* held = &context->connections;
     Response reply;
-    if (auto line = read_request_line(fd); !line) {
+    if (auto line = read_request_line(fd, std::chrono::steady_clock::now() + context->timeouts.io); !line) {
         reply = refusal(line.error().message);
     } else if (auto request = check_request_line(*line); !request) {
         reply = std::move(request).error();
+    } else if (request->action != kWaitStatusAction) {
+        reply = answer_request(std::move(*request), *context);
+    } else if (!context->long_polls.try_take()) {
+        reply = refusal_of(request->id, kTooManyConnections);
     } else {
+        // A long poll waits in a place of its own, so that ordinary requests
+        // are served however many clients wait for the next revision.
+        context->connections.give_back();
+        held = &context->long_polls;
         reply = answer_request(std::move(*request), *context);
     }
-    write_reply(fd, reply);
+    write_reply(fd, reply, std::chrono::steady_clock::now() + context->timeouts.io);
     ::close(fd);
-    context->open_connections.fetch_sub(1);
+    held->give_back();
 }
 
 }  // namespace korvix_engine::service

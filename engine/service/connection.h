@@ -1,6 +1,12 @@
 #pragma once
 // One connection, one request: read a line, check it, answer it (a long poll
 // here, anything else through the main loop), write one reply line and close.
+//
+// A connection can hold a thread for long only where the protocol says so:
+// reading the whole request line and writing the whole reply each have one
+// deadline (a client that trickles bytes is cut off all the same), and long
+// polls wait in places of their own, so that clients waiting for the next
+// revision never keep others from being served.
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +23,11 @@ namespace korvix_engine::service {
 
 class StatusMonitor;
 
+// Connections being read, handed to the main loop or answered.
+inline constexpr std::size_t kMaxOpenConnections = 16;
+// Long polls waiting for a new revision, besides those.
+inline constexpr std::size_t kMaxLongPolls = 16;
+
 inline constexpr std::string_view kTooManyConnections = "Too many open connections";
 inline constexpr std::string_view kSizeRefusal = "Request exceeds size limit or is not newline terminated";
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
@@ -25,10 +36,28 @@ inline constexpr std::string_view kChannelDisconnected = "sending on a disconnec
 inline constexpr std::string_view kEngineTimedOut = "Engine response timed out";
 
 // How long the server waits on its peers and on the main loop. The protocol
-// fixes 3 and 8 seconds; tests shorten them.
+// fixes 3 and 8 seconds; tests shorten them. `io` bounds reading the whole
+// request line, and again writing the whole reply.
 struct ConnectionTimeouts {
     std::chrono::milliseconds io{3'000};
     std::chrono::milliseconds engine_reply{8'000};
+};
+
+// Connections of one kind being served, at most `limit` at a time.
+class ConnectionSlots {
+public:
+    explicit ConnectionSlots(std::size_t limit) : limit_(limit) {}
+    bool try_take() {
+        if (used_.fetch_add(1) < limit_) return true;
+        used_.fetch_sub(1);
+        return false;
+    }
+    void give_back() { used_.fetch_sub(1); }
+    std::size_t in_use() const { return used_.load(); }
+
+private:
+    std::atomic<std::size_t> used_{0};
+    const std::size_t limit_;
 };
 
 // What every connection thread shares with the listener.
@@ -41,13 +70,16 @@ struct ConnectionContext {
     PostEvent wake;
     std::shared_ptr<StatusMonitor> monitor;
     ConnectionTimeouts timeouts;
-    std::atomic<std::size_t> open_connections{0};
+    // The listener takes an ordinary place for every connection it hands on; a
+    // long poll trades it for one of the long-poll places.
+    ConnectionSlots connections{kMaxOpenConnections};
+    ConnectionSlots long_polls{kMaxLongPolls};
 };
 
 // Reads up to and including the first line feed, at most one byte more than a
-// request may have, through an 8 KiB buffer. Fails with the system's text (a
-// time-out included).
-korvix::Result<std::string> read_request_line(int fd);
+// request may have, through an 8 KiB buffer, all of it before the deadline.
+// Fails with the system's text (a time-out gives that of a timed-out read).
+korvix::Result<std::string> read_request_line(int fd, std::chrono::steady_clock::time_point deadline);
 
 // The request in a line, or the error reply that refuses it.
 korvix::Result<formats::Request, formats::Response> check_request_line(std::string_view line);
@@ -56,8 +88,8 @@ korvix::Result<formats::Request, formats::Response> check_request_line(std::stri
 // loop's answer, or why there was none.
 formats::Response answer_request(formats::Request request, const ConnectionContext& context);
 
-// The body of a connection thread. Owns `fd`; lowers the open-connection count
-// as its last act.
+// The body of a connection thread. Owns `fd` and one ordinary place, which it
+// gives back (or the long-poll place it traded it for) as its last act.
 void serve_connection(int fd, std::shared_ptr<ConnectionContext> context);
 
 }  // namespace korvix_engine::service

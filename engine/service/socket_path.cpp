@@ -39,12 +39,24 @@ ServiceResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
     return address;
 }
 
-ServiceResult<void> prepare_folder(const std::filesystem::path& path) {
+}  // namespace
+
+ServiceResult<void> check_socket_address(const std::filesystem::path& path) {
+    if (auto address = socket_address(path); !address) return korvix::fail(std::move(address).error());
+    return {};
+}
+
+ServiceResult<void> prepare_socket_folder(const std::filesystem::path& path) {
     if (path == path.root_path()) return {};
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         struct stat info {};
-        if (::stat(folder.c_str(), &info) == 0) return {};
+        if (::stat(folder.c_str(), &info) == 0) {
+            if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+                return korvix::fail(EngineError::invalid_input(std::string(kOpenFolderRefusal)));
+            }
+            return {};
+        }
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) return korvix::fail(io_error(error.value()));
@@ -53,6 +65,8 @@ ServiceResult<void> prepare_folder(const std::filesystem::path& path) {
     if (::chmod(folder.c_str(), 0700) != 0) return korvix::fail(io_error(errno));
     return {};
 }
+
+namespace {
 
 enum class Probe { Answered, Refused };
 
@@ -71,8 +85,7 @@ ServiceResult<Probe> probe(const sockaddr_un& address) {
 
 }  // namespace
 
-ServiceResult<void> prepare_socket_path(const std::filesystem::path& path, uid_t owner) {
-    if (auto folder = prepare_folder(path); !folder) return folder;
+ServiceResult<void> clear_socket_path(const std::filesystem::path& path, uid_t owner) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return {};
     if (!S_ISSOCK(info.st_mode) || info.st_uid != owner) {

@@ -6,6 +6,10 @@
 // guess: only a socket owned by the engine's user that refuses connections (an
 // engine that died without cleaning up) is replaced. A socket that answers, or
 // anything else, stops start-up and is left alone.
+//
+// The folder must be the engine user's and closed to everyone else's writes:
+// in a folder where another user can rename and create files, that user could
+// put a socket of their own in the engine's place and answer its clients.
 
 #include <sys/types.h>
 
@@ -18,6 +22,8 @@ namespace korvix_engine::service {
 
 inline constexpr std::string_view kUnownedPathRefusal = "Refusing to replace an unowned or non-socket path";
 inline constexpr std::string_view kEngineRunningRefusal = "A Korvix engine is already running at this socket";
+inline constexpr std::string_view kOpenFolderRefusal =
+    "Refusing a socket folder that another user owns or can write to";
 // The longest socket address on the engine's home platform is 104 bytes,
 // terminating NUL included; Linux would take 108, but one limit is kept.
 inline constexpr std::size_t kSocketPathLimit = 104;
@@ -33,9 +39,18 @@ struct BoundListener {
     ino_t inode = 0;
 };
 
-// Creates the missing folder (0700), then clears the path for binding: nothing
-// there, or a stale socket of `owner` that was removed.
-ServiceResult<void> prepare_socket_path(const std::filesystem::path& path, uid_t owner);
+// Creates the missing folder (0700), or checks that the existing one belongs
+// to this process's user and is writable by nobody else (left as it is).
+ServiceResult<void> prepare_socket_folder(const std::filesystem::path& path);
+
+// Whether the path can name a socket: no NUL byte, under 104 bytes. Fails
+// with the error binding would give.
+ServiceResult<void> check_socket_address(const std::filesystem::path& path);
+
+// Clears the path for binding: nothing there, or a stale socket of `owner`
+// that was removed.
+ServiceResult<void> clear_socket_path(const std::filesystem::path& path, uid_t owner);
+
 
 // Binds and listens at the path (largest backlog) and sets the file to 0600.
 ServiceResult<BoundListener> bind_listener(const std::filesystem::path& path);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include "engine/formats/envelope.h"
@@ -34,17 +33,10 @@ std::optional<uid_t> peer_user_id(int fd) {
 #endif
 }
 
-void set_io_timeouts(int fd, std::chrono::milliseconds timeout) {
-    timeval value{};
-    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
-}
-
-void write_reply(int fd, const formats::Response& reply) {
-    if (!formats::write_response(fd, reply)) return;
-    (void)formats::send_all(fd, "\n");
+void write_reply(int fd, const formats::Response& reply,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!formats::write_response(fd, reply, deadline)) return;
+    (void)formats::send_all(fd, "\n", deadline);
 }
 
 }  // namespace korvix_engine::service

@@ -19,13 +19,10 @@ int open_stream_socket();
 // The effective user id of the process at the other end of a connected socket.
 std::optional<uid_t> peer_user_id(int fd);
 
-// Receive and send time-outs; failures are ignored (the socket still works,
-// only without the bound).
-void set_io_timeouts(int fd, std::chrono::milliseconds timeout);
-
-// The reply and its line feed. A peer that has gone away is an ordinary write
-// failure, never a signal, and failures are ignored: the connection closes in
-// any case.
-void write_reply(int fd, const formats::Response& reply);
+// The reply and its line feed, all of it before the deadline when there is
+// one. A peer that has gone away is an ordinary write failure, never a signal,
+// and failures are ignored: the connection closes in any case.
+void write_reply(int fd, const formats::Response& reply,
+                 std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace korvix_engine::service

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +97,69 @@ TEST(EngineProcess, ABadConfigurationEndsWithStatusOne) {
     EXPECT_NE(errors.find("engine failed to run: Invalid input: gap"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Error: InvalidInput(\"gap"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(e.socket));
+}
+
+// A socket file with nobody listening, as an engine killed with SIGKILL leaves it.
+void leave_stale_socket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(fd);
+}
+
+TEST(EngineProcess, OfEnginesStartedTogetherExactlyOneRunsAndTheOthersLeaveItsSocketAlone) {
+    const std::string refusal = "Invalid input: A Korvix engine is already running at this socket";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        EngineProcess e;
+        fs::create_directories(e.config.parent_path());
+        leave_stale_socket(e.socket);
+        std::vector<std::unique_ptr<Child>> engines;
+        for (int i = 0; i < 3; ++i) {
+            engines.push_back(std::make_unique<Child>(e.run_args(), std::vector<std::string>{"KORVIX_IGNORE_PARENT=1"},
+                                                      e.folder / ("engine" + std::to_string(i))));
+        }
+        auto ended = [&] {
+            int count = 0;
+            for (auto& engine : engines) count += engine->wait(0ms).has_value();
+            return count;
+        };
+        ASSERT_TRUE(eventually([&] { return ended() == 2; }, 20s)) << ended() << " engines ended";
+        Child* winner = nullptr;
+        for (auto& engine : engines) {
+            if (auto status = engine->wait(0ms)) {
+                EXPECT_EQ(*status, 1);
+                EXPECT_NE(engine->err().find("engine failed to run: " + refusal), std::string::npos) << engine->err();
+            } else {
+                winner = engine.get();
+            }
+        }
+        ASSERT_NE(winner, nullptr);
+        // The winner answers on the socket (the stale file is there until it replaces it).
+        ASSERT_TRUE(eventually([&] { return e.request("status").out.find("\"version\":1") != std::string::npos; }, 20s))
+            << winner->err();
+        ASSERT_EQ(::kill(winner->pid(), SIGTERM), 0);
+        EXPECT_EQ(winner->wait(10s), 0);
+        EXPECT_FALSE(fs::exists(e.socket));
+    }
+}
+
+TEST(EngineProcess, ASocketFolderOthersCanWriteToStopsStartUp) {
+    EngineProcess e;
+    const fs::path open_folder = e.folder / "open";
+    fs::create_directories(open_folder);
+    ::chmod(open_folder.c_str(), 0777);
+    std::vector<std::string> args = e.run_args();
+    args[3] = (open_folder / "engine.sock").string();
+    Child engine(args, {"KORVIX_IGNORE_PARENT=1"}, e.folder / "engine");
+    EXPECT_EQ(engine.wait(10s), 1);
+    EXPECT_NE(engine.err().find("engine failed to run: Invalid input: Refusing a socket folder that another user owns "
+                                "or can write to"),
+              std::string::npos)
+        << engine.err();
+    EXPECT_TRUE(fs::is_empty(open_folder));
 }
 
 }  // namespace

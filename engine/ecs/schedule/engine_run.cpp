@@ -137,6 +137,10 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     if (!paths) return failed(EngineError::invalid_input("Configuration needs a parent directory"));
     if (auto prepared = prepare_folder(paths->folder); !prepared) return failed(std::move(prepared).error());
     spdlog::info("korvix-engine {} starting (pid {}, config {})", kEngineVersion, ::getpid(), config.string());
+    // Before any file is written: an engine that finds another at its socket
+    // path stops here, having changed nothing of the running engine's.
+    auto socket_lock = service::lock_socket_path(socket);
+    if (!socket_lock) return failed(std::move(socket_lock).error());
 
     config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
     config::KeyboardLayoutService& layouts = environment.keyboard_layouts ? *environment.keyboard_layouts : us;
@@ -173,7 +177,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
 
     auto monitor = std::make_shared<service::StatusMonitor>();
     const service::PostEvent wake = [sender] { return sender.send(platform::events::KorvixWake{}); };
-    auto served = service::serve_socket(socket, wake, monitor);
+    auto served = service::serve_socket(socket, std::move(*socket_lock), wake, monitor);
     if (!served) return failed(std::move(served).error());
     spdlog::info("listening on {}", socket.string());
 

@@ -1,5 +1,7 @@
 #pragma once
 // `korvix-engine run --socket S --config C`: the engine itself.
+//   0      the socket path's start-up lock, held until the engine ends: a
+//          second engine at the same path stops here, before it writes a file;
 //   1-11   the configuration folder (made 0700 when missing), the configuration
 //          read, normalised and written back (a schema-1 file kept once as
 //          ".v1.bak"), its TOML form beside it, the process-wide flags and the

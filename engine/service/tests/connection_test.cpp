@@ -7,6 +7,7 @@
 
 #include "engine/service/connection.h"
 #include "engine/service/status_monitor.h"
+#include "engine/service/tests/service_test_support.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -23,6 +24,8 @@ std::string padded_request(std::size_t length) {
 
 TEST(CheckRequestLine, RefusalsAndTheirIds) {
     const std::string long_id(formats::kMaxIdBytes + 1, 'i');
+    // An id over the limit comes back cut to it.
+    const std::string echoed_id(formats::kMaxIdBytes, 'i');
     const std::string long_action(formats::kMaxActionBytes + 1, 'a');
     auto line = [](std::string id, std::string action, std::string args = "{}", int version = 1) {
         return R"({"version":)" + std::to_string(version) + R"(,"id":")" + id + R"(","action":")" + action +
@@ -42,8 +45,8 @@ TEST(CheckRequestLine, RefusalsAndTheirIds) {
         {"not UTF-8", "\xc0\xaf\n", Response::failure("", "stream did not contain valid UTF-8")},
         {"text after the object", trailing, Response::failure("", formats::parse_request(trailing).error().text())},
         {"version 2 wins over a long id", line(long_id, long_action, "{}", 2),
-         Response::failure(long_id, "Unsupported protocol version; upgrade app and engine together")},
-        {"id of 129 bytes", line(long_id, "status"), Response::failure(long_id, "Invalid request envelope")},
+         Response::failure(echoed_id, "Unsupported protocol version; upgrade app and engine together")},
+        {"id of 129 bytes", line(long_id, "status"), Response::failure(echoed_id, "Invalid request envelope")},
         {"action of 65 bytes", line("1", long_action), Response::failure("1", "Invalid request envelope")},
         {"args a string", line("1", "status", "\"x\""), Response::failure("1", "Invalid request envelope")},
     };
@@ -52,6 +55,34 @@ TEST(CheckRequestLine, RefusalsAndTheirIds) {
         auto checked = check_request_line(c.line);
         ASSERT_FALSE(checked);
         EXPECT_EQ(checked.error(), c.expected);
+    }
+}
+
+TEST(CheckRequestLine, RefusalsQuoteOnlyTheFrontOfOversizedInput) {
+    const std::string huge(200'000, 'k');
+    const std::string front = std::string(64, 'k') + "\xE2\x80\xA6";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string id;
+        std::string error_start;
+    };
+    const Case cases[] = {
+        {"200 KB id", R"({"version":1,"id":")" + huge + R"(","action":"status"})" "\n", std::string(128, 'k'),
+         "Invalid request envelope"},
+        {"200 KB unknown key", R"({"version":1,"id":"1","action":"status",")" + huge + R"(":0})" "\n", "",
+         "unknown field `" + front + "`, expected one of `version`, `id`, `action`, `args` at line 1 column "},
+        {"200 KB where a number belongs", R"({"version":")" + huge + R"(","id":"1","action":"status"})" "\n", "",
+         "invalid type: string \"" + front + "\", expected u32 at line 1 column "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto checked = check_request_line(c.line);
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().id, c.id);
+        ASSERT_TRUE(checked.error().error);
+        EXPECT_TRUE(checked.error().error->starts_with(c.error_start)) << *checked.error().error;
+        EXPECT_LT(checked.error().error->size(), c.error_start.size() + 10);
     }
 }
 
@@ -91,17 +122,17 @@ protected:
 TEST_F(AnswerRequest, FullChannelRefusesTheThirtyThirdRequest) {
     context_->timeouts.engine_reply = 1ms;
     for (std::size_t i = 0; i < kRequestChannelCapacity; ++i) {
-        EXPECT_EQ(answer(), Response::failure("", "Engine response timed out"));
+        EXPECT_EQ(answer(), Response::failure("r", "Engine response timed out"));
     }
-    EXPECT_EQ(answer(), Response::failure("", "sending on a full channel"));
+    EXPECT_EQ(answer(), Response::failure("r", "sending on a full channel"));
     EXPECT_EQ(receiver_->drain().size(), kRequestChannelCapacity);
 }
 
 TEST_F(AnswerRequest, MainLoopGone) {
     wake_result_ = korvix::fail(core::EngineError::generic("sending on a closed channel"));
-    EXPECT_EQ(answer(), Response::failure("", "Generic error: sending on a closed channel"));
+    EXPECT_EQ(answer(), Response::failure("r", "Generic error: sending on a closed channel"));
     receiver_.reset();
-    EXPECT_EQ(answer(), Response::failure("", "sending on a disconnected channel"));
+    EXPECT_EQ(answer(), Response::failure("r", "sending on a disconnected channel"));
 }
 
 TEST_F(AnswerRequest, DroppedRequestEndsTheWaitAtOnce) {
@@ -111,7 +142,7 @@ TEST_F(AnswerRequest, DroppedRequestEndsTheWaitAtOnce) {
         ASSERT_TRUE(queued.value);
         // Dropped here without an answer.
     });
-    EXPECT_EQ(answer(), Response::failure("", "Engine response timed out"));
+    EXPECT_EQ(answer(), Response::failure("r", "Engine response timed out"));
     main_loop.join();
 }
 

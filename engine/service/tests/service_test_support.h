@@ -18,6 +18,11 @@
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
 
+namespace korvix_engine::formats {
+// Failed comparisons show the reply as it goes on the wire.
+inline void PrintTo(const Response& response, std::ostream* out) { *out << response_text(response); }
+}  // namespace korvix_engine::formats
+
 namespace korvix_engine::service::testing {
 
 // Socket paths must stay short, so the folder lives right under /tmp.
@@ -49,13 +54,21 @@ public:
     explicit Client(const std::filesystem::path& socket_path,
                     std::chrono::milliseconds guard = std::chrono::seconds(20)) {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        timeval value{static_cast<time_t>(guard.count() / 1000),
+                      static_cast<suseconds_t>(guard.count() % 1000 * 1000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+        connect(socket_path);
+    }
+    // A client whose socket exists but is not connected yet.
+    struct Later {};
+    explicit Client(Later) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {}
+
+    bool connect(const std::filesystem::path& socket_path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval value{static_cast<time_t>(guard.count() / 1000),
-                      static_cast<suseconds_t>(guard.count() % 1000 * 1000)};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+        return connected_;
     }
     ~Client() {
         if (fd_ >= 0) ::close(fd_);
@@ -64,6 +77,7 @@ public:
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return connected_; }
+    int native_handle() const { return fd_; }
     void send(std::string_view bytes) const { ASSERT_TRUE(formats::send_all(fd_, bytes)); }
     void finish_writing() const { ::shutdown(fd_, SHUT_WR); }
 

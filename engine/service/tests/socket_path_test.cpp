@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/service/socket_server.h"
+#include "engine/service/startup_lock.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
 
@@ -154,12 +158,110 @@ TEST(SocketPath, ClosingRemovesOnlyTheSocketThisServerBound) {
     }
     auto old_engine = serve(path);
     ASSERT_TRUE(old_engine);
-    // Someone removed the file and a newer engine now serves the same path.
+    // Someone removed the file and put another socket at the same path.
     std::filesystem::remove(path);
-    auto new_engine = serve(path);
-    ASSERT_TRUE(new_engine);
+    auto newer = bind_listener(path);
+    ASSERT_TRUE(newer);
     old_engine->server.close();
-    EXPECT_TRUE(answers(path, *new_engine));
+    EXPECT_TRUE(std::filesystem::is_socket(std::filesystem::symlink_status(path)));
+    Client client(path);
+    EXPECT_TRUE(client.connected());
+    ::close(newer->fd);
+}
+
+TEST(SocketPath, FolderThatOthersCanWriteToIsRefusedAndLeftAsItIs) {
+    const std::string refusal = "Invalid input: Refusing a socket folder that another user owns or can write to";
+    for (mode_t mode : {0777u, 0770u, 0730u, 0702u, 01777u}) {
+        SCOPED_TRACE(mode);
+        TempFolder folder;
+        ::chmod(folder.path().c_str(), mode);
+        auto served = serve(folder / "engine.sock");
+        ASSERT_FALSE(served);
+        EXPECT_EQ(served.error().display(), refusal);
+        EXPECT_EQ(permissions(folder.path()) | (mode & 07000), mode);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "nothing is made in a refused folder";
+    }
+    // A folder of another user (root's /tmp, writable by all as well).
+    if (::geteuid() != 0) {
+        auto served = serve("/korvix-socket-test.sock");
+        ASSERT_FALSE(served);
+        EXPECT_EQ(served.error().display(), refusal);
+    }
+}
+
+TEST(SocketPath, TheRunningEngineKeepsThePathEvenWhenItsSocketFileIsGone) {
+    TempFolder folder;
+    const auto path = folder / "engine.sock";
+    auto first = serve(path);
+    ASSERT_TRUE(first);
+    // With the file gone, nothing at the path tells of the running engine but its lock.
+    std::filesystem::remove(path);
+    auto second = serve(path);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().display(), "Invalid input: A Korvix engine is already running at this socket");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+
+    first->server.close();
+    auto third = serve(path);
+    ASSERT_TRUE(third) << third.error().display();
+    EXPECT_TRUE(answers(path, *third));
+}
+
+TEST(SocketPath, OfEnginesStartedTogetherOnAStaleSocketExactlyOneServes) {
+    TempFolder folder;
+    const auto path = folder / "engine.sock";
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        leave_stale_socket(path);
+        std::optional<ServiceResult<ServedSocket>> results[3];
+        std::atomic<int> ready{0};
+        std::vector<std::thread> starts;
+        for (auto& result : results) {
+            starts.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < 3) {
+                }
+                result.emplace(serve(path));
+            });
+        }
+        for (auto& start : starts) start.join();
+        ServedSocket* winner = nullptr;
+        int winners = 0;
+        for (auto& result : results) {
+            if (*result) {
+                ++winners;
+                winner = &**result;
+            } else {
+                EXPECT_EQ(result->error().display(),
+                          "Invalid input: A Korvix engine is already running at this socket");
+            }
+        }
+        ASSERT_EQ(winners, 1);
+        EXPECT_TRUE(answers(path, *winner)) << "the winner's socket was taken away";
+        winner->server.close();
+    }
+}
+
+TEST(SocketPath, ALockPathThatIsNotAFileOfThisUserIsRefusedAndLeftAlone) {
+    TempFolder folder;
+    const auto path = folder / "engine.sock";
+    const auto lock = startup_lock_path(path);
+    EXPECT_EQ(lock, folder / "engine.sock.lock");
+    const auto elsewhere = folder / "elsewhere";
+    std::ofstream(elsewhere) << "";
+    std::filesystem::create_symlink(elsewhere, lock);
+    auto linked = serve(path);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().display(), "Invalid input: Refusing a start-up lock that is not a file of this user");
+    EXPECT_TRUE(std::filesystem::is_symlink(lock));
+
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    auto folder_there = serve(path);
+    ASSERT_FALSE(folder_there);
+    EXPECT_EQ(folder_there.error().display(),
+              "Invalid input: Refusing a start-up lock that is not a file of this user");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
 
 }  // namespace

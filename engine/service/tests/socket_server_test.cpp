@@ -1,6 +1,7 @@
 // The server against real clients on a real socket: one request per connection,
 // queued for the main loop or refused with the protocol's texts.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -86,13 +87,13 @@ TEST_F(SocketServerTest, RequestWithoutArgsIsServedWithAnEmptyObject) {
     EXPECT_EQ(queued.value->request.args, korvix::json::Value(korvix::json::Object{}));
 }
 
-TEST_F(SocketServerTest, UnansweredRequestTimesOutWithAnEmptyId) {
+TEST_F(SocketServerTest, UnansweredRequestTimesOutWithItsId) {
     ServerOptions hasty = patient();
     hasty.timeouts.engine_reply = 50ms;
     restart(hasty);
     Client client(socket_path());
     client.send(request_line("7", "status"));
-    EXPECT_EQ(client.reply(), Response::failure("", "Engine response timed out"));
+    EXPECT_EQ(client.reply(), Response::failure("7", "Engine response timed out"));
     // The request is still there for the main loop; its late answer is dropped.
     auto queued = requests().try_receive();
     ASSERT_TRUE(queued.value);
@@ -184,7 +185,7 @@ TEST_F(SocketServerTest, SeventeenthConnectionIsTurnedAway) {
     // A freed place is served again.
     idle.front()->send(request_line("1", "status"));
     ASSERT_TRUE(requests().receive_for(10s).value);
-    EXPECT_EQ(idle.front()->reply(), Response::failure("", "Engine response timed out"));
+    EXPECT_EQ(idle.front()->reply(), Response::failure("1", "Engine response timed out"));
     while (server().open_connections() == kMaxOpenConnections) std::this_thread::sleep_for(1ms);
     Client next(socket_path());
     next.send(request_line("2", "status"));
@@ -250,6 +251,171 @@ TEST_F(SocketServerTest, WaitStatusAnswersFromTheMonitor) {
         EXPECT_EQ(client.reply(), c.expected);
     }
     EXPECT_FALSE(requests().try_receive().value);
+}
+
+
+// A client that sends its request a byte at a time, a pause between bytes,
+// until the line is out or the server has closed the connection.
+class TricklingClient {
+public:
+    TricklingClient(const std::filesystem::path& socket_path, std::string line, std::chrono::milliseconds pause)
+        : client_(socket_path) {
+        thread_ = std::thread([this, line = std::move(line), pause] {
+            for (char byte : line) {
+                if (stop_.load()) return;
+                if (::send(fd(), &byte, 1, MSG_NOSIGNAL) != 1) return;
+                std::this_thread::sleep_for(pause);
+            }
+        });
+    }
+    ~TricklingClient() {
+        stop_.store(true);
+        thread_.join();
+    }
+    Response reply() {
+        Response answer = client_.reply();
+        stop_.store(true);
+        return answer;
+    }
+
+private:
+    int fd() const { return client_.native_handle(); }
+    Client client_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(SocketServerTest, ClientsThatTrickleTheirRequestAreCutOffSoOthersAreServed) {
+    ServerOptions hasty = patient();
+    hasty.timeouts.io = 300ms;
+    restart(hasty);
+    // Each pause is far below the deadline and the line takes far longer than it.
+    const std::string line = request_line("slow", "status", korvix::json::Object::from_members({{"pad", std::string(80, 'x')}}));
+    std::vector<std::unique_ptr<TricklingClient>> slow;
+    for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
+        slow.push_back(std::make_unique<TricklingClient>(socket_path(), line, 40ms));
+    }
+    for (auto& client : slow) {
+        EXPECT_EQ(client->reply(), Response::failure("", "Resource temporarily unavailable (os error 11)"));
+    }
+    EXPECT_FALSE(requests().try_receive().value) << "a trickled request reached the main loop";
+
+    Client next(socket_path());
+    next.send(request_line("next", "status"));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.id, "next");
+}
+
+TEST_F(SocketServerTest, AReplyReadTooSlowlyIsCutOffAtTheDeadline) {
+    ServerOptions hasty = patient();
+    hasty.timeouts.io = 300ms;
+    restart(hasty);
+    Client client(socket_path());
+    client.send(request_line("big", "status"));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    // About 8 MB, which the client below takes at least ten seconds to read.
+    korvix::json::Array rows(40'000, korvix::json::Value(std::string(200, 'r')));
+    const Response big = Response::success("big", korvix::json::Object::from_members({{"rows", rows}}));
+    const std::size_t whole = formats::response_text(big).size() + 1;
+    EXPECT_FALSE(queued.value->reply.try_send(big));
+
+    std::size_t received = 0;
+    char buffer[16 * 1024];
+    for (;;) {
+        ssize_t got = ::recv(client.native_handle(), buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        received += static_cast<std::size_t>(got);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LT(received, whole) << "the whole reply was written to a client reading at a trickle";
+    while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
+}
+
+TEST_F(SocketServerTest, LongPollsWaitBesideOrdinaryRequests) {
+    monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
+    const korvix::json::Value long_wait = korvix::json::Object::from_members({{"revision", 1}, {"timeoutMs", 15000}});
+    std::vector<std::unique_ptr<Client>> polls;
+    for (std::size_t i = 0; i < kMaxLongPolls; ++i) {
+        polls.push_back(std::make_unique<Client>(socket_path()));
+        polls.back()->send(request_line("poll" + std::to_string(i), "wait-status", long_wait));
+    }
+    while (server().long_polls() != kMaxLongPolls) std::this_thread::sleep_for(1ms);
+
+    // Every long-poll place is taken: ordinary requests are served all the same...
+    for (int i = 0; i < 2; ++i) {
+        Client status(socket_path());
+        status.send(request_line("s", "status"));
+        auto queued = requests().receive_for(10s);
+        ASSERT_TRUE(queued.value);
+        EXPECT_FALSE(queued.value->reply.try_send(Response::success("s", korvix::json::Object{})));
+        EXPECT_EQ(status.reply(), Response::success("s", korvix::json::Object{}));
+    }
+    // ...and one long poll more is refused with its id.
+    Client extra(socket_path());
+    extra.send(request_line("extra", "wait-status", long_wait));
+    EXPECT_EQ(extra.reply(), Response::failure("extra", "Too many open connections"));
+
+    monitor_->publish(korvix::json::Object::from_members({{"paused", true}}));
+    for (std::size_t i = 0; i < polls.size(); ++i) {
+        EXPECT_EQ(polls[i]->reply(), Response::success("poll" + std::to_string(i),
+                                                       korvix::json::Object::from_members({{"paused", true}, {"revision", 2}})));
+    }
+    while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
+}
+
+// Runs with the soft limit on open files lowered so that no descriptor can be
+// opened; puts the limit back at the end.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowest_free = ::dup(0);
+        ::close(lowest_free);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~NoFreeDescriptors() { restore(); }
+    void restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(SocketServerTest, AcceptingWithoutFreeDescriptorsPausesInsteadOfSpinning) {
+    ServerOptions stalled = patient();
+    stalled.accept_backoff = {.first = std::chrono::hours(1), .longest = std::chrono::hours(1)};
+    restart(stalled);
+    {
+        // Its descriptor is made before the limit is lowered.
+        Client waiting{Client::Later{}};
+        NoFreeDescriptors starved;
+        ASSERT_TRUE(waiting.connect(socket_path()));
+        while (server().failed_accepts() == 0) std::this_thread::sleep_for(1ms);
+        // The waiting connection keeps the listening socket readable; without
+        // the pause the listener would fail again thousands of times here.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(server().failed_accepts(), 1u);
+    }
+    // Closing ends the pause at once.
+    server().close();
+}
+
+TEST_F(SocketServerTest, AcceptingResumesOnceDescriptorsAreFreeAgain) {
+    ServerOptions brief = patient();
+    brief.accept_backoff = {.first = 5ms, .longest = 20ms};
+    restart(brief);
+    Client waiting{Client::Later{}};
+    NoFreeDescriptors starved;
+    ASSERT_TRUE(waiting.connect(socket_path()));
+    while (server().failed_accepts() < 3) std::this_thread::sleep_for(1ms);
+    starved.restore();
+    waiting.send(request_line("later", "status"));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.id, "later");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/formats/tests/log_capture.h"
 #include "engine/formats/tests/scratch_folder.h"
+#include "engine/service/socket_server.h"
 #include "sim/in_process.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -189,6 +190,20 @@ TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
     auto status = root.run();
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), core::EngineError::invalid_input("Configuration needs a parent directory"));
+}
+
+TEST(RunEngine, AnEngineRunningAtTheSocketPathStopsTheNextBeforeItWritesAFile) {
+    testing_support::LogCapture log;
+    RunFixture f;
+    // Another engine holds the path (its socket file may even be gone).
+    auto running = service::lock_socket_path(f.socket);
+    ASSERT_TRUE(running) << running.error().display();
+    auto status = f.run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().display(), "Invalid input: A Korvix engine is already running at this socket");
+    EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display());
+    EXPECT_FALSE(fs::exists(f.config)) << "the configuration is the running engine's to write";
+    EXPECT_FALSE(fs::exists(f.socket));
 }
 
 TEST(RunEngine, LosingThePermissionBeforeAssemblyAlsoExits77) {

@@ -1,0 +1,23 @@
+#pragma once
+// How long the listener pauses after a failed accept. Running out of
+// descriptors or memory lasts until something else lets go, and the waiting
+// connection keeps the listening socket readable, so accepting again at once
+// would only spin a core; a pause that doubles while failures go on (and ends
+// at the first success) keeps the cost small and the recovery quick.
+
+#include <chrono>
+
+namespace korvix_engine::service {
+
+struct AcceptBackoff {
+    std::chrono::milliseconds first{50};
+    std::chrono::milliseconds longest{800};
+};
+
+// The pause before the next accept, given the error of the failed one and the
+// pause taken before it (zero after a success). Failures that concern only the
+// one connection (it was aborted, or a signal interrupted the call) retry at once.
+std::chrono::milliseconds accept_retry_delay(int error_code, std::chrono::milliseconds previous,
+                                             const AcceptBackoff& limits);
+
+}  // namespace korvix_engine::service
