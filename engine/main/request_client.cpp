@@ -13,8 +13,9 @@
 #include "base/os_error.h"
 #include "base/json/reader.h"
 #include "base/json/value.h"
-#include "engine/formats/socket_io.h"
 #include "base/utf8/utf8.h"
+#include "engine/formats/socket_io.h"
+#include "engine/service/socket_support.h"
 
 namespace korvix_engine::main {
 
@@ -131,6 +132,9 @@ Outcome send_request(const SubCmd::Request& command, std::ostream& out, const Re
     auto connected = connect_to(command.socket);
     if (!connected) return korvix::fail(std::move(connected).error());
     SocketHandle socket(*connected);
+    if (service::peer_user_id(socket.get()) != options.server_user) {
+        return korvix::fail(EngineError::io(std::string(kForeignServerRefusal)));
+    }
     auto timeout = options.read_timeout.value_or(request_read_timeout(request.action, request.args));
     if (auto set = set_time_outs(socket.get(), timeout); !set) return set;
 
@@ -145,6 +149,10 @@ Outcome send_request(const SubCmd::Request& command, std::ostream& out, const Re
     if (!korvix::utf8::is_valid(*line)) return korvix::fail(EngineError::io("stream did not contain valid UTF-8"));
     auto reply = formats::parse_response(*line);
     if (!reply) return korvix::fail(EngineError::invalid_input(reply.error().text()));
+    // A refusal written before the server could read the request has no id.
+    if (reply->id != request.id && !(reply->id.empty() && !reply->ok)) {
+        return korvix::fail(EngineError::io(std::string(kForeignReplyRefusal)));
+    }
 
     out << without_trailing_white_space(*line) << "\n";
     out.flush();

@@ -2,9 +2,17 @@
 // `request`: sends one request to a running engine and prints its reply.
 //   1. the request id is this process's id; the arguments text is read as JSON;
 //   2. the envelope's limits are checked before connecting;
-//   3. connect, set the time-outs, write the request line;
-//   4. read one reply line of at most 1,048,576 bytes, decode it, print it;
+//   3. connect, check that the server runs as this user, set the time-outs,
+//      write the request line;
+//   4. read one reply line of at most 1,048,576 bytes, decode it, check that
+//      it answers this request, print it;
 //   5. succeed exactly when the reply says ok.
+// Anyone who could put a socket of their own at the path could otherwise
+// answer in the engine's place, so a server of another user is never sent the
+// request, and a reply with another request's id is never printed.
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -32,7 +40,12 @@ struct RequestOptions {
     // Replaces request_read_timeout (tests keep their waits short).
     std::optional<std::chrono::milliseconds> read_timeout;
     std::size_t max_reply_bytes = formats::kMaxReplyLineBytes;
+    // The only user whose server is trusted: this process's.
+    uid_t server_user = ::geteuid();
 };
+
+inline constexpr std::string_view kForeignServerRefusal = "Refusing a socket served by another user";
+inline constexpr std::string_view kForeignReplyRefusal = "Refusing a reply whose id is not this request's";
 
 // Prints the reply line on `out`; fails with the reply's error when it is not
 // ok, or with what kept the exchange from happening.

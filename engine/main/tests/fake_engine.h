@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for a running engine: a Unix socket in a private temporary folder
-// that serves one connection with a scripted answer.
+// that serves one connection with a scripted answer. "{id}" in the answer
+// stands for the id of the request it answers.
 
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -46,6 +47,21 @@ public:
 
     const std::string& socket_path() const { return socket_path_; }
 
+    // The answer with "{id}" replaced by the request's id (empty when the
+    // request has none).
+    static std::string with_request_id(std::string answer, const std::string& request) {
+        const std::string key = "\"id\":\"";
+        std::string id;
+        if (auto at = request.find(key); at != std::string::npos) {
+            auto end = request.find('"', at + key.size());
+            if (end != std::string::npos) id = request.substr(at + key.size(), end - at - key.size());
+        }
+        for (auto at = answer.find("{id}"); at != std::string::npos; at = answer.find("{id}", at + id.size())) {
+            answer.replace(at, 4, id);
+        }
+        return answer;
+    }
+
     // The request line as received; call after the client is done.
     std::string request_line() {
         if (thread_.joinable()) thread_.join();
@@ -63,7 +79,8 @@ private:
                 if (c == '\n') break;
             }
             if (then_ == Then::Reply) {
-                std::string_view rest = reply_;
+                const std::string answer = with_request_id(reply_, request_);
+                std::string_view rest = answer;
                 while (!rest.empty()) {
                     ssize_t n = ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
                     if (n <= 0) break;

@@ -100,19 +100,28 @@ TEST(Program, ValidateConfigKeepsStandardOutputForTheVerdict) {
 }
 
 TEST(Program, RequestPrintsTheReplyAndExitsByOk) {
-    const std::string ok_reply = "{\"version\":1,\"id\":\"1\",\"ok\":true,\"state\":{\"revision\":3}}";
+    const std::string ok_reply = "{\"version\":1,\"id\":\"{id}\",\"ok\":true,\"state\":{\"revision\":3}}";
     testing::FakeEngine ok_engine(ok_reply + "\n");
     Finished ok = run_program({"request", "--socket", ok_engine.socket_path(), "--action", "status"});
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, ok_reply + "\n");
-    EXPECT_NE(ok_engine.request_line().find("\"action\":\"status\",\"args\":{}}"), std::string::npos);
+    const std::string request = ok_engine.request_line();
+    EXPECT_EQ(ok.out, testing::FakeEngine::with_request_id(ok_reply, request) + "\n");
+    EXPECT_NE(request.find("\"action\":\"status\",\"args\":{}}"), std::string::npos);
 
-    const std::string refusal = "{\"version\":1,\"id\":\"1\",\"ok\":false,\"error\":\"Window management is paused\"}";
+    const std::string refusal =
+        "{\"version\":1,\"id\":\"{id}\",\"ok\":false,\"error\":\"Window management is paused\"}";
     testing::FakeEngine refusing_engine(refusal + "\n");
     Finished refused = run_program({"request", "--socket", refusing_engine.socket_path(), "--action", "stack"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, refusal + "\n");
+    EXPECT_EQ(refused.out, testing::FakeEngine::with_request_id(refusal, refusing_engine.request_line()) + "\n");
     EXPECT_EQ(refused.err, "Error: InvalidInput(\"Window management is paused\")\n");
+
+    // A reply made for some other request is not printed as if it were this one's.
+    testing::FakeEngine forging_engine("{\"version\":1,\"id\":\"1\",\"ok\":true,\"state\":{\"paused\":false}}\n");
+    Finished forged = run_program({"request", "--socket", forging_engine.socket_path(), "--action", "status"});
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_EQ(forged.out, "");
+    EXPECT_EQ(forged.err, "Error: IO(\"Refusing a reply whose id is not this request's\")\n");
 
     Finished before_connecting = run_program({"request", "--socket", "/nonexistent.sock", "--action", "status",
                                               "--args", "[]"});

@@ -27,11 +27,12 @@ Sent send(const std::string& socket, std::string action, std::string args = "{}"
 }
 
 TEST(RequestClient, WritesOneRequestLineAndPrintsTheReply) {
-    FakeEngine engine("{\"version\":1,\"id\":\"9\",\"ok\":true,\"state\":{\"groups\":[]}} \r\n");
+    FakeEngine engine("{\"version\":1,\"id\":\"{id}\",\"ok\":true,\"state\":{\"groups\":[]}} \r\n");
     Sent sent = send(engine.socket_path(), "status", R"( {"b":2,"a":{"d":1,"c":[]}} )");
     EXPECT_EQ(sent.outcome, "ok");
-    EXPECT_EQ(sent.out, "{\"version\":1,\"id\":\"9\",\"ok\":true,\"state\":{\"groups\":[]}}\n");
-    EXPECT_EQ(engine.request_line(), "{\"version\":1,\"id\":\"" + std::to_string(::getpid()) +
+    const std::string id = std::to_string(::getpid());
+    EXPECT_EQ(sent.out, "{\"version\":1,\"id\":\"" + id + "\",\"ok\":true,\"state\":{\"groups\":[]}}\n");
+    EXPECT_EQ(engine.request_line(), "{\"version\":1,\"id\":\"" + id +
                                          "\",\"action\":\"status\",\"args\":{\"a\":{\"c\":[],\"d\":1},\"b\":2}}\n");
 }
 
@@ -42,11 +43,11 @@ TEST(RequestClient, ExitsByTheReply) {
         bool printed;
     };
     const Case cases[] = {
-        {"{\"version\":1,\"id\":\"1\",\"ok\":true}", "ok", true},  // no line feed: read to the end
-        {"{\"version\":1,\"id\":\"1\",\"ok\":false,\"error\":\"Window management is paused\"}\n",
+        {"{\"version\":1,\"id\":\"{id}\",\"ok\":true}", "ok", true},  // no line feed: read to the end
+        {"{\"version\":1,\"id\":\"{id}\",\"ok\":false,\"error\":\"Window management is paused\"}\n",
          R"(InvalidInput("Window management is paused"))", true},
-        {"{\"version\":1,\"id\":\"1\",\"ok\":false,\"error\":null}\n", R"(InvalidInput("Request failed"))", true},
-        {"{\"version\":1,\"id\":\"1\",\"ok\":false}\nignored after the line", R"(InvalidInput("Request failed"))", true},
+        {"{\"version\":1,\"id\":\"{id}\",\"ok\":false,\"error\":null}\n", R"(InvalidInput("Request failed"))", true},
+        {"{\"version\":1,\"id\":\"{id}\",\"ok\":false}\nignored after the line", R"(InvalidInput("Request failed"))", true},
         {"{\"version\":1,\"id\":\"1\"}\n", R"(InvalidInput("missing field `ok` at line 1 column 22"))", false},
         {"", R"(InvalidInput("EOF while parsing a value at line 1 column 0"))", false},
         {"{\"version\":1,\"id\":\"\xff\",\"ok\":true}\n", R"(IO("stream did not contain valid UTF-8"))", false},
@@ -57,6 +58,36 @@ TEST(RequestClient, ExitsByTheReply) {
         EXPECT_EQ(sent.outcome, c.outcome) << c.reply;
         EXPECT_EQ(!sent.out.empty(), c.printed) << c.reply;
     }
+}
+
+TEST(RequestClient, PrintsOnlyAReplyToItsOwnRequest) {
+    const std::string refusal = R"(IO("Refusing a reply whose id is not this request's"))";
+    struct Case {
+        std::string reply;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"{\"version\":1,\"id\":\"{id}0\",\"ok\":true,\"state\":{}}\n", refusal},
+        {"{\"version\":1,\"id\":\"1\",\"ok\":false,\"error\":\"Window management is paused\"}\n", refusal},
+        {"{\"version\":1,\"id\":\"\",\"ok\":true,\"state\":{}}\n", refusal},
+        // What the server writes before it could read the request carries no id.
+        {"{\"version\":1,\"id\":\"\",\"ok\":false,\"error\":\"Too many open connections\"}\n",
+         R"(InvalidInput("Too many open connections"))"},
+    };
+    for (const auto& c : cases) {
+        FakeEngine engine(c.reply);
+        Sent sent = send(engine.socket_path(), "status");
+        EXPECT_EQ(sent.outcome, c.outcome) << c.reply;
+        EXPECT_EQ(sent.out.empty(), c.outcome == refusal) << c.reply;
+    }
+}
+
+TEST(RequestClient, SendsNothingToAServerOfAnotherUser) {
+    FakeEngine engine("{\"version\":1,\"id\":\"{id}\",\"ok\":true,\"state\":{}}\n");
+    Sent sent = send(engine.socket_path(), "configure", R"({"secret":1})", {.server_user = ::geteuid() + 1});
+    EXPECT_EQ(sent.outcome, R"(IO("Refusing a socket served by another user"))");
+    EXPECT_EQ(sent.out, "");
+    EXPECT_EQ(engine.request_line(), "");
 }
 
 TEST(RequestClient, CutsTheReplyAtItsSizeLimit) {
