@@ -253,10 +253,4 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
     }
 }
 
-void maintain_focus_singleton(ecs::OnAdd<FocusedMarker> added, ecs::Query<Entity, ecs::With<FocusedMarker>> focused,
-                              ecs::Commands commands) {
-    for (Entity other : focused)
-        if (other != added.entity()) commands.entity(other).try_remove<FocusedMarker>();
-}
-
 }  // namespace korvix_engine::focus

@@ -60,8 +60,4 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
                             std::optional<ecs::Res<model::Initializing>> initializing,
                             std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
 
-// Keeps FocusedMarker on one entity: the one it was just inserted on.
-void maintain_focus_singleton(ecs::OnAdd<model::FocusedMarker> added,
-                              ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused, ecs::Commands commands);
-
 }  // namespace korvix_engine::focus

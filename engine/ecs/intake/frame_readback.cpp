@@ -126,11 +126,14 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 }
 
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
-                                 ReadbackStrips strips) {
+                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags) {
     using namespace frame_readback_detail;
     for_each_event_window<ev::WindowResized>(events, windows, [&](auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || resizing != nullptr) return;
+        // A modifier drag sets the size every step: an echo of the last one is stale.
+        for (const model::ModifierDrag& drag : drags)
+            if (drag.resizes(entity)) return;
         auto frame = window->update_frame();
         if (!frame) return;
         const std::int32_t w = layout::width_of(*frame), h = layout::height_of(*frame);

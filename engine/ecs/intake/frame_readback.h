@@ -40,6 +40,6 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 // follows the new width, and a drag of the left or top edge keeps the other
 // edges where they were.
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
-                                 ReadbackStrips strips);
+                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags);
 
 }  // namespace korvix_engine::intake

@@ -32,6 +32,7 @@
 #include "ecs/commands.h"
 #include "ecs/entity.h"
 #include "ecs/time.h"
+#include "engine/layout/drag_geometry.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
 #include "engine/layout/reshuffle.h"
@@ -227,8 +228,12 @@ struct ManualStripOffset {
     bool flag = false;  // the commands record it false; the layout does not read it
 };
 
-// The window is held by the pointer during a manual move or resize.
-struct MouseHeldMarker {};
+// A window held by the pointer during a manual move or resize; on an entity of
+// its own, with a Timeout.
+struct MouseHeldMarker {
+    Entity window;
+    friend bool operator==(const MouseHeldMarker&, const MouseHeldMarker&) = default;
+};
 
 // A focus request is being verified.
 struct VerifyFocus {};
@@ -275,7 +280,31 @@ using VerticalLayoutState = layout::VerticalLayoutState;
 struct FrontTab {};
 
 // The user is dragging the window; the engine leaves its frame alone meanwhile.
-struct ManualDrag {};
+// Holds the frame's top-left corner when the drag began.
+struct ManualDrag {
+    layout::Point origin;
+    friend bool operator==(const ManualDrag&, const ManualDrag&) = default;
+};
+
+// The window being moved or resized with the drag modifier held (at most one).
+struct ModifierDrag {
+    std::vector<Entity> column_windows;  // resized together; the window alone when floating
+    Entity held_marker;                  // the drag's MouseHeldMarker entity
+    layout::Point pointer_start;
+    layout::Point window_start;  // the frame's corners at the grab
+    layout::Point window_end;
+    std::optional<Entity> strip;  // none for a floating window
+    layout::Point strip_origin;
+    // The largest size along the axis: the usable extent of the strip's display
+    // (0 without one); unbounded for a floating window.
+    std::int32_t max_extent = 0;
+    bool vertical = false;
+    bool managed = false;  // tiled, not floating
+    layout::DragMode mode = layout::DragMode::Relocate;
+
+    // The drag sets this window's size, so a size read back from the system is stale.
+    bool resizes(Entity window) const;
+};
 
 // A window set aside for native full screen: left out of the status document's
 // groups and never moved back on pause or exit. Holds the Unmanaged reason the

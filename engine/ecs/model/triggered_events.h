@@ -38,6 +38,7 @@ struct DisplayGeometryChanged {
 struct FocusRequest {
     Entity window;
     bool raise = false;
+    friend bool operator==(const FocusRequest&, const FocusRequest&) = default;
 };
 
 // Raise a window without focusing it; with `neighbours`, first the windows of

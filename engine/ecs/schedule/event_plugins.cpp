@@ -16,7 +16,14 @@
 #include "engine/ecs/intake/frame_readback.h"
 #include "engine/ecs/intake/process_intake.h"
 #include "engine/ecs/intake/window_spawning.h"
+#include "engine/ecs/focus/focus_centring.h"
 #include "engine/ecs/focus/focus_intake.h"
+#include "engine/ecs/focus/focus_observers.h"
+#include "engine/ecs/focus/focus_repair.h"
+#include "engine/ecs/pointer/focus_follows_mouse.h"
+#include "engine/ecs/pointer/modifier_drag.h"
+#include "engine/ecs/pointer/pointer_buttons.h"
+#include "engine/ecs/pointer/pointer_motion.h"
 #include "engine/ecs/schedule/pending_systems.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/run_conditions.h"
@@ -59,21 +66,24 @@ void register_triggers(ecs::App& app) {
 
 void MouseEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::Update,
-                    group(group(pending("focus_follows_mouse_handler"), pending("mouse_moved_handler"),
-                                pending("mouse_down_handler"))
+                    group(group(system("focus_follows_mouse_handler", pointer::focus_follows_mouse_handler),
+                                system("mouse_moved_handler", pointer::mouse_moved_handler),
+                                system("mouse_down_handler", pointer::mouse_down_handler))
                               .run_if(mission_control_hidden()),
-                          pending("mouse_up_handler").after("window_moved_update_frame"),
-                          pending("mouse_motion_tracker"))
+                          system("mouse_up_handler", pointer::mouse_up_handler).after("window_moved_update_frame"),
+                          system("mouse_motion_tracker", pointer::mouse_motion_tracker))
                         .run_if(input_pending())
                         .run_if(not_paused()));
-    app.add_systems(Phase::Update, pending("modifier_drag_system")
+    app.add_systems(Phase::Update, system("modifier_drag_system", pointer::ModifierDragSystem{})
                                        .run_if(window_drag_pending())
                                        .run_if(mission_control_hidden())
                                        .run_if(service_ready())
                                        .run_if(not_paused())
                                        .before("mouse_down_handler"));
     app.add_systems(Phase::Update,
-                    pending("release_held_window").after("mouse_down_handler").after("mouse_up_handler"));
+                    system("release_held_window", pointer::release_held_window)
+                        .after("mouse_down_handler")
+                        .after("mouse_up_handler"));
 }
 
 void LayoutEventsPlugin::build(ecs::App& app) const {
@@ -136,18 +146,20 @@ void WorkspaceEventsPlugin::build(ecs::App& app) const {
 
 void FocusEventsPlugin::build(ecs::App& app) const {
     app.insert_resource(FocusHistory{});
-    app.add_systems(Phase::Update, group(pending("detect_focus_rejection").before("expire_component_timers"),
-                                         pending("fix_window_size_on_focus")));
+    app.add_systems(Phase::Update,
+                    group(system("detect_focus_rejection", focus::detect_focus_rejection).before("expire_component_timers"),
+                          system("fix_window_size_on_focus", focus::fix_window_size_on_focus)));
     app.add_systems(Phase::PostUpdate,
-                    group(pending("autocenter_window_on_focus").after("animate_resize_entities"),
-                          pending("mouse_follows_focus").after("autocenter_window_on_focus"),
-                          pending("recover_lost_focus").run_if(every(1s))));
+                    group(system("autocenter_window_on_focus", focus::autocenter_window_on_focus)
+                              .after("animate_resize_entities"),
+                          system("mouse_follows_focus", focus::mouse_follows_focus).after("autocenter_window_on_focus"),
+                          system("recover_lost_focus", focus::recover_lost_focus).run_if(every(1s))));
 
     observe(app, "focus_lost_trigger", window_state::dim_unfocused_window);
-    observe_pending<OnAdd<FocusedMarker>>(app, "focus_gained_trigger");
+    observe(app, "focus_gained_trigger", focus::focus_gained_trigger);
     observe(app, "maintain_focus_singleton", focus::maintain_focus_singleton);
-    observe_pending<OnAdd<VerifyFocus>>(app, "maintain_verify_focus_singleton");
-    observe_pending<OnAdd<FocusedMarker>>(app, "virtual_strip_activated");
+    observe(app, "maintain_verify_focus_singleton", focus::maintain_verify_focus_singleton);
+    observe(app, "virtual_strip_activated", focus::virtual_strip_activated);
     observe(app, "window_added_trigger", window_state::requeue_stray_focus);
     observe(app, "focus_request_trigger", window_state::focus_window_trigger);
     observe(app, "refresh_focused_tabs_trigger", model::refresh_tabs_on_focus_request);

@@ -27,16 +27,24 @@ public:
     // The Space each display shows; a display missing here has none that can be read.
     std::map<macos::DisplayId, macos::SpaceId> shown_spaces;
     Watch watch;  // none: every watch fails
+    // The window under the pointer, whatever the point; none: the hit test fails.
+    std::optional<macos::WindowId> under_pointer;
+    std::map<macos::WindowId, std::vector<macos::WindowId>> associated;
 
     // Records.
     std::vector<std::pair<std::vector<macos::WindowId>, float>> dims;
     std::vector<std::filesystem::path> watched;
+    std::vector<macos::Point> hit_tests;
+    std::vector<std::pair<std::int32_t, std::int32_t>> warps;
 
     manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(
         const manager::ProcessApi&) override {
         return korvix::fail(manager::EngineError::not_found("no applications here"));
     }
-    std::vector<macos::WindowId> get_associated_windows(macos::WindowId) override { return {}; }
+    std::vector<macos::WindowId> get_associated_windows(macos::WindowId window) override {
+        auto found = associated.find(window);
+        return found == associated.end() ? std::vector<macos::WindowId>{} : found->second;
+    }
     std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
     manager::EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
     manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
@@ -45,13 +53,15 @@ public:
         return found->second;
     }
     bool is_fullscreen_space(macos::DisplayId) override { return false; }
-    void warp_mouse(std::int32_t, std::int32_t) override {}
+    void warp_mouse(std::int32_t x, std::int32_t y) override { warps.emplace_back(x, y); }
     manager::EngineResult<manager::ApplicationWindows> existing_application_window_list(
         const manager::ApplicationApi&, std::span<const macos::SpaceId>, const config::Config&) override {
         return manager::ApplicationWindows{};
     }
-    manager::EngineResult<macos::WindowId> find_window_at_point(macos::Point) override {
-        return korvix::fail(manager::EngineError::not_found("no window there"));
+    manager::EngineResult<macos::WindowId> find_window_at_point(macos::Point point) override {
+        hit_tests.push_back(point);
+        if (!under_pointer) return korvix::fail(manager::EngineError::not_found("no window there"));
+        return *under_pointer;
     }
     manager::EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId space) override {
         auto found = spaces.find(space);

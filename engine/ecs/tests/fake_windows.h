@@ -41,6 +41,7 @@ struct WindowFacts {
     std::int32_t horizontal_padding = 0;
     std::int32_t vertical_padding = 0;
     std::optional<double> border_radius;
+    std::optional<bool> drawer_or_sheet = false;  // none: the role cannot be read
 };
 
 class FakeWindow final : public manager::WindowApi {
@@ -53,7 +54,10 @@ public:
     EngineResult<std::string> title() const override { return text(facts_->title); }
     void invalidate_title() override { ++facts_->title_invalidations; }
     EngineResult<std::string> identifier() const override { return text(facts_->identifier); }
-    EngineResult<bool> is_drawer_or_sheet() const override { return false; }
+    EngineResult<bool> is_drawer_or_sheet() const override {
+        if (!facts_->drawer_or_sheet) return korvix::fail(EngineError::generic("unreadable role"));
+        return *facts_->drawer_or_sheet;
+    }
     EngineResult<std::string> role() const override { return text(facts_->role); }
     EngineResult<std::string> subrole() const override { return text(facts_->subrole); }
     bool is_valid() const override { return facts_->valid; }
@@ -110,7 +114,8 @@ public:
     macos::Psn psn() const override { return psn_; }
     std::optional<macos::ConnectionId> connection() const override { return std::nullopt; }
     EngineResult<macos::WindowId> focused_window_id() const override {
-        return korvix::fail(EngineError::not_found("no focused window"));
+        if (!focused) return korvix::fail(EngineError::not_found("no focused window"));
+        return *focused;
     }
     std::unique_ptr<manager::WindowApi> focused_window(const config::Config&) const override { return nullptr; }
     std::vector<std::unique_ptr<manager::WindowApi>> window_list(const config::Config&) const override { return {}; }
@@ -118,9 +123,13 @@ public:
     EngineResult<bool> observe() override { return true; }
     EngineResult<bool> observe_window(const manager::WindowApi&) override { return true; }
     void unobserve_window(const manager::WindowApi&) override {}
-    bool is_frontmost() const override { return false; }
+    bool is_frontmost() const override { return frontmost; }
     std::optional<std::string> bundle_id() const override { return bundle_; }
     std::string name() const override { return "app"; }
+
+    // What the application answers.
+    bool frontmost = false;
+    std::optional<macos::WindowId> focused;
 
 private:
     macos::Pid pid_;

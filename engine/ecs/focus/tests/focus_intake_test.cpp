@@ -16,6 +16,7 @@
 #include "engine/core/passthrough_keys.h"
 #include "engine/ecs/model/component_timers.h"
 #include "engine/ecs/focus/focus_intake.h"
+#include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/schedule/observer_directory.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/model/triggered_events.h"

@@ -1,0 +1,38 @@
+#pragma once
+// Focus that macOS rejected or lost, and a focused window's stale size:
+//   detect_focus_rejection   300 ms after a requested focus, a window whose
+//                            application focused another, unrelated window of
+//                            its own is floated and that window focused instead
+//   fix_window_size_on_focus a newly focused window's size is read back
+//   recover_lost_focus       once a second, without exactly one focused window,
+//                            the first window of the active strip is focused
+
+#include "ecs/commands.h"
+#include "ecs/hierarchy.h"
+#include "ecs/query.h"
+#include "engine/ecs/model/components.h"
+
+namespace korvix_engine::focus {
+
+using model::Entity;
+
+// Windows whose focus was requested and is being verified.
+using RequestedWindows =
+    ecs::Query<Entity, model::Window, ecs::ChildOf, model::Timeout, ecs::With<model::VerifyFocus>>;
+using KnownWindows = ecs::Query<Entity, model::Window, ecs::Maybe<ecs::ChildOf>>;
+
+void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ecs::Query<model::Application> applications,
+                            ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
+                            ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
+                            ecs::Query<model::Position, model::Bounds> frames, ecs::Commands commands);
+
+void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<model::Window>, ecs::Mut<model::Bounds>,
+                                         ecs::Maybe<model::ResizeMarker>, ecs::Added<model::FocusedMarker>>
+                                  gained,
+                              ecs::Query<model::ModifierDrag> drags);
+
+void recover_lost_focus(ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
+                        ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active,
+                        ecs::Commands commands);
+
+}  // namespace korvix_engine::focus

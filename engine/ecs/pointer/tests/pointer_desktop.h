@@ -1,0 +1,104 @@
+#pragma once
+// The assembled engine on the in-process desktop, driven by the pointer: presses,
+// drags and moves go through the desktop's event taps with modifier keys, as a
+// person makes them, and the engine runs frame by frame on virtual time.
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs/tests/assembled_engine.h"
+#include "engine/platform/macos/input_tap_port.h"
+
+namespace korvix_engine::testing {
+
+namespace flag = platform::macos::event_flag;
+
+inline constexpr std::uint64_t kCtrlCmd = flag::left_control | flag::control | flag::left_command | flag::command;
+inline constexpr std::uint64_t kAlt = flag::left_option | flag::option;
+
+// One display (1728 x 1117, 37-point menu bar) and one application with four
+// windows A, B, C and D, 400 points wide, tiled side by side in that order.
+inline korvix::sim::WorldSpec four_windows() {
+    korvix::sim::WorldSpec world = korvix::sim::empty_world();
+    korvix::sim::AppSpec app;
+    app.bundle_id = "com.example.Editor";
+    app.name = "Editor";
+    for (const char* title : {"D", "C", "B", "A"}) {
+        korvix::sim::WindowSpec window;
+        window.title = title;
+        window.frame = platform::macos::Rect{{100, 100}, {400, 600}};
+        app.windows.push_back(window);
+    }
+    world.apps.push_back(app);
+    return world;
+}
+
+struct PointerDesktop : AssembledEngine {
+    explicit PointerDesktop(const std::string& toml = "[options]\n",
+                            korvix::sim::WorldSpec spec = four_windows())
+        : AssembledEngine(toml, std::move(spec)) {
+        run_for(std::chrono::seconds(1));
+    }
+
+    korvix::sim::SimDesktop& sim() { return *desktop.desktop; }
+    void frame(std::chrono::milliseconds step = std::chrono::milliseconds(16)) {
+        sim().advance_time(step);
+        app->update();
+    }
+    void run_for(ecs::Duration span) {
+        const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + span;
+        for (int i = 0; i < 10000 && world().resource<ecs::Time>()->elapsed() < until; ++i) frame();
+    }
+    // The mouse as a person uses it, through the desktop's taps; each step is
+    // followed by one frame of the engine.
+    static platform::macos::Point at(layout::Point p) { return {double(p.x), double(p.y)}; }
+    void press(layout::Point p, std::uint64_t flags = 0, bool right = false) {
+        sim().press(at(p), right ? korvix::sim::MouseButton::Right : korvix::sim::MouseButton::Left, flags);
+        frame();
+    }
+    void release(layout::Point p, std::uint64_t flags = 0, bool right = false) {
+        sim().release(at(p), right ? korvix::sim::MouseButton::Right : korvix::sim::MouseButton::Left, flags);
+        frame();
+    }
+    // A drag of the held button, or a plain move.
+    void move(layout::Point p, std::uint64_t flags = 0) {
+        sim().move_pointer(at(p), flags);
+        frame();
+    }
+    // Press at `from`, drag in `steps` frames to `to`, release there.
+    void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false) {
+        press(from, flags, secondary);
+        for (int i = 1; i <= steps; ++i)
+            move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
+        release(to, flags, secondary);
+    }
+
+    ecs::Entity window(const std::string& title) { return *entity_of(desktop.id_of(title)); }
+    layout::Rect frame_of(const std::string& title) { return desktop.frame_of(desktop.id_of(title)); }
+    layout::Point centre_of(const std::string& title) {
+        const layout::Rect f = frame_of(title);
+        return {(f.min.x + f.max.x) / 2, (f.min.y + f.max.y) / 2};
+    }
+    ecs::Entity active_strip() {
+        return *ecs::Query<ecs::Entity, ecs::With<model::LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>>(world())
+                    .first();
+    }
+    model::LayoutStrip& strip() { return world().get_mut<model::LayoutStrip>(active_strip()).bypass_change_detection(); }
+    // The titles of the active strip's column heads, in order.
+    std::vector<std::string> column_titles() {
+        std::vector<std::string> titles;
+        for (ecs::Entity head : strip().column_heads())
+            titles.push_back(desktop.desktop->window((*world().get<model::Window>(head))->id())->title);
+        return titles;
+    }
+    std::size_t held_markers() { return ecs::Query<ecs::Entity, model::MouseHeldMarker>(world()).count(); }
+    std::vector<ecs::Entity> focused() {
+        std::vector<ecs::Entity> out;
+        for (ecs::Entity e : ecs::Query<ecs::Entity, ecs::With<model::FocusedMarker>>(world())) out.push_back(e);
+        return out;
+    }
+};
+
+}  // namespace korvix_engine::testing

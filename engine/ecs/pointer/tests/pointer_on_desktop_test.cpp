@@ -1,0 +1,334 @@
+// The pointer on the simulated desktop: presses and held windows, hand drags
+// that reorder columns, the modifier drag, focus following the pointer, the
+// resize chord and the side-edge jump between stacked displays.
+
+#include <gtest/gtest.h>
+
+#include "engine/ecs/pointer/modifier_drag.h"
+#include "engine/ecs/pointer/tests/pointer_desktop.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using model::ManualDrag;
+using model::MouseHeldMarker;
+
+const std::vector<std::string> kInOrder = {"A", "B", "C", "D"};
+
+TEST(PointerPresses, APressHoldsTheWindowUnderItAndAReleaseSettlesIt) {
+    PointerDesktop e;
+    ASSERT_EQ(e.column_titles(), kInOrder);
+    const ecs::Entity b = e.window("B");
+    e.press(e.centre_of("B"));
+    ASSERT_TRUE(e.world().has<ManualDrag>(b));
+    EXPECT_EQ(e.world().get<ManualDrag>(b)->origin, e.frame_of("B").min);
+    ASSERT_EQ(e.held_markers(), 1u);
+    EXPECT_EQ(ecs::Query<MouseHeldMarker>(e.world()).first()->window, b);
+
+    // A second press without a release: one marker, for the second window.
+    const ecs::Entity c = e.window("C");
+    e.press(e.centre_of("C"));
+    ASSERT_EQ(e.held_markers(), 1u);
+    EXPECT_EQ(ecs::Query<MouseHeldMarker>(e.world()).first()->window, c);
+
+    e.release(e.centre_of("C"));
+    EXPECT_EQ(e.held_markers(), 0u);
+    EXPECT_TRUE((ecs::Query<ecs::Entity, ecs::With<ManualDrag>>(e.world()).is_empty()));
+    EXPECT_EQ(e.column_titles(), kInOrder) << "clicks move nothing";
+}
+
+TEST(PointerPresses, APressOverNoKnownWindowChangesNothing) {
+    PointerDesktop e;
+    e.press(e.centre_of("B"));
+    e.world().insert(e.active_strip(), model::Scrolling{{}, 500, 0, false});
+    e.press({-500, -500});
+    EXPECT_EQ(e.held_markers(), 1u) << "the earlier hold stays";
+    EXPECT_TRUE(e.world().has<model::Scrolling>(e.active_strip())) << "the glide goes on";
+}
+
+TEST(PointerPresses, APressStopsTheActiveStripsGlideOnly) {
+    PointerDesktop e;
+    const ecs::Entity other = e.world().spawn(model::LayoutStrip::for_space(99, 1), model::Position{},
+                                              model::Scrolling{{}, 500, 0, false});
+    e.world().insert(e.active_strip(), model::Scrolling{{}, 500, 0, false});
+    e.press(e.centre_of("B"));
+    EXPECT_FALSE(e.world().has<model::Scrolling>(e.active_strip()));
+    EXPECT_TRUE(e.world().has<model::Scrolling>(other));
+}
+
+TEST(PointerPresses, WithTheWholeWindowHiddenNoWindowIsHeldYetAReleaseStillSettles) {
+    PointerDesktop e("[options]\nwindow_hidden_ratio = 1.0\n");
+    const ecs::Entity b = e.window("B");
+    e.press(e.centre_of("B"));
+    EXPECT_EQ(e.held_markers(), 0u);
+    e.release(e.centre_of("B"));
+    EXPECT_FALSE(e.world().has<ManualDrag>(b));
+    EXPECT_EQ(e.column_titles(), kInOrder);
+}
+
+TEST(PointerPresses, ALostReleaseIsSettledOnceTheHoldRunsOut) {
+    PointerDesktop e;
+    const ecs::Entity b = e.window("B");
+    e.press(e.centre_of("B"));
+    e.run_for(4s);
+    EXPECT_TRUE(e.world().has<ManualDrag>(b));
+    e.run_for(2s);
+    EXPECT_EQ(e.held_markers(), 0u);
+    EXPECT_FALSE(e.world().has<ManualDrag>(b));
+}
+
+TEST(PointerPresses, MissionControlStopsPressesButNotReleasesAndPauseStopsBoth) {
+    {
+        PointerDesktop e;
+        const ecs::Entity b = e.window("B");
+        e.press(e.centre_of("B"));
+        e.world().resource_mut<model::MissionControlActive>()->active = true;
+        e.press(e.centre_of("C"));
+        EXPECT_EQ(ecs::Query<MouseHeldMarker>(e.world()).first()->window, b) << "the press was not seen";
+        e.release(e.centre_of("C"));
+        EXPECT_EQ(e.held_markers(), 0u) << "the release was";
+    }
+    {
+        PointerDesktop e;
+        const ecs::Entity b = e.window("B");
+        e.world().resource_mut<service::ServiceState>()->paused = true;
+        e.press(e.centre_of("B"));
+        EXPECT_FALSE(e.world().has<ManualDrag>(b));
+        // A drag left from before the pause is still settled.
+        e.world().insert(b, ManualDrag{e.frame_of("B").min});
+        e.frame();
+        EXPECT_FALSE(e.world().has<ManualDrag>(b));
+    }
+}
+
+
+// The user drags `title`'s title bar so that its frame moves by (dx, dy) and
+// its size by (dw, dh), then lets go.
+// The user drags `title` by its title bar by (dx, dy) in four steps and lets go.
+void hand_drag(PointerDesktop& e, const std::string& title, int dx, int dy = 0) {
+    const layout::Rect f = e.frame_of(title);
+    const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
+    e.drag(grip, {grip.x + dx, grip.y + dy}, 0, 4);
+    e.run_for(1s);
+}
+
+TEST(HandDrag, AColumnCarriedPastItsNeighboursCentresMovesThere) {
+    struct Case {
+        const char* name;
+        std::string title;
+        int dx;
+        std::vector<std::string> order;
+    };
+    // Centres: A 200, B 600, C 1000, D 1400.
+    const Case cases[] = {
+        {"B between C and D", "B", 550, {"A", "C", "B", "D"}},
+        {"B back where it was", "B", 0, {"A", "B", "C", "D"}},
+        {"B only 15 points", "B", 15, {"A", "B", "C", "D"}},
+        {"B past the last centre", "B", 900, {"A", "C", "D", "B"}},
+        {"D before the first centre", "D", -1300, {"D", "A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        PointerDesktop e;
+        hand_drag(e, c.title, c.dx);
+        EXPECT_EQ(e.column_titles(), c.order) << c.name;
+        // Every column ends side by side again.
+        std::int32_t x = e.frame_of(c.order.front()).min.x;
+        for (const std::string& title : c.order) {
+            EXPECT_EQ(e.frame_of(title).min.x, x) << c.name << ": " << title;
+            x += 400;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::testing
+
+namespace korvix_engine::testing {
+namespace {
+
+const std::string kDragModifier = "[options]\n[drag]\nmodifier = \"ctrl + cmd\"\n";
+
+// AXPosition writes to the window so far.
+std::size_t position_writes(PointerDesktop& e, const std::string& title) {
+    const auto window = e.sim().window(e.desktop.id_of(title));
+    std::size_t count = 0;
+    for (const auto& write : e.sim().ax_writes())
+        if (write.attribute == "AXPosition" && write.element.pid == window->pid && write.element.element_id == window->element_id) ++count;
+    return count;
+}
+
+TEST(ModifierDrag, AGrabInTheMiddleMovesTheWindowAndADropPastANeighbourMovesItsColumn) {
+    PointerDesktop e(kDragModifier);
+    const layout::Point grab = e.centre_of("B");
+    e.press(grab, kCtrlCmd);
+    ASSERT_TRUE(e.world().has<pointer::ModifierDrag>(e.window("B")));
+    EXPECT_EQ(e.world().get<pointer::ModifierDrag>(e.window("B"))->mode, layout::DragMode::Relocate);
+    EXPECT_EQ(e.held_markers(), 1u);
+    e.move({grab.x + 300, grab.y + 40}, kCtrlCmd);
+    EXPECT_EQ(e.frame_of("B").min, (layout::Point{700, 77})) << "the window follows the pointer";
+    e.move({grab.x + 550, grab.y}, kCtrlCmd);
+    e.release({grab.x + 550, grab.y}, kCtrlCmd);
+    e.run_for(1s);
+    EXPECT_EQ(e.column_titles(), (std::vector<std::string>{"A", "C", "B", "D"}));
+    EXPECT_EQ(e.frame_of("B").min.x, e.frame_of("C").max.x) << "B ends beside C";
+    EXPECT_FALSE(e.world().has<pointer::ModifierDrag>(e.window("B")));
+    EXPECT_EQ(e.held_markers(), 0u);
+    EXPECT_EQ(e.focused(), std::vector<ecs::Entity>{e.window("B")}) << "a grab focuses the window";
+}
+
+TEST(ModifierDrag, AShortMoveGlidesTheWindowBackIntoItsSlot) {
+    PointerDesktop e(kDragModifier);
+    const layout::Rect before = e.frame_of("B");
+    e.drag(e.centre_of("B"), {e.centre_of("B").x + 100, e.centre_of("B").y + 60}, kCtrlCmd);
+    e.run_for(1s);
+    EXPECT_EQ(e.column_titles(), kInOrder);
+    EXPECT_EQ(e.frame_of("B"), before);
+}
+
+TEST(ModifierDrag, AGrabNearAnEdgeResizesTheColumnAlongTheStrip) {
+    struct Case {
+        const char* name;
+        int grab_x;  // from B's left edge
+        int dx;
+        bool secondary;
+        int width;
+        bool right_edge_kept;
+    };
+    const Case cases[] = {
+        {"near the right edge, outwards", 390, 100, false, 500, false},
+        {"near the right edge, inwards past the minimum", 390, -350, false, 160, false},
+        {"near the left edge, outwards", 10, -100, false, 500, true},
+        {"the secondary button in the middle takes the right edge", 200, 100, true, 500, false},
+        {"the secondary button left of the middle takes the left edge", 150, -100, true, 500, true},
+    };
+    for (const Case& c : cases) {
+        PointerDesktop e(kDragModifier);
+        const layout::Rect before = e.frame_of("B");
+        const layout::Point grab{before.min.x + c.grab_x, e.centre_of("B").y};
+        e.drag(grab, {grab.x + c.dx, grab.y}, kCtrlCmd, 4, c.secondary);
+        e.run_for(1s);
+        const layout::Rect after = e.frame_of("B");
+        EXPECT_EQ(layout::width_of(after), c.width) << c.name;
+        if (c.right_edge_kept) {
+            EXPECT_EQ(after.max.x, before.max.x) << c.name << ": the right edge stays";
+        }
+        EXPECT_EQ(e.frame_of("C").min.x, after.max.x) << c.name << ": the next column follows";
+        EXPECT_EQ(e.column_titles(), kInOrder) << c.name;
+    }
+}
+
+TEST(ModifierDrag, MovesWithinOneFrameAreAppliedOnceAtTheLast) {
+    PointerDesktop e(kDragModifier);
+    const layout::Point grab = e.centre_of("B");
+    e.press(grab, kCtrlCmd);
+    const std::size_t writes = position_writes(e, "B");
+    for (int i = 1; i <= 20; ++i) e.sim().move_pointer(PointerDesktop::at({grab.x + 10 * i, grab.y}), kCtrlCmd);
+    e.frame();
+    EXPECT_EQ(position_writes(e, "B"), writes + 1);
+    EXPECT_EQ(e.frame_of("B").min.x, 400 + 200);
+}
+
+TEST(ModifierDrag, NothingIsGrabbedOverNoWindowADisabledWindowOrAHiddenOne) {
+    for (const char* what : {"nothing", "disabled", "hidden"}) {
+        PointerDesktop e(kDragModifier);
+        const ecs::Entity b = e.window("B");
+        const std::vector<ecs::Entity> focused = e.focused();
+        layout::Point grab = e.centre_of("B");
+        if (std::string(what) == "nothing") grab = {-300, -300};
+        if (std::string(what) == "disabled") e.world().insert(b, model::DisabledWindow{});
+        if (std::string(what) == "hidden") e.world().insert(b, model::Unmanaged{model::Unmanaged::Hidden});
+        e.press(grab, kCtrlCmd);
+        EXPECT_TRUE((ecs::Query<ecs::Entity, ecs::With<pointer::ModifierDrag>>(e.world()).is_empty())) << what;
+        EXPECT_EQ(e.held_markers(), 0u) << what;
+        e.run_for(500ms);
+        EXPECT_EQ(e.focused(), focused) << what << ": no focus request";
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::testing
+
+namespace korvix_engine::testing {
+namespace {
+
+TEST(FocusFollowsPointer, MovingOntoAWindowFocusesItUnlessMissionControlShowsOrPaused) {
+    for (const char* state : {"normal", "mission control", "paused"}) {
+        PointerDesktop e("[options]\nfocus_follows_mouse = true\n");
+        const ecs::Entity c = e.window("C");
+        ASSERT_NE(e.focused(), std::vector<ecs::Entity>{c});
+        const std::int32_t strip_x = e.world().get<model::Position>(e.active_strip())->x;
+        if (std::string(state) == "mission control") e.world().resource_mut<model::MissionControlActive>()->active = true;
+        if (std::string(state) == "paused") e.world().resource_mut<service::ServiceState>()->paused = true;
+        e.move(e.centre_of("C"));
+        e.run_for(500ms);
+        if (std::string(state) == "normal") {
+            EXPECT_EQ(e.focused(), std::vector<ecs::Entity>{c});
+            EXPECT_EQ(e.world().get<model::Position>(e.active_strip())->x, strip_x) << "no scroll";
+        } else {
+            EXPECT_NE(e.focused(), std::vector<ecs::Entity>{c}) << state;
+        }
+    }
+}
+
+TEST(ResizeChord, SidewaysMovementResizesTheWindowUnderThePointerFiveTimesOver) {
+    const std::string options = "[options]\nmouse_resize_modifier = \"alt\"\n";
+    {
+        PointerDesktop e(options);
+        const layout::Point right_half{e.frame_of("B").max.x - 50, 500};
+        e.move(right_half, kAlt);
+        e.run_for(200ms);
+        EXPECT_EQ(layout::width_of(e.frame_of("B")), 400) << "the first movement only records";
+        e.move({right_half.x + 3, right_half.y}, kAlt);
+        e.run_for(1s);
+        EXPECT_EQ(layout::width_of(e.frame_of("B")), 415);
+    }
+    {
+        PointerDesktop e(options);
+        const layout::Rect before = e.frame_of("B");
+        const layout::Point left_half{before.min.x + 50, 500};
+        e.move(left_half, kAlt);
+        e.move({left_half.x + 3, left_half.y}, kAlt);
+        e.run_for(1s);
+        const layout::Rect after = e.frame_of("B");
+        EXPECT_EQ(layout::width_of(after), 385);
+        EXPECT_EQ(after.max.x, before.max.x) << "the right edge stays";
+    }
+    {
+        PointerDesktop e(options);
+        const layout::Point right_half{e.frame_of("B").max.x - 50, 500};
+        e.move(right_half);  // no chord
+        e.move({right_half.x + 3, right_half.y});
+        e.run_for(1s);
+        EXPECT_EQ(layout::width_of(e.frame_of("B")), 400);
+    }
+}
+
+korvix::sim::WorldSpec stacked_displays() {
+    korvix::sim::WorldSpec world = four_windows();
+    korvix::sim::DisplaySpec lower;
+    lower.bounds = {{-200, 1117}, {1920, 1080}};
+    world.displays.push_back(lower);
+    return world;
+}
+
+TEST(EdgeWarp, ThePointerCrossesASideEdgeToTheStackedDisplay) {
+    PointerDesktop e("[options]\nhorizontal_mouse_warp = 1\n", stacked_displays());
+    // The lower display's right edge, 300 points below its menu bar.
+    e.move({1720, 1117 + 37 + 300});
+    const auto warps = e.sim().cursor_warps();
+    ASSERT_FALSE(warps.empty());
+    EXPECT_EQ(warps.back().x, 6);
+    EXPECT_EQ(warps.back().y, 37 + 300);
+}
+
+TEST(EdgeWarp, NothingHappensWithoutTheOption) {
+    PointerDesktop e("[options]\n", stacked_displays());
+    const std::size_t before = e.sim().cursor_warps().size();
+    e.move({1720, 1117 + 37 + 300});
+    EXPECT_EQ(e.sim().cursor_warps().size(), before);
+}
+
+}  // namespace
+}  // namespace korvix_engine::testing
