@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/settings/app_configuration.h"
 #include "app/core/settings/configuration_types.h"
 
 namespace korvix_app::engine_link {
@@ -61,6 +62,15 @@ struct EngineConfiguration {
     std::optional<double> newWindowWidth;
 
     friend bool operator==(const EngineConfiguration&, const EngineConfiguration&) = default;
+
+    // The engine's values folded over the application's configuration: what
+    // the engine reports wins; what only the application keeps (display
+    // switches, rule ids, binding order and chord spelling) comes from
+    // `preserving`. The animation time is kept while the engine reports
+    // reduced motion (it then reports 0), a binding whose action the engine
+    // does not report keeps its chords, and every folded rule has an id of
+    // its own.
+    settings::AppConfiguration appConfiguration(const settings::AppConfiguration& preserving) const;
 };
 
 }  // namespace korvix_app::engine_link
