@@ -28,8 +28,9 @@ std::vector<EngineState::ManagedWindow> EngineModel::floatingApplications() cons
     return list;
 }
 
-bool EngineModel::set(std::optional<EngineState> state) {
+bool EngineModel::set(std::optional<EngineState> state, std::optional<EngineState>* previous) {
     if (state == state_) return false;
+    if (previous != nullptr) *previous = std::move(state_);
     state_ = std::move(state);
     changed.emit(Field::state);
 

@@ -38,8 +38,9 @@ public:
     std::vector<EngineState::ManagedWindow> floatingApplications() const;
 
     // Takes a new state (or none); nothing happens when it equals the one held.
-    // Returns whether it changed.
-    bool set(std::optional<EngineState> state);
+    // Returns whether it changed; when it did and `previous` is given, the
+    // state it replaced is moved there.
+    bool set(std::optional<EngineState> state, std::optional<EngineState>* previous = nullptr);
 
     // Announced after each field that changed, in the order state, window
     // target, observation.

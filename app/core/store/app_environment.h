@@ -1,0 +1,84 @@
+#pragma once
+// Everything outside the store's own memory, handed to it once when it is
+// built: the main executor and the clock, the engine, the Accessibility trust
+// check and prompt, the overlays and on-screen controllers, URL opening, the
+// global hot keys, tool runs, the login item, the screens and displays, window
+// titles and the system's notifications. Tests fill it with fakes;
+// `headless` gives null objects for everything but what is named.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/engine_link/engine_controlling.h"
+#include "app/core/process/child_process.h"
+#include "app/core/runtime/clock.h"
+#include "app/core/runtime/executor.h"
+#include "app/core/runtime/task.h"
+#include "app/core/store/service_interfaces.h"
+#include "base/result.h"
+
+namespace korvix_app::store {
+
+enum class LoginItemStatus : std::uint8_t { notRegistered, enabled, requiresApproval, notFound };
+
+// One screen's frame size in points.
+struct ScreenSize {
+    double width = 0;
+    double height = 0;
+};
+
+using ToolResult = korvix::Result<std::int32_t, process::LaunchFailure>;
+
+struct AppEnvironment {
+    // The main executor (the store and every task it starts run there) and the clock.
+    runtime::Executor* executor = nullptr;
+    const runtime::Clock* clock = nullptr;
+    // Where settings.json is written; the main executor when none is given.
+    runtime::Executor* fileQueue = nullptr;
+
+    std::shared_ptr<engine_link::EngineControlling> engine;
+    // Whether the application holds the Accessibility permission now (no prompt).
+    std::function<bool()> isTrusted = [] { return false; };
+    // Asks for the permission with the system's prompt; whether it is held now.
+    std::function<bool()> promptForTrust = [] { return false; };
+    // The overlay presenter; its argument is called with a window id when the
+    // user clicks a window in the minimap.
+    std::function<std::shared_ptr<OverlayPresenting>(std::function<void(std::int64_t)> focusWindow)> overlays =
+        [](std::function<void(std::int64_t)>) { return std::make_shared<NoOverlays>(); };
+    ControllerFactories controllers;
+    // Opens a URL: a web page, a System Settings pane, a folder.
+    std::function<void(const std::string& url)> open = [](const std::string&) {};
+    // Shows a file selected in the file viewer.
+    std::function<void(const std::filesystem::path& file)> revealInFileViewer = [](const std::filesystem::path&) {};
+    std::shared_ptr<HotKeyRegistering> hotkeys = std::make_shared<NoHotKeys>();
+    // Runs a program to its end, off the main executor.
+    std::function<runtime::Task<ToolResult>(std::filesystem::path program, std::vector<std::string> arguments)>
+        runTool;
+    std::function<LoginItemStatus()> loginItemStatus = [] { return LoginItemStatus::notRegistered; };
+    // Registers (true) or unregisters the login item.
+    std::function<korvix::Status(bool on)> setLoginItem = [](bool) { return korvix::Status{}; };
+    std::function<void()> openLoginItemsSettings = [] {};
+    // Whether the application may change the system: the login item, change
+    // notices, system hot keys, the Dock. Off in previews and checks.
+    bool touchesSystem = true;
+
+    // The screens' frame sizes, main screen first.
+    std::function<std::vector<ScreenSize>()> screens = [] { return std::vector<ScreenSize>{}; };
+    // The ids of the displays connected now; empty when they cannot be read.
+    std::function<std::vector<std::uint32_t>()> connectedDisplays = [] { return std::vector<std::uint32_t>{}; };
+    // Whether the application itself is the active one.
+    std::function<bool()> isApplicationActive = [] { return false; };
+    // The titles of the windows, read through Accessibility off the main executor.
+    std::function<runtime::Task<WindowTitles>(std::vector<engine_link::EngineState::ManagedWindow>)> readTitles;
+    std::shared_ptr<SystemNotifications> notifications;
+    // Asks the application to quit (the minimap's menu).
+    std::function<void()> terminate = [] {};
+    // The engine's log file.
+    std::filesystem::path engineLog;
+};
+
+}  // namespace korvix_app::store

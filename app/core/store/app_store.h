@@ -1,0 +1,408 @@
+#pragma once
+// The application's one state store: every view reads it and every user action
+// goes through it. It owns the user's settings and their persistence, the
+// Accessibility trust, the supervision of the engine (start, state monitor,
+// loss and restart, health check, quit), the configuration commits, the
+// engine commands and undo, the global hot keys, the overlays feed and the
+// status texts.
+//
+// It lives on the environment's main executor; everything that waits is a
+// task there. Tasks it keeps (monitor, health loop, restart, debounced commit,
+// display change, minimap linger) hold it weakly and end once it is gone; its
+// engine operations run under `busyOperations`, and their outcomes are dropped
+// when `managementEpoch` or `configurationEpoch` was renewed meanwhile, or the
+// application is quitting.
+//
+// Observers connect to `changed`, which names each observable field after it
+// changed (`everything` after the language changed).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/automation/scripting_store.h"
+#include "app/core/catalog/hotkey_plan.h"
+#include "app/core/engine_link/engine_error.h"
+#include "app/core/engine_link/engine_model.h"
+#include "app/core/engine_link/status_banner.h"
+#include "app/core/engine_link/supervision.h"
+#include "app/core/engine_link/window_target.h"
+#include "app/core/identity/accessibility_trust.h"
+#include "app/core/runtime/async_operation_queue.h"
+#include "app/core/runtime/epoch_guard.h"
+#include "app/core/settings/configuration_error.h"
+#include "app/core/settings/debounced_file_writer.h"
+#include "app/core/settings/persisted_settings.h"
+#include "app/core/settings/settings_repository.h"
+#include "app/core/settings_index/settings_section_id.h"
+#include "app/core/signals/signal.h"
+#include "app/core/store/app_environment.h"
+
+namespace korvix_app::store {
+
+enum class StoreField : std::uint8_t {
+    settings,
+    trust,
+    busyOperations,
+    banner,
+    fatalMessage,
+    notice,
+    selectedSection,
+    lastAction,
+    loginItem,
+    hotkeyFailures,
+    displayRevision,
+    savingSettings,
+    quitting,
+    // Every text may read differently: the language changed.
+    everything,
+};
+
+enum class Readiness : std::uint8_t { ready, needsAccessibility, accessibilityRefused };
+
+// What undoing a profile's Dock change gave back.
+enum class ProfileDockUndoResult : std::uint8_t { none, dockOnly, dockAndLayout, layoutOnly };
+
+// What automation asked for and what became of it, so a script or link can
+// say so: sent (the engine answered), refused by the engine, or not run
+// because the application could not run it now.
+enum class AutomationOutcome : std::uint8_t {
+    performed,
+    failed,
+    quitting,
+    notRunning,
+    busy,
+    unsupported,
+    superseded,
+};
+
+class AppStore final : public automation::ScriptingStore, public std::enable_shared_from_this<AppStore> {
+public:
+    static constexpr std::int64_t settingsUndoLimit = 20;
+    static constexpr std::string_view accessibilityPaneURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+    // Builds the store on the data folder: loads the settings (defaults and a
+    // warning banner when they cannot be read), reads trust and the login
+    // item. Starts nothing: that is launch().
+    static std::shared_ptr<AppStore> make(std::filesystem::path directory, AppEnvironment environment);
+    ~AppStore() override;
+    AppStore(const AppStore&) = delete;
+    AppStore& operator=(const AppStore&) = delete;
+
+    signals::Signal<StoreField> changed;
+
+    // --- State (observable fields announce through `changed`) ------------
+    const settings::PersistedSettings& settings() const { return settings_; }
+    const identity::AccessibilityTrust& trust() const { return trust_; }
+    int busyOperations() const override { return busyOperations_; }
+    const std::optional<engine_link::StatusBanner>& banner() const { return banner_; }
+    const std::optional<std::string>& fatalMessage() const { return fatalMessage_; }
+    const std::optional<std::string>& notice() const { return notice_; }
+    settings_index::SettingsSectionID selectedSection() const { return selectedSection_; }
+    const std::string& lastAction() const { return lastAction_; }
+    bool launchAtLogin() const { return launchAtLogin_; }
+    bool loginItemNeedsApproval() const { return loginItemNeedsApproval_; }
+    const std::set<std::string>& hotkeyFailures() const { return hotkeyFailures_; }
+    std::int64_t displayRevision() const { return displayRevision_; }
+    bool savingSettings() const { return savingSettings_; }
+    bool quitting() const { return quitting_; }
+    bool wantsRunning() const { return wantsRunning_; }
+    bool enableWhenTrusted() const { return enableWhenTrusted_; }
+    const engine_link::EngineModel& live() const { return live_; }
+    engine_link::EngineModel& live() { return live_; }
+    const AppEnvironment& environment() const { return environment_; }
+    const settings::AppConfiguration& lastValidConfiguration() const { return lastValidConfiguration_; }
+    const std::optional<settings::AppConfiguration>& pendingConfiguration() const { return pendingConfiguration_; }
+    const std::vector<settings::AppConfiguration>& settingsUndo() const { return settingsUndo_; }
+    const std::set<catalog::HotkeyAssignment>& registeredHotkeys() const { return registeredHotkeys_; }
+    const WindowTitles& titles() const { return titles_; }
+    const engine_link::RestartPolicy& restartPolicy() const { return restartPolicy_; }
+    const engine_link::RevisionTracker& revisions() const { return revisions_; }
+    const engine_link::EngineSessions& sessions() const { return sessions_; }
+    const settings::SettingsRepository& repository() const { return repository_; }
+    // The engine of the environment.
+    engine_link::EngineControlling& engine() const { return *engine_; }
+
+    void setSelectedSection(settings_index::SettingsSectionID section);
+    void dismissBanner();
+    void setNotice(std::optional<std::string> notice);
+    // Installed by the application's shell.
+    std::function<void()> presentSettings;
+    std::function<void()> presentFeedback;
+    std::function<void()> checkForUpdates;
+
+    // --- Trust and readiness ---------------------------------------------
+    Readiness readiness() const;
+    bool accessibilityGranted() const { return trust_.hostTrusted; }
+    // A change of the host's trust starts the count of refusals again.
+    void setAccessibilityGranted(bool granted);
+    // Asks for the permission with the system prompt; opens the privacy pane
+    // when it is still not held.
+    void requestAccessibility();
+
+    // --- Settings ----------------------------------------------------------
+    // Schedules settings.json (0.3 s debounce), then re-registers the hot keys
+    // and refreshes the overlays. A configuration that fails validation is not
+    // written: the last valid one is written in its place, so the rest of the
+    // document (language, hot keys, names) is still kept.
+    void persist();
+    // Changes the settings document (not the configuration: see
+    // updateConfiguration) and persists it.
+    void updateSettings(const std::function<void(settings::PersistedSettings&)>& change);
+    bool canUndo() const;
+    static std::string currentVersion();
+    // The display-set signature of the screens now.
+    std::string currentArrangement() const;
+
+    // --- Errors --------------------------------------------------------------
+    // Recoverable errors become an error banner; the others the fatal message.
+    void report(const engine_link::EngineError& error);
+    void report(settings::ConfigurationError error);
+    void reportRecoverable(std::string message);
+
+    // --- Engine lifecycle ----------------------------------------------------
+    runtime::Task<void> launch();
+    runtime::Task<void> enable(bool ignoringMismatch);
+    runtime::Task<void> pauseAndRestore();
+    runtime::Task<void> shutdown();
+    void engineExited(std::int32_t status);
+
+    // --- State monitor -------------------------------------------------------
+    void startMonitor();
+    // Makes a state document (or none) the store's current one.
+    void apply(std::optional<engine_link::EngineState> state);
+
+    // --- Loss, restart, health, permission ----------------------------------
+    runtime::Task<void> engineLost(std::string reason, int session);
+    runtime::Task<void> restartEngine();
+    void startHealthLoop();
+    runtime::Task<void> healthCheck();
+    void permissionDenied();
+    std::string repairActionTitle() const;
+    void performRepairAction();
+    void repairAccessibility();
+
+    // --- System observers ----------------------------------------------------
+    void installObservers();
+    void screensChanged();
+
+    // --- Engine commands and undo -------------------------------------------
+    // Sends one engine action after a short wait while the store is busy;
+    // true when the engine answered (false also when it was dropped or refused).
+    runtime::Task<bool> command(std::string action, korvix::json::Object args = {});
+    // The same for the window the user works with: "id" is the window target's.
+    runtime::Task<bool> windowCommand(std::string action, korvix::json::Object args = {});
+    runtime::Task<void> commandIgnoringResult(std::string action, korvix::json::Object args = {});
+    // Pauses and restores the windows while management runs, else switches it
+    // on; announces the change.
+    runtime::Task<void> togglePause();
+    // Gives back the latest change; whether something was undone.
+    runtime::Task<bool> undo();
+    void announceChange(notices::ChangeHUDEvent::Kind kind,
+                        std::optional<notices::ChangeHUDEvent::DockNote> dock = std::nullopt);
+
+    // --- Configuration ------------------------------------------------------
+    // An interactive edit: shown at once, committed 0.3 s after the last edit.
+    void updateConfiguration(const settings::AppConfiguration& configuration);
+    runtime::Task<void> commitPendingConfiguration();
+    // An immediate commit; the refusal's text, or none.
+    runtime::Task<std::optional<std::string>> save(settings::AppConfiguration configuration,
+                                                   std::optional<std::string> reapplyRules = std::nullopt);
+    void adoptEngineConfiguration();
+    runtime::Task<void> addAppToStrip(std::string bundleIdentifier);
+
+    // --- Hot keys, overlays, automation -------------------------------------
+    void syncHotkeys();
+    void toggleCheatSheet();
+    void refreshOverlays();
+    runtime::Task<AutomationOutcome> performAutomation(automation::KorvixDeepLink::Command command);
+
+    // --- Profiles (the configuration part) ----------------------------------
+    void applyProfile(const settings::LayoutProfile& profile, bool interactive);
+
+    // --- Workspaces ---------------------------------------------------------
+    // Workspaces 1 to 9; the caller does not wait for the engine.
+    void switchWorkspace(std::int64_t number);
+    void renameWorkspace(std::int64_t number, std::string_view name);
+
+    // --- Status texts and system actions ------------------------------------
+    std::string statusText() const;
+    std::string statusLine() const;
+    void performBannerAction(const engine_link::StatusBanner& banner);
+    void refreshLoginItem();
+    void setLaunchAtLogin(bool on);
+    void openLoginItems();
+    void revealEngineLog();
+    void openWebsite(std::string_view page);
+
+    // --- Lazy controllers -----------------------------------------------------
+    OverlayPresenting& overlays();
+    CheatSheetPresenting& cheatSheet();
+    StripOverviewPresenting& overview();
+    ChangeNoticePresenting& changeHUD();
+    CoachPresenting& coach();
+
+    // --- Scripting ---------------------------------------------------------
+    bool engineRunning() const override { return live_.running(); }
+    bool supportsFixedLayouts() const override;
+    bool supportsLayoutFocus() const override;
+    void startAutomation(automation::KorvixDeepLink::Command command) override;
+    profiles::ProfileRequestOutcome applyProfile(const settings::ProfileSelector& selector) override;
+    profiles::DeskRestoreOutcome restoreDesk(const std::optional<settings::ProfileSelector>& selector) override;
+    profiles::DeskCaptureOutcome captureDesk(const settings::ProfileSelector& selector) override;
+    std::vector<settings::LayoutProfile> profiles() const override { return settings_.profiles; }
+
+    // The epochs that tasks record before they wait.
+    runtime::Epoch managementEpoch;
+    runtime::Epoch configurationEpoch;
+
+private:
+    AppStore(std::filesystem::path directory, AppEnvironment environment);
+    void construct();
+
+    // Keeps `busyOperations` raised while it lives.
+    class Busy;
+    class Committing;
+    // Assigns an observable field and announces it when it changed.
+    template <class T>
+    void assign(T& field, T value, StoreField name);
+    void announce(StoreField field) { changed.emit(field); }
+
+    // Starts a task that holds the store strongly while it runs.
+    runtime::TaskHandle<void> startTask(std::function<runtime::Task<void>(AppStore&)> body);
+    runtime::Executor& executor() const { return *environment_.executor; }
+    runtime::SteadyTime now() const { return environment_.clock->now(); }
+    bool epochsHold(std::uint64_t management, std::optional<std::uint64_t> configuration = std::nullopt) const;
+    // The document of a configuration for the engine: its chords give way to
+    // profile hot keys, and displays are those connected when it is asked for.
+    engine_link::ConfigurationDocument engineDocument(const settings::AppConfiguration& configuration) const;
+    std::vector<std::uint32_t> connectedDisplays() const;
+    void clearHeldState();
+    void settingsWriteFailed(const std::string& description);
+    void recordUndo(const settings::AppConfiguration& configuration);
+    void setSettings(settings::PersistedSettings settings);
+    void setConfiguration(const settings::AppConfiguration& configuration);
+    void setBanner(std::optional<engine_link::StatusBanner> banner);
+    void setBusy(int busy);
+    void setLastAction(std::string action);
+
+    // The pieces behind the Parts' operations.
+    runtime::Task<void> installExitHandler();
+    static runtime::Task<void> monitorLoop(std::weak_ptr<AppStore> weak);
+    runtime::Task<void> pollEngineState();
+    runtime::Task<engine_link::StateResult> nextState();
+    void announceChanges(const engine_link::EngineState* old, const engine_link::EngineState* current);
+    static runtime::Task<void> healthLoop(std::weak_ptr<AppStore> weak);
+    runtime::Task<void> resetPermission(std::uint64_t epoch, std::string bundleID);
+    static runtime::Task<void> restartAfter(std::weak_ptr<AppStore> weak, runtime::Duration delay);
+    static runtime::Task<void> screenChangeAfterDelay(std::weak_ptr<AppStore> weak);
+    static runtime::Task<void> commitAfterDelay(std::weak_ptr<AppStore> weak);
+    static runtime::Task<void> savingIndicator(std::weak_ptr<AppStore> weak);
+    static runtime::Task<void> lingerThenRefresh(std::weak_ptr<AppStore> weak);
+    void handleNotification(SystemNotification notification);
+    runtime::Task<std::optional<std::string>> commit(settings::AppConfiguration configuration,
+                                                     std::optional<std::string> reapplyRules);
+    runtime::Task<std::optional<std::string>> commitValidated(settings::AppConfiguration configuration,
+                                                              std::uint64_t epoch,
+                                                              std::optional<std::string> reapplyRules);
+    runtime::Task<bool> undoLayout(std::uint64_t epoch, ProfileDockUndoResult dock);
+    runtime::Task<AutomationOutcome> automationStep(automation::KorvixDeepLink::Command command,
+                                                    std::uint64_t management, std::uint64_t configuration);
+    void hotkeyPressed(const std::string& id);
+    bool minimapVisible() const;
+    void fetchTitlesIfNeeded();
+    void applyProfileForCurrentArrangement();
+
+    // What the Dock, desk, setup-check and tutorial features add; for now they
+    // keep nothing and change nothing.
+    void reconcileDockEdge(bool force);
+    void cleanUpStaleDockLease();
+    runtime::Task<void> restoreDockEdgeBeforeQuit(double limitSeconds);
+    runtime::Task<void> prepareLastDesk();
+    void noteLastDesk(const engine_link::EngineState* state, bool whileQuitting);
+    void flushLastDesk();
+    runtime::Task<ProfileDockUndoResult> takeProfileDockUndo();
+    void refreshSetupFindings();
+    void advanceTutorial();
+
+    std::filesystem::path directory_;
+    AppEnvironment environment_;
+    std::shared_ptr<engine_link::EngineControlling> engine_;
+    settings::SettingsRepository repository_;
+    engine_link::EngineModel live_;
+    signals::Connection liveConnection_;
+
+    settings::PersistedSettings settings_;
+    identity::AccessibilityTrust trust_{false};
+    int busyOperations_ = 0;
+    std::optional<engine_link::StatusBanner> banner_;
+    std::optional<std::string> fatalMessage_;
+    std::optional<std::string> notice_;
+    settings_index::SettingsSectionID selectedSection_ = settings_index::SettingsSectionID::general;
+    std::string lastAction_ = "Ready";
+    bool launchAtLogin_ = false;
+    bool loginItemNeedsApproval_ = false;
+    std::set<std::string> hotkeyFailures_;
+    std::int64_t displayRevision_ = 0;
+    bool savingSettings_ = false;
+    bool quitting_ = false;
+
+    std::unique_ptr<settings::DebouncedFileWriter> settingsWriter_;
+    bool settingsWriteWarned_ = false;
+    std::set<catalog::HotkeyAssignment> registeredHotkeys_;
+
+    // Engine supervision.
+    bool wantsRunning_ = false;
+    bool enableWhenTrusted_ = false;
+    bool recoveringEngine_ = false;
+    bool exitHandlerInstalled_ = false;
+    engine_link::EngineSessions sessions_;
+    // The session whose start is under way: its refusal is counted by the start.
+    std::optional<int> startingSession_;
+    // The last session whose start failed: the start reported its end.
+    std::optional<int> settledSession_;
+    engine_link::PollFailureTracker failures_;
+    engine_link::RestartPolicy restartPolicy_{runtime::seconds(30)};
+    engine_link::RevisionTracker revisions_;
+    engine_link::NoticeTracker noticeTracker_;
+    runtime::TaskHandle<void> monitor_;
+    runtime::TaskHandle<void> health_;
+    runtime::TaskHandle<void> restartTask_;
+    runtime::TaskHandle<void> screenTask_;
+    runtime::TaskHandle<void> setupCheckTask_;
+    runtime::TaskHandle<void> deskTask_;
+    bool observersInstalled_ = false;
+    std::vector<SystemNotifications::Token> notificationObservers_;
+    // The last display list that could be read.
+    mutable std::vector<std::uint32_t> lastConnectedDisplays_;
+
+    // Configuration commits.
+    std::optional<settings::AppConfiguration> pendingConfiguration_;
+    runtime::TaskHandle<void> saveTask_;
+    bool committing_ = false;
+    runtime::AsyncOperationQueue configurationQueue_;
+    settings::AppConfiguration lastValidConfiguration_;
+    std::vector<settings::AppConfiguration> settingsUndo_;
+
+    // Overlays and hot keys.
+    WindowTitles titles_;
+    std::optional<runtime::SteadyTime> lastTitleFetch_;  // none: the distant past
+    std::optional<runtime::SteadyTime> lastNavigation_;
+    runtime::TaskHandle<void> lingerTask_;
+    std::string lastArrangement_;
+    std::shared_ptr<OverlayPresenting> overlays_;
+    std::shared_ptr<CheatSheetPresenting> cheatSheet_;
+    std::shared_ptr<StripOverviewPresenting> overview_;
+    std::shared_ptr<ChangeNoticePresenting> changeHUD_;
+    std::shared_ptr<CoachPresenting> coach_;
+    bool destroying_ = false;
+};
+
+}  // namespace korvix_app::store

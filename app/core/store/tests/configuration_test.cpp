@@ -1,0 +1,172 @@
+// The configuration commit pipeline.
+
+#include "app/core/store/tests/store_fixture.h"
+
+namespace korvix_app::store::testing {
+namespace {
+
+using engine_link::testing::running;
+using engine_link::testing::window;
+using korvix::testing::file_text;
+
+using Configuration = StoreFixture;
+
+std::string savedText(const StoreFixture& f) { return file_text(f.folder / "settings.json"); }
+bool savedGap(const StoreFixture& f, int gap) {
+    return savedText(f).find("\"gap\":" + std::to_string(gap) + ".0,") != std::string::npos;
+}
+
+TEST_F(Configuration, ABurstOfEditsIsCheckedSavedAndSentOnceWithTheLastValue) {
+    launchRunning();
+    for (int gap : {14, 16, 18}) {
+        store->updateConfiguration(withGap(store->settings().configuration, gap));
+        EXPECT_EQ(store->settings().configuration.gap, gap) << "shown at once";
+        advance(100ms);
+    }
+    EXPECT_EQ(engine->count("validate"), 0u);
+    advance(200ms);
+    EXPECT_EQ(engine->count("validate"), 1u);
+    EXPECT_EQ(engine->count("configure"), 1u);
+    EXPECT_EQ(engine->documents.back().find("gap")->as_double(), 18);
+    const auto& configure = engine->calls.back();
+    EXPECT_EQ(configure.action, "configure");
+    EXPECT_EQ(configure.args.find("gap")->as_double(), 18);
+    EXPECT_EQ(configure.args.find("schemaVersion")->as_double(), 2);
+    EXPECT_EQ(store->lastValidConfiguration().gap, 18);
+    advance(400ms);
+    EXPECT_TRUE(savedGap(*this, 18));
+}
+
+TEST_F(Configuration, AnInvalidEditIsShownAsAnErrorAndChangesNothing) {
+    launchRunning();
+    store->updateConfiguration(withGap(store->settings().configuration, 1000));
+    EXPECT_EQ(store->settings().configuration.gap, 12);
+    ASSERT_TRUE(store->banner());
+    EXPECT_EQ(store->banner()->severity, engine_link::StatusBanner::Severity::error);
+    advance(1s);
+    EXPECT_EQ(engine->count("validate"), 0u);
+}
+
+TEST_F(Configuration, AnEditTheEngineCheckRefusesIsTakenBack) {
+    launchRunning();
+    advance(1s);
+    store->updateConfiguration(withGap(store->settings().configuration, 20));
+    advance(1s);
+    engine->verdicts = {EngineValidation::invalid("gap is too wide for this display")};
+    store->updateConfiguration(withGap(store->settings().configuration, 30));
+    advance(1s);
+    EXPECT_EQ(store->settings().configuration.gap, 20);
+    EXPECT_EQ(store->banner()->message, "gap is too wide for this display");
+    EXPECT_EQ(engine->count("configure"), 1u);
+    EXPECT_TRUE(savedGap(*this, 20));
+}
+
+TEST_F(Configuration, ARefusedConfigureLeavesTheSavedSettingsAndTheLastValidConfigurationAlone) {
+    launchRunning();
+    advance(1s);
+    const std::string before = savedText(*this);
+    engine->script["configure"] = {Scripted::fails(EngineFailure::timedOut())};
+    store->updateConfiguration(withGap(store->settings().configuration, 22));
+    advance(2s);
+    EXPECT_EQ(store->settings().configuration.gap, 12) << "the engine still runs the old configuration";
+    EXPECT_EQ(store->lastValidConfiguration().gap, 12);
+    EXPECT_EQ(store->banner()->message, EngineFailure::timedOut().errorDescription());
+    EXPECT_EQ(savedText(*this), before);
+    EXPECT_FALSE(savedGap(*this, 22));
+}
+
+TEST_F(Configuration, AnEditDuringTheEngineCheckIsCommittedNextByTheSameLoop) {
+    launchRunning();
+    engine->validateDelay = 1s;
+    store->updateConfiguration(withGap(store->settings().configuration, 14));
+    advance(500ms);  // the check of 14 runs
+    store->updateConfiguration(withGap(store->settings().configuration, 16));
+    advance(5s);
+    EXPECT_EQ(engine->count("validate"), 2u);
+    EXPECT_EQ(engine->count("configure"), 1u) << "the answer for 14 counts for nothing";
+    EXPECT_EQ(store->lastValidConfiguration().gap, 16);
+}
+
+TEST_F(Configuration, WithoutAnEngineACommitWritesTheSettingsButSendsNothing) {
+    makeStore();
+    engine->verdicts = {EngineValidation::unchecked()};
+    store->updateConfiguration(withGap(store->settings().configuration, 24));
+    advance(1s);
+    EXPECT_EQ(engine->count("configure"), 0u);
+    EXPECT_EQ(store->lastValidConfiguration().gap, 24);
+    EXPECT_TRUE(savedGap(*this, 24));
+}
+
+TEST_F(Configuration, ASlowCommitShowsThatSettingsAreBeingSaved) {
+    launchRunning();
+    engine->validateDelay = 1s;
+    std::vector<bool> saving;
+    auto watch = store->changed.connect([&](StoreField field) {
+        if (field == StoreField::savingSettings) saving.push_back(store->savingSettings());
+    });
+    store->updateConfiguration(withGap(store->settings().configuration, 14));
+    advance(300ms + 390ms);
+    EXPECT_FALSE(store->savingSettings());
+    advance(20ms);
+    EXPECT_TRUE(store->savingSettings());
+    advance(1s);
+    EXPECT_EQ(saving, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Configuration, SaveReturnsTheRefusalAndPutsThePreviousConfigurationBack) {
+    launchRunning();
+    engine->verdicts = {EngineValidation::invalid("no")};
+    EXPECT_EQ(*run(store->save(withGap(store->settings().configuration, 20))), std::optional<std::string>("no"));
+    EXPECT_EQ(store->settings().configuration.gap, 12);
+    EXPECT_FALSE(store->banner()) << "the caller shows the text";
+    engine->verdicts = {EngineValidation::valid()};
+    EXPECT_EQ(*run(store->save(withGap(store->settings().configuration, 20))), std::nullopt);
+    EXPECT_EQ(store->settings().configuration.gap, 20);
+    EXPECT_EQ(*run(store->save(withGap(store->settings().configuration, -1))),
+              std::optional<std::string>(settings::errorDescription(settings::ConfigurationError::invalidValues)));
+}
+
+TEST_F(Configuration, AFloatingApplicationJoinsTheStripThroughItsRule) {
+    launchRunning(running({window(1), window(2, "Notes", "com.notes", false, true)}));
+    run(store->addAppToStrip("com.notes"));
+    const auto& configure = engine->calls.back();
+    ASSERT_EQ(configure.action, "configure");
+    EXPECT_EQ(configure.args.find("reapplyRules")->as_string(), "com.notes");
+    ASSERT_EQ(store->settings().configuration.rules.size(), 1u);
+    EXPECT_FALSE(store->settings().configuration.rules.front().floating);
+
+    // A refused save shows its reason; the busy count is back either way.
+    engine->verdicts = {EngineValidation::invalid("no rules today")};
+    run(store->addAppToStrip("com.notes"));
+    EXPECT_EQ(store->banner()->message, "no rules today");
+    EXPECT_EQ(store->busyOperations(), 0);
+
+    const auto calls = engine->calls.size();
+    run(store->addAppToStrip("com.tiled-or-unknown"));
+    EXPECT_EQ(engine->calls.size(), calls);
+}
+
+TEST_F(Configuration, TheEnginesConfigurationFoldsBackButKeepsWorkspaceChordsAProfileHotKeyHolds) {
+    settings::PersistedSettings document = onboarded();
+    document.profiles.front().hotkey = "ctrl+alt+1";
+    document.configuration.shortcuts = {{"workspace-1", "ctrl+alt+1;ctrl+alt+f1"}};
+    engine->held = running({window(1)});
+    writeSettings(document);
+    makeStore();
+    run(store->launch());
+    // What the engine was sent, and reports back: the chord the profile holds is not among them.
+    const auto sent = engine->documents.front().find("shortcuts")->as_object();
+    EXPECT_EQ(korvix::json::to_compact(*sent.find("workspace-1")), R"(["ctrl + alt - f1"])");
+    auto state = running({window(1)});
+    state.config = engine_link::EngineConfiguration{};
+    state.config->gap = 12;
+    state.config->animationMs = 180;
+    state.config->modifierScroll = true;
+    state.config->shortcuts["workspace-1"] = {{"ctrl + alt - f1"}};
+    store->apply(state);
+    store->adoptEngineConfiguration();
+    EXPECT_EQ(store->settings().configuration.shortcuts.front().key, "ctrl+alt+1;ctrl+alt+f1");
+}
+
+}  // namespace
+}  // namespace korvix_app::store::testing
