@@ -28,8 +28,11 @@ const std::vector<CommandSection>& CommandMenus::windowSections() {
 }
 
 CommandMenuEntry CommandMenus::entry(const AppCommand& command, const Context& context, const Localize& localize) {
+    const bool enabled = std::holds_alternative<CommandEffect::Undo>(command.effect.value)
+                             ? !context.busy && context.canUndo
+                             : !context.busy && (context.running || !command.needsRunning);
     return CommandMenuEntry{command, command.title(localize), command.chord(context.bindings, context.hotkeys),
-                            !context.busy && (context.running || !command.needsRunning)};
+                            enabled};
 }
 
 std::vector<CommandMenuEntry> CommandMenus::entries(CommandSection section, const Context& context,

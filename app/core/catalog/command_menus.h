@@ -1,7 +1,8 @@
 #pragma once
 // Menu entries made from catalog commands for the moment's context, with the
-// one enabling rule every menu shares: nothing while the store is busy, and
-// the commands that need the engine only while it runs.
+// one enabling rule every menu shares: nothing while the store is busy, the
+// commands that need the engine only while it runs, and undo whenever there
+// is something to undo (with or without the engine).
 
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
         bool busy = false;
         std::vector<settings::ShortcutBinding> bindings;
         AppHotkeys hotkeys;
+        // Something can be undone (the settings' history, the engine's, a profile's Dock change).
+        bool canUndo = false;
         friend bool operator==(const Context&, const Context&) = default;
     };
 

@@ -28,10 +28,18 @@ std::vector<EngineState::ManagedWindow> EngineModel::floatingApplications() cons
     return list;
 }
 
+const std::optional<strip::StripModel>& EngineModel::strip(double gap) const {
+    static const std::optional<strip::StripModel> none;
+    if (!running()) return none;
+    if (!stripCache_ || stripCache_->gap != gap) stripCache_ = StripCache{gap, strip::StripModel::make(&*state_, gap)};
+    return stripCache_->model;
+}
+
 bool EngineModel::set(std::optional<EngineState> state, std::optional<EngineState>* previous) {
     if (state == state_) return false;
     if (previous != nullptr) *previous = std::move(state_);
     state_ = std::move(state);
+    stripCache_.reset();
     changed.emit(Field::state);
 
     auto target = WindowTarget::next(windowTarget_, state_ ? &*state_ : nullptr, hostBundleID_);
@@ -42,7 +50,7 @@ bool EngineModel::set(std::optional<EngineState> state, std::optional<EngineStat
     if (!state_) {
         observation_ = {};
         changed.emit(Field::observation);
-    } else if (auto observation = tutorial::TutorialObservation::of(*state_); observation != observation_) {
+    } else if (auto observation = tutorial::TutorialObservation::make(*state_); observation != observation_) {
         observation_ = std::move(observation);
         changed.emit(Field::observation);
     }

@@ -2,7 +2,8 @@
 // The application's holder of the engine's latest state document. The store
 // is its only writer; views read it and redraw when it announces a change.
 // Besides the state it keeps two values derived once per change, the window
-// that window commands target and the tutorial's observation of the strip.
+// that window commands target and the tutorial's observation of the strip,
+// and it keeps the strip miniature it last built.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,8 @@
 #include "app/core/engine_link/engine_state.h"
 #include "app/core/engine_link/window_target.h"
 #include "app/core/signals/signal.h"
-#include "app/core/tutorial/tutorial_observation.h"
+#include "app/core/strip/strip_model.h"
+#include "app/core/tutorial/tutorial_progress.h"
 
 namespace korvix_app::engine_link {
 
@@ -37,6 +39,10 @@ public:
     // sorted by application name as a person would (case aside, numbers by value).
     std::vector<EngineState::ManagedWindow> floatingApplications() const;
 
+    // The strip miniature of the running state for a gap; built once per state
+    // and gap however many views ask.
+    const std::optional<strip::StripModel>& strip(double gap) const;
+
     // Takes a new state (or none); nothing happens when it equals the one held.
     // Returns whether it changed; when it did and `previous` is given, the
     // state it replaced is moved there.
@@ -51,6 +57,11 @@ private:
     std::optional<EngineState> state_;
     tutorial::TutorialObservation observation_;
     std::optional<WindowTarget> windowTarget_;
+    struct StripCache {
+        double gap = 0;
+        std::optional<strip::StripModel> model;
+    };
+    mutable std::optional<StripCache> stripCache_;
 };
 
 }  // namespace korvix_app::engine_link

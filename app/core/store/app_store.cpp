@@ -237,7 +237,7 @@ OverlayPresenting& AppStore::overlays() {
         if (!store) return;
         korvix::json::Object args;
         args.set("id", korvix::json::Value(window));
-        store->startTask([args](AppStore& s) -> runtime::Task<void> { return s.commandIgnoringResult("focus-window", args); });
+        store->startTask([args](AppStore& s) { return parts::ignoringResult(s.command("focus-window", args)); });
     });
     MinimapControls controls;
     controls.pause = [weak] {
@@ -255,7 +255,7 @@ OverlayPresenting& AppStore::overlays() {
         korvix::json::Object args;
         args.set("id", korvix::json::Value(window));
         args.set("position", korvix::json::Value(position));
-        store->startTask([args](AppStore& s) { return s.commandIgnoringResult("move-to", args); });
+        store->startTask([args](AppStore& s) { return parts::ignoringResult(s.command("move-to", args)); });
     };
     overlays_->setControls(std::move(controls));
     TabActions tabs;
@@ -264,7 +264,7 @@ OverlayPresenting& AppStore::overlays() {
         if (!store) return;
         korvix::json::Object args;
         args.set("id", korvix::json::Value(window));
-        store->startTask([action, args](AppStore& s) { return s.commandIgnoringResult(action, args); });
+        store->startTask([action, args](AppStore& s) { return parts::ignoringResult(s.command(action, args)); });
     };
     tabs.keys = [weak](const std::string& action) -> std::optional<std::string> {
         auto store = weak.lock();

@@ -27,7 +27,10 @@
 #include <vector>
 
 #include "app/core/automation/scripting_store.h"
+#include "app/core/catalog/command_catalog.h"
+#include "app/core/catalog/command_menus.h"
 #include "app/core/catalog/hotkey_plan.h"
+#include "app/core/catalog/strip_navigation.h"
 #include "app/core/engine_link/engine_error.h"
 #include "app/core/engine_link/engine_model.h"
 #include "app/core/engine_link/status_banner.h"
@@ -42,6 +45,7 @@
 #include "app/core/settings/settings_repository.h"
 #include "app/core/settings_index/settings_section_id.h"
 #include "app/core/signals/signal.h"
+#include "app/core/workspaces/workspace_summary.h"
 #include "app/core/store/app_environment.h"
 
 namespace korvix_app::store {
@@ -199,7 +203,6 @@ public:
     runtime::Task<bool> command(std::string action, korvix::json::Object args = {});
     // The same for the window the user works with: "id" is the window target's.
     runtime::Task<bool> windowCommand(std::string action, korvix::json::Object args = {});
-    runtime::Task<void> commandIgnoringResult(std::string action, korvix::json::Object args = {});
     // Pauses and restores the windows while management runs, else switches it
     // on; announces the change.
     runtime::Task<void> togglePause();
@@ -227,10 +230,29 @@ public:
     // --- Profiles (the configuration part) ----------------------------------
     void applyProfile(const settings::LayoutProfile& profile, bool interactive);
 
+    // --- Menu commands ------------------------------------------------------
+    // The one enabling rule of every menu, search and button.
+    bool isEnabled(const catalog::AppCommand& command) const;
+    bool isChecked(const catalog::AppCommand& command) const;
+    // Carries an enabled command out; engine work goes on in a task.
+    void perform(const catalog::AppCommand& command);
+    // Changes the layout entry that is in force on the display in use.
+    void setLayoutForDisplayInUse(settings::LayoutMode mode);
+    // The hot-key chords to show; none for a hot key the system refused.
+    catalog::AppHotkeys appHotkeys() const;
+    catalog::CommandMenus::Context commandContext() const;
+    settings::LayoutMode layoutInUse() const;
+    std::vector<catalog::StripNavigation::Column> stripColumns() const;
+    // Where previous and next window start: the focused window, else the target.
+    std::optional<std::int64_t> navigationAnchor() const;
+
     // --- Workspaces ---------------------------------------------------------
+    std::optional<workspaces::WorkspaceSummary> workspaceSummary() const;
     // Workspaces 1 to 9; the caller does not wait for the engine.
     void switchWorkspace(std::int64_t number);
     void renameWorkspace(std::int64_t number, std::string_view name);
+    // A notice when the current workspace changed while another application is active.
+    void announceWorkspaceChange(const engine_link::EngineState* old, const engine_link::EngineState* current);
 
     // --- Status texts and system actions ------------------------------------
     std::string statusText() const;
@@ -285,6 +307,9 @@ private:
     engine_link::ConfigurationDocument engineDocument(const settings::AppConfiguration& configuration) const;
     std::vector<std::uint32_t> connectedDisplays() const;
     void clearHeldState();
+    // A start (or restart) succeeded: the state it brought is taken, the
+    // refusals and the banner cleared, and the start time recorded.
+    void engineStarted(std::optional<engine_link::EngineState> state);
     void settingsWriteFailed(const std::string& description);
     void recordUndo(const settings::AppConfiguration& configuration);
     void setSettings(settings::PersistedSettings settings);
@@ -319,6 +344,7 @@ private:
     bool minimapVisible() const;
     void fetchTitlesIfNeeded();
     void applyProfileForCurrentArrangement();
+    const engine_link::EngineState::Display* displayInUse() const;
 
     // What the Dock, desk, setup-check and tutorial features add; for now they
     // keep nothing and change nothing.

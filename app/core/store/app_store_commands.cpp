@@ -51,10 +51,6 @@ runtime::Task<bool> AppStore::windowCommand(std::string action, korvix::json::Ob
     co_return co_await command(std::move(action), std::move(args));
 }
 
-runtime::Task<void> AppStore::commandIgnoringResult(std::string action, korvix::json::Object args) {
-    co_await command(std::move(action), std::move(args));
-}
-
 void AppStore::recordUndo(const settings::AppConfiguration& configuration) {
     settingsUndo_.push_back(configuration);
     if (settingsUndo_.size() > static_cast<std::size_t>(settingsUndoLimit)) settingsUndo_.erase(settingsUndo_.begin());

@@ -90,16 +90,9 @@ runtime::Task<void> AppStore::enable(bool ignoringMismatch) {
 
     if (started) {
         if (epochsHold(epoch) && !quitting_) {
-            restartPolicy_.didStart(now());
-            Log::engine().info("engine started");
-            if (trust_.refusals > 0) {
-                trust_.engineStarted();
-                announce(StoreField::trust);
-            }
             wantsRunning_ = true;
-            setBanner(std::nullopt);
-            revisions_ = {};
-            apply(std::move(*started));
+            engineStarted(std::move(*started));
+            Log::engine().info("engine started");
             startMonitor();
             setLastAction("Window management enabled");
         } else {
@@ -117,6 +110,17 @@ runtime::Task<void> AppStore::enable(bool ignoringMismatch) {
     }
     Log::engine().error("engine start failed: {}", error.errorDescription());
     if (epochsHold(epoch) && !quitting_) report(error);
+}
+
+void AppStore::engineStarted(std::optional<engine_link::EngineState> state) {
+    restartPolicy_.didStart(now());
+    if (trust_.refusals > 0) {
+        trust_.engineStarted();
+        announce(StoreField::trust);
+    }
+    setBanner(std::nullopt);
+    revisions_ = {};
+    apply(std::move(state));
 }
 
 void AppStore::engineExited(std::int32_t status) {

@@ -125,8 +125,11 @@ void AppStore::announceChanges(const engine_link::EngineState* old, const engine
         return;
     }
     // A change made in the application's own windows needs no notice.
-    if (old->axis != current->axis && !environment_.isApplicationActive())
+    if (old->axis != current->axis && !environment_.isApplicationActive()) {
         announceChange(notices::ChangeHUDEvent::Direction{current->axis == "vertical"});
+        return;
+    }
+    announceWorkspaceChange(old, current);
 }
 
 }  // namespace korvix_app::store

@@ -59,9 +59,7 @@ void AppStore::hotkeyPressed(const std::string& id) {
     } else if (id == HotkeyPlan::overviewID) {
         overview().toggle(*this);
     } else if (id == HotkeyPlan::undoID) {
-        if (canUndo() && live_.running()) startTask([](AppStore& store) -> runtime::Task<void> {
-                return [](AppStore& s) -> runtime::Task<void> { co_await s.undo(); }(store);
-            });
+        if (canUndo() && live_.running()) startTask([](AppStore& store) { return parts::ignoringResult(store.undo()); });
     } else {
         for (const auto& profile : settings_.profiles) {
             if (HotkeyPlan::profileID(profile.id) == id) {

@@ -42,6 +42,12 @@ runtime::Task<T> keepingAlive([[maybe_unused]] std::shared_ptr<AppStore> store, 
     co_return co_await std::move(task);
 }
 
+// The task, for a caller that wants it done and nothing more.
+template <class T>
+runtime::Task<void> ignoringResult(runtime::Task<T> task) {
+    co_await std::move(task);
+}
+
 // A flag that is down again on every way out of a scope.
 struct Raised {
     bool& flag;

@@ -86,15 +86,8 @@ runtime::Task<void> AppStore::restartEngine() {
 
     if (started) {
         if (epochsHold(epoch) && !quitting_) {
-            restartPolicy_.didStart(now());
+            engineStarted(std::move(*started));
             Log::engine().info("engine restarted");
-            if (trust_.refusals > 0) {
-                trust_.engineStarted();
-                announce(StoreField::trust);
-            }
-            setBanner(std::nullopt);
-            revisions_ = {};
-            apply(std::move(*started));
         } else {
             co_await engine_->shutdown();
         }

@@ -26,10 +26,20 @@ TEST(CommandMenusEntry, OneEnablingRuleForEveryMenu) {
                                                  "toggle-minimap", "pause", "cheat-sheet"};
     for (const auto& command : CommandCatalog::all()) {
         SCOPED_TRACE(command.id);
+        if (command.id == "undo") continue;
         EXPECT_FALSE(CommandMenus::entry(command, busy, asIs).enabled);
         EXPECT_EQ(CommandMenus::entry(command, stopped, asIs).enabled, withoutEngine.contains(command.id));
         EXPECT_TRUE(CommandMenus::entry(command, running, asIs).enabled);
     }
+    // Undo needs something to undo and an idle store, not the engine.
+    const auto& undo = *CommandCatalog::command("undo");
+    EXPECT_FALSE(CommandMenus::entry(undo, running, asIs).enabled);
+    auto undoable = stopped;
+    undoable.canUndo = true;
+    EXPECT_TRUE(CommandMenus::entry(undo, undoable, asIs).enabled);
+    undoable.busy = true;
+    EXPECT_FALSE(CommandMenus::entry(undo, undoable, asIs).enabled);
+
     auto left = CommandMenus::entry(*CommandCatalog::command("focus-left"), running, asIs);
     EXPECT_EQ(left.title, "Focus Left");
     EXPECT_EQ(left.chord->serialized(), "ctrl+alt+h");
