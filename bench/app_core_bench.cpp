@@ -6,7 +6,13 @@
 // answer changed anything). And the models behind the views: the strip
 // miniature built from a state of 10 to 1,000 windows, the overview's window
 // search (its rows, and every keystroke over them) and the settings search.
+// And the store: a reply of 10 to 1,000 windows read and applied (the model,
+// the window target, the tutorial's observation, notices and the overlays
+// feed), as every poll answer that changed something is.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -22,6 +28,8 @@
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/settings/settings_repository.h"
 #include "app/core/settings_index/settings_index.h"
+#include "app/core/runtime/manual_scheduler.h"
+#include "app/core/store/app_store.h"
 #include "app/core/strip/strip_model.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -303,4 +311,63 @@ BENCHMARK_CAPTURE(BM_SettingsIndexSearch, three_finger, std::string("three finge
 BENCHMARK_CAPTURE(BM_SettingsIndexSearch, dock_localizer, std::string("dock"), true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+// An engine that is never asked anything: the benchmark feeds the store itself.
+class IdleEngine final : public engine_link::EngineControlling {
+public:
+    void setExitHandler(std::function<void(std::int32_t)>) override {}
+    runtime::Task<engine_link::StateResult> start(engine_link::ConfigurationDocument) override { co_return idle(); }
+    runtime::Task<engine_link::StateResult> request(std::string, korvix::json::Object, int) override {
+        co_return idle();
+    }
+    runtime::Task<engine_link::StateResult> waitStatus(std::int64_t, std::int64_t) override { co_return idle(); }
+    runtime::Task<engine_link::EngineValidation> validate(engine_link::ConfigurationDocument) override {
+        co_return engine_link::EngineValidation::valid();
+    }
+    runtime::Task<void> shutdown() override { co_return; }
+
+private:
+    static engine_link::StateResult idle() { return korvix::fail(engine_link::EngineError::cancelled()); }
+};
+
+// Two replies of the same windows that differ in the focused one and carry no
+// revision, so each apply is a change.
+std::pair<std::string, std::string> alternatingReplies(std::size_t windows) {
+    std::string first = replyWith(windows);
+    first.erase(first.find(R"("revision":42,)"), std::string(R"("revision":42,)").size());
+    std::string second = first;
+    const std::string focused = R"("focused":true)", unfocused = R"("focused":false)";
+    // Windows and groups: the first loses the focus, the second takes it.
+    for (int i = 0; i < 2; ++i) {
+        const auto at = second.find(focused);
+        second.replace(at, focused.size(), unfocused);
+        const auto next = second.find(unfocused, at + unfocused.size());
+        second.replace(next, unfocused.size(), focused);
+    }
+    return {first, second};
+}
+
+void BM_ApplyStateDocumentToStore(benchmark::State& state) {
+    char folder[] = "/tmp/korvix-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    runtime::ManualScheduler scheduler;
+    store::AppEnvironment environment;
+    environment.executor = &scheduler;
+    environment.clock = &scheduler;
+    environment.engine = std::make_shared<IdleEngine>();
+    auto app = store::AppStore::make(folder, environment);
+    const auto [first, second] = alternatingReplies(static_cast<std::size_t>(state.range(0)));
+    bool which = false;
+    for (auto _ : state) {
+        auto reply = decodeEngineReply((which = !which) ? first : second);
+        app->apply(std::move(reply.value().state));
+        scheduler.runUntilIdle();
+    }
+    app.reset();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ApplyStateDocumentToStore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/catalog/input_source_shortcuts.h"
 #include "app/core/engine_link/engine_controlling.h"
 #include "app/core/process/child_process.h"
 #include "app/core/runtime/clock.h"
@@ -65,6 +66,8 @@ struct AppEnvironment {
     // Whether the application may change the system: the login item, change
     // notices, system hot keys, the Dock. Off in previews and checks.
     bool touchesSystem = true;
+    // Where macOS's own shortcuts are read; none reads as no shortcuts.
+    std::shared_ptr<catalog::SystemShortcutReading> systemShortcuts;
 
     // The screens' frame sizes, main screen first.
     std::function<std::vector<ScreenSize>()> screens = [] { return std::vector<ScreenSize>{}; };

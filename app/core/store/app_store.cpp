@@ -10,6 +10,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store_parts.h"
+#include "app/core/system_shortcuts/system_shortcut_readers.h"
 #include "base/spdlog.h"
 
 namespace korvix_app::store {
@@ -55,6 +56,8 @@ AppStore::AppStore(std::filesystem::path directory, AppEnvironment environment)
       live_(identity::AppIdentity::bundleID()) {}
 
 void AppStore::construct() {
+    systemShortcuts_ = environment_.touchesSystem ? environment_.systemShortcuts : nullptr;
+    if (!systemShortcuts_) systemShortcuts_ = std::make_shared<system_shortcuts::NoSystemShortcuts>();
     trust_ = identity::AccessibilityTrust(environment_.isTrusted());
     const LoginItemStatus status = environment_.loginItemStatus();
     launchAtLogin_ = status == LoginItemStatus::enabled;

@@ -131,6 +131,9 @@ public:
     const engine_link::RevisionTracker& revisions() const { return revisions_; }
     const engine_link::EngineSessions& sessions() const { return sessions_; }
     const settings::SettingsRepository& repository() const { return repository_; }
+    // macOS's own shortcuts, for the hot-key clash check; none are read when
+    // the environment must not touch the system.
+    const catalog::SystemShortcutReading& systemShortcuts() const { return *systemShortcuts_; }
     // The engine of the environment.
     engine_link::EngineControlling& engine() const { return *engine_; }
 
@@ -361,6 +364,7 @@ private:
     std::filesystem::path directory_;
     AppEnvironment environment_;
     std::shared_ptr<engine_link::EngineControlling> engine_;
+    std::shared_ptr<catalog::SystemShortcutReading> systemShortcuts_;
     settings::SettingsRepository repository_;
     engine_link::EngineModel live_;
     signals::Connection liveConnection_;

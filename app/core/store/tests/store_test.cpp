@@ -199,6 +199,21 @@ TEST_F(Store, TheLoginItemIsLeftAloneWithoutLeaveToTouchTheSystem) {
     EXPECT_EQ(settingsOpened, 1);
 }
 
+TEST_F(Store, WithoutLeaveToTouchTheSystemNoSystemShortcutsAreRead) {
+    struct Reader final : catalog::SystemShortcutReading {
+        std::optional<catalog::SymbolicHotKey> symbolicHotKey(int) const override { return catalog::SymbolicHotKey{}; }
+        std::optional<int> enabledInputSourceCount() const override { return 3; }
+    };
+    AppEnvironment e = environment();
+    e.systemShortcuts = std::make_shared<Reader>();
+    store = AppStore::make(folder, e);
+    EXPECT_EQ(store->systemShortcuts().enabledInputSourceCount(), 3);
+    e.touchesSystem = false;
+    store = AppStore::make(folder, e);
+    EXPECT_EQ(store->systemShortcuts().enabledInputSourceCount(), 1);
+    EXPECT_FALSE(store->systemShortcuts().symbolicHotKey(60));
+}
+
 TEST_F(Store, WithoutAWebsiteAddressOpeningAPageShowsWhy) {
     makeStore();
     store->openWebsite("download");
