@@ -1,0 +1,165 @@
+// The application's store supervising the real korvix-engine on the
+// korvix-sim desktop: it starts the engine at launch and keeps its state, sends
+// a command that moves a window, has a configuration edit adopted by the
+// engine, brings the engine back after it was killed, and at quit every window
+// is back where it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/engine_link/engine_service.h"
+#include "app/core/engine_link/system_engine_platform.h"
+#include "app/core/runtime/worker_executor.h"
+#include "app/core/store/app_store.h"
+#include "app/core/testing/run_to_completion.h"
+#include "base/json/writer.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+namespace link = korvix_app::engine_link;
+namespace runtime = korvix_app::runtime;
+namespace store = korvix_app::store;
+
+// Whether the engine's service answers "status" yet: without it nothing can be linked to.
+bool engineServes(std::string& answer) {
+    DesktopDaemon probe;
+    auto engine = probe.engine();
+    if (!probe.engine_listening()) return false;
+    answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", probe.engine_socket.string(), "--action",
+                         "status"},
+                        probe.folder / "probe")
+                 .out;
+    return answer.find("Unknown action: status") == std::string::npos;
+}
+
+// The store on a worker thread standing for the main thread, its engine on a
+// desktop of its own. The test reads and drives the store only on that thread.
+struct SupervisedDesktop {
+    DesktopDaemon desktop;
+    runtime::SystemClock clock;
+    runtime::WorkerExecutor main;
+    std::shared_ptr<link::EngineService> service;
+    std::shared_ptr<store::AppStore> app;
+
+    // A function run on the store's thread; its value.
+    template <class F>
+    auto on(F f) {
+        std::promise<decltype(f())> done;
+        auto value = done.get_future();
+        main.post([&] { done.set_value(f()); });
+        return value.get();
+    }
+    template <class F>
+    auto run(F operation) {
+        return korvix_app::testing::runToCompletion(main, operation(*app));
+    }
+
+    SupervisedDesktop() {
+        // The engine inherits the application's environment: this is how it finds the desktop.
+        ::setenv("KORVIX_SIM_SOCKET", desktop.socket.c_str(), 1);
+        auto platform = std::make_shared<link::SystemEnginePlatform>(link::SystemEnginePlatform::ownProgram(),
+                                                                     [] { return std::vector<std::uint32_t>{1}; });
+        const fs::path data = desktop.folder / "Korvix";
+        service = link::EngineService::make(main, clock, platform,
+                                            {data, desktop.engine_socket, desktop.folder / "logs" / "engine.log",
+                                             KORVIX_ENGINE_PROGRAM});
+        fs::create_directories(data);
+        korvix_app::settings::PersistedSettings settings;
+        settings.onboarded = true;
+        std::ofstream(data / "settings.json") << korvix::json::to_compact(settings.encode());
+
+        store::AppEnvironment environment;
+        environment.executor = &main;
+        environment.clock = &clock;
+        environment.engine = service;
+        environment.isTrusted = [] { return true; };
+        environment.connectedDisplays = [] { return std::vector<std::uint32_t>{1}; };
+        environment.engineLog = desktop.folder / "logs" / "engine.log";
+        app = on([&] { return store::AppStore::make(data, environment); });
+    }
+    ~SupervisedDesktop() {
+        run([](store::AppStore& s) { return s.shutdown(); });
+        on([this] {
+            app.reset();
+            return true;
+        });
+        ::unsetenv("KORVIX_SIM_SOCKET");
+    }
+
+    std::vector<std::int64_t> columnOrder() {
+        return on([this] {
+            std::vector<std::int64_t> order;
+            const auto& state = app->live().state();
+            if (state && state->groups)
+                for (const auto& group : *state->groups) order.push_back(group.windowIds.front());
+            return order;
+        });
+    }
+    std::string log() const { return file_text(desktop.folder / "logs" / "engine.log"); }
+};
+
+TEST(StoreOnTheDesktop, LaunchCommandConfigureCrashRestartAndQuit) {
+    if (std::string answer; !engineServes(answer)) GTEST_SKIP() << answer;
+    SupervisedDesktop supervised;
+    ASSERT_TRUE(supervised.desktop.ready()) << supervised.desktop.daemon_errors();
+    const auto before = supervised.desktop.frames();
+    ASSERT_GE(before.size(), 2u);
+
+    supervised.run([](store::AppStore& s) { return s.launch(); });
+    ASSERT_TRUE(supervised.on([&] { return supervised.app->live().running(); })) << supervised.log();
+    const std::vector<std::int64_t> order = supervised.columnOrder();
+    ASSERT_GE(order.size(), 2u);
+
+    // The last column moves to the front; the monitor brings the new order.
+    korvix::json::Object args;
+    args.set("id", korvix::json::Value(order.back()));
+    args.set("position", korvix::json::Value(1));
+    EXPECT_TRUE(supervised.run([&](store::AppStore& s) { return s.command("move-to", args); }));
+    EXPECT_TRUE(eventually([&] {
+        const auto now = supervised.columnOrder();
+        return !now.empty() && now.front() == order.back();
+    }));
+
+    // An edit is checked by the engine program, sent, and adopted by the engine.
+    supervised.on([&] {
+        auto configuration = supervised.app->settings().configuration;
+        configuration.gap = 20;
+        supervised.app->updateConfiguration(configuration);
+        return true;
+    });
+    EXPECT_TRUE(eventually([&] {
+        return supervised.on([&] {
+            const auto& state = supervised.app->live().state();
+            return state && state->config && state->config->gap == 20 &&
+                   supervised.app->lastValidConfiguration().gap == 20;
+        });
+    })) << supervised.log();
+
+    // The engine is killed: the store restarts it and the windows are managed again.
+    const pid_t first = supervised.on([&] { return supervised.service->child()->pid(); });
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    EXPECT_TRUE(eventually([&] {
+        return supervised.on([&] {
+            return supervised.app->sessions().current() == 2 && supervised.app->live().running() &&
+                   supervised.service->child() && supervised.service->child()->pid() != first;
+        });
+    })) << supervised.log();
+    EXPECT_TRUE(eventually([&] { return supervised.columnOrder().size() == order.size(); }));
+
+    // Quitting puts every window back where it was before the engine came.
+    supervised.run([](store::AppStore& s) { return s.shutdown(); });
+    EXPECT_TRUE(eventually([&] { return supervised.desktop.frames() == before; }));
+}
+
+}  // namespace
+}  // namespace korvix::e2e
