@@ -71,4 +71,17 @@ private:
     bool ready_ = false;
 };
 
+// Whether the engine's service answers "status" yet: without it the
+// application has nothing to link to. The answer is kept to say why not.
+inline bool engine_answers_status(std::string& answer) {
+    DesktopDaemon probe;
+    auto engine = probe.engine();
+    if (!probe.engine_listening()) return false;
+    answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", probe.engine_socket.string(), "--action",
+                         "status"},
+                        probe.folder / "probe")
+                 .out;
+    return answer.find("Unknown action: status") == std::string::npos;
+}
+
 }  // namespace korvix::e2e

@@ -74,18 +74,6 @@ struct LinkedDesktop {
     }
 };
 
-// Whether the engine's service answers "status" yet: without it nothing can be linked to.
-bool engineAnswersStatus(std::string& answer) {
-    DesktopDaemon probe;
-    auto engine = probe.engine();
-    if (!probe.engine_listening()) return false;
-    answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", probe.engine_socket.string(), "--action",
-                         "status"},
-                        probe.folder / "probe")
-                 .out;
-    return answer.find("Unknown action: status") == std::string::npos;
-}
-
 // The managed windows of a state, in the strip's order of columns.
 std::vector<std::int64_t> columnOrder(const link::EngineState& state) {
     std::vector<std::int64_t> order;
@@ -96,7 +84,7 @@ std::vector<std::int64_t> columnOrder(const link::EngineState& state) {
 }
 
 TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
-    if (std::string answer; !engineAnswersStatus(answer)) GTEST_SKIP() << answer;
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     LinkedDesktop linked;
     ASSERT_TRUE(linked.desktop.ready()) << linked.desktop.daemon_errors();
     const auto before = linked.desktop.frames();

@@ -30,18 +30,6 @@ namespace link = korvix_app::engine_link;
 namespace runtime = korvix_app::runtime;
 namespace store = korvix_app::store;
 
-// Whether the engine's service answers "status" yet: without it nothing can be linked to.
-bool engineServes(std::string& answer) {
-    DesktopDaemon probe;
-    auto engine = probe.engine();
-    if (!probe.engine_listening()) return false;
-    answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", probe.engine_socket.string(), "--action",
-                         "status"},
-                        probe.folder / "probe")
-                 .out;
-    return answer.find("Unknown action: status") == std::string::npos;
-}
-
 // The store on a worker thread standing for the main thread, its engine on a
 // desktop of its own. The test reads and drives the store only on that thread.
 struct SupervisedDesktop {
@@ -109,7 +97,7 @@ struct SupervisedDesktop {
 };
 
 TEST(StoreOnTheDesktop, LaunchCommandConfigureCrashRestartAndQuit) {
-    if (std::string answer; !engineServes(answer)) GTEST_SKIP() << answer;
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     SupervisedDesktop supervised;
     ASSERT_TRUE(supervised.desktop.ready()) << supervised.desktop.daemon_errors();
     const auto before = supervised.desktop.frames();

@@ -326,6 +326,8 @@ private:
     static runtime::Task<void> monitorLoop(std::weak_ptr<AppStore> weak);
     runtime::Task<void> pollEngineState();
     runtime::Task<engine_link::StateResult> nextState();
+    // A new engine session started with the configuration in force: its number and what the start gave.
+    runtime::Task<std::pair<int, engine_link::StateResult>> startSession();
     void announceChanges(const engine_link::EngineState* old, const engine_link::EngineState* current);
     static runtime::Task<void> healthLoop(std::weak_ptr<AppStore> weak);
     runtime::Task<void> resetPermission(std::uint64_t epoch, std::string bundleID);

@@ -81,13 +81,7 @@ runtime::Task<void> AppStore::enable(bool ignoringMismatch) {
     restartTask_.cancel();
     restartPolicy_.reset();
     failures_.recordSuccess();
-    const int session = sessions_.begin();
-    // A new engine process numbers its states afresh.
-    revisions_ = {};
-    startingSession_ = session;
-    auto started = co_await engine_->start(engineDocument(settings_.configuration));
-    startingSession_.reset();
-
+    auto [session, started] = co_await startSession();
     if (started) {
         if (epochsHold(epoch) && !quitting_) {
             wantsRunning_ = true;
@@ -100,7 +94,6 @@ runtime::Task<void> AppStore::enable(bool ignoringMismatch) {
         }
         co_return;
     }
-    settledSession_ = session;
     const engine_link::EngineError& error = started.error();
     if (error.isCancelled()) co_return;
     if (const auto* failure = error.failure(); failure && failure->kind() == EngineFailure::Kind::permissionDenied) {
@@ -110,6 +103,17 @@ runtime::Task<void> AppStore::enable(bool ignoringMismatch) {
     }
     Log::engine().error("engine start failed: {}", error.errorDescription());
     if (epochsHold(epoch) && !quitting_) report(error);
+}
+
+runtime::Task<std::pair<int, engine_link::StateResult>> AppStore::startSession() {
+    const int session = sessions_.begin();
+    // A new engine process numbers its states afresh.
+    revisions_ = {};
+    startingSession_ = session;
+    auto started = co_await engine_->start(engineDocument(settings_.configuration));
+    startingSession_.reset();
+    if (!started) settledSession_ = session;
+    co_return std::pair{session, std::move(started)};
 }
 
 void AppStore::engineStarted(std::optional<engine_link::EngineState> state) {

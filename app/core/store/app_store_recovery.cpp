@@ -78,12 +78,7 @@ runtime::Task<void> AppStore::restartEngine() {
     }
     const std::uint64_t epoch = managementEpoch.value();
     Busy busy(*this);
-    const int session = sessions_.begin();
-    revisions_ = {};
-    startingSession_ = session;
-    auto started = co_await engine_->start(engineDocument(settings_.configuration));
-    startingSession_.reset();
-
+    auto [session, started] = co_await startSession();
     if (started) {
         if (epochsHold(epoch) && !quitting_) {
             engineStarted(std::move(*started));
@@ -93,7 +88,6 @@ runtime::Task<void> AppStore::restartEngine() {
         }
         co_return;
     }
-    settledSession_ = session;
     const engine_link::EngineError error = started.error();
     if (error.isCancelled() || !epochsHold(epoch) || quitting_) co_return;
     if (const auto* failure = error.failure(); failure && failure->kind() == EngineFailure::Kind::permissionDenied) {
