@@ -1,6 +1,6 @@
 // One idle frame of the engine's full schedule (every plugin, the service
 // chains, the conditions as assembly wires them, bodies still to come as
-// no-ops) with 10, 100 and 1,000 windows' worth of entities in the model: each
+// no-ops, a window server that answers at once) with 10, 100 and 1,000 windows' worth of entities in the model: each
 // window with its application and process, spread over strips of two displays.
 // Idle: nothing changed since the previous frame, no event arrives.
 // Prints the cost at 1,000 windows over the cost at 10.
@@ -18,9 +18,11 @@
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/service/service_wiring.h"
+#include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/fake_windows.h"
 #include "engine/platform/event.h"
 #include "engine/service/service_state.h"
@@ -48,6 +50,8 @@ struct IdleEngine {
         auto [requests, receiver] = service::make_request_channel();
         app.insert_resource(service::ServiceState{std::move(receiver)});
         app.insert_resource(StatusChangeTracker{});
+        // A window server that answers at once, so the systems that ask it run as they do for real.
+        app.insert_resource(WindowManager{std::make_unique<korvix_engine::testing::FakeWindowManager>()});
         populate(app.world(), windows);
         // Settle: the first frames see everything as new.
         for (int i = 0; i < 3; ++i) frame();

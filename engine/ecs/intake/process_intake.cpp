@@ -1,6 +1,7 @@
 #include "engine/ecs/intake/process_intake.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,17 @@ std::unique_ptr<manager::ProcessApi> make_process(PlatformRes& platform, const e
 }
 
 std::string psn_text(macos::Psn psn) { return fmt::format("{{ high: {}, low: {} }}", psn.high, psn.low); }
+
+// How long a launched process has to become ready; then it is kept aside as stalled.
+Timeout ready_timeout(const std::string& name) {
+    Timeout timeout = Timeout::with_message(
+        kProcessReadyTimeout, fmt::format("Process '{}' did not become ready in {}s.", name, kProcessReadyTimeout.count()));
+    timeout.on_expiry = [](ecs::Commands& commands, Entity process) {
+        commands.entity(process).try_remove<FreshMarker, Timeout>();
+        commands.entity(process).try_insert(StalledProcess{});
+    };
+    return timeout;
+}
 
 config::Config config_or_default(const ConfigRes& config) { return config ? config::Config(**config) : config::Config{}; }
 
@@ -279,15 +291,35 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
 // ---- After start-up ---------------------------------------------------------------
 
 void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes platform,
-                         ecs::Query<Entity, BProcess> processes, ecs::Commands commands) {
+                         ecs::Query<Entity, BProcess, ecs::Maybe<StalledProcess>> processes, ecs::Commands commands) {
+    using namespace process_intake_detail;
     auto known = [&](macos::Psn psn) {
-        for (auto [entity, process] : processes)
+        for (auto [entity, process, stalled] : processes)
             if (process.process && process->psn() == psn) return true;
         return false;
     };
+    // A stalled process is waited for again when its application shows signs of life.
+    std::vector<Entity> retried;
+    auto retry = [&](const std::function<bool(const manager::ProcessApi&)>& matches) {
+        for (auto [entity, process, stalled] : processes) {
+            if (stalled == nullptr || !process.process || !matches(*process.process)) continue;
+            if (std::find(retried.begin(), retried.end(), entity) != retried.end()) continue;
+            retried.push_back(entity);
+            spdlog::debug("Waiting again for process '{}' to become ready.", process->name());
+            commands.entity(entity).try_remove<StalledProcess>();
+            commands.entity(entity).try_insert(FreshMarker{}, ready_timeout(process->name()));
+        }
+    };
+    auto by_pid = [&](macos::Pid pid) { retry([pid](const manager::ProcessApi& p) { return p.pid() == pid; }); };
+    auto by_psn = [&](macos::Psn psn) { retry([psn](const manager::ProcessApi& p) { return p.psn() == psn; }); };
     std::vector<macos::Psn> spawned_now;  // two launches of one process in one batch give one entity
     for (const platform::Event& event : events.read()) {
+        if (const auto* activated = event.get_if<events::ApplicationActivated>()) by_pid(activated->pid);
+        if (const auto* shown = event.get_if<events::ApplicationVisible>()) by_pid(shown->pid);
+        if (const auto* front = event.get_if<events::ApplicationFrontSwitched>()) by_psn(front->psn);
+        if (const auto* created = event.get_if<events::WindowCreated>()) by_pid(created->element.pid);
         if (const auto* launched = event.get_if<events::ApplicationLaunched>()) {
+            by_psn(launched->psn);
             if (known(launched->psn) ||
                 std::find(spawned_now.begin(), spawned_now.end(), launched->psn) != spawned_now.end())
                 continue;
@@ -297,14 +329,12 @@ void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes
                 spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
                 continue;
             }
-            std::string message =
-                fmt::format("Process '{}' did not become ready in {}s.", process->name(), kProcessReadyTimeout.count());
             spawned_now.push_back(launched->psn);
-            commands.spawn(FreshMarker{}, Timeout::with_message(kProcessReadyTimeout, std::move(message)),
-                           BProcess{std::move(process)});
+            Timeout timeout = ready_timeout(process->name());
+            commands.spawn(FreshMarker{}, std::move(timeout), BProcess{std::move(process)});
         } else if (const auto* terminated = event.get_if<events::ApplicationTerminated>()) {
             // Every entity of that process goes, should a twin have slipped in.
-            for (auto [entity, process] : processes) {
+            for (auto [entity, process, stalled] : processes) {
                 if (!process.process || !(process->psn() == terminated->psn)) continue;
                 core::forget_enhanced_ui_state(process->pid());
                 commands.entity(entity).try_despawn();

@@ -14,8 +14,10 @@
 //   add_launched_process      (every 200 ms) gives a ready process its application;
 //   promote_fresh_applications (every 200 ms) hands a fresh application's first
 //     windows on.
-// Fresh processes have 5 s to become ready and fresh applications 10 s to show
-// a window; their Timeout then despawns them.
+// Fresh processes have 5 s to become ready, and are then kept aside as stalled
+// until their application is activated, launches again or opens a window,
+// when they get another 5 s; fresh applications have 10 s to show a window,
+// and their Timeout then despawns them.
 
 #include <chrono>
 #include <memory>
@@ -97,7 +99,8 @@ void finish_setup(std::optional<ecs::Res<model::WindowManager>> window_manager,
                   ecs::Commands commands);
 
 void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes platform,
-                         ecs::Query<Entity, model::BProcess> processes, ecs::Commands commands);
+                         ecs::Query<Entity, model::BProcess, ecs::Maybe<model::StalledProcess>> processes,
+                         ecs::Commands commands);
 
 void add_launched_process(
     std::optional<ecs::Res<model::WindowManager>> window_manager, ConfigRes config,

@@ -42,6 +42,7 @@
 #include "engine/manager/display.h"
 #include "engine/manager/process_api.h"
 #include "engine/manager/window_api.h"
+#include "engine/types/command.h"
 
 namespace korvix_engine::model {
 
@@ -115,6 +116,9 @@ struct LayoutPosition {
 struct FreshMarker {};
 // Already running at start-up and not yet fully taken into the model.
 struct ExistingMarker {};
+// A launched process that did not become ready in time: kept, and tried again
+// when it is activated, launched again or opens a window.
+struct StalledProcess {};
 
 // ---- Requests and states ---------------------------------------------------
 
@@ -197,11 +201,20 @@ struct PreviousStripPosition {
     friend bool operator==(const PreviousStripPosition&, const PreviousStripPosition&) = default;
 };
 
-// The strip holds a window in native full screen.
+// The strip of a native full-screen Space, holding the one window in full
+// screen: where that window came from, to go back there when the Space goes.
 struct NativeFullscreenMarker {
-    Entity window;
     Entity previous_strip;
+    std::uint64_t previous_space = 0;  // that strip's Space, should the strip be gone
+    std::size_t column = 0;            // the window's column there
     friend bool operator==(const NativeFullscreenMarker&, const NativeFullscreenMarker&) = default;
+};
+
+// The window is to move to another row of its Space, following it or not.
+struct VirtualMoveMarker {
+    std::uint32_t row = 0;
+    types::FollowMode mode = types::FollowMode::Follow;
+    friend bool operator==(const VirtualMoveMarker&, const VirtualMoveMarker&) = default;
 };
 
 // The strip is moving under a swipe or by inertia.

@@ -7,6 +7,14 @@
 #include "ecs/hierarchy.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/displays/active_display.h"
+#include "engine/ecs/displays/display_reconciliation.h"
+#include "engine/ecs/displays/orphaned_strips.h"
+#include "engine/ecs/workspaces/row_commands.h"
+#include "engine/ecs/workspaces/row_moves.h"
+#include "engine/ecs/workspaces/row_visibility.h"
+#include "engine/ecs/workspaces/spaces.h"
+#include "engine/ecs/workspaces/workspace_markers.h"
 #include "engine/ecs/window_state/marker_observers.h"
 #include "engine/ecs/window_state/system_event_triggers.h"
 #include "engine/ecs/window_state/window_state_observers.h"
@@ -49,7 +57,7 @@ void register_triggers(ecs::App& app) {
     app.add_systems(Phase::Update,
                     group(system("front_switch_trigger", focus::front_switch_trigger), system("window_focused_trigger", focus::window_focused_trigger),
                           system("mission_control_trigger", window_state::mission_control_trigger), system("await_process_ready", intake::await_process_ready),
-                          pending("space_change_trigger"), system("window_destroyed_trigger", window_state::window_destroyed_trigger),
+                          system("space_change_trigger", workspaces::space_change_trigger), system("window_destroyed_trigger", window_state::window_destroyed_trigger),
                           system("window_title_changed_trigger", window_state::window_title_changed_trigger), system("config_watch_trigger", window_state::config_watch_trigger),
                           system("theme_changed_trigger", window_state::theme_changed_trigger), ecs::system("check_resize_timeout", intake::check_resize_timeout),
                           system("window_visibility_trigger", window_state::window_visibility_trigger)));
@@ -121,27 +129,35 @@ void ScrollEventsPlugin::build(ecs::App& app) const {
 
 void DisplayEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::PreUpdate,
-                    chain(pending("display_change_handler"), pending("debounce_display_changes"),
-                          pending("refresh_dock_edge"), pending("apply_dock_position"))
+                    chain(system("display_change_handler", displays::display_change_handler),
+                          system("debounce_display_changes", displays::debounce_display_changes),
+                          system("refresh_dock_edge", displays::refresh_dock_edge),
+                          system("apply_dock_position", displays::apply_dock_position))
                         .after("pump_events"));
     observe(app, "refresh_display_geometry_trigger", window_state::refresh_display_insets);
-    observe_pending<OnAdd<ActiveDisplayMarker>>(app, "cleanup_active_display_marker");
+    observe(app, "cleanup_active_display_marker", displays::cleanup_active_display_marker);
 }
 
 void WorkspaceEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::PreUpdate,
-                    group(pending("switch_virtual_workspace_bind"), pending("move_virtual_workspace_bind")));
+                    group(system("switch_virtual_workspace_bind", workspaces::switch_virtual_workspace_bind),
+                          system("move_virtual_workspace_bind", workspaces::move_virtual_workspace_bind)));
     app.add_systems(Phase::PreUpdate,
-                    pending("find_orphaned_workspaces").after("debounce_display_changes").run_if(every(1s)));
+                    system("find_orphaned_workspaces", displays::find_orphaned_workspaces)
+                        .after("debounce_display_changes")
+                        .run_if(every(1s)));
     app.add_systems(Phase::Update,
-                    group(pending("reap_empty_workspace_strips").run_if(reap_empty_workspaces_enabled()),
-                          pending("detect_moved_windows").run_if(not_initializing()),
-                          pending("normalize_workspace_strips"), pending("workspace_change_handler"),
-                          pending("workspace_created_handler"), pending("show_active_workspace"),
-                          pending("manage_virtual_rows")));
-    app.add_systems(Phase::PostUpdate, pending("workspace_destroyed_handler"));
-    observe_pending<OnAdd<ActiveWorkspaceMarker>>(app, "cleanup_active_workspace_marker");
-    observe_pending<OnAdd<SelectedVirtualMarker>>(app, "cleanup_selected_space_marker");
+                    group(system("reap_empty_workspace_strips", workspaces::reap_empty_workspace_strips)
+                              .run_if(reap_empty_workspaces_enabled()),
+                          system("detect_moved_windows", workspaces::detect_moved_windows).run_if(not_initializing()),
+                          system("normalize_workspace_strips", workspaces::normalize_workspace_strips),
+                          system("workspace_change_handler", workspaces::workspace_change_handler),
+                          system("workspace_created_handler", workspaces::workspace_created_handler),
+                          system("show_active_workspace", workspaces::show_active_workspace),
+                          system("manage_virtual_rows", workspaces::manage_virtual_rows)));
+    app.add_systems(Phase::PostUpdate, system("workspace_destroyed_handler", workspaces::workspace_destroyed_handler));
+    observe(app, "cleanup_active_workspace_marker", workspaces::cleanup_active_workspace_marker);
+    observe(app, "cleanup_selected_space_marker", workspaces::cleanup_selected_space_marker);
 }
 
 void FocusEventsPlugin::build(ecs::App& app) const {

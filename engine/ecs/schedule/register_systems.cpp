@@ -7,6 +7,7 @@
 
 #include "ecs/schedule.h"
 #include "engine/ecs/model/component_timers.h"
+#include "engine/ecs/workspaces/workspace_markers.h"
 #include "engine/ecs/service/flash_messages.h"
 #include "engine/ecs/focus/focus_decorations.h"
 #include "engine/ecs/arrange/frame_commit.h"
@@ -77,7 +78,7 @@ void register_systems(ecs::App& app) {
               system("promote_fresh_applications", intake::promote_fresh_applications).run_if(every(200ms)),
               system("clear_fresh_timeouts", model::clear_fresh_timeouts),
               system("expire_component_timers", model::expire_component_timers),
-              pending("reap_vanished_windows").run_if(not_initializing()).run_if(every(1s)),
+              system("reap_vanished_windows", workspaces::reap_vanished_windows).run_if(not_initializing()).run_if(every(1s)),
               system("fold_stray_native_tabs", window_state::fold_stray_native_tabs)
                   .run_if(native_tabs_enabled())
                   .run_if(not_initializing())

@@ -2,6 +2,7 @@
 // The window server as a whole, answering from plain fields and recording the
 // calls that change something, for model tests without a desktop.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,15 @@ public:
     std::optional<std::vector<macos::WindowId>> on_screen;
     // The Space each display shows; a display missing here has none that can be read.
     std::map<macos::DisplayId, macos::SpaceId> shown_spaces;
+    // The display set: the next scripted reads first, then `displays` on every read.
+    std::vector<manager::DisplaySpaces> displays;
+    std::vector<std::vector<manager::DisplaySpaces>> next_reads;
+    // The display of the active menu bar; none: it cannot be read.
+    std::optional<macos::DisplayId> active_display = 1;
+    // Displays whose current Space is a native full-screen one.
+    std::vector<macos::DisplayId> full_screen_displays;
+    // Windows the window server no longer has ordered in.
+    std::vector<macos::WindowId> ordered_out;
     Watch watch;  // none: every watch fails
     // The window under the pointer, whatever the point; none: the hit test fails.
     std::optional<macos::WindowId> under_pointer;
@@ -36,6 +46,7 @@ public:
     std::vector<std::filesystem::path> watched;
     std::vector<macos::Point> hit_tests;
     std::vector<std::pair<std::int32_t, std::int32_t>> warps;
+    int display_reads = 0;
 
     manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(
         const manager::ProcessApi&) override {
@@ -45,14 +56,26 @@ public:
         auto found = associated.find(window);
         return found == associated.end() ? std::vector<macos::WindowId>{} : found->second;
     }
-    std::vector<manager::DisplaySpaces> present_displays() override { return {}; }
-    manager::EngineResult<macos::DisplayId> active_display_id() override { return macos::DisplayId{1}; }
+    std::vector<manager::DisplaySpaces> present_displays() override {
+        ++display_reads;
+        if (next_reads.empty()) return displays;
+        std::vector<manager::DisplaySpaces> read = std::move(next_reads.front());
+        next_reads.erase(next_reads.begin());
+        return read;
+    }
+    manager::EngineResult<macos::DisplayId> active_display_id() override {
+        if (!active_display) return korvix::fail(manager::EngineError::not_found("no active display"));
+        return *active_display;
+    }
     manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
         auto found = shown_spaces.find(display);
         if (found == shown_spaces.end()) return korvix::fail(manager::EngineError::not_found("no Space"));
         return found->second;
     }
-    bool is_fullscreen_space(macos::DisplayId) override { return false; }
+    bool is_fullscreen_space(macos::DisplayId display) override {
+        return std::find(full_screen_displays.begin(), full_screen_displays.end(), display) !=
+               full_screen_displays.end();
+    }
     void warp_mouse(std::int32_t x, std::int32_t y) override { warps.emplace_back(x, y); }
     manager::EngineResult<manager::ApplicationWindows> existing_application_window_list(
         const manager::ApplicationApi&, std::span<const macos::SpaceId>, const config::Config&) override {
@@ -68,7 +91,9 @@ public:
         if (found == spaces.end()) return korvix::fail(manager::EngineError::not_found("no such Space"));
         return found->second;
     }
-    bool is_window_ordered_out(macos::WindowId) override { return false; }
+    bool is_window_ordered_out(macos::WindowId window) override {
+        return std::find(ordered_out.begin(), ordered_out.end(), window) != ordered_out.end();
+    }
     manager::EngineStatus quit() override { return {}; }
     manager::EngineResult<std::unique_ptr<platform::ConfigFileWatcher>> watch_config_file(
         const std::filesystem::path& path) override {

@@ -47,7 +47,7 @@ IdSet full_screen_space_windows(manager::WindowManagerApi& wm) {
 
 // Takes the window out of every strip that holds it; the values of the last
 // such strip, for its way back.
-std::optional<model::PreviousManagedStrip> take_out_of_strips(ecs::Query<ecs::Mut<model::LayoutStrip>>& strips,
+std::optional<model::PreviousManagedStrip> take_out_of_strips(TiledStrips& strips,
                                                                Entity window) {
     std::optional<model::PreviousManagedStrip> previous;
     for (ecs::Mut<model::LayoutStrip> strip : strips) {
@@ -66,7 +66,7 @@ void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
-                              FullscreenExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
+                              FullscreenExcludedWindows excluded, TiledStrips strips,
                               ecs::Commands commands) {
     using namespace native_fullscreen_detail;
     const FullscreenCues cues = read_cues(events);  // consumed even when nothing else happens

@@ -34,6 +34,9 @@ using FullscreenWatchedWindows =
 
 using NewlyAddedWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
 using FullscreenExcludedWindows = ecs::Query<Entity, ecs::With<model::FullscreenExclusion>>;
+// The strips a window in full screen leaves: not the strip of its full-screen
+// Space, which holds it while it is there.
+using TiledStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Without<model::NativeFullscreenMarker>>;
 
 // Notices windows entering or leaving native full screen: new windows, resized
 // windows, windows focused for the first time, and on a Space change the
@@ -42,7 +45,7 @@ void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
-                              FullscreenExcludedWindows excluded, ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
+                              FullscreenExcludedWindows excluded, TiledStrips strips,
                               ecs::Commands commands);
 
 using ActiveDisplayQuery =

@@ -14,6 +14,8 @@
 
 namespace korvix_engine::window_state {
 
+namespace macos = platform::macos;
+
 namespace system_events_detail {
 
 using namespace model;

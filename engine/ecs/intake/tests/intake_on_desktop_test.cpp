@@ -181,7 +181,7 @@ TEST(IntakeOnDesktop, ALaunchedApplicationIsWatchedUntilReadyAndItsWindowsFollow
     EXPECT_EQ(e.count_windows(), 0u);
 }
 
-TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
+TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreSetAsideWithTheirMessage) {
     testing_support::LogCapture log;
     spdlog::set_level(spdlog::level::debug);
     IntakeEngine e(sim::empty_world());
@@ -196,7 +196,10 @@ TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
     ASSERT_TRUE(e.process_named("Stuck"));
 
     e.run_for(5500ms);
-    EXPECT_FALSE(e.process_named("Stuck")) << "5 s to become ready";
+    const auto stuck_process = e.process_named("Stuck");
+    ASSERT_TRUE(stuck_process) << "kept aside to be tried again";
+    EXPECT_TRUE(e.world().has<StalledProcess>(*stuck_process)) << "5 s to become ready";
+    EXPECT_FALSE(e.world().has<FreshMarker>(*stuck_process));
     auto application = ecs::Query<Entity, Application, ecs::With<FreshMarker>>(e.world()).first();
     ASSERT_TRUE(application) << "the empty application still waits for a window";
 
@@ -209,6 +212,35 @@ TEST(IntakeOnDesktop, FreshStatesThatNeverSettleAreDroppedWithTheirMessage) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("did not become observable in 10s.") != l.npos; }),
               1);
+}
+
+TEST(IntakeOnDesktop, AProcessThatWasNotReadyInTimeIsTriedAgainWhenItComesToLife) {
+    IntakeEngine e(sim::empty_world());
+    sim::AppSpec late = intake_app("com.example.late", "Late", {intake_window("Notebook")});
+    late.finished_launching = false;
+    const macos::Pid pid = e.desktop.desktop->launch_app(late);
+    e.run_for(6s);
+    const auto process = e.process_named("Late");
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(e.world().has<StalledProcess>(*process));
+
+    // Activated (after another application came forward) while still launching:
+    // waited for again, then set aside again.
+    e.desktop.desktop->launch_app(intake_app("com.example.other", "Other"));
+    e.run_for(500ms);
+    e.desktop.desktop->activate_app(pid);
+    e.run_for(1s);
+    EXPECT_TRUE(e.world().has<FreshMarker>(*process));
+    e.run_for(5s);
+    EXPECT_TRUE(e.world().has<StalledProcess>(*process));
+
+    // It finishes launching at last: taken in, with its window tiled.
+    e.desktop.desktop->finish_launching(pid);
+    e.run_for(2s);
+    const auto notebook = e.window_titled("Notebook");
+    ASSERT_TRUE(notebook) << "managed after all";
+    EXPECT_TRUE(e.strip_of(*notebook));
+    EXPECT_FALSE(e.world().has<StalledProcess>(*process));
 }
 
 TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
@@ -253,7 +285,10 @@ TEST(IntakeOnDesktop, ExtraVirtualRowsComeFromTheConfiguration) {
         std::vector<std::uint32_t> indices;
         for (auto [entity, strip, position] : ecs::Query<Entity, LayoutStrip, Position>(e.world())) {
             indices.push_back(strip.virtual_index);
-            EXPECT_EQ(position.y, 37) << "rows start below the menu bar";
+            // One row is shown; the others are parked and come back below the menu bar.
+            const auto* parked = e.world().get<PreviousStripPosition>(entity);
+            EXPECT_EQ(parked ? parked->position.y : position.y, 37) << "rows start below the menu bar";
+            EXPECT_EQ(parked == nullptr, e.world().has<ActiveWorkspaceMarker>(entity));
         }
         std::sort(indices.begin(), indices.end());
         ASSERT_EQ(indices.size(), strips) << rows;
@@ -274,7 +309,8 @@ TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStrip
     EXPECT_EQ((intake_count<Entity, Display, ecs::With<ActiveDisplayMarker>>(w)), 1u);
     EXPECT_EQ((intake_count<Entity, FloatingLayer>(w)), 6u);
     EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w)), 1u);
-    EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<SelectedVirtualMarker>>(w)), 5u);
+    EXPECT_EQ((intake_count<Entity, LayoutStrip, ecs::With<SelectedVirtualMarker>>(w)), 6u)
+        << "each Space has its selected row, the one in use included";
     std::vector<std::uint64_t> spaces;
     for (auto [strip, position, parent] : ecs::Query<LayoutStrip, Position, ecs::ChildOf>(w)) {
         spaces.push_back(strip.id);
