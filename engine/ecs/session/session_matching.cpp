@@ -265,12 +265,27 @@ PlanPlace place_workspace(std::uint64_t space_id, std::optional<std::uint32_t> s
                 break;
             }
     }
-    if (current && !taken_spaces.contains(*current)) {
+    if (!current) return place;
+    if (!taken_spaces.contains(*current)) {
         taken_spaces.insert(*current);
         place.space_id = *current;
         place.notes.push_back(
             fmt::format("Session restore remapping workspace {} to current space {}", space_id, *current));
+        return place;
     }
+    for (const LiveStripView& strip : strips) {
+        if (strip.display_id != display_id || strip.virtual_index != 0 || taken_spaces.contains(strip.space_id))
+            continue;
+        taken_spaces.insert(strip.space_id);
+        place.space_id = strip.space_id;
+        place.notes.push_back(
+            fmt::format("Session restore remapping workspace {} to free space {}", space_id, strip.space_id));
+        return place;
+    }
+    place.space_id = *current;
+    place.joins_space = true;
+    place.notes.push_back(
+        fmt::format("Session restore adding the rows of workspace {} to space {}", space_id, *current));
     return place;
 }
 

@@ -146,15 +146,17 @@ struct LiveDisplayView {
 struct PlanPlace {
     std::optional<std::size_t> display;  // index into the displays; none: skip the plan
     std::uint64_t space_id = 0;          // the Space to build in, the saved one unless remapped
+    bool joins_space = false;            // the Space is another workspace's: its rows are added after that one's
     std::vector<std::string> notes;      // what to log at info level, in order
 };
 
 // The display (and Space) of a saved workspace: the display of a live strip of
 // its Space; else its saved display; else the active display; else the display
 // with the smallest id. A workspace whose Space no longer exists (ids change on
-// reboot) moves to the current Space of that display unless another saved
-// workspace names that Space or an earlier one moved there (`taken_spaces`,
-// which this adds to).
+// reboot) moves to the current Space of that display, else (another saved
+// workspace names that Space or an earlier one moved there: `taken_spaces`,
+// which this adds to) to another Space of that display nobody takes, else its
+// rows join the current Space's, so that every saved row has a live home.
 PlanPlace place_workspace(std::uint64_t space_id, std::optional<std::uint32_t> saved_display,
                           std::span<const LiveStripView> strips, std::span<const LiveDisplayView> displays,
                           std::unordered_set<std::uint64_t>& taken_spaces);

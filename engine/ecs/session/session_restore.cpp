@@ -1,6 +1,8 @@
 #include "engine/ecs/session/session_restore.h"
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -162,6 +164,7 @@ private:
     void take_views() {
         for (const PassStrip& s : strips_) {
             const LayoutStrip& strip = s.strip.get();
+            rows_in_use_[strip.id].insert(strip.virtual_index);
             strip_views_.push_back(LiveStripView{strip.id, strip.virtual_index,
                                                  s.display ? std::optional(s.display->id) : std::nullopt, s.active});
         }
@@ -200,7 +203,13 @@ private:
         for (const LiveStripView& view : strip_views_)
             space_on_screen |= view.space_id == place.space_id && view.active;
 
-        for (const StripPlan& plan_strip : plan.strips) {
+        for (StripPlan plan_strip : plan.strips) {
+            // Rows joining another workspace's Space follow its rows, hidden.
+            if (place.joins_space) {
+                const std::set<std::uint32_t>& used = rows_in_use_[place.space_id];
+                plan_strip.virtual_index = used.empty() ? 0 : *used.rbegin() + 1;
+            }
+            rows_in_use_[place.space_id].insert(plan_strip.virtual_index);
             LayoutStrip strip = build_strip(place.space_id, plan_strip);
             merge_live_row(strip, strips_, commands_);
             const std::vector<Entity> held = strip.all_windows();
@@ -211,7 +220,8 @@ private:
                 if (ratio != matcher.width_ratios().end())
                     widths_.push_back({window, layout::ratio_extent(ratio->second, display_width), ratio->second});
             }
-            const bool active = space_on_screen && plan.chosen_row == plan_strip.virtual_index;
+            const bool active =
+                !place.joins_space && space_on_screen && plan.chosen_row == plan_strip.virtual_index;
             const layout::Point on_screen = on_screen_origin(*display.display);
             ecs::EntityCommands spawned =
                 model::spawn_layout_strip(commands_, std::move(strip),
@@ -250,6 +260,7 @@ private:
     std::vector<LiveDisplayView> display_views_;
     std::vector<RestoredWidthOf> widths_;
     std::unordered_set<std::uint64_t> shown_spaces_;
+    std::map<std::uint64_t, std::set<std::uint32_t>> rows_in_use_;  // row numbers per Space, live and built
     std::size_t strips_built_ = 0;
 };
 

@@ -313,7 +313,14 @@ TEST(SessionMatching, WhereAWorkspaceGoes) {
          0,
          32,
          {"Session restore remapping workspace 7 to current space 32"}},
-        {"the current Space is another saved workspace's", 7, 4u, {{8, 0, 4u, true}}, two, 0, 7, {}},
+        {"the current Space is another saved workspace's: its rows join that Space",
+         7,
+         4u,
+         {{8, 0, 4u, true}},
+         two,
+         0,
+         8,
+         {"Session restore adding the rows of workspace 7 to space 8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,11 +331,18 @@ TEST(SessionMatching, WhereAWorkspaceGoes) {
         EXPECT_EQ(place.notes, c.notes);
     }
 
-    // Two lost workspaces of one display: only the first moves to its current Space.
-    std::unordered_set<std::uint64_t> taken{7, 8};
-    const std::vector<LiveStripView> strips{{30, 0, 4u, true}};
+    // Three lost workspaces of a display with two Spaces: the current Space, the
+    // other one, then the current Space's rows again.
+    std::unordered_set<std::uint64_t> taken{7, 8, 9};
+    const std::vector<LiveStripView> strips{{30, 0, 4u, true}, {31, 0, 4u, false}, {40, 0, 2u, false}};
     EXPECT_EQ(place_workspace(7, 4u, strips, two, taken).space_id, 30u);
-    EXPECT_EQ(place_workspace(8, 4u, strips, two, taken).space_id, 8u);
+    const PlanPlace second = place_workspace(8, 4u, strips, two, taken);
+    EXPECT_EQ(second.space_id, 31u) << "not display 2's Space";
+    EXPECT_FALSE(second.joins_space);
+    EXPECT_EQ(second.notes, std::vector<std::string>{"Session restore remapping workspace 8 to free space 31"});
+    const PlanPlace third = place_workspace(9, 4u, strips, two, taken);
+    EXPECT_EQ(third.space_id, 30u);
+    EXPECT_TRUE(third.joins_space);
 }
 
 }  // namespace

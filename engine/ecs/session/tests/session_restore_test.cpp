@@ -280,6 +280,35 @@ TEST(SessionRestore, AWorkspaceOnAVanishedDisplayAndSpaceComesOnScreen) {
     EXPECT_TRUE(f.strips(70).empty()) << "no strip of a Space that no longer exists";
 }
 
+TEST(SessionRestore, AfterARebootEverySavedRowOfADisplayFindsALiveSpace) {
+    RestoreWorld f;
+    const Entity a = f.win(1), b = f.win(2), c = f.win(3);
+    f.model.strip(f.display, 70, 0, {StripColumn::single(a)}, true);
+    f.model.strip(f.display, 71, 0, {StripColumn::single(b)});
+    f.model.strip(f.display, 71, 1, {StripColumn::single(c)});
+    formats::OndrikState saved = f.save_and_forget();
+    // The Space ids changed on reboot, and the display has one Space now.
+    const Entity now = f.model.strip(f.display, 5, 0, {StripColumn::single(a), StripColumn::single(b), StripColumn::single(c)},
+                                     true);
+    f.world.insert(now, Position{0, 25});
+    LogCapture log;
+    f.restore(saved);
+
+    EXPECT_TRUE(logged(log, "info: Session restore adding the rows of workspace 71 to space 5"));
+    EXPECT_TRUE(f.strips(71).empty()) << "no strip of a Space that no longer exists";
+    const auto rows = f.strips(5);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].second->all_windows(), std::vector<Entity>{a});
+    EXPECT_TRUE(f.world.has<ActiveWorkspaceMarker>(rows[0].first));
+    EXPECT_EQ(rows[1].second->all_windows(), std::vector<Entity>{b});
+    EXPECT_EQ(rows[2].second->all_windows(), std::vector<Entity>{c});
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(rows[i].second->virtual_index, i) << "after the Space's own rows";
+        ASSERT_TRUE(f.world.has<PreviousStripPosition>(rows[i].first)) << "hidden, a row switch away";
+        EXPECT_EQ(f.world.get<PreviousStripPosition>(rows[i].first)->position, (Position{0, 25}));
+    }
+}
+
 TEST(SessionRestore, WithoutAnyDisplayThePlanIsSkipped) {
     RestoreWorld f;
     Entity a = f.win(1);
