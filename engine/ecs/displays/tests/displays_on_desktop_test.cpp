@@ -89,6 +89,12 @@ struct DisplaysOnDesktop : korvix_engine::testing::AssembledEngine {
         const auto* parent = world().get<ecs::ChildOf>(e);
         return parent ? std::optional(parent->parent) : std::nullopt;
     }
+    template <typename Marker>
+    std::vector<Entity> carrying() {
+        std::vector<Entity> out;
+        for (Entity entity : ecs::Query<Entity, ecs::With<Marker>>(world())) out.push_back(entity);
+        return out;
+    }
 };
 
 using Ons = std::vector<std::optional<macos::DisplayId>>;
@@ -178,6 +184,23 @@ TEST(DisplaysOnDesktop, TheActiveDisplayAndTheDockFollowTheDesktop) {
         EXPECT_LE(frame.max.y, 1080 - 80) << "the strip's windows end above the Dock";
         EXPECT_GT(frame.max.y, 1080 - 200) << "and fill the height above it";
     }
+}
+
+TEST(DisplaysOnDesktop, FocusingAWindowOnTheOtherDisplayLeavesOneStripInUseTheFocusedOnes) {
+    DisplaysOnDesktop engine;
+    const Entity left = *engine.strip_of("Left 1"), right = *engine.strip_of("Right 1");
+    for (const char* title : {"Right 2", "Left 3", "Right 1", "Left 1"}) {
+        engine.desktop.desktop->focus_window(engine.desktop.id_of(title));
+        engine.frames(4);
+        const Entity focused = *engine.entity_of(engine.desktop.id_of(title));
+        EXPECT_EQ(engine.carrying<FocusedMarker>(), std::vector<Entity>{focused}) << title;
+        EXPECT_EQ(engine.carrying<ActiveWorkspaceMarker>(), std::vector<Entity>{*engine.strip_of(title)}) << title;
+        // Each display keeps showing its own strip.
+        EXPECT_TRUE(engine.world().has<SelectedVirtualMarker>(left)) << title;
+        EXPECT_TRUE(engine.world().has<SelectedVirtualMarker>(right)) << title;
+    }
+    EXPECT_EQ(engine.displays_of("Right"), (Ons{2, 2, 2}));
+    EXPECT_EQ(engine.displays_of("Left"), (Ons{1, 1, 1}));
 }
 
 }  // namespace
