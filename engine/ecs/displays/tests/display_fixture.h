@@ -21,6 +21,7 @@
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/fake_window_manager.h"
+#include "engine/ecs/tests/scripted_platform.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/window_state/window_state_observers.h"
@@ -57,18 +58,7 @@ struct DisplayFixture {
     const layout::Rect second_bounds = frame_of(1728, 0, 1920, 1080);
 
     explicit DisplayFixture(const std::string& toml = "[options]\n") {
-        app.add_plugin(ecs::MinimalPlugins{clock, 1});
-        app.add_message<platform::Event>();
-        app.insert_resource(korvix_engine::testing::config_from_toml(toml));
-        auto manager = std::make_unique<korvix_engine::testing::FakeWindowManager>();
-        window_manager = manager.get();
-        app.insert_resource(model::WindowManager{std::move(manager)});
-        // The pump hands the frame's events over in the pre-update phase, as the engine's does.
-        app.add_systems(ecs::Phase::PreUpdate,
-                        ecs::system("pump_events", [this](ecs::MessageWriter<platform::Event> events) {
-                            for (platform::Event& e : pending) events.write(std::move(e));
-                            pending.clear();
-                        }));
+        window_manager = korvix_engine::testing::install_scripted_platform(app, clock, toml, pending);
         app.add_plugin(schedule::DisplayEventsPlugin{});
         app.add_systems(ecs::Phase::PreUpdate, ecs::system("find_orphaned_workspaces", find_orphaned_workspaces)
                                                    .after("debounce_display_changes")

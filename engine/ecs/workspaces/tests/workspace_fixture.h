@@ -22,6 +22,7 @@
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/fake_window_manager.h"
+#include "engine/ecs/tests/scripted_platform.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/model/triggered_events.h"
 
@@ -48,18 +49,8 @@ struct WorkspaceFixture {
     const layout::Rect bounds = frame_of(0, 0, 1728, 1117);
 
     explicit WorkspaceFixture(const std::string& toml = "[options]\n") {
-        app.add_plugin(ecs::MinimalPlugins{clock, 1});
-        app.add_message<platform::Event>();
-        app.insert_resource(korvix_engine::testing::config_from_toml(toml));
-        auto manager = std::make_unique<korvix_engine::testing::FakeWindowManager>();
-        window_manager = manager.get();
-        app.insert_resource(model::WindowManager{std::move(manager)});
+        window_manager = korvix_engine::testing::install_scripted_platform(app, clock, toml, pending);
         app.insert_resource(model::FocusHistory{});
-        app.add_systems(ecs::Phase::PreUpdate,
-                        ecs::system("pump_events", [this](ecs::MessageWriter<platform::Event> events) {
-                            for (platform::Event& e : pending) events.write(std::move(e));
-                            pending.clear();
-                        }));
         app.add_plugin(schedule::DisplayEventsPlugin{});
         app.add_plugin(schedule::WorkspaceEventsPlugin{});
         app.add_systems(ecs::Phase::Update,
