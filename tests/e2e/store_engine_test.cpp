@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,10 +41,7 @@ struct SupervisedDesktop {
     // A function run on the store's thread; its value.
     template <class F>
     auto on(F f) {
-        std::promise<decltype(f())> done;
-        auto value = done.get_future();
-        main.post([&] { done.set_value(f()); });
-        return value.get();
+        return korvix_app::testing::runOn(main, std::move(f));
     }
     template <class F>
     auto run(F operation) {

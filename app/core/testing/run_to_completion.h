@@ -1,12 +1,15 @@
 #pragma once
-// For tests in real time: runs a task on an executor that works on another
-// thread (a WorkerExecutor) and waits for its value on the calling thread.
-// The limit guards against a hang; it measures nothing.
+// For tests in real time: runs a task, or a function, on an executor that
+// works on another thread (a WorkerExecutor) and waits for its value on the
+// calling thread; and waits for what real processes bring about. The limits
+// guard against a hang; they measure nothing.
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "app/core/runtime/executor.h"
 #include "app/core/runtime/task.h"
@@ -36,6 +39,24 @@ inline void runToCompletion(runtime::Executor& executor, runtime::Task<void> tas
         co_await std::move(inner);
         co_return true;
     }(std::move(task)), limit);
+}
+
+// A function run on the executor's thread, where the objects it reads live; its value.
+template <class F>
+auto runOn(runtime::Executor& executor, F function) {
+    std::promise<decltype(function())> done;
+    auto value = done.get_future();
+    executor.post([&] { done.set_value(function()); });
+    return value.get();
+}
+
+// Whether the condition came true within about twenty seconds.
+inline bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
 }
 
 }  // namespace korvix_app::testing

@@ -11,7 +11,8 @@
 //   {"exitWith": 77}            exit at once with this status
 //   {"startDelayMs": 600}       wait before listening
 //   {"ignoreTerminate": true}   SIGTERM does nothing
-//   {"reply": "state"}          answer every request with a state (default);
+//   {"reply": "state"}          answer every request with a state (default), whose
+//                               revision rises with every action but reading it;
 //            "garbage", "oversize" (a line that never ends), "silent" (read, never answer)
 //   {"validate": "ok"}          validate-config: "ok", "error" or "hang"
 // Every request line it reads is appended to "fake-engine-requests.log" there.
@@ -114,12 +115,17 @@ void serve(int connection, const fs::path& folder, long& revision) {
         for (int i = 0; i < 32; ++i) sendAll(connection, chunk);
         return;
     }
-    std::string id;
+    std::string id, action;
     if (auto request = json::parse_value(line); request.ok()) {
         if (const json::Value* found = request->find("id"); found != nullptr && found->is_string())
             id = found->as_string();
+        if (const json::Value* found = request->find("action"); found != nullptr && found->is_string())
+            action = found->as_string();
     }
-    sendAll(connection, R"({"id":)" + json::quote(id) + R"(,"ok":true,"state":)" + stateText(++revision) +
+    // Reading the state leaves it as it is; any other action changes it. A
+    // long poll is answered at once, as by an engine whose wait ran out.
+    if (action != "status" && action != "wait-status") ++revision;
+    sendAll(connection, R"({"id":)" + json::quote(id) + R"(,"ok":true,"state":)" + stateText(revision) +
                             R"(,"version":1})" + "\n");
 }
 
@@ -143,7 +149,7 @@ int run(const fs::path& socketPath, const fs::path& configuration) {
         return 1;
     }
     std::fprintf(stderr, "fake engine listening at %s\n", socketPath.c_str());
-    long revision = 0;
+    long revision = 1;
     while (!terminateRequested) {
         pollfd watched{listener, POLLIN, 0};
         if (::poll(&watched, 1, 50) <= 0) continue;

@@ -24,16 +24,7 @@ using namespace std::chrono_literals;
 using korvix::testing::file_text;
 using korvix::testing::put_file;
 using korvix::testing::ScratchFolder;
-
-// Waits for a condition that real processes bring about; a guard against a
-// hang, never a measure of speed.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using korvix_app::testing::eventually;
 
 struct EngineProcessTest : ::testing::Test {
     ScratchFolder scratch;
