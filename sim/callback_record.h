@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/core/ports/hot_keys_port.h"
+#include "app/core/ports/notifications_port.h"
 #include "engine/platform/macos/accessibility_port.h"
 #include "engine/platform/macos/input_tap_port.h"
 #include "engine/platform/macos/process_port.h"
@@ -73,9 +75,27 @@ struct MenuActionRecord {
     std::int64_t tag = 0;
 };
 
+// The menu-bar application's callbacks: a hot key pressed, a notification of
+// its centres, a click on its status item.
+struct HotKeyPressRecord {
+    std::uint64_t callback = 0;  // token of (handler, context)
+    korvix_app::ports::HotKeyID identity;
+};
+
+struct AppNotificationRecord {
+    std::uint64_t callback = 0;  // token of (callback, observer)
+    korvix_app::ports::NotificationCenter center{};
+    korvix_app::ports::Notification notification;
+};
+
+struct StatusItemClickRecord {
+    std::uint64_t callback = 0;  // token of (action, target)
+};
+
 using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord,
                                     DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
-                                    NotificationRecord, TapEventRecord, MenuActionRecord>;
+                                    NotificationRecord, TapEventRecord, MenuActionRecord,
+                                    HotKeyPressRecord, AppNotificationRecord, StatusItemClickRecord>;
 
 // A registration the client has taken back. The records still queued for it are
 // dropped, since the real system never calls back after a removal and the
@@ -95,8 +115,17 @@ struct RemovedEventHandler {
 struct RemovedReconfigurationCallback {
     std::uint64_t callback = 0;
 };
+struct RemovedAppNotificationObserver {
+    std::uint64_t callback = 0;
+    korvix_app::ports::NotificationCenter center{};
+};
+// A status item gone, or its action replaced: its clicks still queued go too.
+struct RemovedStatusItemAction {
+    std::uint64_t callback = 0;
+};
 using Removal = std::variant<RemovedKvoObserver, RemovedNotificationObserver, RemovedEventHandler,
-                             RemovedReconfigurationCallback>;
+                             RemovedReconfigurationCallback, RemovedAppNotificationObserver,
+                             RemovedStatusItemAction>;
 
 // Whether the record was queued for the removed registration.
 inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
@@ -117,6 +146,14 @@ inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
         }
         bool operator()(const RemovedReconfigurationCallback& removed) const {
             const auto* r = std::get_if<DisplayReconfigurationRecord>(&record);
+            return r && r->callback == removed.callback;
+        }
+        bool operator()(const RemovedAppNotificationObserver& removed) const {
+            const auto* r = std::get_if<AppNotificationRecord>(&record);
+            return r && r->callback == removed.callback && r->center == removed.center;
+        }
+        bool operator()(const RemovedStatusItemAction& removed) const {
+            const auto* r = std::get_if<StatusItemClickRecord>(&record);
             return r && r->callback == removed.callback;
         }
     };

@@ -9,6 +9,17 @@ void ClientInbox::push(CallbackRecord record) {
         records_.push_back(std::move(record));
     }
     changed_.notify_all();
+    notify_listener();
+}
+
+void ClientInbox::set_listener(std::function<void()> listener) {
+    std::lock_guard lock(listener_mutex_);
+    listener_ = std::move(listener);
+}
+
+void ClientInbox::notify_listener() {
+    std::lock_guard lock(listener_mutex_);
+    if (listener_) listener_();
 }
 
 void ClientInbox::post(const macos::AppEvent& event, bool at_start) {

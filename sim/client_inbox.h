@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,7 +45,16 @@ public:
 
     std::uint64_t posted_count();
 
+    // Called after every record pushed, from the pushing thread (which may hold
+    // the desktop's lock): it may only note that work is waiting, never call
+    // into the desktop. A program with an event loop of its own uses it to take
+    // the records on its main thread.
+    void set_listener(std::function<void()> listener);
+
 private:
+    void notify_listener();
+    std::mutex listener_mutex_;
+    std::function<void()> listener_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<CallbackRecord> records_;

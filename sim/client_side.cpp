@@ -100,4 +100,20 @@ void ClientSide::deliver_one(const MenuActionRecord& r) {
                                                                        r.tag);
 }
 
+void ClientSide::deliver_one(const HotKeyPressRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::HotKeyPressHandler>(*entry)(r.identity, entry->first);
+}
+
+void ClientSide::deliver_one(const AppNotificationRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::NotificationCallback>(*entry)(entry->first,
+                                                                                    r.notification);
+}
+
+void ClientSide::deliver_one(const StatusItemClickRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::StatusItemAction>(*entry)(entry->first);
+}
+
 }  // namespace korvix::sim

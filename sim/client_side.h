@@ -61,6 +61,9 @@ private:
     void deliver_one(const NotificationRecord& r);
     void deliver_one(const TapEventRecord& r);
     void deliver_one(const MenuActionRecord& r);
+    void deliver_one(const HotKeyPressRecord& r);
+    void deliver_one(const AppNotificationRecord& r);
+    void deliver_one(const StatusItemClickRecord& r);
 
     ClientInbox& inbox_;
     Desk& desk_;

@@ -287,6 +287,10 @@ void SimDesktop::Impl::emit_window_destroyed_notify(const SimWindow& window) {
 void SimDesktop::Impl::emit_reconfiguration(macos::DisplayId display, std::uint32_t flags) {
     for (const Reconfiguration& r : reconfigurations)
         push(r.client, DisplayReconfigurationRecord{r.callback, display, flags});
+    // The application's screens change when a display's change ends.
+    if (!(flags & macos::display_change::begin_configuration))
+        emit_app_notification(app_ports::NotificationCenter::application,
+                              app_ports::notification_name::screenParametersChanged);
 }
 
 void SimDesktop::Impl::emit_carbon(std::uint32_t kind, macos::Psn psn) {
@@ -320,6 +324,8 @@ void SimDesktop::Impl::emit_workspace(macos::NotificationCenter center, std::str
     for (const WorkspaceObserver& o : workspace_observers)
         if (o.center == center && o.name == name)
             push(o.client, NotificationRecord{o.callback, center, note});
+    if (center == macos::NotificationCenter::Workspace)
+        emit_app_notification(app_ports::NotificationCenter::workspace, name, pid);
 }
 
 // ---- shared scenario steps ------------------------------------------------------------
@@ -368,6 +374,8 @@ macos::Pid SimDesktop::Impl::add_process(const AppSpec& app, bool is_dock) {
     }
     macos::Pid pid = process.pid;
     processes[pid] = std::move(process);
+    emit_app_notification(app_ports::NotificationCenter::workspace,
+                          app_ports::notification_name::didLaunchApplication, pid);
     return pid;
 }
 
@@ -447,6 +455,7 @@ void SimDesktop::Impl::activate(macos::Pid pid, macos::WindowId window) {
         emit_workspace(macos::NotificationCenter::Workspace,
                        macos::notification_name::did_deactivate_application, front_pid);
     front_pid = pid;
+    app.active_client = 0;  // another application comes in front of the menu-bar application
     if (process->hidden) {
         process->hidden = false;
         emit_workspace(macos::NotificationCenter::Workspace,
@@ -536,6 +545,8 @@ void SimDesktop::Impl::terminate(macos::Pid pid) {
     for (macos::WindowId id : own) remove_window(id, false);
     macos::Psn psn = process->psn;
     emit_carbon(macos::app_event_kind::terminated, psn);
+    emit_app_notification(app_ports::NotificationCenter::workspace,
+                          app_ports::notification_name::didTerminateApplication, pid);
     std::erase_if(kvos, [&](const Kvo& k) { return k.pid == pid; });
     processes.erase(pid);
     if (front_pid == pid) {
@@ -790,6 +801,7 @@ WorldSnapshot SimDesktop::snapshot() {
     for (macos::WindowId id : s.z_order) w.windows.push_back(s.windows.at(id));
     for (const auto& [id, o] : s.overlays) w.overlays.push_back(o);
     for (const auto& [id, i] : s.status_items) w.status_items.push_back(i);
+    for (const auto& [id, i] : s.app.status_items) w.app_status_items.push_back(i);
     for (const auto& [id, m] : s.menus) w.menus.push_back(m);
     for (const auto& [id, m] : s.menu_items) w.menu_items.push_back(m);
     w.front_pid = s.front_pid;
@@ -806,6 +818,7 @@ WorldSnapshot SimDesktop::snapshot() {
     w.menu_bar_hidden = s.menu_bar_hidden;
     w.mission_control = s.mission_control_state;
     w.active_display = s.active_display;
+    w.main_display = s.main_display;
     return w;
 }
 

@@ -28,6 +28,7 @@
 #include "engine/platform/macos/ui_port.h"
 #include "engine/platform/macos/window_server_port.h"
 #include "engine/platform/macos/workspace_port.h"
+#include "sim/app/app_world.h"
 #include "sim/client_inbox.h"
 #include "sim/desktop_clock.h"
 #include "sim/sim_state.h"
@@ -194,6 +195,30 @@ public:
     // Clicks a status-menu item by title; false when no enabled item has that title.
     bool click_menu_item(std::string_view title);
     void advance_time(macos::Duration by);
+
+    // ---- driver: the menu-bar application's side of the system ---------------
+    // (sim/app/app_scenarios.cpp)
+    // A value in another program's preference domain; none removes it.
+    void set_preference(std::string_view domain, std::string_view key,
+                        std::optional<korvix::json::Value> value);
+    std::optional<korvix::json::Value> preference(std::string_view domain, std::string_view key);
+    // How a tool ("killall", "defaults", "tccutil") behaves from now on; none: normally.
+    void set_tool_behaviour(std::string name, std::optional<ToolBehaviour> behaviour);
+    void install_app(InstalledApp app);
+    void set_quit_behaviour(macos::Pid pid, QuitBehaviour behaviour);
+    void set_login_item(app_ports::LoginItemStatus status, bool needs_approval = false,
+                        std::optional<std::string> failure = std::nullopt);
+    void set_display_options(app_ports::DisplayOptions options);
+    void set_languages(std::vector<std::string> languages);
+    void set_boot_time(std::optional<double> seconds);
+    // Whether the user answers the Accessibility prompt by allowing.
+    void set_trust_granted_on_prompt(bool granted);
+    void post_app_notification(app_ports::NotificationCenter center, std::string_view name);
+    // Clicks an application's status item (the oldest when none is named);
+    // false when there is none.
+    bool click_app_status_item(std::optional<std::uint64_t> item = std::nullopt);
+    // A copy of the application's side of the world.
+    AppWorld app_world();
 
     // ---- queries -------------------------------------------------------------
     WorldSnapshot snapshot();

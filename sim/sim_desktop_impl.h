@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/app/app_world.h"
 #include "sim/sim_desktop.h"
 
 namespace korvix::sim {
@@ -280,6 +281,16 @@ struct SimDesktop::Impl {
                                                                     bool keep_spaces);
     // The first half of every display change: each display (and `also`) is told it begins.
     void emit_configuration_begins(std::optional<macos::DisplayId> also = std::nullopt);
+
+    // ---- the menu-bar application's part (sim/app/) ----
+    AppWorld app;
+    void emit_app_notification(app_ports::NotificationCenter center, std::string_view name,
+                               std::optional<macos::Pid> pid = std::nullopt);
+    // A key press that no tap consumed reaches the hot key registered for its
+    // chord, if there is one; true then.
+    bool deliver_hot_key(const macos::CgEvent& event);
+    // What a running application does when asked to quit.
+    void request_quit(macos::Pid pid);
 
     // ---- input ----
     void pump_inputs();

@@ -85,7 +85,9 @@ void SimDesktop::Impl::follow_title_drag(const macos::CgEvent& event) {
 
 void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
     InputLogEntry entry{input.event, consumed, 0};
-    if (!consumed) {
+    if (!consumed && deliver_hot_key(input.event)) {
+        // A registered hot key takes the press before the front application.
+    } else if (!consumed) {
         follow_title_drag(input.event);
         entry.delivered_to = front_pid;
         // A click that reaches the desktop focuses the window under it, as on a Mac.

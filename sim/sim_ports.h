@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/app/sim_app_ports.h"
 #include "sim/in_process.h"
 #include "sim/sim_accessibility.h"
 #include "sim/sim_client.h"
@@ -36,6 +37,24 @@ public:
     SimUi& ui() override { return ui_; }
     SimClock& clock() override { return clock_; }
 
+    // The menu-bar application's ports of the same client (sim/app/).
+    SimAppScreens& app_screens() { return app_screens_; }
+    SimAppNotifications& app_notifications() { return app_notifications_; }
+    SimAppHotKeys& app_hot_keys() { return app_hot_keys_; }
+    SimAppAccessibility& app_accessibility() { return app_accessibility_; }
+    SimAppWorkspace& app_workspace() { return app_workspace_; }
+    SimAppTools& app_tools() { return app_tools_; }
+    SimAppPasteboard& app_pasteboard() { return app_pasteboard_; }
+    SimAppSystem& app_system() { return app_system_; }
+    SimAppLoginItem& app_login_item() { return app_login_item_; }
+    SimAppStatusItem& app_status_item() { return app_status_item_; }
+    SimAppApplication& app_application() { return app_application_; }
+    SimAppPreferences& app_preferences() { return app_preferences_; }
+    SimAppDefaults& app_defaults() { return app_defaults_; }
+    SimAppSetupSystem& app_setup_system() { return app_setup_system_; }
+    // The client's own side (its callbacks and its queue), for the application's run loop.
+    ClientSide& side() { return client_.side(); }
+
     ClientId client_id() const override { return client_.id(); }
     std::uint64_t posted_events() override { return client_.side().inbox().posted_count(); }
 
@@ -50,6 +69,20 @@ private:
     SimRunLoop run_loop_{client_};
     SimUi ui_{client_};
     SimClock clock_{client_};
+    SimAppScreens app_screens_{client_};
+    SimAppNotifications app_notifications_{client_};
+    SimAppHotKeys app_hot_keys_{client_};
+    SimAppAccessibility app_accessibility_{client_};
+    SimAppWorkspace app_workspace_{client_};
+    SimAppTools app_tools_{client_};
+    SimAppPasteboard app_pasteboard_{client_};
+    SimAppSystem app_system_{client_};
+    SimAppLoginItem app_login_item_{client_};
+    SimAppStatusItem app_status_item_{client_};
+    SimAppApplication app_application_{client_};
+    SimAppPreferences app_preferences_{client_};
+    SimAppDefaults app_defaults_{client_};
+    SimAppSetupSystem app_setup_system_{client_};
 };
 
 }  // namespace korvix::sim

@@ -15,6 +15,7 @@
 #include "engine/platform/macos/process_port.h"
 #include "engine/platform/macos/ui_port.h"
 #include "engine/platform/macos/workspace_port.h"
+#include "sim/app/app_world.h"
 #include "sim/world.h"
 
 namespace korvix::sim {
@@ -208,6 +209,7 @@ struct WorldSnapshot {
     std::vector<SimWindow> windows;  // front to back
     std::vector<SimOverlay> overlays;
     std::vector<SimStatusItem> status_items;
+    std::vector<AppStatusItem> app_status_items;  // the menu-bar application's, oldest first
     std::vector<SimMenu> menus;
     std::vector<SimMenuItem> menu_items;
     macos::Pid front_pid = 0;
@@ -220,6 +222,7 @@ struct WorldSnapshot {
     bool menu_bar_hidden = false;
     MissionControl mission_control = MissionControl::Hidden;
     macos::DisplayId active_display = 0;
+    macos::DisplayId main_display = 0;
     bool asleep = false;
     std::vector<SimDisplay> unplugged;  // displays that may be plugged back, with their Spaces
 };

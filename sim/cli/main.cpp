@@ -18,6 +18,7 @@
 
 #include "base/json/value.h"
 #include "base/json/writer.h"
+#include "sim/cli/app_commands.h"
 #include "sim/render/snapshot_renderer.h"
 #include "sim/sim_desktop.h"
 #include "sim/wire/driver_requests.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
     auto* snap = app.add_subcommand("snapshot", "draw the desktop into a PNG file");
     snap->add_option("--out", out)->required();
     auto* stop = app.add_subcommand("stop", "stop the daemon");
+    korvix::sim::cli::AppCommands app_commands(app);
 
     try {
         app.parse(argc, argv);
@@ -265,6 +267,10 @@ int main(int argc, char** argv) {
     }
 
     if (serve_cmd->parsed()) return serve(socket, world);
+    if (auto request = app_commands.request()) {
+        if (!*request) return fail(request->error().message);
+        return drive(socket, (*request)->method, json::Value(std::move((*request)->args)));
+    }
     if (snap->parsed()) return snapshot(socket, out);
 
     auto frame_arg = [&](const std::string& value) -> korvix::Result<json::Value> {

@@ -1,5 +1,7 @@
 #include "sim/render/snapshot_renderer.h"
 
+#include "sim/app/status_item_layout.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -67,6 +69,25 @@ void draw_desktop(QPainter& p, const WorldSnapshot& world, const SimDisplay& d) 
     p.fillRect(area, wallpaper);
 }
 
+// A template image: its coverage painted in the menu bar's ink.
+void draw_app_status_item(QPainter& p, const korvix_app::ports::StatusItemImage& image, const QRectF& slot,
+                          const QColor& ink, double alpha) {
+    if (image.pixelWidth <= 0 || image.pixelHeight <= 0 ||
+        image.alpha.size() != std::size_t(image.pixelWidth) * std::size_t(image.pixelHeight))
+        return;
+    QImage pixels(image.pixelWidth, image.pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.pixelHeight; ++y)
+        for (int x = 0; x < image.pixelWidth; ++x) {
+            QColor c = ink;
+            c.setAlpha(image.alpha[std::size_t(y) * std::size_t(image.pixelWidth) + std::size_t(x)]);
+            pixels.setPixelColor(x, y, c);
+        }
+    p.save();
+    p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+    p.drawImage(slot, pixels);
+    p.restore();
+}
+
 void draw_menu_bar(QPainter& p, const WorldSnapshot& world, const SimDisplay& d) {
     if (world.menu_bar_hidden || d.menu_bar_height <= 0) return;
     QRectF bar(d.bounds.origin.x, d.bounds.origin.y, d.bounds.size.width, d.menu_bar_height);
@@ -80,15 +101,26 @@ void draw_menu_bar(QPainter& p, const WorldSnapshot& world, const SimDisplay& d)
         p.drawText(bar.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::fromStdString(front->name));
     }
-    // Status items from the right edge leftwards, as the system lays them out.
-    double right = bar.right() - 14;
+    // The menu-bar application's items first (it starts before the engine),
+    // from the right edge leftwards, as the system lays them out.
+    macos::Rect bar_rect{d.bounds.origin, {d.bounds.size.width, d.menu_bar_height}};
+    double right = bar.right() - status_bar_right_margin;
+    if (d.id == world.main_display) {
+        auto places = app_status_item_slots(bar_rect, world.app_status_items);
+        std::size_t slot = 0;
+        for (const AppStatusItem& item : world.app_status_items) {
+            if (!item.image) continue;
+            draw_app_status_item(p, *item.image, to_q(places[slot++]), ink, item.alpha);
+        }
+        right = engine_status_items_right(bar_rect, world.app_status_items);
+    }
     for (const SimStatusItem& item : world.status_items) {
         if (!item.visible || !item.image) continue;
         const macos::LabelImage& image = *item.image;
         double width = image.size.width;
         double height = std::min(image.size.height, bar.height());
         QRectF slot(right - width, bar.top() + (bar.height() - height) / 2, width, height);
-        right -= width + 12;
+        right -= width + status_item_spacing;
         QColor label_ink = image.is_template || image.fill_colors.empty()
                                ? ink
                                : from_rgba(image.fill_colors.front(), 1);

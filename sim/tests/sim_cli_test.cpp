@@ -15,6 +15,7 @@
 
 #include "base/json/reader.h"
 #include "sim/wire/socket_io.h"
+#include "sim/wire/wire_client.h"
 
 #ifdef KORVIX_SIM_PROGRAM
 
@@ -231,6 +232,64 @@ TEST_F(CommandLine, MouseSheetsFocusAnswersAndQuietChanges) {
     EXPECT_EQ(sim({"focus-answer", pid, "maybe"}).status, 2);
     EXPECT_EQ(sim({"drag", "1,2", "3"}).status, 1);
     EXPECT_EQ(sim({"press", "1,2", "--modifiers", "hyper"}).status, 1);
+}
+
+// The menu-bar application's side: what it set up through its ports shows in
+// app-state and the picture, and the driver changes what it will read.
+TEST_F(CommandLine, TheApplicationsSideIsDrivenAndShown) {
+    auto connection = korvix::sim::wire::WireConnection::open(socket);
+    ASSERT_TRUE(connection);
+    auto app = korvix::sim::wire::wire_app_ports(*connection);
+    auto item = app->statusItem().statusItemCreate(-1);
+    app->statusItem().setImage(item, {18, 18, 18, 18, true, std::vector<std::uint8_t>(18 * 18, 200)});
+    app->statusItem().setAccessibilityLabel(item, "Korvix, Korvix is on");
+    struct Clicks {
+        static void on(void* count) { ++*static_cast<int*>(count); }
+    };
+    int clicks = 0;
+    app->statusItem().setAction(item, &Clicks::on, &clicks);
+    ASSERT_EQ(app->hotKeys().registerEventHotKey(49, 0x1800, {0x4B565848, 1}, 0).status, 0);
+
+    json::Value state = parsed(sim({"app-state"}).out);
+    ASSERT_TRUE(state.is_object());
+    ASSERT_EQ(state.find("statusItems")->as_array().size(), 1u);
+    EXPECT_EQ(*state.find("statusItems")->as_array()[0].find("accessibilityLabel"), json::Value("Korvix, Korvix is on"));
+    EXPECT_EQ(*state.find("hotKeys")->as_array()[0].find("keyCode"), json::Value(49));
+
+    ASSERT_EQ(sim({"set-pref", "com.apple.dock", "orientation", "left"}).status, 0);
+    ASSERT_EQ(sim({"set-pref", "com.apple.dock", "tilesize", "48"}).status, 0);
+    EXPECT_EQ(app->preferenceDomains().copyValue("orientation", "com.apple.dock"), json::Value("left"));
+    EXPECT_EQ(app->preferenceDomains().copyValue("tilesize", "com.apple.dock"), json::Value(48));
+    ASSERT_EQ(sim({"set-pref", "com.apple.dock", "tilesize"}).status, 0);
+    EXPECT_EQ(app->preferenceDomains().copyValue("tilesize", "com.apple.dock"), std::nullopt);
+
+    ASSERT_EQ(sim({"tool-behaviour", "killall", "--status", "1"}).status, 0);
+    EXPECT_EQ(app->tools().runTool("/usr/bin/killall", {"Dock"}, 10'000).exitStatus, 1);
+    ASSERT_EQ(sim({"tool-behaviour", "killall", "--clear"}).status, 0);
+    EXPECT_EQ(app->tools().runTool("/usr/bin/killall", {"Dock"}, 10'000).exitStatus, 0);
+    ASSERT_EQ(sim({"install-app", "--bundle-id", "com.example.Notes", "--name", "Notes"}).status, 0);
+    EXPECT_EQ(app->workspace().urlForApplication("com.example.Notes"), "/Applications/Notes.app");
+    ASSERT_EQ(sim({"login-item", "requiresApproval"}).status, 0);
+    EXPECT_EQ(app->loginItem().status(), korvix_app::ports::LoginItemStatus::requiresApproval);
+    ASSERT_EQ(sim({"languages", "de-DE", "en"}).status, 0);
+    EXPECT_EQ(app->system().preferredLanguages(), (std::vector<std::string>{"de-DE", "en"}));
+    ASSERT_EQ(sim({"display-options", "--reduce-motion"}).status, 0);
+    EXPECT_TRUE(app->workspace().displayOptions().reduceMotion);
+
+    ASSERT_EQ(sim({"click-status-item"}).status, 0);
+    auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (clicks == 0 && std::chrono::steady_clock::now() < give_up) {
+        app->runLoop().runPending();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(sim({"quit-answer", "99999", "decline"}).status, 1);
+    EXPECT_EQ(sim({"quit-answer", "1", "maybe"}).status, 2);
+
+    // The picture has the application's glyph at the menu bar's right end.
+    std::string png = folder + "/desk.png";
+    ASSERT_EQ(sim({"snapshot", "--out", png}).status, 0);
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
 }
 
 TEST_F(CommandLine, MistakesEndWithAStatusAndAMessage) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "sim/app/in_process_app_ports.h"
 #include "sim/in_process.h"
 #include "sim/wire/wire_client.h"
 
@@ -19,6 +20,22 @@ korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<v
     }
     auto desktop = std::make_shared<SimDesktop>(default_world(), false);
     std::unique_ptr<macos::Ports> ports = connect_in_process(std::move(desktop));
+    return ports;
+}
+
+korvix::Result<std::unique_ptr<korvix_app::ports::AppPorts>> open_app_desktop_ports(
+    std::function<void()> on_lost) {
+    const char* socket = std::getenv("KORVIX_SIM_SOCKET");
+    if (socket && *socket) {
+        auto connection = wire::WireConnection::open(socket);
+        if (!connection)
+            return korvix::fail("cannot reach the simulated desktop (KORVIX_SIM_SOCKET): " +
+                                connection.error().message);
+        if (on_lost) (*connection)->on_lost(std::move(on_lost));
+        return wire::wire_app_ports(*connection);
+    }
+    auto desktop = std::make_shared<SimDesktop>(default_world(), false);
+    std::unique_ptr<korvix_app::ports::AppPorts> ports = connect_app_in_process(std::move(desktop));
     return ports;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/input_script.h"
+#include "sim/wire/app_driver_requests.h"
 #include "sim/wire/json_codec.h"
 
 namespace korvix::sim::wire {
@@ -134,6 +135,7 @@ Value apps_json(const WorldSnapshot& world) {
 korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_view method,
                                             const Value& args, const SnapshotRenderer& renderer) {
     if (!args.is_object()) return korvix::fail("the arguments must be an object");
+    if (is_app_driver_request(method)) return handle_app_driver_request(desktop, method, args);
     auto need_window = [&]() -> korvix::Result<macos::WindowId> {
         auto id = field<macos::WindowId>(args, "id");
         if (!id) return id;

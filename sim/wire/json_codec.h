@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/core/ports/app_ports.h"
 #include "base/json/value.h"
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
@@ -130,6 +131,32 @@ KORVIX_SIM_WIRE_RECORD(NotificationRecord, callback, center, notification)
 KORVIX_SIM_WIRE_RECORD(TapEventRecord, source, callback, tap, sequence, event)
 KORVIX_SIM_WIRE_RECORD(MenuActionRecord, callback, selector, tag)
 
+// The menu-bar application's ports and callbacks.
+KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Rect, x, y, width, height)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Screen, displayID, localizedName, frame, visibleFrame,
+                       backingScaleFactor)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OnlineDisplays, status, displays)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::HotKeyID, signature, id)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::HotKeyRegistration, status, ref)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AxElement, pid, element)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AxOtherValue, type)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AxCopyResult, error, value)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AxWindowNumber, error, windowID)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::RunningApplication, pid, bundleIdentifier, localizedName,
+                       bundleURL, activationPolicy, finishedLaunching, active, terminated)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OpenApplicationResult, pid, error)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::DisplayOptions, reduceMotion, increaseContrast,
+                       reduceTransparency)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::ToolOutcome, exitStatus, launchFailure, stoppedAtTimeout)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OsVersion, major, minor, patch)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::StatusItemImage, width, height, pixelWidth, pixelHeight,
+                       isTemplate, alpha)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Notification, name, applicationPid,
+                       applicationBundleIdentifier)
+KORVIX_SIM_WIRE_RECORD(HotKeyPressRecord, callback, identity)
+KORVIX_SIM_WIRE_RECORD(AppNotificationRecord, callback, center, notification)
+KORVIX_SIM_WIRE_RECORD(StatusItemClickRecord, callback)
+
 // ---- the generic forms -----------------------------------------------------------------
 
 template <class T>
@@ -144,6 +171,8 @@ template <class T>
 struct is_handle : std::false_type {};
 template <class Tag>
 struct is_handle<macos::Handle<Tag>> : std::true_type {};
+template <class Tag>
+struct is_handle<korvix_app::ports::Handle<Tag>> : std::true_type {};
 template <class T>
 struct is_pair : std::false_type {};
 template <class A, class B>
@@ -165,7 +194,9 @@ inline constexpr bool no_wire_form = false;
 
 template <class T>
 json::Value encode(const T& value) {
-    if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
+    if constexpr (std::is_same_v<T, json::Value>) {
+        return value;  // a property-list value crosses as it is
+    } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
         return json::Value(value);
     } else if constexpr (std::is_floating_point_v<T>) {
         return json::Value(double(value));
@@ -275,7 +306,10 @@ korvix::Status decode_items(const json::Value& json, T& out) {
 
 template <class T>
 korvix::Status decode(const json::Value& json, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, json::Value>) {
+        out = json;
+        return {};
+    } else if constexpr (std::is_same_v<T, bool>) {
         if (!json.is_bool()) return korvix::fail("expected true or false");
         out = json.as_bool();
         return {};

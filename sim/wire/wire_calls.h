@@ -147,6 +147,104 @@
     CALL(ui, spawn_tool)                      \
     STEP(ui, menu_add_item_with_token)
 
+// The menu-bar application's ports (sim/app/).
+#define KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP) \
+    CALL(app_screens, screens)                   \
+    CALL(app_screens, onlineDisplayList)
+
+#define KORVIX_SIM_APP_NOTIFICATIONS_CALLS(CALL, STEP)     \
+    STEP(app_notifications, add_observer_with_token)       \
+    STEP(app_notifications, remove_observer_with_token)
+
+#define KORVIX_SIM_APP_HOT_KEYS_CALLS(CALL, STEP) \
+    CALL(app_hot_keys, registerEventHotKey)       \
+    CALL(app_hot_keys, unregisterEventHotKey)     \
+    STEP(app_hot_keys, install_handler_with_token)
+
+#define KORVIX_SIM_APP_ACCESSIBILITY_CALLS(CALL, STEP)    \
+    CALL(app_accessibility, isProcessTrusted)             \
+    CALL(app_accessibility, isProcessTrustedWithOptions)  \
+    CALL(app_accessibility, createApplication)            \
+    CALL(app_accessibility, setMessagingTimeout)          \
+    CALL(app_accessibility, copyAttributeValue)           \
+    CALL(app_accessibility, windowNumberLookupAvailable)  \
+    CALL(app_accessibility, windowNumber)
+
+#define KORVIX_SIM_APP_WORKSPACE_CALLS(CALL, STEP)                 \
+    CALL(app_workspace, openURL)                                   \
+    CALL(app_workspace, activateFileViewerSelecting)               \
+    CALL(app_workspace, runningApplications)                       \
+    CALL(app_workspace, runningApplication)                        \
+    CALL(app_workspace, runningApplicationsWithBundleIdentifier)   \
+    CALL(app_workspace, urlForApplication)                         \
+    CALL(app_workspace, openApplication)                           \
+    CALL(app_workspace, terminate)                                 \
+    CALL(app_workspace, displayOptions)
+
+#define KORVIX_SIM_APP_TOOLS_CALLS(CALL, STEP) CALL(app_tools, runTool)
+
+#define KORVIX_SIM_APP_PASTEBOARD_CALLS(CALL, STEP) \
+    CALL(app_pasteboard, clearContents)             \
+    CALL(app_pasteboard, setString)                 \
+    CALL(app_pasteboard, stringForType)
+
+#define KORVIX_SIM_APP_SYSTEM_CALLS(CALL, STEP) \
+    CALL(app_system, bootTime)                  \
+    CALL(app_system, operatingSystemVersion)    \
+    CALL(app_system, preferredLanguages)
+
+#define KORVIX_SIM_APP_LOGIN_ITEM_CALLS(CALL, STEP) \
+    CALL(app_login_item, status)                    \
+    CALL(app_login_item, registerItem)              \
+    CALL(app_login_item, unregisterItem)            \
+    CALL(app_login_item, openSystemSettingsLoginItems)
+
+#define KORVIX_SIM_APP_STATUS_ITEM_CALLS(CALL, STEP) \
+    CALL(app_status_item, statusItemCreate)          \
+    CALL(app_status_item, statusItemRemove)          \
+    CALL(app_status_item, setImage)                  \
+    CALL(app_status_item, setAlphaValue)             \
+    CALL(app_status_item, setAccessibilityLabel)     \
+    CALL(app_status_item, setToolTip)                \
+    CALL(app_status_item, buttonFrame)               \
+    STEP(app_status_item, set_action_with_token)
+
+#define KORVIX_SIM_APP_APPLICATION_CALLS(CALL, STEP) \
+    CALL(app_application, setActivationPolicy)       \
+    CALL(app_application, activationPolicy)          \
+    CALL(app_application, isActive)                  \
+    CALL(app_application, activate)
+
+#define KORVIX_SIM_APP_PREFERENCES_CALLS(CALL, STEP) \
+    CALL(app_preferences, synchronize)               \
+    CALL(app_preferences, copyValue)
+
+#define KORVIX_SIM_APP_DEFAULTS_CALLS(CALL, STEP) \
+    CALL(app_defaults, string)                    \
+    CALL(app_defaults, setString)                 \
+    CALL(app_defaults, remove)
+
+#define KORVIX_SIM_APP_SETUP_SYSTEM_CALLS(CALL, STEP)  \
+    CALL(app_setup_system, operatingSystemMajorVersion) \
+    STEP(app_setup_system, list_all_pids)               \
+    STEP(app_setup_system, process_name_text)
+
+#define KORVIX_SIM_APP_CALLS(CALL, STEP)           \
+    KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP)       \
+    KORVIX_SIM_APP_NOTIFICATIONS_CALLS(CALL, STEP) \
+    KORVIX_SIM_APP_HOT_KEYS_CALLS(CALL, STEP)      \
+    KORVIX_SIM_APP_ACCESSIBILITY_CALLS(CALL, STEP) \
+    KORVIX_SIM_APP_WORKSPACE_CALLS(CALL, STEP)     \
+    KORVIX_SIM_APP_TOOLS_CALLS(CALL, STEP)         \
+    KORVIX_SIM_APP_PASTEBOARD_CALLS(CALL, STEP)    \
+    KORVIX_SIM_APP_SYSTEM_CALLS(CALL, STEP)        \
+    KORVIX_SIM_APP_LOGIN_ITEM_CALLS(CALL, STEP)    \
+    KORVIX_SIM_APP_STATUS_ITEM_CALLS(CALL, STEP)   \
+    KORVIX_SIM_APP_APPLICATION_CALLS(CALL, STEP)   \
+    KORVIX_SIM_APP_PREFERENCES_CALLS(CALL, STEP)   \
+    KORVIX_SIM_APP_DEFAULTS_CALLS(CALL, STEP)      \
+    KORVIX_SIM_APP_SETUP_SYSTEM_CALLS(CALL, STEP)
+
 // Every list; the clock's calls never leave the client.
 #define KORVIX_SIM_WIRE_CALLS(CALL, STEP)      \
     KORVIX_SIM_ACCESSIBILITY_CALLS(CALL, STEP) \
@@ -156,7 +254,8 @@
     KORVIX_SIM_PROCESSES_CALLS(CALL, STEP)     \
     KORVIX_SIM_WORKSPACE_CALLS(CALL, STEP)     \
     KORVIX_SIM_RUN_LOOP_CALLS(CALL, STEP)      \
-    KORVIX_SIM_UI_CALLS(CALL, STEP)
+    KORVIX_SIM_UI_CALLS(CALL, STEP)            \
+    KORVIX_SIM_APP_CALLS(CALL, STEP)
 
 namespace korvix::sim::wire {
 
@@ -180,6 +279,11 @@ struct method_traits<R (C::*)(A...)> {
     using result = R;
     using arguments = std::tuple<A...>;
     using signature = R(A...);
+    static constexpr bool is_const = false;
+};
+template <class C, class R, class... A>
+struct method_traits<R (C::*)(A...) const> : method_traits<R (C::*)(A...)> {
+    static constexpr bool is_const = true;
 };
 template <auto Method>
 using method_result_t = typename method_traits<decltype(Method)>::result;

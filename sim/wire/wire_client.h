@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/core/ports/app_ports.h"
 #include "base/json/value.h"
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
@@ -55,5 +56,7 @@ private:
 
 // The ports of a program connected to the daemon over `connection`.
 std::unique_ptr<macos::Ports> wire_ports(std::shared_ptr<WireConnection> connection);
+// The menu-bar application's ports over `connection`.
+std::unique_ptr<korvix_app::ports::AppPorts> wire_app_ports(std::shared_ptr<WireConnection> connection);
 
 }  // namespace korvix::sim::wire

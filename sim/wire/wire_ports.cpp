@@ -5,132 +5,16 @@
 // records of a removed registration, and the run-loop wait itself.
 
 #include <chrono>
-#include <cstdio>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
-#include "sim/client_side.h"
-#include "sim/wire/json_codec.h"
-#include "sim/wire/wire_calls.h"
-#include "sim/wire/wire_client.h"
+#include "sim/wire/wire_forwarding.h"
 
 namespace korvix::sim::wire {
 
 namespace {
 
-// What a call answers when the daemon is gone: a failure status where the result
-// has one, so callers take their error paths.
-template <class R>
-R lost_value() {
-    R value{};
-    if constexpr (requires { requires std::is_same_v<decltype(value.error), macos::AxError>; })
-        value.error = macos::ax_error::cannot_complete;
-    else if constexpr (requires { requires std::is_same_v<decltype(value.status), std::int32_t>; })
-        value.status = macos::cg_error::failure;
-    return value;
-}
-
-// One connection's calls: the arguments encoded, the answer decoded.
-class WireLink {
-public:
-    explicit WireLink(std::shared_ptr<WireConnection> connection)
-        : connection_(std::move(connection)) {}
-
-    template <auto Method, class... A>
-    method_result_t<Method> send(const A&... args) {
-        using R = method_result_t<Method>;
-        constexpr std::string_view name = wire_name<Method>;
-        static_assert(!name.empty(), "every call a client sends is on a list of wire_calls.h");
-        json::Array encoded;
-        encoded.reserve(sizeof...(A));
-        (encoded.push_back(encode(args)), ...);
-        auto reply = connection_->request(name, json::Value(std::move(encoded)));
-        if constexpr (std::is_void_v<R>) {
-            return;
-        } else {
-            if (!reply) {
-                report(name, reply.error().message);
-                return lost_value<R>();
-            }
-            R value{};
-            if (auto decoded = decode(*reply, value); !decoded) {
-                report(name, decoded.error().message);
-                return lost_value<R>();
-            }
-            return value;
-        }
-    }
-
-    ClientInbox& inbox() { return connection_->inbox(); }
-
-private:
-    // One line per failing call kind, so a lost daemon does not flood the log.
-    void report(std::string_view name, const std::string& message) {
-        std::lock_guard lock(report_mutex_);
-        if (reported_.emplace(name).second)
-            std::fprintf(stderr, "korvix-sim client: %.*s failed: %s\n", int(name.size()),
-                         name.data(), message.c_str());
-    }
-
-    std::shared_ptr<WireConnection> connection_;
-    std::mutex report_mutex_;
-    std::set<std::string, std::less<>> reported_;
-};
-
-// What every wire port stands on: the link and the client's own side.
-template <class Interface>
-class WirePort : public Interface {
-public:
-    WirePort(WireLink& link, ClientSide& side) : link_(link), side_(side) {}
-
-protected:
-    template <auto Method, class... A>
-    method_result_t<Method> send(const A&... args) {
-        return link_.template send<Method>(args...);
-    }
-    ClientSide& side() { return side_; }
-
-private:
-    WireLink& link_;
-    ClientSide& side_;
-};
-
-// One class per CALL line: it overrides that port call with a send of its
-// arguments, and derives from the next, so a port's lines stack into one class.
-#define KORVIX_SIM_WIRE_OVERRIDE(port, method)                                         \
-    template <class Base, class Signature>                                             \
-    struct port##_##method##_call;                                                     \
-    template <class Base, class R, class... A>                                         \
-    struct port##_##method##_call<Base, R(A...)> : Base {                              \
-        using Base::Base;                                                              \
-        R method(A... args) override {                                                 \
-            return this->template send<&sim_port_t<&SimPorts::port>::method>(args...); \
-        }                                                                              \
-    };                                                                                 \
-    template <class Base>                                                              \
-    using port##_##method = port##_##method##_call<                                    \
-        Base, typename method_traits<decltype(&sim_port_t<&SimPorts::port>::method)>::signature>;
-#define KORVIX_SIM_WIRE_NO_OVERRIDE(port, method)
-KORVIX_SIM_WIRE_CALLS(KORVIX_SIM_WIRE_OVERRIDE, KORVIX_SIM_WIRE_NO_OVERRIDE)
-
-template <class Base, template <class> class... Calls>
-struct stacked {
-    using type = Base;
-};
-template <class Base, template <class> class First, template <class> class... Rest>
-struct stacked<Base, First, Rest...> {
-    using type = First<typename stacked<Base, Rest...>::type>;
-};
-template <class Base>
-using end_of_calls = Base;
-
-// The forwarded calls of one port, from its list.
-#define KORVIX_SIM_WIRE_STACK_ENTRY(port, method) port##_##method,
-#define KORVIX_SIM_WIRE_FORWARDED(Interface, LIST) \
-    stacked<WirePort<Interface>,                   \
-            LIST(KORVIX_SIM_WIRE_STACK_ENTRY, KORVIX_SIM_WIRE_NO_OVERRIDE) end_of_calls>::type
+using namespace forwarding;
 
 using ForwardedAccessibility = KORVIX_SIM_WIRE_FORWARDED(macos::AccessibilityPort,
                                                          KORVIX_SIM_ACCESSIBILITY_CALLS);

@@ -1,0 +1,119 @@
+#pragma once
+// The part of the simulated desktop that only the menu-bar application uses:
+// other programs' preference domains, the command-line tools it runs, the
+// installed applications and how running ones answer a request to quit, the
+// login item, global hot keys, the application's status item and its
+// notifications, URLs opened and files revealed, and the system facts it
+// reads. Plain data inside SimDesktop::Impl, guarded by the desktop's mutex.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/ports/app_ports.h"
+#include "base/json/value.h"
+
+namespace korvix::sim {
+
+using AppClientId = std::uint32_t;
+namespace app_ports = korvix_app::ports;
+
+// How a running application answers NSRunningApplication terminate.
+enum class QuitAnswer : std::uint8_t { accept, decline, delay };
+
+struct QuitBehaviour {
+    QuitAnswer answer = QuitAnswer::accept;
+    double delay_seconds = 0;  // for delay: it quits this long after the request
+};
+
+// What a tool does when the application runs it, by tool name ("killall",
+// "defaults", "tccutil"); a tool without an entry succeeds with its effect.
+struct ToolBehaviour {
+    std::optional<std::int32_t> exit_status;  // not 0: the tool fails so, without its effect
+    std::optional<std::string> launch_failure;
+    bool hang = false;  // never ends on its own: the caller's time-out stops it
+};
+
+struct AppToolRun {
+    std::string path;
+    std::vector<std::string> arguments;
+    app_ports::ToolOutcome outcome;
+};
+
+struct InstalledApp {
+    std::string bundle_id;
+    std::string name;
+    std::string path;  // "/Applications/<name>.app"
+};
+
+struct AppHotKey {
+    app_ports::HotKeyRef ref;
+    AppClientId client = 0;
+    std::uint32_t key_code = 0;
+    std::uint32_t modifiers = 0;  // Carbon bits
+    app_ports::HotKeyID identity;
+};
+
+struct AppHotKeyHandler {
+    AppClientId client = 0;
+    std::uint64_t callback = 0;  // token of (handler, context)
+};
+
+struct AppNotificationObserver {
+    AppClientId client = 0;
+    app_ports::NotificationCenter center{};
+    std::string name;
+    std::uint64_t callback = 0;  // token of (callback, observer)
+};
+
+struct AppStatusItem {
+    app_ports::StatusItemRef ref;
+    AppClientId owner = 0;
+    double length = app_ports::variableStatusItemLength;
+    std::optional<app_ports::StatusItemImage> image;
+    double alpha = 1;
+    std::string accessibility_label;
+    std::string tool_tip;
+    std::uint64_t action = 0;  // token of (action, target); 0: none
+};
+
+struct AppWorld {
+    // Preference domains by name, then key; values are property-list values.
+    std::map<std::string, std::map<std::string, korvix::json::Value>, std::less<>> domains;
+    // The application's own defaults live in its domain.
+    std::string own_domain = "com.korvix.mac";
+
+    std::map<std::string, ToolBehaviour, std::less<>> tool_behaviours;
+    std::vector<AppToolRun> tool_runs;
+
+    std::map<std::string, InstalledApp, std::less<>> installed;  // by bundle id
+    std::map<std::int32_t, QuitBehaviour> quit_behaviours;      // by pid; none: accept
+    std::vector<std::int32_t> quit_requests;
+
+    app_ports::LoginItemStatus login_item = app_ports::LoginItemStatus::notRegistered;
+    bool login_item_needs_approval = false;  // registering leaves it waiting for approval
+    std::optional<std::string> login_item_failure;  // registering and unregistering fail so
+    int login_item_settings_opened = 0;
+
+    std::vector<AppHotKeyHandler> hot_key_handlers;
+    std::vector<AppHotKey> hot_keys;
+    std::vector<AppNotificationObserver> observers;
+    std::map<std::uint64_t, AppStatusItem> status_items;
+
+    std::vector<std::string> opened_urls;
+    std::vector<std::string> revealed;
+    std::int64_t pasteboard_changes = 0;
+
+    std::optional<double> boot_time = 1'700'000'000;  // seconds since 1970
+    std::vector<std::string> languages{"en-US"};
+    app_ports::DisplayOptions display_options;
+    bool trust_granted_on_prompt = false;  // the user answers the prompt by allowing
+
+    // Per client: the activation policy, and the client in front (0: another application).
+    std::map<AppClientId, app_ports::ActivationPolicy> activation_policies;
+    AppClientId active_client = 0;
+};
+
+}  // namespace korvix::sim

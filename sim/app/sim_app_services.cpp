@@ -1,0 +1,172 @@
+#include "sim/app/sim_app_ports.h"
+#include "sim/sim_client.h"
+#include "sim/sim_desktop_impl.h"
+
+namespace korvix::sim {
+
+std::int64_t SimAppPasteboard::clearContents() {
+    auto s = client_.world();
+    s->pasteboard.reset();
+    return ++s->app.pasteboard_changes;
+}
+
+bool SimAppPasteboard::setString(std::string_view text, std::string_view) {
+    auto s = client_.world();
+    if (s->failure("NSPasteboard.setString")) return false;
+    s->pasteboard = std::string(text);
+    return true;
+}
+
+std::optional<std::string> SimAppPasteboard::stringForType(std::string_view) {
+    auto s = client_.world();
+    return s->pasteboard;
+}
+
+std::optional<double> SimAppSystem::bootTime() {
+    auto s = client_.world();
+    if (s->failure("sysctl.kern.boottime")) return std::nullopt;
+    return s->app.boot_time;
+}
+
+app_ports::OsVersion SimAppSystem::operatingSystemVersion() {
+    auto s = client_.world();
+    return {s->os_version.major, s->os_version.minor, s->os_version.patch};
+}
+
+std::vector<std::string> SimAppSystem::preferredLanguages() {
+    auto s = client_.world();
+    return s->app.languages;
+}
+
+app_ports::LoginItemStatus SimAppLoginItem::status() {
+    auto s = client_.world();
+    return s->app.login_item;
+}
+
+std::optional<std::string> SimAppLoginItem::registerItem() {
+    auto s = client_.world();
+    if (s->app.login_item_failure) return s->app.login_item_failure;
+    s->app.login_item = s->app.login_item_needs_approval ? app_ports::LoginItemStatus::requiresApproval
+                                                         : app_ports::LoginItemStatus::enabled;
+    return std::nullopt;
+}
+
+std::optional<std::string> SimAppLoginItem::unregisterItem() {
+    auto s = client_.world();
+    if (s->app.login_item_failure) return s->app.login_item_failure;
+    s->app.login_item = app_ports::LoginItemStatus::notRegistered;
+    return std::nullopt;
+}
+
+void SimAppLoginItem::openSystemSettingsLoginItems() {
+    auto s = client_.world();
+    ++s->app.login_item_settings_opened;
+}
+
+bool SimAppApplication::setActivationPolicy(app_ports::ActivationPolicy policy) {
+    auto s = client_.world();
+    s->app.activation_policies[client_.id()] = policy;
+    if (auto* c = s->client(client_.id())) c->activation_policy = int(policy);
+    return true;
+}
+
+app_ports::ActivationPolicy SimAppApplication::activationPolicy() {
+    auto s = client_.world();
+    auto it = s->app.activation_policies.find(client_.id());
+    return it == s->app.activation_policies.end() ? app_ports::ActivationPolicy::regular : it->second;
+}
+
+bool SimAppApplication::isActive() {
+    auto s = client_.world();
+    return s->app.active_client == client_.id();
+}
+
+void SimAppApplication::activate() {
+    auto s = client_.world();
+    if (s->app.active_client == client_.id()) return;
+    s->app.active_client = client_.id();
+    s->emit_app_notification(app_ports::NotificationCenter::application,
+                             app_ports::notification_name::applicationDidBecomeActive);
+}
+
+bool SimAppPreferences::synchronize(std::string_view domain) {
+    auto s = client_.world();
+    return !s->failure("CFPreferencesAppSynchronize", domain);
+}
+
+std::optional<korvix_app::preferences::PreferenceValue> SimAppPreferences::copyValue(std::string_view key,
+                                                                                     std::string_view domain) const {
+    auto s = client_.world();
+    auto d = s->app.domains.find(domain);
+    if (d == s->app.domains.end()) return std::nullopt;
+    auto v = d->second.find(std::string(key));
+    if (v == d->second.end()) return std::nullopt;
+    return v->second;
+}
+
+std::optional<std::string> SimAppDefaults::string(std::string_view key) const {
+    auto s = client_.world();
+    auto d = s->app.domains.find(s->app.own_domain);
+    if (d == s->app.domains.end()) return std::nullopt;
+    auto v = d->second.find(std::string(key));
+    if (v == d->second.end() || !v->second.is_string()) return std::nullopt;
+    return v->second.as_string();
+}
+
+void SimAppDefaults::setString(std::string_view key, std::string value) {
+    auto s = client_.world();
+    s->app.domains[s->app.own_domain][std::string(key)] = korvix::json::Value(std::move(value));
+}
+
+void SimAppDefaults::remove(std::string_view key) {
+    auto s = client_.world();
+    s->app.domains[s->app.own_domain].erase(std::string(key));
+}
+
+int fill_pid_buffer(const std::vector<std::int32_t>& pids, std::int32_t* buffer, int capacity) {
+    if (!buffer) return int(pids.size());
+    int n = 0;
+    for (std::int32_t pid : pids) {
+        if (n >= capacity) break;
+        buffer[n++] = pid;
+    }
+    return n;
+}
+
+int fill_name_buffer(const std::optional<std::string>& name, char* buffer, std::uint32_t size) {
+    if (!name || !buffer || size == 0) return 0;
+    std::size_t n = std::min<std::size_t>(name->size(), size - 1);
+    name->copy(buffer, n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
+int SimAppSetupSystem::listAllPids(std::int32_t* buffer, int capacity) const {
+    return fill_pid_buffer(list_all_pids(), buffer, capacity);
+}
+
+int SimAppSetupSystem::processName(std::int32_t pid, char* buffer, std::uint32_t size) const {
+    return fill_name_buffer(process_name_text(pid), buffer, size);
+}
+
+std::int64_t SimAppSetupSystem::operatingSystemMajorVersion() const {
+    auto s = client_.world();
+    return s->os_version.major;
+}
+
+std::vector<std::int32_t> SimAppSetupSystem::list_all_pids() const {
+    auto s = client_.world();
+    if (s->failure("proc_listallpids")) return {};
+    std::vector<std::int32_t> pids;
+    for (const auto& [pid, p] : s->processes) pids.push_back(pid);
+    return pids;
+}
+
+std::optional<std::string> SimAppSetupSystem::process_name_text(std::int32_t pid) const {
+    auto s = client_.world();
+    SimProcess* p = s->find_process(pid);
+    if (!p) return std::nullopt;
+    return p->name;
+}
+
+}  // namespace korvix::sim

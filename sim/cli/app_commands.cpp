@@ -1,0 +1,100 @@
+#include "sim/cli/app_commands.h"
+
+#include "base/json/reader.h"
+
+namespace korvix::sim::cli {
+
+namespace json = korvix::json;
+
+AppCommands::AppCommands(CLI::App& app) {
+    state_ = app.add_subcommand("app-state", "the menu-bar application's side of the desktop as JSON");
+    setPref_ = app.add_subcommand("set-pref", "set a value in another program's preference domain");
+    setPref_->add_option("domain", domain_)->required();
+    setPref_->add_option("key", key_)->required();
+    setPref_->add_option("value", value_, "JSON (true, 48, \"left\"); other text is a string; none removes it");
+    tool_ = app.add_subcommand("tool-behaviour", "make a tool (killall, defaults, tccutil) fail, not start or hang");
+    tool_->add_option("tool", toolName_)->required();
+    tool_->add_option("--status", toolStatus_, "exit with this status, without the tool's effect");
+    tool_->add_option("--launch-failure", launchFailure_, "the tool cannot be started, for this reason");
+    tool_->add_flag("--hang", hang_, "the tool never ends on its own");
+    tool_->add_flag("--clear", clear_, "the tool behaves normally again");
+    install_ = app.add_subcommand("install-app", "install an application (in /Applications)");
+    install_->add_option("--bundle-id", bundleID_)->required();
+    install_->add_option("--name", name_)->required();
+    quitAnswer_ = app.add_subcommand("quit-answer", "how a running application answers a request to quit");
+    quitAnswer_->add_option("pid", pid_)->required();
+    quitAnswer_->add_option("answer", answer_)->required()->check(CLI::IsMember({"accept", "decline", "delay"}));
+    quitAnswer_->add_option("--seconds", seconds_, "for delay: it quits this long after the request");
+    loginItem_ = app.add_subcommand("login-item", "the application's login item");
+    loginItem_->add_option("status", status_)
+        ->required()
+        ->check(CLI::IsMember({"notRegistered", "enabled", "requiresApproval", "notFound"}));
+    loginItem_->add_flag("--needs-approval", needsApproval_, "registering waits for the user's approval");
+    loginItem_->add_option("--failure", failure_, "registering and unregistering fail with this reason");
+    displayOptions_ = app.add_subcommand("display-options", "the accessibility display options (all off unless given)");
+    displayOptions_->add_flag("--reduce-motion", reduceMotion_);
+    displayOptions_->add_flag("--increase-contrast", increaseContrast_);
+    displayOptions_->add_flag("--reduce-transparency", reduceTransparency_);
+    languages_ = app.add_subcommand("languages", "the user's preferred languages, most preferred first");
+    languages_->add_option("language", languageList_)->required();
+    trustOnPrompt_ = app.add_subcommand("trust-on-prompt", "whether the user allows at the Accessibility prompt");
+    trustOnPrompt_->add_option("state", onOff_)->required()->check(CLI::IsMember({"on", "off"}));
+    click_ = app.add_subcommand("click-status-item", "click the menu-bar application's status item");
+    click_->add_option("--item", item_, "the item (the oldest by default)");
+}
+
+std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
+    using Request = korvix::Result<DriverRequest>;
+    if (state_->parsed()) return Request(DriverRequest{"drv.app.state", {}});
+    if (setPref_->parsed()) {
+        json::Object args = json::Object::from_members({{"domain", domain_}, {"key", key_}});
+        if (setPref_->count("value")) {
+            auto parsed = json::parse_value(value_);
+            args.set("value", parsed ? *parsed : json::Value(value_));
+        }
+        return Request(DriverRequest{"drv.app.set_pref", std::move(args)});
+    }
+    if (tool_->parsed()) {
+        json::Object args = json::Object::from_members({{"tool", toolName_}});
+        if (clear_) args.set("clear", true);
+        if (tool_->count("--status")) args.set("status", toolStatus_);
+        if (tool_->count("--launch-failure")) args.set("launchFailure", launchFailure_);
+        if (hang_) args.set("hang", true);
+        return Request(DriverRequest{"drv.app.tool", std::move(args)});
+    }
+    if (install_->parsed())
+        return Request(DriverRequest{"drv.app.install",
+                                     json::Object::from_members({{"bundleId", bundleID_}, {"name", name_}})});
+    if (quitAnswer_->parsed()) {
+        if (seconds_ < 0) return Request(korvix::fail("--seconds cannot be negative"));
+        return Request(DriverRequest{
+            "drv.app.quit_answer",
+            json::Object::from_members({{"pid", pid_}, {"answer", answer_}, {"seconds", seconds_}})});
+    }
+    if (loginItem_->parsed()) {
+        json::Object args = json::Object::from_members({{"status", status_}, {"needsApproval", needsApproval_}});
+        if (loginItem_->count("--failure")) args.set("failure", failure_);
+        return Request(DriverRequest{"drv.app.login_item", std::move(args)});
+    }
+    if (displayOptions_->parsed())
+        return Request(DriverRequest{"drv.app.display_options",
+                                     json::Object::from_members({{"reduceMotion", reduceMotion_},
+                                                                 {"increaseContrast", increaseContrast_},
+                                                                 {"reduceTransparency", reduceTransparency_}})});
+    if (languages_->parsed()) {
+        json::Array list;
+        for (const std::string& language : languageList_) list.push_back(language);
+        return Request(DriverRequest{"drv.app.languages", json::Object::from_members({{"languages", std::move(list)}})});
+    }
+    if (trustOnPrompt_->parsed())
+        return Request(
+            DriverRequest{"drv.app.trust_on_prompt", json::Object::from_members({{"on", onOff_ == "on"}})});
+    if (click_->parsed()) {
+        json::Object args;
+        if (click_->count("--item")) args.set("item", item_);
+        return Request(DriverRequest{"drv.app.click_status_item", std::move(args)});
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvix::sim::cli

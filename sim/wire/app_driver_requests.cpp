@@ -1,0 +1,217 @@
+// The driver requests for the menu-bar application's side of the desktop
+// ("drv.app.*"): preference values, tool behaviours, installed applications
+// and how they answer a quit, the login item, display options, languages,
+// the trust prompt, a click on the status item, and the JSON view of it all.
+
+#include "sim/wire/app_driver_requests.h"
+
+#include "sim/wire/json_codec.h"
+
+namespace korvix::sim::wire {
+
+using korvix::json::Array;
+using korvix::json::Object;
+using korvix::json::Value;
+namespace app_ports = korvix_app::ports;
+
+namespace {
+
+template <class T>
+korvix::Result<T> app_field(const Value& args, const char* name) {
+    const Value* given = args.find(name);
+    if (!given) return korvix::fail(std::string("missing \"") + name + "\"");
+    T value{};
+    if (!decode(*given, value)) return korvix::fail(std::string("\"") + name + "\" has the wrong type");
+    return value;
+}
+
+template <class T>
+korvix::Result<std::optional<T>> app_optional_field(const Value& args, const char* name) {
+    const Value* given = args.find(name);
+    if (!given || given->is_null()) return std::optional<T>();
+    T value{};
+    if (!decode(*given, value)) return korvix::fail(std::string("\"") + name + "\" has the wrong type");
+    return std::optional<T>(std::move(value));
+}
+
+std::string_view login_item_word(app_ports::LoginItemStatus status) {
+    switch (status) {
+        case app_ports::LoginItemStatus::notRegistered: return "notRegistered";
+        case app_ports::LoginItemStatus::enabled: return "enabled";
+        case app_ports::LoginItemStatus::requiresApproval: return "requiresApproval";
+        case app_ports::LoginItemStatus::notFound: break;
+    }
+    return "notFound";
+}
+
+std::string_view policy_word(app_ports::ActivationPolicy policy) {
+    switch (policy) {
+        case app_ports::ActivationPolicy::regular: return "regular";
+        case app_ports::ActivationPolicy::accessory: return "accessory";
+        case app_ports::ActivationPolicy::prohibited: break;
+    }
+    return "prohibited";
+}
+
+Value tool_outcome_json(const app_ports::ToolOutcome& outcome) {
+    Object out;
+    out.set("exitStatus", outcome.exitStatus ? Value(*outcome.exitStatus) : Value());
+    if (!outcome.launchFailure.empty()) out.set("launchFailure", outcome.launchFailure);
+    if (outcome.stoppedAtTimeout) out.set("stoppedAtTimeout", true);
+    return out;
+}
+
+}  // namespace
+
+bool is_app_driver_request(std::string_view method) { return method.rfind("drv.app.", 0) == 0; }
+
+Value app_state_json(const AppWorld& app) {
+    Array items;
+    for (const auto& [id, item] : app.status_items) {
+        Object entry = Object::from_members({{"item", id},
+                                             {"client", item.owner},
+                                             {"alpha", item.alpha},
+                                             {"accessibilityLabel", item.accessibility_label},
+                                             {"toolTip", item.tool_tip},
+                                             {"clickable", item.action != 0}});
+        if (item.image)
+            entry.set("image", Object::from_members({{"width", item.image->width},
+                                                     {"height", item.image->height},
+                                                     {"template", item.image->isTemplate}}));
+        items.push_back(std::move(entry));
+    }
+    Array keys;
+    for (const AppHotKey& key : app.hot_keys)
+        keys.push_back(Object::from_members({{"client", key.client},
+                                             {"keyCode", key.key_code},
+                                             {"modifiers", key.modifiers},
+                                             {"signature", key.identity.signature},
+                                             {"id", key.identity.id}}));
+    Array runs;
+    for (const AppToolRun& run : app.tool_runs) {
+        Array arguments;
+        for (const std::string& a : run.arguments) arguments.push_back(a);
+        runs.push_back(Object::from_members(
+            {{"path", run.path}, {"arguments", std::move(arguments)}, {"outcome", tool_outcome_json(run.outcome)}}));
+    }
+    Object domains;
+    for (const auto& [name, values] : app.domains) {
+        Object entries;
+        for (const auto& [key, value] : values) entries.set(key, value);
+        domains.set(name, std::move(entries));
+    }
+    Array installed;
+    for (const auto& [id, a] : app.installed)
+        installed.push_back(Object::from_members({{"bundleId", a.bundle_id}, {"name", a.name}, {"path", a.path}}));
+    Object policies;
+    for (const auto& [client, policy] : app.activation_policies)
+        policies.set(std::to_string(client), std::string(policy_word(policy)));
+    return Object::from_members({{"statusItems", std::move(items)},
+                                 {"hotKeys", std::move(keys)},
+                                 {"toolRuns", std::move(runs)},
+                                 {"openedURLs", encode(app.opened_urls)},
+                                 {"revealed", encode(app.revealed)},
+                                 {"quitRequests", encode(app.quit_requests)},
+                                 {"installed", std::move(installed)},
+                                 {"loginItem", std::string(login_item_word(app.login_item))},
+                                 {"activationPolicies", std::move(policies)},
+                                 {"activeClient", app.active_client},
+                                 {"languages", encode(app.languages)},
+                                 {"preferences", std::move(domains)}});
+}
+
+korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string_view method, const Value& args) {
+    if (method == "drv.app.state") return app_state_json(desktop.app_world());
+    if (method == "drv.app.set_pref") {
+        auto domain = app_field<std::string>(args, "domain");
+        auto key = app_field<std::string>(args, "key");
+        if (!domain || !key) return korvix::fail(!domain ? domain.error().message : key.error().message);
+        const Value* value = args.find("value");
+        desktop.set_preference(*domain, *key,
+                               value && !value->is_null() ? std::optional<Value>(*value) : std::nullopt);
+        return Value();
+    }
+    if (method == "drv.app.tool") {
+        auto tool = app_field<std::string>(args, "tool");
+        if (!tool) return korvix::fail(tool.error().message);
+        if (app_field<bool>(args, "clear").value_or(false)) {
+            desktop.set_tool_behaviour(*tool, std::nullopt);
+            return Value();
+        }
+        auto status = app_optional_field<std::int32_t>(args, "status");
+        auto failure = app_optional_field<std::string>(args, "launchFailure");
+        if (!status || !failure) return korvix::fail(!status ? status.error().message : failure.error().message);
+        desktop.set_tool_behaviour(*tool, ToolBehaviour{*status, *failure, app_field<bool>(args, "hang").value_or(false)});
+        return Value();
+    }
+    if (method == "drv.app.install") {
+        auto bundle = app_field<std::string>(args, "bundleId");
+        auto name = app_field<std::string>(args, "name");
+        if (!bundle || !name) return korvix::fail(!bundle ? bundle.error().message : name.error().message);
+        desktop.install_app({*bundle, *name, ""});
+        return Value();
+    }
+    if (method == "drv.app.quit_answer") {
+        auto pid = app_field<macos::Pid>(args, "pid");
+        auto answer = app_field<std::string>(args, "answer");
+        if (!pid || !answer) return korvix::fail(!pid ? pid.error().message : answer.error().message);
+        if (!desktop.process(*pid)) return korvix::fail("no process " + std::to_string(*pid));
+        QuitBehaviour behaviour;
+        if (*answer == "accept") {
+            behaviour.answer = QuitAnswer::accept;
+        } else if (*answer == "decline") {
+            behaviour.answer = QuitAnswer::decline;
+        } else if (*answer == "delay") {
+            behaviour.answer = QuitAnswer::delay;
+            behaviour.delay_seconds = app_field<double>(args, "seconds").value_or(1);
+            if (behaviour.delay_seconds < 0) return korvix::fail("a delay cannot be negative");
+        } else {
+            return korvix::fail("the answer must be accept, decline or delay");
+        }
+        desktop.set_quit_behaviour(*pid, behaviour);
+        return Value();
+    }
+    if (method == "drv.app.login_item") {
+        auto word = app_field<std::string>(args, "status");
+        if (!word) return korvix::fail(word.error().message);
+        std::optional<app_ports::LoginItemStatus> status;
+        for (auto s : {app_ports::LoginItemStatus::notRegistered, app_ports::LoginItemStatus::enabled,
+                       app_ports::LoginItemStatus::requiresApproval, app_ports::LoginItemStatus::notFound})
+            if (login_item_word(s) == *word) status = s;
+        if (!status) return korvix::fail("the status must be notRegistered, enabled, requiresApproval or notFound");
+        auto failure = app_optional_field<std::string>(args, "failure");
+        if (!failure) return korvix::fail(failure.error().message);
+        desktop.set_login_item(*status, app_field<bool>(args, "needsApproval").value_or(false), *failure);
+        return Value();
+    }
+    if (method == "drv.app.display_options") {
+        app_ports::DisplayOptions options;
+        options.reduceMotion = app_field<bool>(args, "reduceMotion").value_or(false);
+        options.increaseContrast = app_field<bool>(args, "increaseContrast").value_or(false);
+        options.reduceTransparency = app_field<bool>(args, "reduceTransparency").value_or(false);
+        desktop.set_display_options(options);
+        return Value();
+    }
+    if (method == "drv.app.languages") {
+        auto languages = app_field<std::vector<std::string>>(args, "languages");
+        if (!languages) return korvix::fail(languages.error().message);
+        if (languages->empty()) return korvix::fail("at least one language is needed");
+        desktop.set_languages(*languages);
+        return Value();
+    }
+    if (method == "drv.app.trust_on_prompt") {
+        auto on = app_field<bool>(args, "on");
+        if (!on) return korvix::fail(on.error().message);
+        desktop.set_trust_granted_on_prompt(*on);
+        return Value();
+    }
+    if (method == "drv.app.click_status_item") {
+        auto item = app_optional_field<std::uint64_t>(args, "item");
+        if (!item) return korvix::fail(item.error().message);
+        if (!desktop.click_app_status_item(*item)) return korvix::fail("no status item of an application to click");
+        return Value();
+    }
+    return korvix::fail("unknown request " + std::string(method));
+}
+
+}  // namespace korvix::sim::wire
