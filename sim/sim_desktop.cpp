@@ -528,6 +528,21 @@ void SimDesktop::Impl::remove_window(macos::WindowId id, bool notify) {
     }
 }
 
+void SimDesktop::Impl::restart_dock() {
+    for (auto& [pid, p] : processes)
+        if (p.is_dock) {
+            terminate(pid);
+            break;
+        }
+    AppSpec dock;
+    dock.bundle_id = "com.apple.dock";
+    dock.name = "Dock";
+    dock.activation_policy = macos::activation_policy::accessory;
+    macos::Pid pid = add_process(dock, true);
+    emit_carbon(macos::app_event_kind::launched, processes.at(pid).psn);
+    emit_workspace(macos::NotificationCenter::Default, macos::notification_name::dock_did_restart);
+}
+
 void SimDesktop::Impl::terminate(macos::Pid pid) {
     SimProcess* process = find_process(pid);
     if (!process) return;

@@ -268,6 +268,8 @@ struct SimDesktop::Impl {
     macos::WindowId next_focus_candidate(macos::Pid pid, macos::WindowId except) const;
     void remove_window(macos::WindowId id, bool notify);
     void terminate(macos::Pid pid);
+    // Ends the Dock and starts a fresh one, as `killall Dock` and the system do.
+    void restart_dock();
     void finish_launching(macos::Pid pid);
     // Applies a frame from an accessibility write, with the real system's limits.
     void write_position(SimWindow& window, macos::Point point);

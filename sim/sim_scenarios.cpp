@@ -564,19 +564,7 @@ void SimDesktop::mission_control(MissionControl state) {
 
 void SimDesktop::restart_dock() {
     std::lock_guard lock(mutex_);
-    Impl& s = *impl_;
-    for (auto& [pid, p] : s.processes)
-        if (p.is_dock) {
-            s.terminate(pid);
-            break;
-        }
-    AppSpec dock;
-    dock.bundle_id = "com.apple.dock";
-    dock.name = "Dock";
-    dock.activation_policy = macos::activation_policy::accessory;
-    macos::Pid pid = s.add_process(dock, true);
-    s.emit_carbon(macos::app_event_kind::launched, s.processes.at(pid).psn);
-    s.emit_workspace(NotificationCenter::Default, names::dock_did_restart);
+    impl_->restart_dock();
 }
 
 void SimDesktop::set_dock(DockEdge edge, double size, std::optional<macos::DisplayId> display) {

@@ -72,19 +72,9 @@ std::int32_t run_effect(SimDesktop::Impl& s, const std::string& name, const std:
     if (name == "killall") {
         if (a.size() != 1) return 1;
         if (a[0] == "Dock") {
-            for (auto& [pid, p] : s.processes)
-                if (p.is_dock) {
-                    s.terminate(pid);
-                    break;
-                }
-            AppSpec dock;
-            dock.bundle_id = "com.apple.dock";
-            dock.name = "Dock";
-            dock.activation_policy = macos::activation_policy::accessory;
-            macos::Pid pid = s.add_process(dock, true);
-            s.emit_carbon(macos::app_event_kind::launched, s.processes.at(pid).psn);
+            s.restart_dock();
+            // The new Dock reads its preferences as it starts.
             dock_takes_preferences(s);
-            s.emit_workspace(macos::NotificationCenter::Default, macos::notification_name::dock_did_restart);
             return 0;
         }
         if (a[0] == "WindowManager") return 0;

@@ -8,16 +8,26 @@
 
 namespace korvix::sim {
 
-korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<void()> on_lost) {
+namespace {
+
+// The daemon at KORVIX_SIM_SOCKET; no connection (and no error) when it is unset.
+korvix::Result<std::shared_ptr<wire::WireConnection>> connect_to_daemon(std::function<void()> on_lost) {
     const char* socket = std::getenv("KORVIX_SIM_SOCKET");
-    if (socket && *socket) {
-        auto connection = wire::WireConnection::open(socket);
-        if (!connection)
-            return korvix::fail("cannot reach the simulated desktop (KORVIX_SIM_SOCKET): " +
-                                connection.error().message);
-        if (on_lost) (*connection)->on_lost(std::move(on_lost));
-        return wire::wire_ports(*connection);
-    }
+    if (!socket || !*socket) return std::shared_ptr<wire::WireConnection>();
+    auto connection = wire::WireConnection::open(socket);
+    if (!connection)
+        return korvix::fail("cannot reach the simulated desktop (KORVIX_SIM_SOCKET): " +
+                            connection.error().message);
+    if (on_lost) (*connection)->on_lost(std::move(on_lost));
+    return *connection;
+}
+
+}  // namespace
+
+korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<void()> on_lost) {
+    auto connection = connect_to_daemon(std::move(on_lost));
+    if (!connection) return korvix::fail(connection.error().message);
+    if (*connection) return wire::wire_ports(*connection);
     auto desktop = std::make_shared<SimDesktop>(default_world(), false);
     std::unique_ptr<macos::Ports> ports = connect_in_process(std::move(desktop));
     return ports;
@@ -25,15 +35,9 @@ korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<v
 
 korvix::Result<std::unique_ptr<korvix_app::ports::AppPorts>> open_app_desktop_ports(
     std::function<void()> on_lost) {
-    const char* socket = std::getenv("KORVIX_SIM_SOCKET");
-    if (socket && *socket) {
-        auto connection = wire::WireConnection::open(socket);
-        if (!connection)
-            return korvix::fail("cannot reach the simulated desktop (KORVIX_SIM_SOCKET): " +
-                                connection.error().message);
-        if (on_lost) (*connection)->on_lost(std::move(on_lost));
-        return wire::wire_app_ports(*connection);
-    }
+    auto connection = connect_to_daemon(std::move(on_lost));
+    if (!connection) return korvix::fail(connection.error().message);
+    if (*connection) return wire::wire_app_ports(*connection);
     auto desktop = std::make_shared<SimDesktop>(default_world(), false);
     std::unique_ptr<korvix_app::ports::AppPorts> ports = connect_app_in_process(std::move(desktop));
     return ports;
