@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
-#include "base/saturate.h"
-
 namespace korvix_engine::core {
 namespace {
 
-using korvix::saturate_i32;
+constexpr Rect (*const rect)(std::int64_t, std::int64_t, std::int64_t, std::int64_t) = rect_at;
 
-SlotRect rect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
-    return {saturate_i32(x), saturate_i32(y), saturate_i32(width), saturate_i32(height)};
-}
-
-std::vector<SlotRect> columns(std::int64_t n, std::int64_t width, std::int64_t height,
-                              std::int64_t gap) {
+std::vector<Rect> columns(std::int64_t n, std::int64_t width, std::int64_t height, std::int64_t gap) {
     // Every value here is at least 0, so division is the floor.
     const std::int64_t avail = std::max<std::int64_t>(width - gap * (n - 1), 1);
-    std::vector<SlotRect> slots;
+    std::vector<Rect> slots;
     slots.reserve(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t start = i * avail / n;
@@ -27,8 +20,7 @@ std::vector<SlotRect> columns(std::int64_t n, std::int64_t width, std::int64_t h
     return slots;
 }
 
-std::vector<SlotRect> grid(std::int64_t n, std::int64_t width, std::int64_t height,
-                           std::int64_t gap) {
+std::vector<Rect> grid(std::int64_t n, std::int64_t width, std::int64_t height, std::int64_t gap) {
     if (n == 1) return {rect(0, 0, std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1))};
     const std::int64_t left_width = std::max<std::int64_t>(width - gap, 2) / 2;
     const std::int64_t right_x = left_width + gap;
@@ -49,8 +41,8 @@ std::vector<SlotRect> grid(std::int64_t n, std::int64_t width, std::int64_t heig
 
 }  // namespace
 
-std::vector<SlotRect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width,
-                                       std::int32_t height, std::int32_t gap) {
+std::vector<Rect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width, std::int32_t height,
+                                   std::int32_t gap) {
     // min(W, H) / 8 truncates toward zero, as integer division does.
     const std::int64_t gap_limit = std::max<std::int64_t>(std::min(width, height) / 8, 0);
     const std::int64_t effective_gap = std::min<std::int64_t>(std::max(gap, 0), gap_limit);

@@ -8,24 +8,17 @@
 #include <vector>
 
 #include "engine/core/config_enums.h"
+#include "engine/core/geometry.h"
 
 namespace korvix_engine::core {
 
-// Relative to the area's origin; the first row has y = 0.
-struct SlotRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend constexpr bool operator==(const SlotRect&, const SlotRect&) = default;
-};
-
+// The slots are relative to the area's origin; the first row has y = 0.
 // Mode Columns gives the columns arrangement, every other mode the grid.
 // `slots` is limited to 1..4 (0 counts as 1); the gap to 0..min(width, height)/8.
 // Columns: equal shares separated by the gap, the rounding remainder where the
 // floors step. Grid: halves, then the right column split, then quarters; the odd
 // point goes to the right column and the lower row.
-std::vector<SlotRect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width,
-                                       std::int32_t height, std::int32_t gap);
+std::vector<Rect> fixed_rectangles(LayoutMode mode, std::size_t slots, std::int32_t width, std::int32_t height,
+                                   std::int32_t gap);
 
 }  // namespace korvix_engine::core

@@ -38,16 +38,16 @@ void write_optional_u32(Writer& w, const std::optional<std::uint32_t>& n) {
     }
 }
 
-void write_rect(Writer& w, const SavedRect& r) {
+void write_rect(Writer& w, const core::Rect& r) {
     w.begin_object();
     w.key("min_x");
-    w.number(std::int64_t{r.min_x});
+    w.number(std::int64_t{r.min.x});
     w.key("min_y");
-    w.number(std::int64_t{r.min_y});
+    w.number(std::int64_t{r.min.y});
     w.key("max_x");
-    w.number(std::int64_t{r.max_x});
+    w.number(std::int64_t{r.max.x});
     w.key("max_y");
-    w.number(std::int64_t{r.max_y});
+    w.number(std::int64_t{r.max.y});
     w.end_object();
 }
 
@@ -178,12 +178,12 @@ Decoded<T> decode_as(const Node& node, const korvix::json::RecordShape& record_s
 }
 
 constexpr std::array<std::string_view, 4> kRectFields = {"min_x", "min_y", "max_x", "max_y"};
-Decoded<SavedRect> read_rect(const Node& node) {
-    return decode_as<SavedRect>(node, shape("SavedRect", kRectFields, 0b1111, 4),
-                                [](SavedRect& r, std::size_t field, const Node& value) {
-                                    std::int32_t* slots[] = {&r.min_x, &r.min_y, &r.max_x, &r.max_y};
-                                    return store(*slots[field], korvix::json::read_i32(value));
-                                });
+Decoded<core::Rect> read_rect(const Node& node) {
+    return decode_as<core::Rect>(node, shape("SavedRect", kRectFields, 0b1111, 4),
+                                 [](core::Rect& r, std::size_t field, const Node& value) {
+                                     std::int32_t* slots[] = {&r.min.x, &r.min.y, &r.max.x, &r.max.y};
+                                     return store(*slots[field], korvix::json::read_i32(value));
+                                 });
 }
 
 constexpr std::array<std::string_view, 2> kPsnFields = {"high", "low"};

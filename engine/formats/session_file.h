@@ -18,18 +18,11 @@
 
 #include "base/result.h"
 #include "base/json/node.h"
+#include "engine/core/geometry.h"
 
 namespace korvix_engine::formats {
 
 inline constexpr std::uint32_t kSessionVersion = 2;
-
-struct SavedRect {
-    std::int32_t min_x = 0;
-    std::int32_t min_y = 0;
-    std::int32_t max_x = 0;
-    std::int32_t max_y = 0;
-    friend bool operator==(const SavedRect&, const SavedRect&) = default;
-};
 
 struct ProcessSerialNumber {
     std::uint32_t high = 0;
@@ -86,7 +79,7 @@ struct SavedWorkspace {
 
 struct SavedDisplay {
     std::uint32_t display_id = 0;
-    SavedRect bounds;
+    core::Rect bounds;
     bool active = false;
     std::vector<std::uint64_t> workspace_ids;
     friend bool operator==(const SavedDisplay&, const SavedDisplay&) = default;

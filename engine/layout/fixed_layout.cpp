@@ -30,13 +30,8 @@ Point hidden_corner(const Rect& usable) {
     return {sub_sat(usable.max.x, kHiddenCornerInset), sub_sat(usable.max.y, kHiddenCornerInset)};
 }
 
-std::vector<core::SlotRect> slot_rects(core::LayoutMode mode, std::size_t count, Size area,
-                                       std::int32_t gap) {
+std::vector<Rect> slot_rects(core::LayoutMode mode, std::size_t count, Size area, std::int32_t gap) {
     return core::fixed_rectangles(mode, count, area.width, area.height, gap);
-}
-
-Rect to_rect(const core::SlotRect& slot) {
-    return {{slot.x, slot.y}, {add_sat(slot.x, slot.width), add_sat(slot.y, slot.height)}};
 }
 
 struct Groups {
@@ -260,8 +255,8 @@ std::size_t effective_capacity(core::LayoutMode mode, std::size_t configured, Si
     // Never more slots than there are rectangles: more than four counts as four.
     for (std::size_t n = std::min<std::size_t>(configured, kMaxSlots); n >= 2; --n) {
         const auto slots = slot_rects(mode, n, area, gap);
-        if (std::all_of(slots.begin(), slots.end(), [](const core::SlotRect& b) {
-                return b.width >= kMinSlotWidth && b.height >= kMinSlotHeight;
+        if (std::all_of(slots.begin(), slots.end(), [](const Rect& b) {
+                return width_of(b) >= kMinSlotWidth && height_of(b) >= kMinSlotHeight;
             })) {
             return n;
         }
@@ -301,9 +296,9 @@ FixedPassResult fixed_layout_pass(const FixedPassInput& in, FixedWindowLookup wi
         for (Entity w : groups.list[g]) {
             const auto minimum = window(w).minimum;
             if (!minimum) continue;
-            const bool accommodated = std::any_of(fit.begin(), fit.end(), [&](const core::SlotRect& b) {
-                return b.width >= minimum->width &&
-                       static_cast<std::int64_t>(b.height) - kTabInset >= minimum->height;
+            const bool accommodated = std::any_of(fit.begin(), fit.end(), [&](const Rect& b) {
+                return width_of(b) >= minimum->width &&
+                       static_cast<std::int64_t>(height_of(b)) - kTabInset >= minimum->height;
             });
             if (!accommodated) oversized[g] = true;
         }
@@ -335,11 +330,7 @@ FixedPassResult fixed_layout_pass(const FixedPassInput& in, FixedWindowLookup wi
     state.projected = true;
 
     state.rects.clear();
-    if (!state.slots.empty()) {
-        for (const core::SlotRect& slot : slot_rects(in.mode, state.slots.size(), area, in.gap)) {
-            state.rects.push_back(to_rect(slot));
-        }
-    }
+    if (!state.slots.empty()) state.rects = slot_rects(in.mode, state.slots.size(), area, in.gap);
     // The layout focus follows the keyboard within the strip.
     if (state.focus && in.keyboard_focus && groups.index_of.contains(*in.keyboard_focus)) {
         state.focus = in.keyboard_focus;

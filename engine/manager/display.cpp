@@ -45,15 +45,15 @@ Frame actual_display_bounds(const Display& display, const std::optional<DockPosi
     const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
     const std::int64_t top_inset = std::max(menubar, display.notch_height);
     const auto padding = config.padding();
-    bounds.min.y = layout::saturate_i32(std::int64_t{bounds.min.y} + top_inset + padding.top);
-    bounds.min.x = layout::add_sat(bounds.min.x, padding.left);
-    bounds.max.x = layout::sub_sat(bounds.max.x, padding.right);
-    bounds.max.y = layout::sub_sat(bounds.max.y, padding.bottom);
+    bounds.min.y = core::saturate_i32(std::int64_t{bounds.min.y} + top_inset + padding.top);
+    bounds.min.x = core::add_sat(bounds.min.x, padding.left);
+    bounds.max.x = core::sub_sat(bounds.max.x, padding.right);
+    bounds.max.y = core::sub_sat(bounds.max.y, padding.bottom);
     if (dock) {
         switch (dock->edge) {
-            case DockPosition::Edge::Bottom: bounds.max.y = layout::sub_sat(bounds.max.y, dock->size); break;
-            case DockPosition::Edge::Left: bounds.min.x = layout::add_sat(bounds.min.x, dock->size); break;
-            case DockPosition::Edge::Right: bounds.max.x = layout::sub_sat(bounds.max.x, dock->size); break;
+            case DockPosition::Edge::Bottom: bounds.max.y = core::sub_sat(bounds.max.y, dock->size); break;
+            case DockPosition::Edge::Left: bounds.min.x = core::add_sat(bounds.min.x, dock->size); break;
+            case DockPosition::Edge::Right: bounds.max.x = core::sub_sat(bounds.max.x, dock->size); break;
             case DockPosition::Edge::Hidden: break;
         }
     }

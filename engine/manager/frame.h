@@ -2,10 +2,10 @@
 // Window and display frames: integer rectangles (minimum and maximum corner) in
 // global display coordinates, origin at the top left of the main display, y down.
 
-#include "engine/layout/geometry.h"
+#include "engine/core/geometry.h"
 
 namespace korvix_engine::manager {
 
-using Frame = layout::Rect;
+using Frame = core::Rect;
 
 }  // namespace korvix_engine::manager

@@ -4,9 +4,9 @@
 
 namespace korvix_engine::manager {
 
-using layout::round_half_away_clamp_i32;
-using layout::add_sat;
-using layout::sub_sat;
+using core::round_half_away_clamp_i32;
+using core::add_sat;
+using core::sub_sat;
 
 Frame frame_from_rect(const macos::Rect& rect) {
     return Frame{{round_half_away_clamp_i32(rect.origin.x), round_half_away_clamp_i32(rect.origin.y)},

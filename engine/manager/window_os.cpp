@@ -39,8 +39,8 @@ EngineResult<T> read_geometry(macos::AccessibilityPort& ax, const macos::AxEleme
     return korvix::fail(platform::nullptr_passed());
 }
 
-std::int32_t width(const Frame& frame) { return layout::width_of(frame); }
-std::int32_t height(const Frame& frame) { return layout::height_of(frame); }
+std::int32_t width(const Frame& frame) { return core::width_of(frame); }
+std::int32_t height(const Frame& frame) { return core::height_of(frame); }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ EngineStatus WindowOS::set_minimized(bool minimized) { return set_ax_bool("AXMin
 void WindowOS::set_size(std::int32_t w, std::int32_t h) {
     (void)ports_.accessibility().set_attribute_value(
         element_, "AXSize", ax_size_for(w, h, horizontal_padding_, vertical_padding_));
-    frame_.max = {layout::add_sat(frame_.min.x, w), layout::add_sat(frame_.min.y, h)};
+    frame_.max = {core::add_sat(frame_.min.x, w), core::add_sat(frame_.min.y, h)};
 }
 
 void WindowOS::set_position(std::int32_t x, std::int32_t y) {
@@ -171,7 +171,7 @@ void WindowOS::set_position(std::int32_t x, std::int32_t y) {
         element_, "AXPosition", ax_position_for(x, y, horizontal_padding_, vertical_padding_));
     const std::int32_t w = width(frame_);
     const std::int32_t h = height(frame_);
-    frame_ = Frame{{x, y}, {layout::add_sat(x, w), layout::add_sat(y, h)}};
+    frame_ = Frame{{x, y}, {core::add_sat(x, w), core::add_sat(y, h)}};
 }
 
 EngineResult<Frame> WindowOS::update_frame() {
@@ -185,7 +185,7 @@ EngineResult<Frame> WindowOS::update_frame() {
 }
 
 void WindowOS::reposition(std::int32_t x, std::int32_t y) {
-    if (frame_.min == layout::Point{x, y}) {
+    if (frame_.min == core::Point{x, y}) {
         spdlog::trace("already in position.");
         return;
     }
@@ -194,7 +194,7 @@ void WindowOS::reposition(std::int32_t x, std::int32_t y) {
 }
 
 void WindowOS::resize(std::int32_t w, std::int32_t h) {
-    const layout::Point origin = frame_.min;
+    const core::Point origin = frame_.min;
     const std::int32_t before = width(frame_);
     if (before == w && height(frame_) == h) {
         spdlog::trace("already correct size.");
@@ -210,7 +210,7 @@ void WindowOS::resize(std::int32_t w, std::int32_t h) {
     // The window grew but was held short, at a screen edge: try again from an
     // origin far enough left for the whole width to fit.
     for (int attempt = 1; attempt <= kStagingAttempts; ++attempt) {
-        const std::int32_t staging_x = layout::sub_sat(read->max.x, w);
+        const std::int32_t staging_x = core::sub_sat(read->max.x, w);
         const std::int32_t staging_y = read->min.y;
         spdlog::debug(
             "retrying partially constrained AX resize from an offscreen origin attempt={} "

@@ -169,7 +169,7 @@ formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_
         const model::Display& display = *entry.display;
         formats::SavedDisplay saved;
         saved.display_id = display.id;
-        saved.bounds = {display.bounds.min.x, usable_min_y(display), display.bounds.max.x, display.bounds.max.y};
+        saved.bounds = {{display.bounds.min.x, usable_min_y(display)}, display.bounds.max};
         saved.active = entry.active;
         saved.workspace_ids = std::move(entry.workspace_ids);
         state.displays.push_back(std::move(saved));

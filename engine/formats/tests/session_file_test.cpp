@@ -34,7 +34,7 @@ OndrikState rich_state() {
     state.timestamp = 1'700'000'000;
     state.active_display_id = 1;
     state.displays.push_back({.display_id = 1,
-                              .bounds = {.min_x = -1512, .min_y = 32, .max_x = 0, .max_y = 982},
+                              .bounds = {{-1512, 32}, {0, 982}},
                               .active = true,
                               .workspace_ids = {5, 18446744073709551615u}});
     SavedStrip first{.virtual_index = 0,

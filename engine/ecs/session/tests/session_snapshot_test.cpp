@@ -195,7 +195,7 @@ TEST(SessionSnapshot, DisplayTopLeavesRoomForTheMenuBarOrNotch) {
         m.world.get_mut<model::Display>(d)->menubar_height_override = c.override_height;
         const auto state = collect_saved_state(m.world);
         ASSERT_EQ(state.displays.size(), 1u);
-        EXPECT_EQ(state.displays[0].bounds, (formats::SavedRect{0, c.min_y, 1512, 982}));
+        EXPECT_EQ(state.displays[0].bounds, (core::Rect{{0, c.min_y}, {1512, 982}}));
     }
 }
 
