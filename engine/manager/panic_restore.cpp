@@ -23,7 +23,7 @@ bool PanicRestore::run() {
     return true;
 }
 
-void PanicRestore::restore_frames(const std::vector<service::ParkedFrame>& frames) {
+void PanicRestore::restore_frames(const std::vector<formats::ParkedFrame>& frames) {
     std::set<macos::Pid> pids;
     for (const auto& frame : frames) pids.insert(frame.pid);
     auto& ax = ports_.accessibility();
@@ -35,7 +35,7 @@ void PanicRestore::restore_frames(const std::vector<service::ParkedFrame>& frame
         for (const auto& element : *elements) {
             const auto id = ax.window_id(element);
             if (id.error != macos::ax_error::success || id.window_id == 0) continue;
-            const auto parked = std::find_if(frames.begin(), frames.end(), [&](const service::ParkedFrame& frame) {
+            const auto parked = std::find_if(frames.begin(), frames.end(), [&](const formats::ParkedFrame& frame) {
                 return static_cast<macos::WindowId>(frame.window_id) == id.window_id && frame.pid == pid;
             });
             if (parked == frames.end()) continue;
@@ -44,10 +44,10 @@ void PanicRestore::restore_frames(const std::vector<service::ParkedFrame>& frame
             // Negative sizes span left of or above the recorded corner. The window is
             // moved first: resized where it is parked, at a screen edge, the system
             // would hold it short.
-            const layout::Rect rect = service::parked_rect(*parked);
+            const core::Rect rect = formats::parked_rect(*parked);
             (void)(*window)->update_frame();
             (*window)->reposition(rect.min.x, rect.min.y);
-            (*window)->resize(layout::width_of(rect), layout::height_of(rect));
+            (*window)->resize(core::width_of(rect), core::height_of(rect));
         }
     }
 }
@@ -78,7 +78,7 @@ void on_fatal_signal(int signal) {
 }  // namespace
 
 void install_panic_restore(macos::Ports& ports) {
-    static PanicRestore restore(ports, service::process_parked_frames());
+    static PanicRestore restore(ports, formats::process_parked_frames());
     installed = &restore;
     previous_terminate = std::set_terminate(&on_terminate);
     for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {

@@ -6,15 +6,15 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/formats/parked_frames.h"
 #include "engine/manager/macos_alias.h"
 #include "engine/platform/macos/ports.h"
-#include "engine/service/parked_frames.h"
 
 namespace korvix_engine::manager {
 
 class PanicRestore {
 public:
-    PanicRestore(macos::Ports& ports, service::ParkedFrameList& parked) : ports_(ports), parked_(parked) {}
+    PanicRestore(macos::Ports& ports, formats::ParkedFrameList& parked) : ports_(ports), parked_(parked) {}
 
     // The first call restores: every parked window at its frame (skipped when
     // another thread holds the list), and the accessibility attribute of every
@@ -22,10 +22,10 @@ public:
     bool run();
 
 private:
-    void restore_frames(const std::vector<service::ParkedFrame>& frames);
+    void restore_frames(const std::vector<formats::ParkedFrame>& frames);
 
     macos::Ports& ports_;
-    service::ParkedFrameList& parked_;
+    formats::ParkedFrameList& parked_;
     std::atomic<bool> done_{false};
 };
 

@@ -12,9 +12,9 @@
 
 #include "ecs/entity.h"
 #include "engine/core/config.h"
+#include "engine/core/geometry.h"
+#include "engine/formats/parked_frames.h"
 #include "engine/formats/profiles_file.h"
-#include "engine/layout/geometry.h"
-#include "engine/service/parked_frames.h"
 #include "engine/service/request_channel.h"
 #include "engine/service/status_monitor.h"
 
@@ -36,10 +36,10 @@ struct ServiceState {
     // "<stem>.parked.json" beside the configuration; none switches recording off.
     std::optional<std::filesystem::path> parked_path;
     // The frame each managed window had before the engine first arranged it.
-    std::unordered_map<ecs::Entity, layout::Rect> saved_frames;
+    std::unordered_map<ecs::Entity, core::Rect> saved_frames;
     std::shared_ptr<StatusMonitor> monitor;
     // Records read at start-up, waiting for their windows to come back.
-    ParkedFrames parked_frames;
+    formats::ParkedFrames parked_frames;
     bool paused = false;
 };
 

@@ -19,12 +19,12 @@
 #include "engine/formats/atomic_write.h"
 #include "engine/formats/config_file_discovery.h"
 #include "engine/formats/file_bytes.h"
+#include "engine/formats/parked_frames.h"
 #include "base/json/reader.h"
 #include "engine/formats/profiles_file.h"
 #include "engine/formats/toml_renderer.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_gates.h"
-#include "engine/service/parked_frames.h"
 #include "engine/service/service_state.h"
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
@@ -127,7 +127,7 @@ std::optional<RunPaths> derive_run_paths(const fs::path& config) {
     paths.schema1_backup = fs::path(config.string() + ".v1.bak");
     paths.toml = fs::path(config).replace_extension("toml");
     paths.profiles = formats::profiles_path_for(config);
-    paths.parked = service::parked_path_for(config);
+    paths.parked = formats::parked_path_for(config);
     paths.session = paths.folder / "session.json";
     return paths;
 }
@@ -201,7 +201,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     state.stored_profiles = std::move(profiles);
     state.monitor = monitor;
     state.parked_path = paths->parked;
-    state.parked_frames = service::load_parked_frames(paths->parked);
+    state.parked_frames = formats::load_parked_frames(paths->parked);
     app.insert_resource(std::move(state));
     if (environment.install_crash_hook) environment.install_crash_hook(*ports);
     app.insert_resource(model::StatusChangeTracker{});

@@ -49,10 +49,10 @@ StripHolding strip_holding(StripsQuery& strips, Entity window) {
 
 void exit_teardown(ecs::World& world) {
     const std::vector<std::int32_t> restored = session::restore_all_windows(world);
-    service::ParkedFrameList& parked = service::process_parked_frames();
+    formats::ParkedFrameList& parked = formats::process_parked_frames();
     const auto* state = world.resource<service::ServiceState>();
     if (state && state->parked_path) {
-        if (auto released = service::release_restored_frames(*state->parked_path, parked, restored); !released)
+        if (auto released = formats::release_restored_frames(*state->parked_path, parked, restored); !released)
             spdlog::debug("parked frames not updated at exit: {}", released.error().message);
     } else {
         parked.remove_windows(restored);
@@ -86,7 +86,7 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
 // ---- Original frames ------------------------------------------------------------
 
 bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window) {
-    std::optional<layout::Rect> parked = service::take_parked_frame(
+    std::optional<layout::Rect> parked = formats::take_parked_frame(
         state.parked_frames, static_cast<std::int32_t>(window.id()), [&]() -> std::optional<std::int32_t> {
             auto pid = window.pid();
             return pid ? std::optional<std::int32_t>(*pid) : std::nullopt;
@@ -138,7 +138,7 @@ void RecordParkedFrames::operator()(ecs::World& world) {
     auto* state = world.resource<service::ServiceState>();
     if (state == nullptr || !state->parked_path) return;
     if (!recorder) recorder.emplace(state->parked_path);
-    std::vector<service::ParkedFrame> records;
+    std::vector<formats::ParkedFrame> records;
     for (const LayoutStrip& strip : ecs::Query<LayoutStrip, ecs::With<FixedProjection>>(world)) {
         for (Entity window_entity : strip.all_windows()) {
             auto saved = state->saved_frames.find(window_entity);
@@ -148,7 +148,7 @@ void RecordParkedFrames::operator()(ecs::World& world) {
             auto pid = window->window->pid();
             if (!pid) continue;
             records.push_back(
-                service::parked_frame_for(static_cast<std::int32_t>(window->window->id()), *pid, saved->second));
+                formats::parked_frame_for(static_cast<std::int32_t>(window->window->id()), *pid, saved->second));
         }
     }
     recorder->record(std::move(records));

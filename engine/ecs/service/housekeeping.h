@@ -21,7 +21,7 @@
 #include "ecs/resource.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/service/parked_frames.h"
+#include "engine/formats/parked_frames.h"
 
 namespace korvix_engine::service {
 struct ServiceState;
@@ -81,7 +81,7 @@ void record_frame_on_window_add(ecs::OnAdd<model::Window> added, ecs::Query<mode
 // file whenever that list changes.
 struct RecordParkedFrames {
     void operator()(ecs::World& world);
-    std::optional<service::ParkedFrameRecorder> recorder;
+    std::optional<formats::ParkedFrameRecorder> recorder;
 };
 
 // ---- Windows that refuse a size ---------------------------------------------------

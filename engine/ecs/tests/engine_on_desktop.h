@@ -15,14 +15,14 @@
 
 #include "ecs/app.h"
 #include "ecs/query.h"
-#include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
-#include "engine/service/parked_frames.h"
+#include "engine/formats/parked_frames.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::testing {
@@ -60,7 +60,7 @@ private:
         start();
     }
     void start() {
-        service::process_parked_frames().replace({});
+        formats::process_parked_frames().replace({});
         for (const auto& window : desktop.desktop->snapshot().windows)
             frames_at_start[window.id] = desktop.frame_of(window.id);
         schedule::AppInputs inputs = desktop.inputs();
@@ -78,7 +78,7 @@ private:
     }
 
 public:
-    ~EngineOnDesktop() { service::process_parked_frames().replace({}); }
+    ~EngineOnDesktop() { formats::process_parked_frames().replace({}); }
 
     ecs::World& world() { return app->world(); }
     service::ServiceState& service() { return world().resource_mut<service::ServiceState>().bypass_change_detection(); }

@@ -49,7 +49,7 @@ TEST_F(PanicRestoreTest, ParkedWindowsGoBackOnceWithTheirCornersInOrder) {
     const auto windows = desktop->snapshot().windows;
     for (const auto& window : windows) desktop->user_set_frame(window.id, {{1700, 1100}, {300, 200}});
 
-    service::ParkedFrameList parked;
+    formats::ParkedFrameList parked;
     parked.replace({
         {std::int32_t(windows[0].id), pid, 100, 120, 400, 300},
         {std::int32_t(windows[1].id), pid, 900, 700, -500, -400},  // spans left and up
@@ -67,7 +67,7 @@ TEST_F(PanicRestoreTest, ParkedWindowsGoBackOnceWithTheirCornersInOrder) {
 
 TEST_F(PanicRestoreTest, TheAttributeLeftOffIsSwitchedBackOn) {
     start_a_move();  // the crash comes in the middle of it
-    service::ParkedFrameList parked;
+    formats::ParkedFrameList parked;
     PanicRestore restore(*ports, parked);
     EXPECT_TRUE(restore.run());
     EXPECT_EQ(desktop->process(pid)->enhanced_ui, korvix::sim::EnhancedUi::On);
@@ -76,7 +76,7 @@ TEST_F(PanicRestoreTest, TheAttributeLeftOffIsSwitchedBackOn) {
 TEST_F(PanicRestoreTest, TheRestoreNeverWaitsForALockHeldWhenTheCrashCame) {
     start_a_move();
     desktop->user_set_frame(id, {{1700, 1100}, {300, 200}});
-    service::ParkedFrameList parked;
+    formats::ParkedFrameList parked;
     parked.replace({{std::int32_t(id), pid, 100, 120, 400, 300}});
 
     // The application's record is locked, as by a move the crash interrupted. The

@@ -38,9 +38,9 @@ struct ExitFixture {
         state.parked_path = folder / "engine-config.parked.json";
         schedule.world().insert_resource(std::move(state));
         schedule.world().insert_resource(StatusChangeTracker{});
-        service::process_parked_frames().replace({});
+        formats::process_parked_frames().replace({});
     }
-    ~ExitFixture() { service::process_parked_frames().replace({}); }
+    ~ExitFixture() { formats::process_parked_frames().replace({}); }
 
     service::ServiceState& service() {
         return schedule.world().resource_mut<service::ServiceState>().bypass_change_detection();
@@ -64,28 +64,28 @@ TEST(ExitPath, WindowsGoBackAndOnlyTheirParkedRecordsAreDropped) {
     stuck_facts->obeys = false;  // a hung application: the move never arrives
     Entity strip = f.model.strip(f.display, 7, 0, {layout::StripColumn::single(moved), layout::StripColumn::single(stuck)});
     f.schedule.world().insert(strip, FixedProjection{});
-    const std::vector<service::ParkedFrame> parked = {{1, 100, 100, 100, 500, 400}, {2, 100, 200, 100, 500, 400}};
+    const std::vector<formats::ParkedFrame> parked = {{1, 100, 100, 100, 500, 400}, {2, 100, 200, 100, 500, 400}};
 
     f.schedule.app.update();  // an ordinary frame records the parked frames and moves nothing
     EXPECT_EQ(moved_facts->frame, frame_of(3000, 25, 700, 800));
-    ASSERT_EQ(service::process_parked_frames().try_copy(), parked);
-    ASSERT_EQ(service::load_parked_frames(*f.service().parked_path).size(), 2u);
+    ASSERT_EQ(formats::process_parked_frames().try_copy(), parked);
+    ASSERT_EQ(formats::load_parked_frames(*f.service().parked_path).size(), 2u);
 
     f.exit_frame();
     EXPECT_EQ(moved_facts->actual, frame_of(100, 100, 500, 400));
     EXPECT_EQ(*f.schedule.world().get<Position>(moved), (Position{100, 100}));
     EXPECT_EQ(*f.schedule.world().get<Bounds>(moved), (Bounds{500, 400}));
-    EXPECT_EQ(service::process_parked_frames().try_copy(), (std::vector<service::ParkedFrame>{parked[1]}));
-    EXPECT_EQ(service::load_parked_frames(*f.service().parked_path).size(), 1u);
-    EXPECT_TRUE(service::load_parked_frames(*f.service().parked_path).contains(2));
+    EXPECT_EQ(formats::process_parked_frames().try_copy(), (std::vector<formats::ParkedFrame>{parked[1]}));
+    EXPECT_EQ(formats::load_parked_frames(*f.service().parked_path).size(), 1u);
+    EXPECT_TRUE(formats::load_parked_frames(*f.service().parked_path).contains(2));
 }
 
 TEST(ExitPath, AllWindowsPutBackLeaveNoParkedFile) {
     ExitFixture f;
     f.window(1, frame_of(3000, 25, 700, 800), frame_of(100, 100, 500, 400));
-    const std::vector<service::ParkedFrame> parked = {{1, 100, 100, 100, 500, 400}};
-    service::process_parked_frames().replace(parked);
-    ASSERT_TRUE(service::store_parked_frames(*f.service().parked_path, parked));
+    const std::vector<formats::ParkedFrame> parked = {{1, 100, 100, 100, 500, 400}};
+    formats::process_parked_frames().replace(parked);
+    ASSERT_TRUE(formats::store_parked_frames(*f.service().parked_path, parked));
     f.exit_frame();
     EXPECT_FALSE(std::filesystem::exists(*f.service().parked_path));
 }

@@ -152,8 +152,8 @@ TEST(OriginalFrames, TheCurrentFrameIsRecordedOnce) {
 
 TEST(OriginalFrames, AParkedFrameWinsOverTheCurrentOne) {
     FramesFixture f;
-    f.service().parked_frames[7] = service::ParkedFrame{7, 100, 0, 25, 800, 600};
-    f.service().parked_frames[8] = service::ParkedFrame{8, 999, 0, 25, 800, 600};  // another process
+    f.service().parked_frames[7] = formats::ParkedFrame{7, 100, 0, 25, 800, 600};
+    f.service().parked_frames[8] = formats::ParkedFrame{8, 999, 0, 25, 800, 600};  // another process
     Entity app = f.model.application(5);
     Entity parked = f.model.window(app, 7, frame_of(3000, 25, 800, 600)).first;
     Entity other = f.model.window(app, 8, frame_of(40, 40, 100, 100)).first;

@@ -13,7 +13,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/tests/engine_on_desktop.h"
-#include "engine/service/parked_frames.h"
+#include "engine/formats/parked_frames.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::session {
@@ -49,7 +49,7 @@ TEST(ExitOnDesktop, MovedWindowsGoBackAndOnlyTheirParkedRecordsGo) {
     const Entity strip = strip_holding(e.world(), e.window("Recents"));
     ASSERT_TRUE(e.world().has<FixedProjection>(strip));
     for (const auto& [entity, id] : managed) EXPECT_NE(e.frame_of(id), e.frames_at_start.at(id)) << id << " was moved";
-    ASSERT_EQ(service::load_parked_frames(e.parked_file).size(), managed.size());
+    ASSERT_EQ(formats::load_parked_frames(e.parked_file).size(), managed.size());
 
     // One window's app no longer lets it be resized, so it cannot go back.
     const macos::WindowId stuck = e.id_of("Start Page");
@@ -59,10 +59,10 @@ TEST(ExitOnDesktop, MovedWindowsGoBackAndOnlyTheirParkedRecordsGo) {
     for (const auto& [entity, id] : managed)
         if (id != stuck) EXPECT_EQ(e.frame_of(id), e.frames_at_start.at(id)) << id << " is back";
     EXPECT_NE(e.frame_of(stuck), e.frames_at_start.at(stuck));
-    const service::ParkedFrames kept = service::load_parked_frames(e.parked_file);
+    const formats::ParkedFrames kept = formats::load_parked_frames(e.parked_file);
     ASSERT_EQ(kept.size(), 1u) << "only the window that is not back keeps its record";
     EXPECT_TRUE(kept.contains(std::int32_t(stuck)));
-    EXPECT_EQ(service::process_parked_frames().try_copy()->size(), 1u);
+    EXPECT_EQ(formats::process_parked_frames().try_copy()->size(), 1u);
 }
 
 TEST(ExitOnDesktop, AWindowDraggedSinceTheEngineLastLookedStillGoesBack) {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/layout/geometry.h"
+#include "engine/core/geometry.h"
 
-namespace korvix_engine::service {
+namespace korvix_engine::formats {
 
 struct ParkedFrame {
     std::int32_t window_id = 0;
@@ -53,17 +53,17 @@ ParkedFrames load_parked_frames(const std::filesystem::path& path);
 
 // The record's rectangle with its corners in order (a negative width or height
 // spans to the left of or above the recorded corner).
-layout::Rect parked_rect(const ParkedFrame& record);
+core::Rect parked_rect(const ParkedFrame& record);
 
 // The record of a window coming under management, taken out of `parked` so it
 // is used once: only when the window's process (read only when a record
 // exists; none when it cannot be read) matches the record's. A mismatch keeps
 // the record.
-std::optional<layout::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t window_id,
+std::optional<core::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t window_id,
                                               const std::function<std::optional<std::int32_t>()>& read_pid);
 
 // The record of a managed window from its saved frame.
-ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const layout::Rect& saved);
+ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const core::Rect& saved);
 
 // The process-wide copy of the last recorded list, for the fatal-error hook
 // (which runs on any thread and must never wait) and the exit teardown.
@@ -112,4 +112,4 @@ korvix::Status store_parked_frames(const std::filesystem::path& path, std::span<
 korvix::Status release_restored_frames(const std::filesystem::path& path, ParkedFrameList& shared,
                                        std::span<const std::int32_t> restored_window_ids);
 
-}  // namespace korvix_engine::service
+}  // namespace korvix_engine::formats

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/service/parked_frames.h"
-#include "engine/service/tests/service_test_support.h"
+#include "engine/formats/parked_frames.h"
+#include "engine/formats/tests/scratch_folder.h"
 
-namespace korvix_engine::service {
+namespace korvix_engine::formats {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 void write_file(const std::filesystem::path& path, std::string_view text) { std::ofstream(path) << text; }
 
@@ -72,7 +72,7 @@ TEST(ParkedFramesFile, ReaderTable) {
 }
 
 TEST(ParkedFramesFile, LoadingKeepsTheLaterOfTwoEqualIdsAndIgnoresBadFiles) {
-    TempFolder folder;
+    ScratchFolder folder;
     const auto path = parked_path_for(folder / "engine-config.json");
     EXPECT_EQ(path.filename(), "engine-config.parked.json");
     EXPECT_TRUE(load_parked_frames(path).empty()) << "missing file";
@@ -106,18 +106,18 @@ TEST(TakeParkedFrame, OnlyTheSameWindowOfTheSameProcessTakesItsRecordOnce) {
     auto rect = take_parked_frame(parked, 120, pid(501));
     ASSERT_TRUE(rect);
     // A negative width spans to the left of the recorded corner.
-    EXPECT_EQ(*rect, (layout::Rect{{60, 50}, {100, 80}}));
+    EXPECT_EQ(*rect, (core::Rect{{60, 50}, {100, 80}}));
     EXPECT_TRUE(parked.empty());
     EXPECT_FALSE(take_parked_frame(parked, 120, pid(501)));
 }
 
 TEST(ParkedFrameFor, RecordsTheSavedFramesCornerAndSize) {
-    EXPECT_EQ(parked_frame_for(7, 42, layout::Rect{{-100, 25}, {700, 625}}), (ParkedFrame{7, 42, -100, 25, 800, 600}));
+    EXPECT_EQ(parked_frame_for(7, 42, core::Rect{{-100, 25}, {700, 625}}), (ParkedFrame{7, 42, -100, 25, 800, 600}));
 }
 
 class ParkedFrameRecorderTest : public ::testing::Test {
 protected:
-    TempFolder folder_;
+    ScratchFolder folder_;
     std::filesystem::path path_ = folder_ / "engine-config.parked.json";
     ParkedFrameList shared_;
     ParkedFrameRecorder recorder_{path_, shared_};
@@ -172,4 +172,4 @@ TEST_F(ParkedFrameRecorderTest, ExitKeepsTheRecordsOfWindowsThatWereNotPutBack) 
 }
 
 }  // namespace
-}  // namespace korvix_engine::service
+}  // namespace korvix_engine::formats

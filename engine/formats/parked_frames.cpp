@@ -1,4 +1,4 @@
-#include "engine/service/parked_frames.h"
+#include "engine/formats/parked_frames.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
-namespace korvix_engine::service {
+namespace korvix_engine::formats {
 
 namespace {
 
@@ -79,7 +79,7 @@ korvix::Result<std::vector<ParkedFrame>> parse_parked_frames(std::string_view te
 
 ParkedFrames load_parked_frames(const std::filesystem::path& path) {
     ParkedFrames parked;
-    auto bytes = formats::read_file_bytes(path);
+    auto bytes = read_file_bytes(path);
     if (!bytes) return parked;
     auto records = parse_parked_frames(*bytes);
     if (!records) return parked;
@@ -87,26 +87,26 @@ ParkedFrames load_parked_frames(const std::filesystem::path& path) {
     return parked;
 }
 
-layout::Rect parked_rect(const ParkedFrame& record) {
-    const std::int32_t far_x = layout::add_sat(record.x, record.width);
-    const std::int32_t far_y = layout::add_sat(record.y, record.height);
+core::Rect parked_rect(const ParkedFrame& record) {
+    const std::int32_t far_x = core::add_sat(record.x, record.width);
+    const std::int32_t far_y = core::add_sat(record.y, record.height);
     return {{std::min(record.x, far_x), std::min(record.y, far_y)},
             {std::max(record.x, far_x), std::max(record.y, far_y)}};
 }
 
-std::optional<layout::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t window_id,
+std::optional<core::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t window_id,
                                               const std::function<std::optional<std::int32_t>()>& read_pid) {
     auto found = parked.find(window_id);
     if (found == parked.end()) return std::nullopt;
     auto pid = read_pid();
     if (!pid || *pid != found->second.pid) return std::nullopt;
-    layout::Rect rect = parked_rect(found->second);
+    core::Rect rect = parked_rect(found->second);
     parked.erase(found);
     return rect;
 }
 
-ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const layout::Rect& saved) {
-    return {window_id, pid, saved.min.x, saved.min.y, layout::width_of(saved), layout::height_of(saved)};
+ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const core::Rect& saved) {
+    return {window_id, pid, saved.min.x, saved.min.y, core::width_of(saved), core::height_of(saved)};
 }
 
 void ParkedFrameList::replace(std::vector<ParkedFrame> records) {
@@ -149,7 +149,7 @@ void ParkedFrameRecorder::record(std::vector<ParkedFrame> records) {
 }
 
 korvix::Status store_parked_frames(const std::filesystem::path& path, std::span<const ParkedFrame> records) {
-    if (!records.empty()) return formats::write_atomically(path, parked_frames_to_json(records));
+    if (!records.empty()) return write_atomically(path, parked_frames_to_json(records));
     std::error_code error;
     std::filesystem::remove(path, error);
     if (error) return korvix::fail(korvix::os_error_text(error.value()));
@@ -161,4 +161,4 @@ korvix::Status release_restored_frames(const std::filesystem::path& path, Parked
     return store_parked_frames(path, shared.remove_windows(restored_window_ids));
 }
 
-}  // namespace korvix_engine::service
+}  // namespace korvix_engine::formats
