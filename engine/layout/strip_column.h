@@ -15,7 +15,7 @@
 
 namespace korvix_engine::layout {
 
-using Entity = ::ecs::Entity;
+using ::ecs::Entity;
 using WindowSet = std::unordered_set<Entity>;
 
 // A row of a Stack column: one window, or a tab group.
