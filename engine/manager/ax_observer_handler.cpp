@@ -92,14 +92,14 @@ EngineResult<std::vector<std::string>> AxObserverHandler::add_observer(
     std::vector<std::string> refused;
     bool any_registered = false;
     for (const auto notification : notifications) {
-        spdlog::debug("adding {} {} {}", notification, platform::kAxWrapperDebug, observer);
+        spdlog::debug("adding {} {} {}", notification, platform::kAxElementDebug, observer);
         const macos::AxError result = ax.observer_add_notification(observer_, element, notification, context);
         if (result == macos::ax_error::success || result == macos::ax_error::notification_already_registered) {
             any_registered = true;
         } else if (result == macos::ax_error::cannot_complete) {
             refused.emplace_back(notification);
         } else {
-            spdlog::error("error adding {} {} {}: {}", notification, platform::kAxWrapperDebug, observer, result);
+            spdlog::error("error adding {} {} {}: {}", notification, platform::kAxElementDebug, observer, result);
         }
     }
     if (!any_registered)
@@ -118,10 +118,10 @@ void AxObserverHandler::remove_observer(ObserverKey key, const macos::AxElement&
     auto& ax = ports_.accessibility();
     const std::string observer = platform::handle_text(observer_.id);
     for (const auto notification : notifications) {
-        spdlog::debug("removing {} {} {}", notification, platform::kAxWrapperDebug, observer);
+        spdlog::debug("removing {} {} {}", notification, platform::kAxElementDebug, observer);
         const macos::AxError result = ax.observer_remove_notification(observer_, element, notification);
         if (result != macos::ax_error::success)
-            spdlog::debug("error removing {} {} {}: {}", notification, platform::kAxWrapperDebug, observer, result);
+            spdlog::debug("error removing {} {} {}: {}", notification, platform::kAxElementDebug, observer, result);
     }
 }
 

@@ -270,7 +270,7 @@ EngineResult<macos::Pid> WindowOS::pid() const {
     if (const auto cached = pid_.get()) return *cached;
     const auto result = ports_.accessibility().element_pid(element_);
     if (result.error != macos::ax_error::success || result.pid == 0)
-        return korvix::fail(EngineError::invalid_input("can not get pid from AXUIWrapper."));
+        return korvix::fail(EngineError::invalid_input("can not get pid from AxElement."));
     return pid_.set(result.pid);
 }
 

@@ -9,7 +9,7 @@ EngineError macos_error(std::string_view operation, std::int64_t code) {
 }
 
 EngineError nullptr_passed() {
-    return EngineError::invalid_input(fmt::format("{}: nullptr passed.", kAxWrapperFromPtr));
+    return EngineError::invalid_input(fmt::format("{}: nullptr passed.", kAxElementPath));
 }
 
 EngineError unable_to_get_window_id(std::uintptr_t element_address) {

@@ -10,16 +10,16 @@
 
 namespace korvix_engine::platform {
 
-// The owned accessibility element wrapper refuses a null element.
-inline constexpr std::string_view kAxWrapperFromPtr = "korvix_engine::util::AXUIWrapper::from_ptr";
-// The debug form of an element in log and error texts: the wrapper's type name.
-inline constexpr std::string_view kAxWrapperDebug = "AXUIWrapper";
+// An accessibility element that was required and is missing.
+inline constexpr std::string_view kAxElementPath = "korvix_engine::platform::macos::AxElement";
+// How log and error texts show an element: its type's name.
+inline constexpr std::string_view kAxElementDebug = "AxElement";
 // Reading a window number from an accessibility element.
 inline constexpr std::string_view kAxWindowId = "korvix_engine::manager::windows::ax_window_id";
 
 // Generic "<operation>: MacOS Error Code: <code>".
 EngineError macos_error(std::string_view operation, std::int64_t code);
-// InvalidInput "korvix_engine::util::AXUIWrapper::from_ptr: nullptr passed."
+// InvalidInput "korvix_engine::platform::macos::AxElement: nullptr passed."
 EngineError nullptr_passed();
 // InvalidInput "korvix_engine::manager::windows::ax_window_id: Unable to get window id
 // from element 0x<address>."

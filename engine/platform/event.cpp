@@ -92,7 +92,7 @@ struct FieldText {
         return psn_field(e.psn);
     }
     std::string operator()(const events::WindowCreated&) const {
-        return " { element: AXUIWrapper }";
+        return " { element: AxElement }";
     }
     std::string operator()(const events::WindowDestroyed& e) const {
         return fmt::format(" {{ window_id: {}, source: {} }}", e.window_id, source_text(e.source));

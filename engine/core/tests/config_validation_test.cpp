@@ -67,7 +67,7 @@ TEST(ConfigValidate, RangesAndFormsAtTheirBoundaries) {
          "rules: at most 256 rules are allowed"},
         {"129 actions", [](Config& c) { for (int i = 0; i < 74; ++i) c.shortcuts["x" + std::to_string(i)]; },
          "shortcuts: at most 128 actions are allowed"},
-        // Check order: layoutSlots (step 2) before gap (step 5).
+        // layoutSlots is checked before gap.
         {"two faults", [](Config& c) { c.gap = 99; c.layout_slots = 9; }, "layoutSlots: must be between 1 and 4"},
         {"rules before shortcuts",
          [](Config& c) { c.shortcuts["nope"]; c.rules.push_back(Rule{}); },

@@ -1,15 +1,13 @@
 #pragma once
 // build_app: the prepared engine (files written, environment published, event
-// channel made) becomes one application, ready to run on the main thread:
-//   1-5   the accessibility time-out, the window-id resolver thread, the
-//         window-manager interface and the configuration-file watch;
-//   6-12  the application: minimal plugins, the Event queue, the first
-//         resources, the nine plugins, and the runner;
-//   13-19 the platform start: trust, separate Spaces, the TOML configuration,
-//         InitialConfig, the six event sources in order, ProcessesLoaded, the
-//         status item;
-//   20-23 the main-thread resources, the snippet form, the saved session and
-//         LowPowerMode.
+// channel made) becomes one application, ready to run on the main thread. In
+// order: the accessibility time-out, the window-id resolver thread, the
+// window-manager interface and the configuration-file watch; the application
+// with its minimal plugins, the Event queue, the first resources, the nine
+// plugins and the runner; the platform start (trust, separate Spaces, the TOML
+// configuration, InitialConfig, the six event sources in order,
+// ProcessesLoaded, the status item); then the main-thread resources, the
+// snippet form, the saved session and LowPowerMode.
 // The first failure is returned and everything built so far is released.
 
 #include <filesystem>

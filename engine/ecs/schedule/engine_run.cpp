@@ -52,7 +52,7 @@ bool is_schema_one(std::string_view text) {
     return version && version->kind() == korvix::json::Value::Kind::Unsigned && version->as_unsigned() == 1;
 }
 
-// Steps 1-2: the folder exists; a new one is private to the user.
+// The configuration folder exists; a new one is private to the user.
 korvix::Result<void, EngineError> prepare_folder(const fs::path& folder) {
     std::error_code error;
     if (fs::exists(folder, error)) return {};
@@ -63,7 +63,7 @@ korvix::Result<void, EngineError> prepare_folder(const fs::path& folder) {
     return {};
 }
 
-// Steps 4-7: the configuration (defaults when the file is missing) and its TOML form.
+// The configuration (defaults when the file is missing) and its TOML form.
 korvix::Result<std::pair<core::Config, std::string>, EngineError> load_configuration(
     const RunPaths& paths, config::KeyboardLayoutService& layouts) {
     core::Config configuration = core::Config::default_config();

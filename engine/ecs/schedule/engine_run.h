@@ -1,17 +1,16 @@
 #pragma once
-// `korvix-engine run --socket S --config C`: the engine itself.
-//   0      the socket path's start-up lock, held until the engine ends: a
-//          second engine at the same path stops here, before it writes a file;
-//   1-11   the configuration folder (made 0700 when missing), the configuration
-//          read, normalised and written back (a schema-1 file kept once as
-//          ".v1.bak"), its TOML form beside it, the process-wide flags and the
-//          environment (ONDRIK_CONFIG, KORVIX_STATE_PATH);
-//   12     the desktop and the Accessibility permission (77 without it);
-//   13-16  the event channel, the signal and parent watchers, the socket server;
-//   17-25  profiles, application assembly, the service state, the crash hook,
-//          the service chains;
-//   26-28  the main loop until exit, then the socket this process bound goes.
-// Errors of steps 1 to 18 are logged as "engine failed to run: ..." and returned.
+// `korvix-engine run --socket S --config C`: the engine itself, in order:
+// the configuration folder (made 0700 when missing); the socket path's
+// start-up lock, held until the engine ends (a second engine at the same path
+// stops there, before it writes a file); the configuration read, normalised
+// and written back (a schema-1 file kept once as ".v1.bak"), its TOML form
+// beside it, the process-wide flags and the environment (ONDRIK_CONFIG,
+// KORVIX_STATE_PATH); the desktop and the Accessibility permission (77 without
+// it); the event channel, the signal and parent watchers, the socket server;
+// profiles, application assembly, the service state, the crash hook, the
+// service chains; the main loop until exit, then the socket this process bound
+// goes. Every error is logged as "engine failed to run: ..." and returned; a
+// missing permission is an exit status instead.
 
 #include <filesystem>
 #include <functional>
