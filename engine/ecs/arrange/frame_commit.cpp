@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "base/spdlog.h"
-#include "engine/ecs/arrange/frame_motion.h"
+#include "engine/layout/frame_motion.h"
 
 namespace korvix_engine::arrange {
 
@@ -26,12 +26,12 @@ void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, con
                          const std::optional<ecs::Res<config::Config>>& config, ecs::Commands& commands,
                          const char* verb, ToPoint to_point, FromPoint from_point) {
     if (query.is_empty()) return;
-    const float a = blend_factor(animation_speed(config), time.delta_seconds());
+    const float a = layout::blend_factor(animation_speed(config), time.delta_seconds());
     const bool tracing = spdlog::should_log(spdlog::level::trace);
     for (auto [entity, value, marker] : query) {
         const layout::Point current = to_point(value.get());
         const layout::Point target = to_point(marker);
-        const AnimationStep step = animation_step(current, target, a);
+        const layout::AnimationStep step = layout::animation_step(current, target, a);
         if (tracing)
             spdlog::trace("entity {} source {} dest {} t {:.3f} {} {}", entity.to_string(), point_text(current),
                           point_text(target), a, verb, point_text(step.point));
@@ -96,7 +96,7 @@ void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
     for (auto [entity, window, bounds, ratio] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
-        ratio.set_if_neq(model::WidthRatio{width_share(bounds.width, display_width)});
+        ratio.set_if_neq(model::WidthRatio{layout::width_share(bounds.width, display_width)});
         window->resize(bounds.width, bounds.height);
     }
 }
@@ -108,7 +108,7 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
     for (auto [entity, window, position, verify] : checked) {
         std::optional<layout::Point> real;
         if (auto frame = window->update_frame()) real = frame->min;
-        const VerifyStep step = verify_step(real, {position.x, position.y}, verify.get().attempts);
+        const layout::VerifyStep step = layout::verify_step(real, {position.x, position.y}, verify.get().attempts);
         if (step.resend) window->reposition(position.x, position.y);
         if (step.done)
             commands.entity(entity).try_remove<model::VerifyWindowPosition>();

@@ -7,7 +7,7 @@
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
-#include "engine/ecs/arrange/frame_motion.h"
+#include "engine/layout/frame_motion.h"
 #include "engine/layout/column_widening.h"
 
 namespace korvix_engine::intake {
@@ -91,7 +91,7 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
         if (!frame) continue;
         const Size asked{bounds.get().width, bounds.get().height};
         const Size real{layout::width_of(*frame), layout::height_of(*frame)};
-        if (arrange::resize_landed(asked, real)) continue;
+        if (layout::resize_landed(asked, real)) continue;
 
         std::string title = window->title().value_or(std::string());
         spdlog::debug("window '{}'({}) did not fully resized to {}, was {} instead", title, window->id(),
@@ -119,7 +119,7 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
         if (!follows_user(unmanaged) || moving != nullptr) return;
         auto frame = window->update_frame();
         if (!frame) return;
-        const Point origin = arrange::spanned_origin({position.get().x, position.get().y},
+        const Point origin = layout::spanned_origin({position.get().x, position.get().y},
                                             {bounds.get().width, bounds.get().height});
         if (frame->min != origin) *position = model::Position{frame->min.x, frame->min.y};
     });
@@ -138,7 +138,7 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
         if (!frame) return;
         const std::int32_t w = layout::width_of(*frame), h = layout::height_of(*frame);
         const std::int32_t w0 = std::abs(bounds.get().width), h0 = std::abs(bounds.get().height);
-        const Point origin0 = arrange::spanned_origin({position.get().x, position.get().y},
+        const Point origin0 = layout::spanned_origin({position.get().x, position.get().y},
                                              {bounds.get().width, bounds.get().height});
 
         const std::optional<StripHit> hit_strip = strip_holding(strips, entity);

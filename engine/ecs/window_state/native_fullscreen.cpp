@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "engine/ecs/arrange/frame_motion.h"
+#include "engine/layout/frame_motion.h"
 #include "engine/ecs/window_state/fullscreen_return.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/manager/display.h"
@@ -62,7 +62,7 @@ std::optional<model::PreviousManagedStrip> take_out_of_strips(TiledStrips& strip
 }  // namespace native_fullscreen_detail
 
 
-void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
+void track_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
@@ -138,7 +138,7 @@ void finish_fullscreen_exit(ecs::Query<Entity, model::Window, ecs::Mut<model::Fu
         const std::int32_t w = layout::width_of(settled), h = layout::height_of(settled);
         position.set_if_neq(model::Position{settled.min.x, settled.min.y});
         bounds.set_if_neq(model::Bounds{w, h});
-        ratio.set_if_neq(model::WidthRatio{arrange::width_share(w, layout::width_of(display.bounds))});
+        ratio.set_if_neq(model::WidthRatio{layout::width_share(w, layout::width_of(display.bounds))});
 
         auto changes = commands.entity(entity);
         changes.try_remove<model::FullscreenExclusion, model::FullscreenLeaving>();

@@ -1,10 +1,10 @@
-#include "engine/ecs/arrange/frame_motion.h"
+#include "engine/layout/frame_motion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-namespace korvix_engine::arrange {
+namespace korvix_engine::layout {
 
 float blend_factor(double speed, double dt_seconds) {
     if (!(dt_seconds > 0)) return 0.0f;
@@ -45,4 +45,4 @@ double width_share(std::int32_t width, std::int32_t display_width) {
     return static_cast<double>(width) / static_cast<double>(display_width < 2 ? 1 : display_width);
 }
 
-}  // namespace korvix_engine::arrange
+}  // namespace korvix_engine::layout

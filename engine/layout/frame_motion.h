@@ -9,7 +9,7 @@
 
 #include "engine/layout/geometry.h"
 
-namespace korvix_engine::arrange {
+namespace korvix_engine::layout {
 
 // The share of the remaining way one frame covers: 1 − e^(−speed·dt), within
 // 0 … 1, as the 32-bit real the step blends with. A speed that is not positive
@@ -21,14 +21,14 @@ float blend_factor(double speed, double dt_seconds);
 inline constexpr float arrival_distance = 5.0f;
 
 struct AnimationStep {
-    layout::Point point;
+    Point point;
     bool arrived = false;  // `point` is the target; the request is done
 };
 
 // One step from `current` toward `target` with blend factor `a`, per axis in
 // 32-bit reals: target·a + current·(1 − a). Arrives within arrival_distance;
 // otherwise each coordinate is rounded half away from zero.
-AnimationStep animation_step(layout::Point current, layout::Point target, float a);
+AnimationStep animation_step(Point current, Point target, float a);
 
 // One frame of a position check: the window's real origin as read (none when
 // the read failed) against the model's, with the re-sends still allowed.
@@ -37,17 +37,17 @@ struct VerifyStep {
     bool done = false;         // stop checking this window
     std::uint8_t remaining = 0;  // the count left when not done
 };
-VerifyStep verify_step(std::optional<layout::Point> real_origin, layout::Point wanted, std::uint8_t remaining);
+VerifyStep verify_step(std::optional<Point> real_origin, Point wanted, std::uint8_t remaining);
 
 // A resize landed when the real size is within 1 point of the asked size on both axes.
-bool resize_landed(layout::Size asked, layout::Size real);
+bool resize_landed(Size asked, Size real);
 
 // The top-left corner of the rectangle spanned by `position` and `position` +
 // `size` (a negative size spans leftwards or upwards).
-layout::Point spanned_origin(layout::Point position, layout::Size size);
+Point spanned_origin(Point position, Size size);
 
 // A window's width as a share of a display width; a display narrower than 2
 // points counts as 1 point wide, so the share stays finite.
 double width_share(std::int32_t width, std::int32_t display_width);
 
-}  // namespace korvix_engine::arrange
+}  // namespace korvix_engine::layout

@@ -5,12 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ecs/arrange/frame_motion.h"
+#include "engine/layout/frame_motion.h"
 
-namespace korvix_engine::arrange {
+namespace korvix_engine::layout {
 namespace {
-
-using layout::Point;
 
 TEST(BlendFactor, CoversTheFrameShareOfTheWayAndNeverFreezes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -91,4 +89,4 @@ TEST(ResizeReadback, OnePointIsLandedTwoIsNot) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::arrange
+}  // namespace korvix_engine::layout
