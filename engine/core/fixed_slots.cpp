@@ -1,4 +1,4 @@
-#include "engine/core/fixed_layout.h"
+#include "engine/core/fixed_slots.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/fixed_layout.h"
+#include "engine/core/fixed_slots.h"
 
 namespace korvix_engine::layout {
 

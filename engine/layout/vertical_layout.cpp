@@ -33,7 +33,7 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
             auto info = window(w);
             if (!info) return;
             if (!info->preferred) {
-                PreferredDimensions added{info->bounds ? std::optional(info->bounds->width) : std::nullopt, half};
+                PreferredExtents added{info->bounds ? std::optional(info->bounds->width) : std::nullopt, half};
                 out.added_preferred.emplace_back(w, added);
                 info->preferred = added;
             }

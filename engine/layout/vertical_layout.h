@@ -20,16 +20,17 @@ struct VerticalLayoutState {
     friend bool operator==(const VerticalLayoutState&, const VerticalLayoutState&) = default;
 };
 
-struct PreferredDimensions {
+// The width and height a window prefers, each where one is known.
+struct PreferredExtents {
     std::optional<std::int32_t> width;
     std::optional<std::int32_t> height;
-    friend bool operator==(const PreferredDimensions&, const PreferredDimensions&) = default;
+    friend bool operator==(const PreferredExtents&, const PreferredExtents&) = default;
 };
 
 // What the layout needs of one window; none when it no longer exists.
 struct VerticalWindow {
     std::optional<Size> bounds;
-    std::optional<PreferredDimensions> preferred;
+    std::optional<PreferredExtents> preferred;
     std::int32_t height_floor = 0;
 };
 using VerticalWindowLookup = FunctionRef<std::optional<VerticalWindow>(Entity)>;
@@ -55,7 +56,7 @@ struct VerticalLayoutResult {
     std::int32_t offset = 0;  // the strip's new Position y (x is the usable left)
     std::vector<VerticalFrame> frames;
     // Windows that had no preferred dimensions and get these.
-    std::vector<std::pair<Entity, PreferredDimensions>> added_preferred;
+    std::vector<std::pair<Entity, PreferredExtents>> added_preferred;
     VerticalLayoutState state;
 };
 

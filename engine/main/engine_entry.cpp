@@ -5,7 +5,7 @@
 #include "engine/core/keyboard_layout.h"
 #include "engine/main/error_report.h"
 #include "engine/main/logging.h"
-#include "engine/main/run_engine.h"
+#include "engine/main/run_command.h"
 #include "engine/main/validate_config.h"
 
 namespace korvix_engine::main {
@@ -19,7 +19,7 @@ struct Serve {
     std::ostream& err;
     const EntryServices& services;
 
-    EntryOutcome operator()(const SubCmd::Run& run) const { return run_engine(run, services.keyboard_layouts); }
+    EntryOutcome operator()(const SubCmd::Run& run) const { return run_command(run, services.keyboard_layouts); }
 
     EntryOutcome operator()(const SubCmd::ValidateConfig& validate) const {
         if (services.keyboard_layouts != nullptr) {

@@ -1,4 +1,4 @@
-#include "engine/main/run_engine.h"
+#include "engine/main/run_command.h"
 
 #include "engine/ecs/schedule/engine_run.h"
 #include "engine/manager/panic_restore.h"
@@ -22,8 +22,8 @@ schedule::RunEnvironment process_run_environment() {
 
 }  // namespace
 
-korvix::Result<int, core::EngineError> run_engine(const SubCmd::Run& command,
-                                                  config::KeyboardLayoutService* keyboard_layouts) {
+korvix::Result<int, core::EngineError> run_command(const SubCmd::Run& command,
+                                                   config::KeyboardLayoutService* keyboard_layouts) {
     schedule::RunEnvironment environment = process_run_environment();
     environment.keyboard_layouts = keyboard_layouts;
     return schedule::run_engine(command.socket, command.config, environment);

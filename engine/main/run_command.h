@@ -3,7 +3,7 @@
 // publishes the TOML and session paths in the environment, checks the
 // Accessibility permission, starts the watcher threads and the socket server,
 // assembles the application and runs it on the main thread until shutdown
-// (the engine's start-up, engine/ecs/engine_run.h).
+// (the engine's start-up, engine/ecs/schedule/engine_run.h).
 
 #include "base/result.h"
 #include "engine/core/engine_error.h"
@@ -18,7 +18,7 @@ namespace korvix_engine::main {
 // The exit status of a run that ended without an error: 0, or 77 when the
 // Accessibility permission is missing. Key names in bindings resolve through
 // `keyboard_layouts`; null: the US layout.
-korvix::Result<int, core::EngineError> run_engine(const SubCmd::Run& command,
-                                                  config::KeyboardLayoutService* keyboard_layouts = nullptr);
+korvix::Result<int, core::EngineError> run_command(const SubCmd::Run& command,
+                                                   config::KeyboardLayoutService* keyboard_layouts = nullptr);
 
 }  // namespace korvix_engine::main

@@ -20,8 +20,8 @@ namespace vertical_strip_detail {
 using model::Entity;
 
 // The stored preference, with 0 (or less) read as "not set".
-layout::PreferredDimensions preference_of(const model::PreferredDimensions& stored) {
-    layout::PreferredDimensions out;
+layout::PreferredExtents preference_of(const model::PreferredDimensions& stored) {
+    layout::PreferredExtents out;
     if (stored.width > 0) out.width = stored.width;
     if (stored.height > 0) out.height = stored.height;
     return out;

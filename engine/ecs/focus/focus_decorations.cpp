@@ -80,7 +80,7 @@ std::optional<RuleRadius> rule_radius(const config::Config& config, const manage
 }  // namespace focus_decorations_detail
 
 
-void update_focus_decorations(ActiveStripForDecorations active, FocusedForDecorations focused,
+void update_overlays(ActiveStripForDecorations active, FocusedForDecorations focused,
                               ecs::Query<model::Application> applications,
                               std::optional<ecs::Res<config::Config>> config,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,

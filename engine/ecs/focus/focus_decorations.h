@@ -34,7 +34,7 @@ using ActiveStripForDecorations =
 using FocusedForDecorations = ecs::Query<Entity, model::Window, model::Position, model::Bounds,
                                          ecs::Maybe<ecs::ChildOf>, ecs::With<model::FocusedMarker>>;
 
-void update_focus_decorations(ActiveStripForDecorations active, FocusedForDecorations focused,
+void update_overlays(ActiveStripForDecorations active, FocusedForDecorations focused,
                               ecs::Query<model::Application> applications,
                               std::optional<ecs::Res<config::Config>> config,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,

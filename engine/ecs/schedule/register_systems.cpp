@@ -55,7 +55,7 @@ void register_systems(ecs::App& app) {
     app.add_systems(
         Phase::Update,
         group(system("finish_fullscreen_exit", window_state::finish_fullscreen_exit).after("track_native_fullscreen"),
-              system("track_native_fullscreen", window_state::detect_native_fullscreen)
+              system("track_native_fullscreen", window_state::track_native_fullscreen)
                   .before("finish_setup")
                   .before("window_resized_update_frame")
                   .before("window_moved_update_frame")
@@ -107,14 +107,14 @@ void register_systems(ecs::App& app) {
                     system("commit_window_size", arrange::commit_window_size)
                         .run_if(not_initializing())
                         .run_if(not_paused())),
-              chain(system("update_overlays", focus::update_focus_decorations)
+              chain(system("update_overlays", focus::update_overlays)
                         .run_if(decorations_active())
                         .run_if(not_paused())
                         .run_if(overlay_refresh_needed())
                         .after("animate_entities")
                         .after("animate_resize_entities"),
                     system("show_flash_messages", service::show_flash_messages)),
-              system("update_menu_bar", service::refresh_menu_bar).run_if(menu_refresh_needed())));
+              system("update_menu_bar", service::update_menu_bar).run_if(menu_refresh_needed())));
 }
 
 }  // namespace korvix_engine::schedule

@@ -10,7 +10,7 @@
 
 namespace korvix_engine::service {
 
-void refresh_menu_bar(
+void update_menu_bar(
     ecs::Query<model::Display, ecs::Maybe<model::DockPosition>, ecs::With<model::ActiveDisplayMarker>>
         active_display,
     ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strip,
@@ -20,7 +20,7 @@ void refresh_menu_bar(
     auto display = active_display.single();
     auto strip = active_strip.single();
     if (!display || !strip) {
-        std::string message = "refresh_menu_bar: " + (!display ? display.error().message : strip.error().message);
+        std::string message = "update_menu_bar: " + (!display ? display.error().message : strip.error().message);
         commands.queue([message = std::move(message)](ecs::World& world) { world.report_error(message); });
         return;
     }

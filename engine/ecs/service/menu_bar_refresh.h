@@ -12,7 +12,7 @@
 
 namespace korvix_engine::service {
 
-void refresh_menu_bar(
+void update_menu_bar(
     ecs::Query<model::Display, ecs::Maybe<model::DockPosition>, ecs::With<model::ActiveDisplayMarker>>
         active_display,
     ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strip,

@@ -120,10 +120,10 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
 
 void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip, const layout::Rect& display_bounds,
                             const std::unordered_map<ecs::Entity, layout::Size>& sizes,
-                            std::vector<ColumnExtent>& extents) {
+                            std::vector<ColumnWindows>& extents) {
     const bool horizontal = strip.axis == core::LayoutAxis::Horizontal;
     for (const layout::StripColumn& column : strip.columns) {
-        ColumnExtent extent;
+        ColumnWindows extent;
         extent.windows = column.windows();
         std::optional<layout::Size> own;
         if (!extent.windows.empty()) {

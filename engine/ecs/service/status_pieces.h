@@ -36,17 +36,17 @@ struct StripPlacement {
 void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
                      const StripPlacement& placement, korvix::json::Array& groups);
 
-struct ColumnExtent {
+struct ColumnWindows {
     std::vector<ecs::Entity> windows;  // in member order
     layout::Rect size;                 // anchored at the origin
     bool tabbed = false;               // the column's first window is in a tabbed stack
 };
 
-// Appends one extent per column: the column's size from its first window (the
+// Appends one record per column: its windows and the column's size from its first window (the
 // caller's size table first, else its Bounds) on the strip's own axis, and the
 // display's size across it (and on both axes when the window has no size).
 void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip, const layout::Rect& display_bounds,
                             const std::unordered_map<ecs::Entity, layout::Size>& sizes,
-                            std::vector<ColumnExtent>& extents);
+                            std::vector<ColumnWindows>& extents);
 
 }  // namespace korvix_engine::service

@@ -41,7 +41,7 @@ using TiledStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Without<model:
 // Notices windows entering or leaving native full screen: new windows, resized
 // windows, windows focused for the first time, and on a Space change the
 // windows already excluded, the focused one and those on a full-screen Space.
-void detect_native_fullscreen(ecs::MessageReader<platform::Event> events,
+void track_native_fullscreen(ecs::MessageReader<platform::Event> events,
                               std::optional<ecs::Res<service::ServiceState>> service,
                               std::optional<ecs::Res<model::WindowManager>> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,

@@ -56,7 +56,7 @@ TEST(VerticalStripLayout, RowsStackDownwardsAtHalfTheHeight) {
     EXPECT_EQ(frames[2].position, (Point{0, 485}));
     EXPECT_EQ(result.offset, 25);
     ASSERT_EQ(result.added_preferred.size(), 2u);
-    EXPECT_EQ(result.added_preferred[0].second, (PreferredDimensions{900, 460}));
+    EXPECT_EQ(result.added_preferred[0].second, (PreferredExtents{900, 460}));
 }
 
 TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimum) {
@@ -68,8 +68,8 @@ TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimum) {
     for (Case c : {Case{150, 0, 200}, Case{150, 600, 600}, Case{500, 0, 500}}) {
         Rows rows;
         rows.strip = strip_of({single(1), single(2)});
-        rows.windows[1] = {Size{900, 300}, PreferredDimensions{std::nullopt, c.preferred}, c.floor};
-        rows.windows[2] = {Size{900, 300}, PreferredDimensions{}, 0};
+        rows.windows[1] = {Size{900, 300}, PreferredExtents{std::nullopt, c.preferred}, c.floor};
+        rows.windows[2] = {Size{900, 300}, PreferredExtents{}, 0};
         auto frames = by_window(rows.layout(25));
         EXPECT_EQ(frames[2].layout_position.y, c.thickness);
         EXPECT_EQ(frames[2].bounds.height, 460);  // no preferred height: half the display
@@ -79,8 +79,8 @@ TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimum) {
 TEST(VerticalStripLayout, StackedWindowsShareTheRowSideBySide) {
     Rows rows;
     rows.strip = strip_of({stack({entry(1), entry(2)})});
-    rows.windows[1] = {Size{700, 300}, PreferredDimensions{}, 0};
-    rows.windows[2] = {Size{900, 300}, PreferredDimensions{}, 0};
+    rows.windows[1] = {Size{700, 300}, PreferredExtents{}, 0};
+    rows.windows[2] = {Size{900, 300}, PreferredExtents{}, 0};
     auto frames = by_window(rows.layout(25));
     EXPECT_EQ(frames[1].bounds.width, 700);
     EXPECT_EQ(frames[2].bounds.width, 812);
@@ -96,7 +96,7 @@ TEST(VerticalStripLayout, StackedWindowsShareTheRowSideBySide) {
 TEST(VerticalStripLayout, ScrollsOnlyWhenFocusOrMembershipChanged) {
     Rows rows;
     rows.strip = strip_of({single(1), single(2), single(3)});
-    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredDimensions{}, 0};
+    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredExtents{}, 0};
     rows.layout(25, 1);
     // Focus moves to the third row (920 … 1380): its bottom meets the usable bottom.
     auto moved = rows.layout(25, 3);
@@ -110,7 +110,7 @@ TEST(VerticalStripLayout, ScrollsOnlyWhenFocusOrMembershipChanged) {
 TEST(VerticalStripLayout, RowsOffTheDisplayKeepTenPointsVisible) {
     Rows rows;
     rows.strip = strip_of({single(1), single(2), single(3)});
-    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredDimensions{}, 0};
+    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredExtents{}, 0};
     auto frames = by_window(rows.layout(-500));
     EXPECT_EQ(frames[1].position.y, 25 + 10 - 460);  // wholly above: its lowest 10 points show
     EXPECT_EQ(frames[2].position.y, -40);

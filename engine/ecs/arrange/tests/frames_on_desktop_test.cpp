@@ -63,11 +63,11 @@ struct DesktopFrames : WithDesktop, testing::ClockedModelApp {
                                   ecs::system("verify_window_position", verify_window_position)),
                        ecs::chain(ecs::system("animate_resize_entities", animate_resize_entities),
                                   ecs::system("commit_window_size", commit_window_size)),
-                       ecs::chain(ecs::system("update_overlays", focus::update_focus_decorations)
+                       ecs::chain(ecs::system("update_overlays", focus::update_overlays)
                                       .after("animate_entities")
                                       .after("animate_resize_entities"),
                                   ecs::system("show_flash_messages", service::show_flash_messages)),
-                       ecs::system("update_menu_bar", service::refresh_menu_bar)));
+                       ecs::system("update_menu_bar", service::update_menu_bar)));
         const auto snapshot = desktop.desktop->snapshot();
         const macos::Rect bounds = snapshot.displays.front().bounds;
         display = model.display(snapshot.displays.front().id,

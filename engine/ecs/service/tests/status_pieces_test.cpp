@@ -129,7 +129,7 @@ TEST(StatusPieces, ColumnExtents) {
     strip.tabbed_stacks.insert(table);
     const std::unordered_map<Entity, layout::Size> sizes{{table, {-300, 200}}};
 
-    std::vector<ColumnExtent> horizontal;
+    std::vector<ColumnWindows> horizontal;
     collect_column_windows(m.world, strip, kDisplay, sizes, horizontal);
     ASSERT_EQ(horizontal.size(), 3u);
     EXPECT_EQ(horizontal[0].size, (layout::Rect{{0, 0}, {640, 1000}}));
@@ -139,7 +139,7 @@ TEST(StatusPieces, ColumnExtents) {
     EXPECT_EQ(horizontal[0].windows, (std::vector<Entity>{sized}));
 
     strip.axis = core::LayoutAxis::Vertical;
-    std::vector<ColumnExtent> vertical;
+    std::vector<ColumnWindows> vertical;
     collect_column_windows(m.world, strip, kDisplay, sizes, vertical);
     EXPECT_EQ(vertical[0].size, (layout::Rect{{0, 0}, {1600, 480}}));
     EXPECT_EQ(vertical[1].size, (layout::Rect{{0, 0}, {1600, 200}}));

@@ -26,7 +26,7 @@ struct FullscreenApp : testing::ClockedModelApp {
         app.add_systems(ecs::Phase::Update,
                         ecs::group(ecs::system("finish_fullscreen_exit", finish_fullscreen_exit)
                                        .after("track_native_fullscreen"),
-                                   ecs::system("track_native_fullscreen", detect_native_fullscreen)));
+                                   ecs::system("track_native_fullscreen", track_native_fullscreen)));
         config::InnerConfig inner;
         inner.options.new_window_width_ratio = new_window_ratio;
         app.insert_resource(config::Config(inner));
