@@ -10,6 +10,8 @@
 
 namespace korvix_engine::service {
 
+using ecs::Entity;
+
 namespace {
 
 constexpr std::int32_t kTabStripHeight = 28;
