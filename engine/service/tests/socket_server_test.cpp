@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
@@ -370,6 +372,10 @@ TEST_F(SocketServerTest, LongPollsWaitBesideOrdinaryRequests) {
 class NoFreeDescriptors {
 public:
     NoFreeDescriptors() {
+        // The undefined-behaviour sanitizer checks a logger's type the first
+        // time it is called and needs a free descriptor for that; the server
+        // logs its failed accept, so the check is made here while one is free.
+        spdlog::warn("the next accepts find no free descriptor: {}", std::string("none left"));
         ::getrlimit(RLIMIT_NOFILE, &saved_);
         const int lowest_free = ::dup(0);
         ::close(lowest_free);
