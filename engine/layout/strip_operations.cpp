@@ -129,9 +129,14 @@ void LayoutStrip::add_tab_to_group(Entity target, Entity new_window, bool in_fro
 }
 
 StripStatus LayoutStrip::add_tab(Entity target, Entity new_window) {
-    remove_window(new_window);
+    // Checked before anything moves: a refused call leaves the strip as it was.
     auto index = index_of(target);
     if (!index) return korvix::fail(std::move(index).error());
+    if (target == new_window)
+        return korvix::fail(core::EngineError::invalid_input(
+            "korvix_engine::ecs::layout::LayoutStrip::add_tab: window " + target.to_string() +
+            " can not be a tab of itself."));
+    remove_window(new_window);
     add_tab_to_group(target, new_window, /*in_front=*/true);
     return {};
 }

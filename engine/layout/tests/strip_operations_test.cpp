@@ -58,12 +58,21 @@ TEST(StripAddTab, NewTabsGoInFront) {
     EXPECT_EQ(describe(stacked), "{1, [4 2]}");
 }
 
-TEST(StripAddTab, MissingTargetFailsAfterTakingTheNewWindowOut) {
-    LayoutStrip strip = strip_of({single(1), single(2)});
-    auto status = strip.add_tab(win(7), win(2));
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().kind(), core::EngineError::Kind::NotFound);
-    EXPECT_EQ(describe(strip), "1");
+TEST(StripAddTab, ARefusedCallLeavesTheStripAsItWas) {
+    const struct {
+        std::uint32_t target, added;
+        core::EngineError::Kind kind;
+    } cases[] = {
+        {7, 2, core::EngineError::Kind::NotFound},      // no such target
+        {2, 2, core::EngineError::Kind::InvalidInput},  // a window is no tab of itself
+    };
+    for (const auto& c : cases) {
+        LayoutStrip strip = strip_of({single(1), stack({entry(2), entry(3)})});
+        auto status = strip.add_tab(win(c.target), win(c.added));
+        ASSERT_FALSE(status.ok()) << c.target;
+        EXPECT_EQ(status.error().kind(), c.kind) << c.target;
+        EXPECT_EQ(describe(strip), "1 | {2, 3}") << c.target;
+    }
 }
 
 TEST(StripGroupAsTabs, GroupStandsWhereItsFirstMemberStood) {

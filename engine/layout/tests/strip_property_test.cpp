@@ -76,9 +76,18 @@ std::vector<Entity> entities(const std::vector<std::uint32_t>& list) {
     return out;
 }
 
-// Applies one step; returns the windows the strip should then hold.
-std::set<std::uint32_t> apply(LayoutStrip& strip, const Op& op) {
+// What a step should leave: the windows the strip then holds, and whether the
+// step was refused (a refused step leaves the strip as it was).
+struct Outcome {
+    std::set<std::uint32_t> windows;
+    bool refused = false;
+};
+
+// Applies one step.
+Outcome apply(LayoutStrip& strip, const Op& op) {
     std::set<std::uint32_t> expected = window_set(strip);
+    bool refused = false;
+    auto note = [&refused](const StripStatus& status) { refused = !status.ok(); };
     const Entity a = win(op.a), b = win(op.b);
     switch (op.kind) {
         case OpKind::Append: strip.append_window(a); expected.insert(op.a); break;
@@ -90,10 +99,10 @@ std::set<std::uint32_t> apply(LayoutStrip& strip, const Op& op) {
         case OpKind::Remove: strip.remove_window(a); expected.erase(op.a); break;
         case OpKind::Move: strip.move_column(op.index % 4, op.index / 2); break;
         case OpKind::AddTab:
-            if (strip.add_tab(a, b).ok()) {
+            if (const StripStatus added = strip.add_tab(a, b); added.ok()) {
                 expected.insert(op.b);
             } else {
-                expected.erase(op.b);
+                refused = true;
             }
             break;
         case OpKind::GroupAsTabs:
@@ -104,11 +113,11 @@ std::set<std::uint32_t> apply(LayoutStrip& strip, const Op& op) {
             strip.insert_tabs_at(op.index, entities(op.list));
             expected.insert(op.list.begin(), op.list.end());
             break;
-        case OpKind::Stack: (void)strip.stack(a, op.side); break;
-        case OpKind::Merge: (void)strip.merge_into_previous(a); break;
-        case OpKind::Unstack: (void)strip.unstack(a); break;
-        case OpKind::UnstackToSide: (void)strip.unstack_to_side(a, op.side); break;
-        case OpKind::Toggle: (void)strip.toggle_tabbed_stack(a); break;
+        case OpKind::Stack: note(strip.stack(a, op.side)); break;
+        case OpKind::Merge: note(strip.merge_into_previous(a)); break;
+        case OpKind::Unstack: note(strip.unstack(a)); break;
+        case OpKind::UnstackToSide: note(strip.unstack_to_side(a, op.side)); break;
+        case OpKind::Toggle: refused = !strip.toggle_tabbed_stack(a).has_value(); break;
         case OpKind::AppendTabGroup:
             (void)strip.append_tab_group(entities(op.list));
             expected.insert(op.list.begin(), op.list.end());
@@ -124,17 +133,22 @@ std::set<std::uint32_t> apply(LayoutStrip& strip, const Op& op) {
             break;
         }
     }
-    return expected;
+    return {std::move(expected), refused};
 }
 
 std::optional<std::string> check(const std::vector<Op>& ops) {
     LayoutStrip strip;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        const std::set<std::uint32_t> expected = apply(strip, ops[i]);
+        const LayoutStrip before = strip;
+        const Outcome outcome = apply(strip, ops[i]);
+        if (outcome.refused && !(strip == before)) {
+            return "after step " + std::to_string(i) + ": a refused step changed " + describe(before) + " into " +
+                   describe(strip);
+        }
         if (auto broken = broken_invariant(strip)) {
             return "after step " + std::to_string(i) + ": " + *broken + " in " + describe(strip);
         }
-        if (window_set(strip) != expected) {
+        if (window_set(strip) != outcome.windows) {
             return "after step " + std::to_string(i) + ": windows lost or invented in " + describe(strip);
         }
     }

@@ -9,6 +9,7 @@
 namespace korvix_engine::session {
 namespace {
 
+using ecs::Entity;
 using formats::SavedColumn;
 using formats::SavedWindow;
 using layout::StackEntry;
