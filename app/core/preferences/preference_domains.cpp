@@ -35,7 +35,22 @@ std::optional<bool> booleanValue(const PreferenceValue& value) {
 bool MemoryPreferenceDomains::synchronize(std::string_view domain) {
     std::lock_guard lock(mutex_);
     synchronized_.emplace_back(domain);
+    return !synchronizeFails_;
+}
+
+bool MemoryPreferenceDomains::setValue(std::string_view key, std::optional<PreferenceValue> value,
+                                       std::string_view domain) {
+    if (value) {
+        set(domain, key, std::move(*value));
+    } else {
+        remove(domain, key);
+    }
     return true;
+}
+
+void MemoryPreferenceDomains::setSynchronizeFails(bool fails) {
+    std::lock_guard lock(mutex_);
+    synchronizeFails_ = fails;
 }
 
 std::optional<PreferenceValue> MemoryPreferenceDomains::copyValue(std::string_view key,

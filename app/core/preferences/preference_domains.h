@@ -28,6 +28,13 @@ public:
     virtual bool synchronize(std::string_view domain) = 0;
     // The value stored under the key, if any. Any thread.
     virtual std::optional<PreferenceValue> copyValue(std::string_view key, std::string_view domain) const = 0;
+    // Sets the key's value, or removes the key for none; other programs see the
+    // change after the next synchronize, which reports whether it was kept.
+    // False when this side cannot write the domain at all. Any thread.
+    virtual bool setValue(std::string_view /*key*/, std::optional<PreferenceValue> /*value*/,
+                          std::string_view /*domain*/) {
+        return false;
+    }
 };
 
 // A number read as a whole number, as the system bridges it: booleans give 1
@@ -40,7 +47,10 @@ class MemoryPreferenceDomains final : public PreferenceDomains {
 public:
     bool synchronize(std::string_view domain) override;
     std::optional<PreferenceValue> copyValue(std::string_view key, std::string_view domain) const override;
+    bool setValue(std::string_view key, std::optional<PreferenceValue> value, std::string_view domain) override;
 
+    // From now on every synchronize reports failure (true) or success.
+    void setSynchronizeFails(bool fails);
     void set(std::string_view domain, std::string_view key, PreferenceValue value);
     void remove(std::string_view domain, std::string_view key);
     // The domains synchronised so far, in order.
@@ -50,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::map<std::string, PreferenceValue, std::less<>>, std::less<>> domains_;
     std::vector<std::string> synchronized_;
+    bool synchronizeFails_ = false;
 };
 
 }  // namespace korvix_app::preferences

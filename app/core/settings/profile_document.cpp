@@ -46,6 +46,8 @@ korvix::Result<ProfileDocument, ProfileFileError> ProfileDocument::decode(std::s
     }
     profile->hotkey.reset();
     profile->arrangement.reset();
+    // A file's name is the user's text, never a key into this build's translations.
+    profile->starter = false;
     if (auto verdict = profile->configuration.validated(); !verdict) return refuse(verdict.error());
     if (profile->dock) {
         if (auto verdict = profile->dock->validated(); !verdict) return refuse(ConfigurationError::invalidValues);

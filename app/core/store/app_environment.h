@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/core/catalog/input_source_shortcuts.h"
+#include "app/core/desks/desk_system.h"
+#include "app/core/dock/dock_store.h"
 #include "app/core/engine_link/engine_controlling.h"
 #include "app/core/process/child_process.h"
 #include "app/core/runtime/clock.h"
@@ -82,6 +84,18 @@ struct AppEnvironment {
     std::function<void()> terminate = [] {};
     // The engine's log file.
     std::filesystem::path engineLog;
+
+    // The Dock; none: the system's Dock when the application may touch the
+    // system, else a Dock in memory.
+    std::shared_ptr<dock::DockStore> dockStore;
+    // Where every Dock operation runs, one at a time; none: a queue of the
+    // store's own.
+    runtime::Executor* dockQueue = nullptr;
+    // The machine's Dock, for the system store: its preference domains and tools.
+    preferences::PreferenceDomains* preferenceDomains = nullptr;
+    dock::DockMachine dockMachine;
+    // Other applications and the machine, as desks reach them.
+    desks::DeskSystem desk;
 };
 
 }  // namespace korvix_app::store

@@ -73,14 +73,25 @@ void AppStore::construct() {
     }
     lastValidConfiguration_ = settings_.configuration;
     lastArrangement_ = currentArrangement();
+    std::shared_ptr<dock::DockStore> dockStore = environment_.dockStore;
+    if (!dockStore && environment_.touchesSystem && environment_.preferenceDomains) {
+        dockStore = std::make_shared<dock::SystemDockStore>(*environment_.preferenceDomains, environment_.dockMachine);
+    }
+    if (!dockStore) dockStore = std::make_shared<dock::InertDockStore>();
+    const runtime::Clock* clock = environment_.clock;
+    dock_ = std::make_shared<dock::DockManager>(std::move(dockStore),
+                                                directory_ / std::string(dock::DockManager::backupFileName),
+                                                [clock] { return clock->wallNow(); });
+    dockBackupDate_ = dock_->backupDate();
     localization::AppLanguages::select(settings_.language);
 }
 
 AppStore::~AppStore() {
     destroying_ = true;
     for (auto* task : {&monitor_, &health_, &restartTask_, &saveTask_, &setupCheckTask_, &screenTask_, &lingerTask_,
-                       &deskTask_})
+                       &deskTask_, &lastDeskReplayTask_})
         task->cancel();
+    if (lastDeskWriter_) (void)lastDeskWriter_->flush();
     if (environment_.notifications) {
         for (auto token : notificationObservers_) environment_.notifications->removeObserver(token);
     }

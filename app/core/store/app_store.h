@@ -31,14 +31,20 @@
 #include "app/core/catalog/command_menus.h"
 #include "app/core/catalog/hotkey_plan.h"
 #include "app/core/catalog/strip_navigation.h"
+#include "app/core/desks/desk_matcher.h"
+#include "app/core/desks/last_desk.h"
+#include "app/core/dock/dock_edge_plan.h"
+#include "app/core/dock/dock_manager.h"
 #include "app/core/engine_link/engine_error.h"
 #include "app/core/engine_link/engine_model.h"
 #include "app/core/engine_link/status_banner.h"
 #include "app/core/engine_link/supervision.h"
 #include "app/core/engine_link/window_target.h"
 #include "app/core/identity/accessibility_trust.h"
+#include "app/core/profiles/profile_requests.h"
 #include "app/core/runtime/async_operation_queue.h"
 #include "app/core/runtime/epoch_guard.h"
+#include "app/core/runtime/worker_executor.h"
 #include "app/core/settings/configuration_error.h"
 #include "app/core/settings/debounced_file_writer.h"
 #include "app/core/settings/persisted_settings.h"
@@ -64,6 +70,14 @@ enum class StoreField : std::uint8_t {
     displayRevision,
     savingSettings,
     quitting,
+    // Profiles, desks and Docks.
+    pendingImport,
+    deskConfirmation,
+    deskProgress,
+    deskCapture,
+    dockConfirmation,
+    profileDockUndo,
+    dockBackupDate,
     // Every text may read differently: the language changed.
     everything,
 };
@@ -230,8 +244,70 @@ public:
     void refreshOverlays();
     runtime::Task<AutomationOutcome> performAutomation(automation::KorvixDeepLink::Command command);
 
-    // --- Profiles (the configuration part) ----------------------------------
+    // --- Profiles -----------------------------------------------------------
+    // The one way to switch profiles: the configuration, then the Dock, then
+    // the desk. `interactive` is true only from the Profiles pane, where a
+    // change that needs consent may ask for it.
     void applyProfile(const settings::LayoutProfile& profile, bool interactive);
+    void saveProfile(std::string_view name);
+    // An error text for the user, none when the hot key was set or cleared.
+    std::optional<std::string> setProfileHotkey(const ids::Uuid& id, const std::optional<std::string>& chord);
+    void setProfileAutoApply(const ids::Uuid& id, bool enabled);
+    // The file name to propose for an export: the stored name, made safe for
+    // a file name, and ".korvix.json".
+    static std::string proposedExportName(const settings::LayoutProfile& profile);
+    // Writes the profile file the user chose; errors go to the banner.
+    void exportProfile(const settings::LayoutProfile& profile, const std::filesystem::path& file);
+    // Reads a profile file the user chose into `pendingImport`; errors go to the banner.
+    void importProfile(const std::filesystem::path& file);
+    void confirmImport();
+    void cancelImport();
+    const std::optional<settings::LayoutProfile>& pendingImport() const { return pendingImport_; }
+    const std::optional<ids::Uuid>& lastDeskProfileID() const { return lastDeskProfileID_; }
+
+    // --- Desks ----------------------------------------------------------------
+    void applyProfileDesk(const settings::LayoutProfile& profile, bool interactive);
+    void confirmDeskApply();
+    void cancelDeskApply();
+    void runDesk(desks::WorkDesk desk, desks::DeskLaunchPlan plan, std::string profileName);
+    // Lays a matched desk out; whether the engine took an arrangement.
+    runtime::Task<bool> arrange(desks::WorkDesk desk, desks::DeskMatching matching, engine_link::EngineState state);
+    const std::optional<profiles::DeskConfirmationRequest>& deskConfirmation() const { return deskConfirmation_; }
+    const std::optional<std::string>& deskProgress() const { return deskProgress_; }
+    const runtime::TaskHandle<void>& deskTask() const { return deskTask_; }
+    void beginDeskCapture(const ids::Uuid& profileID);
+    void confirmDeskCapture(bool openApps);
+    void cancelDeskCapture();
+    const std::optional<profiles::DeskCaptureRequest>& deskCapture() const { return deskCapture_; }
+    void removeDesk(const ids::Uuid& profileID);
+    void setDeskSlotTitle(const ids::Uuid& profileID, std::size_t display, std::size_t column, std::size_t slot,
+                          const std::optional<std::string>& title);
+    // The title of the window that fills the slot by its application alone.
+    runtime::Task<std::optional<std::string>> currentDeskSlotTitle(ids::Uuid profileID, std::int64_t display,
+                                                                   std::int64_t column, std::int64_t slot);
+    void addDeskApps(const ids::Uuid& profileID, profiles::DeskAppList list,
+                     const std::vector<std::string>& identifiers);
+    void removeDeskApp(const ids::Uuid& profileID, profiles::DeskAppList list, std::string_view identifier);
+    const std::optional<desks::LastDesk>& lastDeskReplay() const { return lastDeskReplay_; }
+    bool lastDeskHolding() const { return lastDeskHolding_; }
+
+    // --- Profile Docks --------------------------------------------------------
+    void applyProfileDock(const settings::LayoutProfile& profile, bool interactive, bool layoutChanged);
+    void confirmDockChange();
+    void cancelDockChange();
+    void restoreOriginalDock();
+    void useCurrentDock(const ids::Uuid& profileID);
+    void addDockApps(const ids::Uuid& profileID, const std::vector<std::string>& identifiers);
+    void removeDock(const ids::Uuid& profileID);
+    // Undoes the last profile Dock change; the caller waits for the Dock jobs first.
+    runtime::Task<ProfileDockUndoResult> takeProfileDockUndo();
+    // Waits until every Dock job queued so far has finished.
+    runtime::Task<void> dockJobsDone();
+    const std::optional<profiles::DockConfirmationRequest>& dockConfirmation() const { return dockConfirmation_; }
+    const std::optional<profiles::ProfileDockUndo>& profileDockUndo() const { return profileDockUndo_; }
+    const std::optional<runtime::WallTime>& dockBackupDate() const { return dockBackupDate_; }
+    void setMoveDockInVerticalMode(bool on);
+    const std::optional<dock::DockEdgePlan::Want>& dockEdgeWanted() const { return dockEdgeWanted_; }
 
     // --- Menu commands ------------------------------------------------------
     // The one enabling rule of every menu, search and button.
@@ -351,15 +427,29 @@ private:
     void applyProfileForCurrentArrangement();
     const engine_link::EngineState::Display* displayInUse() const;
 
-    // What the Dock, desk, setup-check and tutorial features add; for now they
-    // keep nothing and change nothing.
+    // The Dock's edge, the last desk; the setup-check and tutorial hooks.
     void reconcileDockEdge(bool force);
     void cleanUpStaleDockLease();
     runtime::Task<void> restoreDockEdgeBeforeQuit(double limitSeconds);
     runtime::Task<void> prepareLastDesk();
     void noteLastDesk(const engine_link::EngineState* state, bool whileQuitting);
     void flushLastDesk();
-    runtime::Task<ProfileDockUndoResult> takeProfileDockUndo();
+    void startLastDeskReplay(std::int64_t baseline);
+    static runtime::Task<void> lastDeskReplay(std::weak_ptr<AppStore> weak, desks::LastDesk record,
+                                              std::int64_t baseline);
+    static runtime::Task<void> deskRun(std::weak_ptr<AppStore> weak, desks::WorkDesk desk, desks::DeskLaunchPlan plan);
+    runtime::Task<void> settleConfiguration();
+    runtime::Task<bool> waitForQuit(std::vector<std::string> ids);
+    void announceDesk(std::size_t placed, const desks::DeskMatching& matching);
+    // A profile of the library by id, to change in place.
+    settings::LayoutProfile* profileWithID(const ids::Uuid& id);
+    // Profile Docks: the Dock queue, the chain of Dock jobs and their reports.
+    void enqueueDock(std::function<runtime::Task<void>(AppStore&)> job);
+    void dockProblem(const std::string& message);
+    runtime::Task<void> refreshDockBackupDate();
+    runtime::Task<void> finishDock(dock::ProfileDock profileDock, std::string profileName, std::uint64_t epoch,
+                                   bool layoutChanged, std::optional<dock::DockError>* failure);
+    runtime::Executor& dockQueue() const;
     void refreshSetupFindings();
     void advanceTutorial();
 
@@ -434,6 +524,28 @@ private:
     std::shared_ptr<StripOverviewPresenting> overview_;
     std::shared_ptr<ChangeNoticePresenting> changeHUD_;
     std::shared_ptr<CoachPresenting> coach_;
+    // Profiles, desks and the last desk.
+    std::optional<settings::LayoutProfile> pendingImport_;
+    std::optional<ids::Uuid> lastDeskProfileID_;
+    std::optional<profiles::DeskConfirmationRequest> deskConfirmation_;
+    std::optional<std::string> deskProgress_;
+    std::optional<profiles::DeskCaptureRequest> deskCapture_;
+    std::unique_ptr<settings::DebouncedFileWriter> lastDeskWriter_;
+    std::optional<desks::WorkDesk> lastDeskWritten_;
+    std::optional<desks::LastDesk> lastDeskReplay_;
+    runtime::TaskHandle<void> lastDeskReplayTask_;
+    bool lastDeskHolding_ = false;
+
+    // Profile Docks and the Dock's edge.
+    std::shared_ptr<dock::DockManager> dock_;
+    mutable std::unique_ptr<runtime::WorkerExecutor> ownDockQueue_;
+    runtime::TaskHandle<void> dockTask_;
+    std::optional<profiles::DockConfirmationRequest> dockConfirmation_;
+    bool dockLayoutChanged_ = false;
+    std::optional<profiles::ProfileDockUndo> profileDockUndo_;
+    std::optional<runtime::WallTime> dockBackupDate_;
+    std::optional<dock::DockEdgePlan::Want> dockEdgeWanted_;
+
     bool destroying_ = false;
 };
 

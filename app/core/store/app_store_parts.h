@@ -3,6 +3,7 @@
 // guard, the announcing assignment, and the wrapper that keeps the store alive
 // for as long as a task started for it runs.
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,15 @@ struct Raised {
     ~Raised() { flag = false; }
     Raised(const Raised&) = delete;
     Raised& operator=(const Raised&) = delete;
+};
+
+// Runs its action on every way out of a scope (also when a task is cancelled
+// at a suspension and its frame destroyed).
+struct OnExit {
+    std::function<void()> action;
+    ~OnExit() {
+        if (action) action();
+    }
 };
 
 }  // namespace parts

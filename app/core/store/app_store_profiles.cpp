@@ -1,21 +1,43 @@
-// Profiles as the store applies them (their configuration), by hand, by hot
-// key, for a display set or from automation; and the places where profile
-// Docks, desks and the last desk will join in. Profile Docks, desk runs and
-// the last-desk file are not part of the application yet: those hooks keep
-// nothing and change nothing.
+// Profiles as the store applies them, by hand, by hot key, for a display set
+// or from automation (the configuration, then the profile's Dock, then its
+// desk); saving the current setup; a profile's hot key and its display set;
+// profile files out and in.
 
+#include <algorithm>
+
+#include "app/core/desks/desk_capture.h"
 #include "app/core/desks/display_arrangement.h"
+#include "app/core/dock/dock_files.h"
+#include "app/core/keys/key_chord.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
+#include "app/core/profiles/profile_hotkeys.h"
+#include "app/core/settings/profile_document.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
+#include "app/core/text/text.h"
+#include "base/atomic_write.h"
 
 namespace korvix_app::store {
 
 using localization::L;
 
-void AppStore::applyProfile(const settings::LayoutProfile& profile, bool /*interactive*/) {
-    updateConfiguration(settings_.configuration.applying(profile.configuration));
+void AppStore::applyProfile(const settings::LayoutProfile& profile, bool interactive) {
+    const settings::AppConfiguration current = settings_.configuration;
+    const settings::AppConfiguration next = current.applying(profile.configuration);
+    const bool layoutChanged = next != current;
+    assign(profileDockUndo_, std::optional<profiles::ProfileDockUndo>(), StoreField::profileDockUndo);
+    updateConfiguration(next);
+    const std::string name = profile.displayName();
+    if (live_.running()) {
+        setNotice(L("Profile applied") + ": " + name);
+    } else {
+        setNotice(localization::formatText(L("Korvix is off. \u201c%@\u201d applies when you turn it on."), name));
+    }
+    announceChange(notices::ChangeHUDEvent::Profile{name});
+    if (profile.desk && !profile.desk->isEmpty()) lastDeskProfileID_ = profile.id;
+    applyProfileDock(profile, interactive, layoutChanged);
+    applyProfileDesk(profile, interactive);
 }
 
 void AppStore::applyProfileForCurrentArrangement() {
@@ -28,6 +50,126 @@ void AppStore::applyProfileForCurrentArrangement() {
     applyProfile(chosen, false);
     setNotice(localization::formatText(L("Displays changed. Applied the %@ profile."), chosen.displayName()));
 }
+
+void AppStore::saveProfile(std::string_view name) {
+    std::string trimmed = text::trimmed(name);
+    if (trimmed.empty() || text::graphemeCount(trimmed) > 100) return;
+    settings_.profiles.push_back(settings::LayoutProfile::make(ids::Uuid::random(), std::move(trimmed),
+                                                               settings_.configuration.portable()));
+    announce(StoreField::settings);
+    persist();
+}
+
+std::optional<std::string> AppStore::setProfileHotkey(const ids::Uuid& id, const std::optional<std::string>& chord) {
+    if (!chord) {
+        if (settings::LayoutProfile* profile = profileWithID(id)) {
+            profile->hotkey.reset();
+            announce(StoreField::settings);
+            persist();
+        }
+        return std::nullopt;
+    }
+    const auto parsed = keys::KeyChord::parsing(*chord);
+    if (!parsed) return L("That shortcut is not supported.");
+    const auto owners = profiles::ProfileHotkeys::reserved(settings_.configuration.shortcuts,
+                                                           settings_.cheatSheetHotkey, settings_.overviewHotkey,
+                                                           settings_.undoHotkey, settings_.profiles, id);
+    if (auto owner = owners.find(parsed->identity()); owner != owners.end()) {
+        return localization::formatText(L("Already used by %@."), owner->second);
+    }
+    if (settings::LayoutProfile* profile = profileWithID(id)) {
+        profile->hotkey = parsed->serialized();
+        announce(StoreField::settings);
+        persist();
+    }
+    return std::nullopt;
+}
+
+void AppStore::setProfileAutoApply(const ids::Uuid& id, bool enabled) {
+    const std::string signature = currentArrangement();
+    settings::LayoutProfile* profile = profileWithID(id);
+    if (profile == nullptr) return;
+    profile->arrangement = enabled ? std::optional(signature) : std::nullopt;
+    if (enabled) {
+        // One profile per display set: the last one enabled wins.
+        bool first = true;
+        for (auto& other : settings_.profiles) {
+            if (other.id == id && first) {
+                first = false;
+                continue;
+            }
+            if (other.arrangement == signature) other.arrangement.reset();
+        }
+    }
+    announce(StoreField::settings);
+    persist();
+}
+
+std::string AppStore::proposedExportName(const settings::LayoutProfile& profile) {
+    // The name comes from outside (an imported file): it may not leave the folder.
+    std::string safe;
+    for (char c : text::trimmed(profile.name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        safe += (c == '/' || c == ':' || c == '\\' || byte < 0x20 || byte == 0x7F) ? '-' : c;
+    }
+    if (text::hasControlOrFormatCharacter(safe)) {
+        std::string plain;
+        for (const std::string& word : text::whitespaceWords(safe)) plain += (plain.empty() ? "" : " ") + word;
+        safe = plain;
+    }
+    while (!safe.empty() && safe.front() == '.') safe.erase(safe.begin());
+    if (safe.empty()) safe = "Profile";
+    return safe + ".korvix.json";
+}
+
+void AppStore::exportProfile(const settings::LayoutProfile& profile, const std::filesystem::path& file) {
+    auto bytes = settings::ProfileDocument(profile).encoded();
+    if (!bytes) {
+        reportRecoverable(bytes.error().message);
+        return;
+    }
+    if (auto written = korvix::write_atomically(file, *bytes); !written) reportRecoverable(written.error().message);
+}
+
+void AppStore::importProfile(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) {
+        reportRecoverable(error.message());
+        return;
+    }
+    if (size >= settings::ProfileDocument::sizeLimit) {
+        report(settings::ConfigurationError::oversizedImport);
+        return;
+    }
+    auto bytes = dock::readFileLimited(file, settings::ProfileDocument::sizeLimit - 1);
+    if (!bytes) {
+        reportRecoverable(bytes.error().message);
+        return;
+    }
+    auto document = settings::ProfileDocument::decode(*bytes, settings_.profiles);
+    if (!document) {
+        reportRecoverable(document.error().localizedDescription());
+        return;
+    }
+    assign(pendingImport_, std::optional(document->profile), StoreField::pendingImport);
+}
+
+void AppStore::confirmImport() {
+    if (!pendingImport_) return;
+    settings::LayoutProfile profile = std::move(*pendingImport_);
+    profile.id = ids::Uuid::random();
+    settings_.profiles.push_back(std::move(profile));
+    assign(pendingImport_, std::optional<settings::LayoutProfile>(), StoreField::pendingImport);
+    announce(StoreField::settings);
+    persist();
+}
+
+void AppStore::cancelImport() {
+    assign(pendingImport_, std::optional<settings::LayoutProfile>(), StoreField::pendingImport);
+}
+
+// --- Automation ------------------------------------------------------------------
 
 namespace {
 
@@ -50,31 +192,42 @@ profiles::ProfileRequestOutcome AppStore::applyProfile(const settings::ProfileSe
             return {profiles::ProfileOutcomeAmbiguous{}};
         case settings::ProfileLookup::Result::Kind::found: break;
     }
-    applyProfile(*found.profile, false);
-    return {profiles::ProfileRequestOutcome::Applied{found.profile->displayName()}};
+    const settings::LayoutProfile chosen = *found.profile;
+    applyProfile(chosen, false);
+    return {profiles::ProfileRequestOutcome::Applied{chosen.displayName()}};
 }
 
 profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings::ProfileSelector>& selector) {
     if (profileRequestsUnavailable(*this)) return {profiles::ProfileOutcomeUnavailable{}};
+    std::optional<settings::LayoutProfile> profile;
     if (!selector) {
-        setNotice(L("No work mode has been applied yet."));
-        return {profiles::DeskRestoreOutcome::NothingApplied{}};
+        if (lastDeskProfileID_) {
+            if (const settings::LayoutProfile* last = profileWithID(*lastDeskProfileID_)) profile = *last;
+        }
+        if (!profile) {
+            setNotice(L("No work mode has been applied yet."));
+            return {profiles::DeskRestoreOutcome::NothingApplied{}};
+        }
+    } else {
+        const auto found = settings::ProfileLookup::find(*selector, settings_.profiles);
+        if (found.kind == settings::ProfileLookup::Result::Kind::notFound) {
+            setNotice(L("No profile matches that name or ID."));
+            return {profiles::ProfileOutcomeNotFound{}};
+        }
+        if (found.kind == settings::ProfileLookup::Result::Kind::ambiguous) {
+            setNotice(L("More than one profile has that name."));
+            return {profiles::ProfileOutcomeAmbiguous{}};
+        }
+        profile = found.profile;
     }
-    const auto found = settings::ProfileLookup::find(*selector, settings_.profiles);
-    if (found.kind == settings::ProfileLookup::Result::Kind::notFound) {
-        setNotice(L("No profile matches that name or ID."));
-        return {profiles::ProfileOutcomeNotFound{}};
-    }
-    if (found.kind == settings::ProfileLookup::Result::Kind::ambiguous) {
-        setNotice(L("More than one profile has that name."));
-        return {profiles::ProfileOutcomeAmbiguous{}};
-    }
-    if (!found.profile->desk || found.profile->desk->slotCount() == 0) {
+    if (!profile->desk || !profile->desk->applies || profile->desk->isEmpty()) {
         setNotice(L("That profile has no saved desk."));
         return {profiles::DeskRestoreOutcome::NoDesk{}};
     }
-    // Desks cannot be run yet.
-    return {profiles::ProfileOutcomeUnavailable{}};
+    const settings::LayoutProfile chosen = *profile;
+    lastDeskProfileID_ = chosen.id;
+    applyProfileDesk(chosen, false);
+    return {profiles::DeskRestoreOutcome::Restored{chosen.displayName()}};
 }
 
 profiles::DeskCaptureOutcome AppStore::captureDesk(const settings::ProfileSelector& selector) {
@@ -92,16 +245,20 @@ profiles::DeskCaptureOutcome AppStore::captureDesk(const settings::ProfileSelect
         setNotice(L("That profile already has a desk. Capture it from Profiles to replace it."));
         return {profiles::DeskCaptureOutcome::AlreadyHasDesk{}};
     }
-    // Desks cannot be captured yet.
-    return {profiles::ProfileOutcomeUnavailable{}};
+    auto desk = desks::DeskCapture::from(live_.state() ? &*live_.state() : nullptr);
+    if (!desk) {
+        setNotice(L("There are no windows to capture. Turn Korvix on and open the windows you want."));
+        return {profiles::DeskCaptureOutcome::NoWindows{}};
+    }
+    desk->launch.clear();
+    desk->quit.clear();
+    const int slots = static_cast<int>(desk->slotCount());
+    const ids::Uuid id = found.profile->id;
+    const std::string name = found.profile->displayName();
+    if (settings::LayoutProfile* profile = profileWithID(id)) profile->desk = std::move(*desk);
+    announce(StoreField::settings);
+    persist();
+    return {profiles::DeskCaptureOutcome::Captured{name, slots}};
 }
-
-void AppStore::reconcileDockEdge(bool /*force*/) {}
-void AppStore::cleanUpStaleDockLease() {}
-runtime::Task<void> AppStore::restoreDockEdgeBeforeQuit(double /*limitSeconds*/) { co_return; }
-runtime::Task<void> AppStore::prepareLastDesk() { co_return; }
-void AppStore::noteLastDesk(const engine_link::EngineState* /*state*/, bool /*whileQuitting*/) {}
-void AppStore::flushLastDesk() {}
-runtime::Task<ProfileDockUndoResult> AppStore::takeProfileDockUndo() { co_return ProfileDockUndoResult::none; }
 
 }  // namespace korvix_app::store
