@@ -4,6 +4,7 @@
 // profile files out and in.
 
 #include <algorithm>
+#include <variant>
 
 #include "app/core/desks/desk_capture.h"
 #include "app/core/desks/display_arrangement.h"
@@ -178,23 +179,40 @@ bool profileRequestsUnavailable(const AppStore& store) {
     return store.quitting() || !store.live().running() || store.busyOperations() > 0;
 }
 
+using LookedUp = std::variant<settings::LayoutProfile, profiles::ProfileOutcomeNotFound, profiles::ProfileOutcomeAmbiguous>;
+
+// The profile a selector names; otherwise the user is told why there is none.
+LookedUp lookUpForAutomation(AppStore& store, const settings::ProfileSelector& selector) {
+    const auto found = settings::ProfileLookup::find(selector, store.settings().profiles);
+    switch (found.kind) {
+        case settings::ProfileLookup::Result::Kind::notFound:
+            store.setNotice(L("No profile matches that name or ID."));
+            return profiles::ProfileOutcomeNotFound{};
+        case settings::ProfileLookup::Result::Kind::ambiguous:
+            store.setNotice(L("More than one profile has that name."));
+            return profiles::ProfileOutcomeAmbiguous{};
+        case settings::ProfileLookup::Result::Kind::found: break;
+    }
+    return *found.profile;
+}
+
+// The outcome of a failed look-up, in the outcome type the caller answers with.
+template <class Outcome>
+Outcome notLookedUp(const LookedUp& lookedUp) {
+    if (std::holds_alternative<profiles::ProfileOutcomeNotFound>(lookedUp)) return {profiles::ProfileOutcomeNotFound{}};
+    return {profiles::ProfileOutcomeAmbiguous{}};
+}
+
 }  // namespace
 
 profiles::ProfileRequestOutcome AppStore::applyProfile(const settings::ProfileSelector& selector) {
     if (profileRequestsUnavailable(*this)) return {profiles::ProfileOutcomeUnavailable{}};
-    const auto found = settings::ProfileLookup::find(selector, settings_.profiles);
-    switch (found.kind) {
-        case settings::ProfileLookup::Result::Kind::notFound:
-            setNotice(L("No profile matches that name or ID."));
-            return {profiles::ProfileOutcomeNotFound{}};
-        case settings::ProfileLookup::Result::Kind::ambiguous:
-            setNotice(L("More than one profile has that name."));
-            return {profiles::ProfileOutcomeAmbiguous{}};
-        case settings::ProfileLookup::Result::Kind::found: break;
-    }
-    const settings::LayoutProfile chosen = *found.profile;
-    applyProfile(chosen, false);
-    return {profiles::ProfileRequestOutcome::Applied{chosen.displayName()}};
+    const LookedUp found = lookUpForAutomation(*this, selector);
+    const auto* chosen = std::get_if<settings::LayoutProfile>(&found);
+    if (chosen == nullptr) return notLookedUp<profiles::ProfileRequestOutcome>(found);
+    const settings::LayoutProfile profile = *chosen;
+    applyProfile(profile, false);
+    return {profiles::ProfileRequestOutcome::Applied{profile.displayName()}};
 }
 
 profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings::ProfileSelector>& selector) {
@@ -209,16 +227,10 @@ profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings:
             return {profiles::DeskRestoreOutcome::NothingApplied{}};
         }
     } else {
-        const auto found = settings::ProfileLookup::find(*selector, settings_.profiles);
-        if (found.kind == settings::ProfileLookup::Result::Kind::notFound) {
-            setNotice(L("No profile matches that name or ID."));
-            return {profiles::ProfileOutcomeNotFound{}};
-        }
-        if (found.kind == settings::ProfileLookup::Result::Kind::ambiguous) {
-            setNotice(L("More than one profile has that name."));
-            return {profiles::ProfileOutcomeAmbiguous{}};
-        }
-        profile = found.profile;
+        const LookedUp found = lookUpForAutomation(*this, *selector);
+        const auto* chosen = std::get_if<settings::LayoutProfile>(&found);
+        if (chosen == nullptr) return notLookedUp<profiles::DeskRestoreOutcome>(found);
+        profile = *chosen;
     }
     if (!profile->desk || !profile->desk->applies || profile->desk->isEmpty()) {
         setNotice(L("That profile has no saved desk."));
@@ -232,16 +244,10 @@ profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings:
 
 profiles::DeskCaptureOutcome AppStore::captureDesk(const settings::ProfileSelector& selector) {
     if (profileRequestsUnavailable(*this)) return {profiles::ProfileOutcomeUnavailable{}};
-    const auto found = settings::ProfileLookup::find(selector, settings_.profiles);
-    if (found.kind == settings::ProfileLookup::Result::Kind::notFound) {
-        setNotice(L("No profile matches that name or ID."));
-        return {profiles::ProfileOutcomeNotFound{}};
-    }
-    if (found.kind == settings::ProfileLookup::Result::Kind::ambiguous) {
-        setNotice(L("More than one profile has that name."));
-        return {profiles::ProfileOutcomeAmbiguous{}};
-    }
-    if (found.profile->desk && found.profile->desk->slotCount() > 0) {
+    const LookedUp lookedUp = lookUpForAutomation(*this, selector);
+    const auto* found = std::get_if<settings::LayoutProfile>(&lookedUp);
+    if (found == nullptr) return notLookedUp<profiles::DeskCaptureOutcome>(lookedUp);
+    if (found->desk && found->desk->slotCount() > 0) {
         setNotice(L("That profile already has a desk. Capture it from Profiles to replace it."));
         return {profiles::DeskCaptureOutcome::AlreadyHasDesk{}};
     }
@@ -253,8 +259,8 @@ profiles::DeskCaptureOutcome AppStore::captureDesk(const settings::ProfileSelect
     desk->launch.clear();
     desk->quit.clear();
     const int slots = static_cast<int>(desk->slotCount());
-    const ids::Uuid id = found.profile->id;
-    const std::string name = found.profile->displayName();
+    const ids::Uuid id = found->id;
+    const std::string name = found->displayName();
     if (settings::LayoutProfile* profile = profileWithID(id)) profile->desk = std::move(*desk);
     announce(StoreField::settings);
     persist();

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/core/dock/dock_files.h"
+#include "app/core/dock/tests/scripted_dock.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::dock {
@@ -19,44 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A Dock in memory that can refuse any step.
-class ScriptedDock final : public DockStore {
-public:
-    DockSnapshot snapshot;
-    std::map<std::string, DockApplication, std::less<>> installed;
-    bool readFails = false, writeFails = false, restartFails = false, orientationFails = false;
-    int writes = 0, restarts = 0, orientationWrites = 0;
+using testing::appTile;
+using testing::ScriptedDock;
 
-    korvix::Result<DockSnapshot, DockError> read() override {
-        if (readFails) return korvix::fail(DockError::cannotRead);
-        return snapshot;
-    }
-    DockStatus write(const DockSnapshot& next) override {
-        ++writes;
-        if (writeFails) return korvix::fail(DockError::cannotWrite);
-        const auto edge = snapshot.orientation;
-        snapshot = next;
-        snapshot.orientation = edge;
-        return {};
-    }
-    DockStatus restartDock() override {
-        ++restarts;
-        if (restartFails) return korvix::fail(DockError::cannotRestart);
-        return {};
-    }
-    std::optional<DockApplication> application(std::string_view id) override {
-        if (auto found = installed.find(id); found != installed.end()) return found->second;
-        return std::nullopt;
-    }
-    DockStatus writeOrientation(std::optional<DockEdge> edge) override {
-        ++orientationWrites;
-        if (orientationFails) return korvix::fail(DockError::cannotWrite);
-        snapshot.orientation = edge;
-        return {};
-    }
-};
-
-DockTile appTile(const std::string& id) { return DockTile::app(id, "/Applications/" + id + ".app", id); }
 DockTile spacerTile() { return *DockTile::fromPlist(korvix::json::Object::from_members({{"tile-type", "spacer-tile"}})); }
 
 std::string fileText(const fs::path& file) {
