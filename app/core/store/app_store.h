@@ -444,11 +444,19 @@ private:
     // A profile of the library by id, to change in place.
     settings::LayoutProfile* profileWithID(const ids::Uuid& id);
     // Profile Docks: the Dock queue, the chain of Dock jobs and their reports.
-    void enqueueDock(std::function<runtime::Task<void>(AppStore&)> job);
+    // A Dock job holds the store weakly: the store may go while it waits.
+    using DockJob = std::function<runtime::Task<void>(std::weak_ptr<AppStore>)>;
+    void enqueueDock(DockJob job);
     void dockProblem(const std::string& message);
-    runtime::Task<void> refreshDockBackupDate();
-    runtime::Task<void> finishDock(dock::ProfileDock profileDock, std::string profileName, std::uint64_t epoch,
-                                   bool layoutChanged, std::optional<dock::DockError>* failure);
+    // One Dock manager call on the Dock queue; the task holds no store.
+    template <class T>
+    runtime::Task<T> callDock(std::function<T(dock::DockManager&)> operation);
+    static runtime::Task<void> refreshDockBackupDate(std::weak_ptr<AppStore> weak);
+    // Applies a permitted profile Dock; the failure, if any.
+    static runtime::Task<std::optional<dock::DockError>> finishDock(std::weak_ptr<AppStore> weak,
+                                                                    dock::ProfileDock profileDock,
+                                                                    std::string profileName, std::uint64_t epoch,
+                                                                    bool layoutChanged);
     runtime::Executor& dockQueue() const;
     void refreshSetupFindings();
     void advanceTutorial();

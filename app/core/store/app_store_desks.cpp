@@ -163,7 +163,8 @@ runtime::Task<void> AppStore::deskRun(std::weak_ptr<AppStore> weak, desks::WorkD
             desks::WindowTitleMap titles;
             if (needsTitles) {
                 const auto read = store->environment_.desk.titles;
-                titles = co_await read(state.windows);
+                auto reading = read(state.windows);
+                titles = co_await std::move(reading);
                 if (!deskRunHolds(weak, epoch)) co_return;
             }
             matching = desks::DeskMatcher::match(desk, &*lastState, titles);
@@ -319,7 +320,8 @@ runtime::Task<std::optional<std::string>> AppStore::currentDeskSlotTitle(ids::Uu
     }
     if (windows.empty()) co_return std::nullopt;
     const auto read = environment_.desk.titles;
-    const desks::WindowTitleMap titles = co_await read(std::move(windows));
+    auto reading = read(std::move(windows));
+    const desks::WindowTitleMap titles = co_await std::move(reading);
     if (auto found = titles.find(id); found != titles.end()) co_return found->second;
     co_return std::nullopt;
 }

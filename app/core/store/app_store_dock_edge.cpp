@@ -23,13 +23,17 @@ void AppStore::reconcileDockEdge(bool force) {
     if (want == Want::leave) return;
     if (!force && dockEdgeWanted_ == want) return;
     dockEdgeWanted_ = want;
-    enqueueDock([vertical = want == Want::left](AppStore& store) -> runtime::Task<void> {
-        if (store.quitting_) co_return;
-        std::function<dock::DockResult<void>(dock::DockManager&)> move = [vertical](dock::DockManager& manager) {
-            return manager.setVerticalLayout(vertical);
-        };
-        const auto moved = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(move));
-        if (!moved) store.dockProblem(dock::localizedDescription(moved.error()));
+    enqueueDock([vertical = want == Want::left](std::weak_ptr<AppStore> weak) -> runtime::Task<void> {
+        auto store = weak.lock();
+        if (!store || store->quitting_) co_return;
+        auto move = onDockQueue<dock::DockResult<void>>(
+            store->dockQueue(), store->executor(), store->dock_,
+            [vertical](dock::DockManager& manager) { return manager.setVerticalLayout(vertical); });
+        store.reset();
+        const auto moved = co_await std::move(move);
+        if (!moved) {
+            if (auto again = weak.lock()) again->dockProblem(dock::localizedDescription(moved.error()));
+        }
     });
 }
 
@@ -81,7 +85,6 @@ runtime::Task<void> waitForEither(runtime::TaskHandle<void> work, runtime::Durat
 }  // namespace
 
 runtime::Task<void> AppStore::restoreDockEdgeBeforeQuit(double limitSeconds) {
-    auto self = shared_from_this();
     // The earlier Dock jobs first, but not for ever: a Dock that hangs must
     // not hold the quit beyond its limit.
     const runtime::SteadyTime deadline = now() + runtime::seconds(limitSeconds);

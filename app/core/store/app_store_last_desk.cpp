@@ -81,8 +81,10 @@ void AppStore::noteLastDesk(const engine_link::EngineState* state, bool whileQui
 }
 
 void AppStore::flushLastDesk() {
+    // A record that waits for its replay is from before the restart: it stays.
+    const bool keepRecord = lastDeskReplay_.has_value();
     lastDeskReplayTask_.cancel();
-    noteLastDesk(live_.state() ? &*live_.state() : nullptr, true);
+    if (!keepRecord) noteLastDesk(live_.state() ? &*live_.state() : nullptr, true);
     if (lastDeskWriter_) {
         logging::attempt(logging::Category::settings, "write last desk", [&] { return lastDeskWriter_->flush(); });
     }

@@ -3,7 +3,8 @@
 // step bound to the configuration it was made under, putting the original
 // Dock back, and editing the Dock a profile stores. Every Dock operation runs
 // on the Dock's serial queue, and every Dock job of the store is one link of a
-// chain, so Dock changes never overlap and keep their order.
+// chain, so Dock changes never overlap and keep their order. Jobs hold the
+// store weakly and look for it again after every wait.
 
 #include <algorithm>
 
@@ -38,14 +39,20 @@ dock::ProfileDock storable(dock::ProfileDock profileDock) {
 }
 
 runtime::Task<void> afterDockJob(runtime::TaskHandle<void> previous, std::weak_ptr<AppStore> weak,
-                                 std::function<runtime::Task<void>(AppStore&)> job) {
+                                 std::function<runtime::Task<void>(std::weak_ptr<AppStore>)> job) {
     if (previous.valid()) co_await previous;
-    auto store = weak.lock();
-    if (!store) co_return;
-    co_await job(*store);
+    if (weak.expired()) co_return;
+    co_await job(weak);
 }
 
+using Applied = dock::DockResult<std::pair<dock::DockOutcome, std::optional<dock::DockSnapshot>>>;
+
 }  // namespace
+
+template <class T>
+runtime::Task<T> AppStore::callDock(std::function<T(dock::DockManager&)> operation) {
+    return onDockQueue(dockQueue(), executor(), dock_, std::move(operation));
+}
 
 runtime::Executor& AppStore::dockQueue() const {
     if (environment_.dockQueue) return *environment_.dockQueue;
@@ -53,15 +60,18 @@ runtime::Executor& AppStore::dockQueue() const {
     return *ownDockQueue_;
 }
 
-void AppStore::enqueueDock(std::function<runtime::Task<void>(AppStore&)> job) {
+void AppStore::enqueueDock(DockJob job) {
     dockTask_ = runtime::spawn(executor(), afterDockJob(dockTask_, weak_from_this(), std::move(job)));
 }
 
 runtime::Task<void> AppStore::dockJobsDone() {
-    auto self = shared_from_this();
-    while (dockTask_.valid() && !dockTask_.done()) {
-        const auto tail = dockTask_;
+    std::weak_ptr<AppStore> weak = weak_from_this();
+    runtime::TaskHandle<void> tail = dockTask_;
+    while (tail.valid() && !tail.done()) {
         co_await tail;
+        auto store = weak.lock();
+        if (!store) co_return;
+        tail = store->dockTask_;
     }
 }
 
@@ -70,96 +80,111 @@ void AppStore::dockProblem(const std::string& message) {
     setBanner(engine_link::StatusBanner::make(engine_link::StatusBanner::Severity::error, message));
 }
 
-runtime::Task<void> AppStore::refreshDockBackupDate() {
-    auto self = shared_from_this();
-    std::function<std::optional<runtime::WallTime>(dock::DockManager&)> read = [](dock::DockManager& manager) {
-        return manager.backupDate();
-    };
-    // Only a file read; it needs no place in the Dock's queue.
-    const auto date = co_await onDockQueue(executor(), executor(), dock_, std::move(read));
-    assign(dockBackupDate_, date, StoreField::dockBackupDate);
+runtime::Task<void> AppStore::refreshDockBackupDate(std::weak_ptr<AppStore> weak) {
+    auto store = weak.lock();
+    if (!store) co_return;
+    // Only a file read: it needs no place in the Dock's queue.
+    auto read = onDockQueue<std::optional<runtime::WallTime>>(
+        store->executor(), store->executor(), store->dock_,
+        [](dock::DockManager& manager) { return manager.backupDate(); });
+    store.reset();
+    const auto date = co_await std::move(read);
+    if (auto again = weak.lock()) again->assign(again->dockBackupDate_, date, StoreField::dockBackupDate);
 }
 
 void AppStore::applyProfileDock(const settings::LayoutProfile& profile, bool interactive, bool layoutChanged) {
     if (!profile.dock || !profile.dock->applies || profile.dock->apps.empty()) return;
     const std::uint64_t epoch = configurationEpoch.value();
-    enqueueDock([profile, interactive, layoutChanged, epoch](AppStore& store) -> runtime::Task<void> {
+    enqueueDock([profile, interactive, layoutChanged, epoch](std::weak_ptr<AppStore> weak) -> runtime::Task<void> {
         const dock::ProfileDock wanted = *profile.dock;
-        std::function<dock::DockResult<dock::DockPreview>(dock::DockManager&)> preview =
-            [wanted](dock::DockManager& manager) { return manager.preview(wanted); };
-        const auto previewed = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(preview));
+        auto store = weak.lock();
+        if (!store) co_return;
+        auto preview = store->callDock<dock::DockResult<dock::DockPreview>>(
+            [wanted](dock::DockManager& manager) { return manager.preview(wanted); });
+        store.reset();
+        const auto previewed = co_await std::move(preview);
+        if (!(store = weak.lock())) co_return;
         if (!previewed) {
-            store.dockProblem(dock::localizedDescription(previewed.error()));
+            store->dockProblem(dock::localizedDescription(previewed.error()));
             co_return;
         }
         if (previewed->isUnchanged) co_return;
-        std::function<bool(dock::DockManager&)> hasBackup = [](dock::DockManager& manager) {
-            return manager.hasBackup();
-        };
-        const bool backedUp = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(hasBackup));
+        auto backup = store->callDock<bool>([](dock::DockManager& manager) { return manager.hasBackup(); });
+        store.reset();
+        const bool backedUp = co_await std::move(backup);
+        if (!(store = weak.lock())) co_return;
         const std::string name = profile.displayName();
         if (backedUp) {
-            std::optional<dock::DockError> failure;
-            co_await store.finishDock(wanted, name, epoch, layoutChanged, &failure);
-            if (failure) store.dockProblem(dock::localizedDescription(*failure));
+            store.reset();
+            const auto failure = co_await finishDock(weak, wanted, name, epoch, layoutChanged);
+            if (!(store = weak.lock())) co_return;
+            if (failure) store->dockProblem(dock::localizedDescription(*failure));
         } else if (interactive) {
-            store.assign(store.dockConfirmation_,
-                         std::optional(profiles::DockConfirmationRequest{ids::Uuid::random(), profile.id, name, wanted,
-                                                                         *previewed, epoch}),
-                         StoreField::dockConfirmation);
-            store.dockLayoutChanged_ = layoutChanged;
+            store->assign(store->dockConfirmation_,
+                          std::optional(profiles::DockConfirmationRequest{ids::Uuid::random(), profile.id, name,
+                                                                          wanted, *previewed, epoch}),
+                          StoreField::dockConfirmation);
+            store->dockLayoutChanged_ = layoutChanged;
         } else {
-            store.setNotice(L("Apply this profile from Profiles once to confirm its Dock change."));
+            store->setNotice(L("Apply this profile from Profiles once to confirm its Dock change."));
         }
     });
 }
 
-runtime::Task<void> AppStore::finishDock(dock::ProfileDock profileDock, std::string profileName, std::uint64_t epoch,
-                                         bool layoutChanged, std::optional<dock::DockError>* failure) {
-    auto self = shared_from_this();
-    std::function<dock::DockResult<std::pair<dock::DockOutcome, std::optional<dock::DockSnapshot>>>(dock::DockManager&)>
-        apply = [profileDock](dock::DockManager& manager) { return manager.applyUndoably(profileDock, false); };
-    const auto applied = co_await onDockQueue(dockQueue(), executor(), dock_, std::move(apply));
-    if (!applied) {
-        *failure = applied.error();
-        co_return;
-    }
-    co_await refreshDockBackupDate();
+runtime::Task<std::optional<dock::DockError>> AppStore::finishDock(std::weak_ptr<AppStore> weak,
+                                                                  dock::ProfileDock profileDock,
+                                                                  std::string profileName, std::uint64_t epoch,
+                                                                  bool layoutChanged) {
+    auto store = weak.lock();
+    if (!store) co_return std::nullopt;
+    auto apply = store->callDock<Applied>(
+        [profileDock](dock::DockManager& manager) { return manager.applyUndoably(profileDock, false); });
+    store.reset();
+    const Applied applied = co_await std::move(apply);
+    if (!applied) co_return applied.error();
+    co_await refreshDockBackupDate(weak);
+    if (!(store = weak.lock())) co_return std::nullopt;
     const auto& [outcome, previous] = *applied;
-    if (!outcome.missing.empty()) setNotice(L(kMissingDockApps));
-    if (!outcome.didChange) co_return;
-    if (previous && epoch == configurationEpoch.value()) {
-        assign(profileDockUndo_, std::optional(profiles::ProfileDockUndo{*previous, epoch, layoutChanged}),
-               StoreField::profileDockUndo);
+    if (!outcome.missing.empty()) store->setNotice(L(kMissingDockApps));
+    if (!outcome.didChange) co_return std::nullopt;
+    if (previous && epoch == store->configurationEpoch.value()) {
+        store->assign(store->profileDockUndo_, std::optional(profiles::ProfileDockUndo{*previous, epoch, layoutChanged}),
+                      StoreField::profileDockUndo);
     }
-    announceChange(notices::ChangeHUDEvent::Profile{profileName}, notices::ChangeHUDEvent::DockNote::changed);
+    store->announceChange(notices::ChangeHUDEvent::Profile{profileName}, notices::ChangeHUDEvent::DockNote::changed);
+    co_return std::nullopt;
 }
 
 void AppStore::confirmDockChange() {
     if (!dockConfirmation_) return;
     const profiles::DockConfirmationRequest request = *dockConfirmation_;
     assign(dockConfirmation_, std::optional<profiles::DockConfirmationRequest>(), StoreField::dockConfirmation);
-    enqueueDock([request](AppStore& store) -> runtime::Task<void> {
-        std::function<dock::DockResult<std::pair<dock::DockOutcome, std::optional<dock::DockSnapshot>>>(
-            dock::DockManager&)>
-            apply = [wanted = request.dock](dock::DockManager& manager) { return manager.applyUndoably(wanted, true); };
-        const auto applied = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(apply));
+    enqueueDock([request](std::weak_ptr<AppStore> weak) -> runtime::Task<void> {
+        auto store = weak.lock();
+        if (!store) co_return;
+        auto apply = store->callDock<Applied>(
+            [wanted = request.dock](dock::DockManager& manager) { return manager.applyUndoably(wanted, true); });
+        store.reset();
+        const Applied applied = co_await std::move(apply);
+        if (!(store = weak.lock())) co_return;
         if (!applied) {
-            store.dockProblem(dock::localizedDescription(applied.error()));
+            store->dockProblem(dock::localizedDescription(applied.error()));
             co_return;
         }
-        const bool layoutChanged = store.dockLayoutChanged_;
-        co_await store.refreshDockBackupDate();
+        const bool layoutChanged = store->dockLayoutChanged_;
+        store.reset();
+        co_await refreshDockBackupDate(weak);
+        if (!(store = weak.lock())) co_return;
         const auto& [outcome, previous] = *applied;
-        if (!outcome.missing.empty()) store.setNotice(L(kMissingDockApps));
+        if (!outcome.missing.empty()) store->setNotice(L(kMissingDockApps));
         if (!outcome.didChange) co_return;
-        if (previous && request.epoch && *request.epoch == store.configurationEpoch.value()) {
-            store.assign(store.profileDockUndo_,
-                         std::optional(profiles::ProfileDockUndo{*previous, *request.epoch, layoutChanged}),
-                         StoreField::profileDockUndo);
+        if (previous && request.epoch && *request.epoch == store->configurationEpoch.value()) {
+            store->assign(store->profileDockUndo_,
+                          std::optional(profiles::ProfileDockUndo{*previous, *request.epoch, layoutChanged}),
+                          StoreField::profileDockUndo);
         }
-        store.announceChange(notices::ChangeHUDEvent::Profile{request.profileName},
-                             notices::ChangeHUDEvent::DockNote::changed);
+        store->announceChange(notices::ChangeHUDEvent::Profile{request.profileName},
+                              notices::ChangeHUDEvent::DockNote::changed);
     });
 }
 
@@ -168,62 +193,64 @@ void AppStore::cancelDockChange() {
 }
 
 runtime::Task<ProfileDockUndoResult> AppStore::takeProfileDockUndo() {
-    auto self = shared_from_this();
+    std::weak_ptr<AppStore> weak = weak_from_this();
     if (!profileDockUndo_) co_return ProfileDockUndoResult::none;
     const profiles::ProfileDockUndo undo = *profileDockUndo_;
     assign(profileDockUndo_, std::optional<profiles::ProfileDockUndo>(), StoreField::profileDockUndo);
     if (undo.epoch != configurationEpoch.value()) co_return ProfileDockUndoResult::none;
-    std::function<dock::DockResult<void>(dock::DockManager&)> restore = [previous = undo.previous](
-                                                                             dock::DockManager& manager) {
-        return manager.restore(previous);
-    };
-    const auto restored = co_await onDockQueue(dockQueue(), executor(), dock_, std::move(restore));
+    auto restore = callDock<dock::DockResult<void>>(
+        [previous = undo.previous](dock::DockManager& manager) { return manager.restore(previous); });
+    const auto restored = co_await std::move(restore);
     if (restored) {
-        co_await refreshDockBackupDate();
+        co_await refreshDockBackupDate(weak);
         co_return undo.layoutChanged ? ProfileDockUndoResult::dockAndLayout : ProfileDockUndoResult::dockOnly;
     }
-    dockProblem(dock::localizedDescription(restored.error()));
+    if (auto store = weak.lock()) store->dockProblem(dock::localizedDescription(restored.error()));
     co_return undo.layoutChanged ? ProfileDockUndoResult::layoutOnly : ProfileDockUndoResult::none;
 }
 
 void AppStore::restoreOriginalDock() {
-    enqueueDock([](AppStore& store) -> runtime::Task<void> {
-        std::function<dock::DockResult<std::optional<dock::DockSnapshot>>(dock::DockManager&)> restore =
-            [](dock::DockManager& manager) { return manager.restoreOriginal(); };
-        const auto restored = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(restore));
-        co_await store.refreshDockBackupDate();
+    enqueueDock([](std::weak_ptr<AppStore> weak) -> runtime::Task<void> {
+        auto store = weak.lock();
+        if (!store) co_return;
+        auto restore = store->callDock<dock::DockResult<std::optional<dock::DockSnapshot>>>(
+            [](dock::DockManager& manager) { return manager.restoreOriginal(); });
+        store.reset();
+        const auto restored = co_await std::move(restore);
+        co_await refreshDockBackupDate(weak);
+        if (!(store = weak.lock())) co_return;
         if (!restored) {
-            store.dockProblem(dock::localizedDescription(restored.error()));
+            store->dockProblem(dock::localizedDescription(restored.error()));
             co_return;
         }
-        if (*restored) {
-            store.assign(store.profileDockUndo_,
-                         std::optional(profiles::ProfileDockUndo{**restored, store.configurationEpoch.value(), false}),
-                         StoreField::profileDockUndo);
-        } else {
-            store.assign(store.profileDockUndo_, std::optional<profiles::ProfileDockUndo>(), StoreField::profileDockUndo);
-        }
-        store.setNotice(L("Your original Dock is back."));
+        std::optional<profiles::ProfileDockUndo> undo;
+        if (*restored) undo = profiles::ProfileDockUndo{**restored, store->configurationEpoch.value(), false};
+        store->assign(store->profileDockUndo_, std::move(undo), StoreField::profileDockUndo);
+        store->setNotice(L("Your original Dock is back."));
     });
 }
 
 void AppStore::useCurrentDock(const ids::Uuid& profileID) {
-    enqueueDock([profileID](AppStore& store) -> runtime::Task<void> {
-        std::function<dock::DockResult<dock::ProfileDock>(dock::DockManager&)> capture =
-            [](dock::DockManager& manager) { return manager.capture(); };
-        const auto captured = co_await onDockQueue(store.dockQueue(), store.executor(), store.dock_, std::move(capture));
+    enqueueDock([profileID](std::weak_ptr<AppStore> weak) -> runtime::Task<void> {
+        auto store = weak.lock();
+        if (!store) co_return;
+        auto capture = store->callDock<dock::DockResult<dock::ProfileDock>>(
+            [](dock::DockManager& manager) { return manager.capture(); });
+        store.reset();
+        const auto captured = co_await std::move(capture);
+        if (!(store = weak.lock())) co_return;
         if (!captured) {
-            store.dockProblem(dock::localizedDescription(captured.error()));
+            store->dockProblem(dock::localizedDescription(captured.error()));
             co_return;
         }
         const dock::ProfileDock current = storable(*captured);
         if (current.apps.empty()) co_return;
-        settings::LayoutProfile* profile = store.profileWithID(profileID);
+        settings::LayoutProfile* profile = store->profileWithID(profileID);
         if (profile == nullptr) co_return;
         const bool applies = profile->dock ? profile->dock->applies : true;
         profile->dock = dock::ProfileDock{current.apps, current.tileSize, current.autoHide, applies};
-        store.announce(StoreField::settings);
-        store.persist();
+        store->announce(StoreField::settings);
+        store->persist();
     });
 }
 

@@ -301,6 +301,7 @@ struct StoreFixture : ::testing::Test {
         AppEnvironment e;
         e.executor = &scheduler;
         e.clock = &scheduler;
+        e.dockQueue = &scheduler;  // Dock calls in virtual time too
         e.engine = engine;
         e.isTrusted = [this] { return trusted; };
         e.promptForTrust = [this] {
