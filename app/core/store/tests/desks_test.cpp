@@ -19,12 +19,6 @@ using desks::DeskSlot;
 using desks::WorkDesk;
 using engine_link::testing::window;
 
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 EngineState withDisplay(EngineState s) {
     engine_link::EngineState::Display main;
@@ -219,7 +213,7 @@ TEST_F(Desks, LastDeskIsRecordedOnceAndNotWhilePaused) {
     store->apply(engine->held);
     advance(std::chrono::seconds(3));
     ASSERT_TRUE(std::filesystem::exists(file));
-    const std::string first = fileBytes(file);
+    const std::string first = fileText(file);
     const auto record = desks::LastDesk::decode(first);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->desk.slotCount(), 2u);
@@ -232,7 +226,7 @@ TEST_F(Desks, LastDeskIsRecordedOnceAndNotWhilePaused) {
         store->apply(same);
     }
     advance(std::chrono::seconds(3));
-    EXPECT_EQ(fileBytes(file), first);
+    EXPECT_EQ(fileText(file), first);
 
     EngineState paused = engine->held;
     paused.paused = true;
@@ -240,7 +234,7 @@ TEST_F(Desks, LastDeskIsRecordedOnceAndNotWhilePaused) {
     paused.windows.pop_back();
     store->apply(paused);
     advance(std::chrono::seconds(3));
-    EXPECT_EQ(fileBytes(file), first);
+    EXPECT_EQ(fileText(file), first);
 }
 
 struct LastDeskReplay : ProfilesFixture {
@@ -261,11 +255,11 @@ struct LastDeskReplay : ProfilesFixture {
 
 TEST_F(LastDeskReplay, AfterARestartTheWindowsGoBackAsTheirApplicationsOpen) {
     recordBeforeBoot(mailAndNotes());
-    const std::string recorded = fileBytes(file());
+    const std::string recorded = fileText(file());
     launchRunning(withDisplay(engine_link::testing::running({window(10, "Mail", "com.mail")})));
     EXPECT_TRUE(store->lastDeskHolding());
     advance(std::chrono::seconds(5));
-    EXPECT_EQ(fileBytes(file()), recorded);  // kept while the replay waits
+    EXPECT_EQ(fileText(file()), recorded);  // kept while the replay waits
     EXPECT_EQ(engine->count("arrange-desk"), 0u);
 
     EngineState both = engine->held;
@@ -309,16 +303,16 @@ TEST_F(LastDeskReplay, NoReplayWithoutARestart) {
     launchRunning(withDisplay(engine_link::testing::running({window(10, "Mail", "com.mail")})));
     EXPECT_FALSE(store->lastDeskHolding());
     advance(std::chrono::seconds(3));
-    EXPECT_EQ(desks::LastDesk::decode(fileBytes(file()))->desk.slotCount(), 1u);  // recording goes on
+    EXPECT_EQ(desks::LastDesk::decode(fileText(file()))->desk.slotCount(), 1u);  // recording goes on
 }
 
 TEST_F(LastDeskReplay, TheRecordSurvivesAQuitWhileItWaits) {
     recordBeforeBoot(mailAndNotes());
-    const std::string recorded = fileBytes(file());
+    const std::string recorded = fileText(file());
     launchRunning(withDisplay(engine_link::testing::running({window(10, "Mail", "com.mail")})));
     ASSERT_TRUE(store->lastDeskHolding());
     run(store->shutdown());
-    EXPECT_EQ(fileBytes(file()), recorded);
+    EXPECT_EQ(fileText(file()), recorded);
 }
 
 }  // namespace

@@ -17,12 +17,6 @@ using dock::DockTile;
 using dock::ProfileDock;
 using dock::testing::appTile;
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ProfileDocks : ProfilesFixture {
     DockSnapshot original;
@@ -80,13 +74,13 @@ TEST_F(ProfileDocks, LaterChangesNeedNoQuestionAndAnEditEndsTheUndo) {
     settle();
     store->confirmDockChange();
     settle();
-    const std::string saved = readAll(backup());
+    const std::string saved = fileText(backup());
 
     const ids::Uuid home = addProfile("Home", ProfileDock{{"com.mail", "com.code"}, {}, {}, true});
     store->applyProfile(profile(home), false);
     settle();
     EXPECT_EQ(dock->snapshot.appIdentifiers(), (std::vector<std::string>{"com.mail", "com.code"}));
-    EXPECT_EQ(readAll(backup()), saved);  // written once, never again
+    EXPECT_EQ(fileText(backup()), saved);  // written once, never again
     ASSERT_TRUE(store->profileDockUndo());
 
     // A configuration edit in between: the undo step no longer applies.
@@ -109,7 +103,7 @@ TEST_F(ProfileDocks, FailuresShowABannerAndLoseNothing) {
     EXPECT_EQ(dock->snapshot, original);
     EXPECT_FALSE(store->profileDockUndo());
     // The backup of the user's own Dock was written before the refused change and stays.
-    const std::string saved = readAll(backup());
+    const std::string saved = fileText(backup());
     EXPECT_NE(saved.find("\"snapshot\""), std::string::npos);
 
     // An undo whose write fails still tells the caller to undo the layout.
@@ -123,7 +117,7 @@ TEST_F(ProfileDocks, FailuresShowABannerAndLoseNothing) {
     EXPECT_TRUE(store->profileDockUndo()->layoutChanged);
     dock->writeFails = true;
     EXPECT_EQ(run(store->takeProfileDockUndo()), std::optional(ProfileDockUndoResult::layoutOnly));
-    EXPECT_EQ(readAll(backup()), saved);
+    EXPECT_EQ(fileText(backup()), saved);
 }
 
 TEST_F(ProfileDocks, UnreadableBackupCountsAsOneAndThenAsksAgain) {

@@ -3,12 +3,19 @@
 // every Dock call), applications that can be opened, quit and give windows,
 // and a boot time.
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "app/core/dock/tests/scripted_dock.h"
 #include "app/core/store/tests/store_fixture.h"
 
 namespace korvix_app::store::testing {
+
+inline std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct ProfilesFixture : StoreFixture {
     std::shared_ptr<dock::testing::ScriptedDock> dock = std::make_shared<dock::testing::ScriptedDock>();
@@ -23,8 +30,8 @@ struct ProfilesFixture : StoreFixture {
     int titleReadings = 0;
     std::optional<runtime::WallTime> bootedAt;
 
-    void makeStore() {
-        AppEnvironment e = environment();
+    AppEnvironment environment() override {
+        AppEnvironment e = StoreFixture::environment();
         e.dockStore = dock;
         e.dockQueue = &scheduler;
         e.desk.runningApps = [this] { return runningApps; };
@@ -56,14 +63,7 @@ struct ProfilesFixture : StoreFixture {
             co_return found;
         };
         e.desk.bootTime = [this] { return bootedAt; };
-        store = AppStore::make(folder, std::move(e));
-    }
-    void launchRunning(EngineState state = engine_link::testing::running({engine_link::testing::window(1)})) {
-        engine->held = std::move(state);
-        writeSettings(onboarded());
-        makeStore();
-        run(store->launch());
-        ASSERT_TRUE(store->live().running());
+        return e;
     }
     // Lets every queued job and the tasks it starts run, in virtual time.
     void settle(runtime::Duration d = std::chrono::seconds(1)) { advance(d); }

@@ -297,7 +297,9 @@ struct StoreFixture : ::testing::Test {
     int titleReads = 0;
     std::shared_ptr<AppStore> store;
 
-    AppEnvironment environment() {
+    virtual ~StoreFixture() = default;
+    // Fixtures for one feature add their fakes to it.
+    virtual AppEnvironment environment() {
         AppEnvironment e;
         e.executor = &scheduler;
         e.clock = &scheduler;
