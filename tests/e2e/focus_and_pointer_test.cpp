@@ -1,0 +1,246 @@
+// Focus and the pointer end to end: korvix-engine run on the korvix-sim daemon,
+// driven with the mouse and window changes as a person makes them. The engine
+// writes a line to its probe file (KORVIX_ENGINE_PROBE) whenever the focus or
+// the strip in use changes, so every frame of the run can be checked.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json/value.h"
+#include "engine/formats/tests/scratch_folder.h"
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+namespace {
+
+namespace json = korvix::json;
+using korvix_engine::formats::testing::file_text;
+using korvix_engine::formats::testing::put_file;
+using korvix_engine::formats::testing::ScratchFolder;
+
+// One display; Notes with A, B and C, Mail with M1 and M2, narrow enough to show side by side.
+constexpr const char* kTwoApps = R"({
+  "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37}],
+  "apps": [
+    {"bundleId": "com.example.notes", "name": "Notes", "windows": [
+      {"title": "A", "frame": [100, 100, 300, 400]}, {"title": "B", "frame": [200, 120, 300, 400]},
+      {"title": "C", "frame": [300, 140, 300, 400]}]},
+    {"bundleId": "com.example.mail", "name": "Mail", "windows": [
+      {"title": "M1", "frame": [100, 100, 300, 400]}, {"title": "M2", "frame": [200, 120, 300, 400]}]}
+  ]})";
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+    double centre_x() const { return x + w / 2; }
+    double centre_y() const { return y + h / 2; }
+};
+
+std::string point(double x, double y) { return std::to_string(int(x)) + "," + std::to_string(int(y)); }
+
+struct ProbedEngine {
+    ScratchFolder worlds;
+    std::unique_ptr<DesktopDaemon> desktop;
+    std::unique_ptr<Child> engine;
+    std::filesystem::path probe;
+    bool started = false;
+
+    // `settings`: the application's settings file as the engine reads it.
+    ProbedEngine(const std::string& world, const std::string& settings) {
+        put_file(worlds / "world.json", world);
+        desktop = std::make_unique<DesktopDaemon>((worlds / "world.json").string());
+        if (!desktop->ready()) return;
+        put_file(desktop->config, settings);
+        probe = desktop->folder / "probe.txt";
+        engine = std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", desktop->engine_socket.string(),
+                                     "--config", desktop->config.string()},
+            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop->socket.string(), "KORVIX_IGNORE_PARENT=1",
+                                     "KORVIX_ENGINE_PROBE=" + probe.string()},
+            desktop->folder / "engine");
+        started = desktop->engine_listening();
+    }
+    ~ProbedEngine() {
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(10s);
+    }
+
+    void drive(const std::vector<std::string>& args) {
+        const Finished done = desktop->drive(args);
+        EXPECT_EQ(done.status, 0) << args[0] << ": " << done.err;
+    }
+    json::Value window(const std::string& title) {
+        const json::Value windows = desktop->view("windows");
+        if (windows.is_array())
+            for (const json::Value& w : windows.as_array())
+                if (const json::Value* t = w.find("title"); t && *t == title) return w;
+        return json::Value();
+    }
+    std::string id_of(const std::string& title) {
+        const json::Value* id = window(title).find("id");
+        return id ? std::to_string(id->as_unsigned()) : "0";
+    }
+    // Title → frame of every window, from one listing.
+    std::map<std::string, Box> frames() {
+        std::map<std::string, Box> boxes;
+        const json::Value windows = desktop->view("windows");
+        if (!windows.is_array()) return boxes;
+        for (const json::Value& w : windows.as_array()) {
+            const json::Value* title = w.find("title");
+            const json::Value* frame = w.find("frame");
+            if (!title || !title->is_string() || !frame) continue;
+            auto number = [&](const char* key) {
+                const json::Value* v = frame->find(key);
+                return v && v->is_number() ? v->as_double() : 0.0;
+            };
+            boxes[title->as_string()] = {number("x"), number("y"), number("w"), number("h")};
+        }
+        return boxes;
+    }
+    Box frame_of(const std::string& title) { return frames()[title]; }
+    // The titles ordered by the left edges of their frames.
+    std::vector<std::string> left_to_right(std::vector<std::string> titles) {
+        std::map<std::string, Box> boxes = frames();
+        std::sort(titles.begin(), titles.end(),
+                  [&](const std::string& a, const std::string& b) { return boxes[a].x < boxes[b].x; });
+        return titles;
+    }
+    // Whether the windows stand side by side without overlapping, in this order.
+    bool in_order(const std::vector<std::string>& order) {
+        std::map<std::string, Box> boxes = frames();
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (!boxes.contains(order[i]) || boxes[order[i]].w <= 0) return false;
+            if (i > 0 && boxes[order[i - 1]].x + boxes[order[i - 1]].w > boxes[order[i]].x) return false;
+        }
+        return true;
+    }
+    bool side_by_side(const std::vector<std::string>& titles) { return in_order(left_to_right(titles)); }
+    // Side by side in this order with one gap between every two: the columns closed up.
+    bool closed_up(const std::vector<std::string>& order) {
+        if (!in_order(order)) return false;
+        std::map<std::string, Box> boxes = frames();
+        auto gap = [&](std::size_t i) { return boxes[order[i]].x - (boxes[order[i - 1]].x + boxes[order[i - 1]].w); };
+        for (std::size_t i = 2; i < order.size(); ++i)
+            if (gap(i) != gap(1)) return false;
+        return true;
+    }
+    std::vector<std::string> probe_lines() {
+        std::vector<std::string> lines;
+        std::istringstream text(file_text(probe));
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+    std::string last_probe() {
+        const std::vector<std::string> lines = probe_lines();
+        return lines.empty() ? std::string() : lines.back();
+    }
+    std::string probe_text() { return file_text(probe); }
+};
+
+TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
+    ProbedEngine e(kTwoApps, R"({"focusFollowsMouse": true})");
+    ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
+    const std::vector<std::string> all{"A", "B", "C", "M1", "M2"};
+    ASSERT_TRUE(eventually([&] { return e.side_by_side(all); })) << e.desktop->drive({"windows"}).out;
+    ASSERT_TRUE(eventually([&] { return e.last_probe().starts_with("focused 1 "); })) << e.probe_text();
+
+    // Clicks on windows of both applications, each followed by the engine.
+    for (const char* title : {"B", "M1", "A"}) {
+        const std::string id = e.id_of(title);
+        e.drive({"focus", id});
+        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }, 5s))
+            << title << "\n" << e.probe_text();
+    }
+    // The pointer resting on another shown window takes the focus there.
+    const std::string b = e.id_of("B");
+    const Box b_frame = e.frame_of("B");
+    e.drive({"pointer", point(b_frame.centre_x(), b_frame.centre_y())});
+    std::this_thread::sleep_for(100ms);
+    e.drive({"pointer", point(b_frame.centre_x() + 5, b_frame.centre_y() + 5)});
+    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + b + " active 1"; }, 5s)) << e.probe_text();
+
+    // The focused window closes, then its whole application quits.
+    e.drive({"focus", e.id_of("M2")});
+    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + e.id_of("M2") + " active 1"; }, 5s));
+    e.drive({"close-window", e.id_of("M2")});
+    std::this_thread::sleep_for(1500ms);
+    const json::Value mail = e.window("M1");
+    ASSERT_TRUE(mail.find("pid") != nullptr);
+    e.drive({"quit-app", std::to_string(mail.find("pid")->as_unsigned())});
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(eventually([&] { return e.side_by_side({"A", "B", "C"}); })) << e.desktop->drive({"windows"}).out;
+
+    const std::vector<std::string> lines = e.probe_lines();
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("focused 1 "); });
+    ASSERT_NE(first, lines.end());
+    for (auto line = first; line != lines.end(); ++line) {
+        EXPECT_TRUE(line->starts_with("focused 1 ")) << "every frame after start-up:\n" << e.probe_text();
+        EXPECT_TRUE(line->ends_with(" active 1")) << e.probe_text();
+    }
+    const std::string last = e.last_probe();
+    const bool on_a_notes_window = last == "focused 1 " + e.id_of("A") + " active 1" ||
+                                   last == "focused 1 " + e.id_of("B") + " active 1" ||
+                                   last == "focused 1 " + e.id_of("C") + " active 1";
+    EXPECT_TRUE(on_a_notes_window) << e.probe_text();
+    EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
+}
+
+// Three windows of one application, tiled side by side.
+constexpr const char* kThreeWindows = R"({
+  "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37}],
+  "apps": [{"bundleId": "com.example.notes", "name": "Notes", "windows": [
+      {"title": "A", "frame": [100, 100, 400, 400]}, {"title": "B", "frame": [200, 120, 400, 400]},
+      {"title": "C", "frame": [300, 140, 400, 400]}]}]})";
+
+TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOneChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* modifiers;  // empty: a plain drag by the title bar
+        double grab_y;          // from the window's top
+        double carry;           // along the strip, in multiples of the neighbour's width
+        bool reorders;
+    };
+    const Case cases[] = {
+        {"modifier drag from the middle, past the centre", "ctrl+cmd", 500, 1.25, true},
+        {"modifier drag from the middle, short of the centre", "ctrl+cmd", 500, 0.25, false},
+        {"title bar drag, past the centre", "", 10, 1.25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbedEngine e(kThreeWindows, R"({"dragModifier": "ctrlCmd"})");
+        ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
+        const std::vector<std::string> titles{"A", "B", "C"};
+        ASSERT_TRUE(eventually([&] { return e.side_by_side(titles); })) << e.desktop->drive({"windows"}).out;
+        const std::vector<std::string> order = e.left_to_right(titles);
+        const Box first = e.frame_of(order[0]), second = e.frame_of(order[1]);
+        ASSERT_GT(first.w, 0);
+
+        // The first column carried to the right, step by step as a hand moves.
+        const double x = first.centre_x(), y = first.y + c.grab_y;
+        const double to = x + second.w * c.carry;
+        std::vector<std::string> flags;
+        if (*c.modifiers) flags = {"--modifiers", c.modifiers};
+        auto with_flags = [&](std::vector<std::string> args) {
+            args.insert(args.end(), flags.begin(), flags.end());
+            return args;
+        };
+        e.drive(with_flags({"press", point(x, y)}));
+        for (int step = 1; step <= 5; ++step) e.drive(with_flags({"pointer", point(x + (to - x) * step / 5, y)}));
+        e.drive(with_flags({"release", point(to, y)}));
+
+        const std::vector<std::string> expected =
+            c.reorders ? std::vector<std::string>{order[1], order[0], order[2]} : order;
+        EXPECT_TRUE(eventually([&] { return e.closed_up(expected); }, 5s)) << e.desktop->drive({"windows"}).out;
+        EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
+    }
+}
+
+}  // namespace
+}  // namespace korvix::e2e
