@@ -19,6 +19,7 @@
 #include "tests/e2e/desktop_daemon.h"
 
 namespace korvix::e2e {
+namespace focus_and_pointer {
 namespace {
 
 namespace json = korvix::json;
@@ -83,7 +84,8 @@ struct ProbedEngine {
         return json::Value();
     }
     std::string id_of(const std::string& title) {
-        const json::Value* id = window(title).find("id");
+        const json::Value w = window(title);
+        const json::Value* id = w.find("id");
         return id ? std::to_string(id->as_unsigned()) : "0";
     }
     // Title → frame of every window, from one listing.
@@ -192,6 +194,43 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
 }
 
+// Two displays side by side, each with its own application's strip.
+constexpr const char* kTwoDisplays = R"({
+  "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37},
+               {"x": 1728, "y": 0, "width": 1920, "height": 1080, "menuBarHeight": 24}],
+  "apps": [
+    {"bundleId": "com.example.left", "name": "Left", "windows": [
+      {"title": "L1", "frame": [100, 100, 500, 400]}, {"title": "L2", "frame": [200, 120, 500, 400]}]},
+    {"bundleId": "com.example.right", "name": "Right", "windows": [
+      {"title": "R1", "frame": [1900, 100, 500, 400]}, {"title": "R2", "frame": [2000, 120, 500, 400]}]}
+  ]})";
+
+TEST(FocusAndPointer, FocusGoingBackAndForthBetweenDisplaysLeavesOneStripInUseAtEveryFrame) {
+    ProbedEngine e(kTwoDisplays, "{}");
+    ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
+    ASSERT_TRUE(eventually([&] { return e.side_by_side({"L1", "L2"}) && e.side_by_side({"R1", "R2"}); }))
+        << e.desktop->drive({"windows"}).out;
+    ASSERT_TRUE(eventually([&] { return e.last_probe().starts_with("focused 1 "); })) << e.probe_text();
+
+    for (const char* title : {"R2", "L1", "R1", "L2", "R2"}) {
+        const std::string id = e.id_of(title);
+        e.drive({"focus", id});
+        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }, 5s))
+            << title << "\n" << e.probe_text();
+    }
+    // Each display goes on showing its own windows.
+    std::map<std::string, Box> boxes = e.frames();
+    for (const char* title : {"L1", "L2"}) EXPECT_LT(boxes[title].x + boxes[title].w, 1728 + 1) << title;
+    for (const char* title : {"R1", "R2"}) EXPECT_GE(boxes[title].x, 1728) << title;
+
+    const std::vector<std::string> lines = e.probe_lines();
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("focused 1 "); });
+    for (auto line = first; line != lines.end(); ++line)
+        EXPECT_TRUE(line->starts_with("focused 1 ") && line->ends_with(" active 1"))
+            << "every frame after start-up:\n" << e.probe_text();
+}
+
 // Three windows of one application, tiled side by side.
 constexpr const char* kThreeWindows = R"({
   "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37}],
@@ -237,10 +276,11 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
 
         const std::vector<std::string> expected =
             c.reorders ? std::vector<std::string>{order[1], order[0], order[2]} : order;
-        EXPECT_TRUE(eventually([&] { return e.closed_up(expected); }, 5s)) << e.desktop->drive({"windows"}).out;
+        EXPECT_TRUE(eventually([&] { return e.closed_up(expected); })) << e.desktop->drive({"windows"}).out;
         EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
     }
 }
 
 }  // namespace
+}  // namespace focus_and_pointer
 }  // namespace korvix::e2e
