@@ -1,0 +1,13 @@
+// The UI tests' entry: one application object for every test, on whatever Qt
+// platform runs (offscreen in CI).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
