@@ -1,15 +1,124 @@
 #include "app/ui/program/program.h"
 
-#include <QApplication>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/core/engine_link/engine_service.h"
+#include "app/core/identity/app_identity.h"
+#include "app/core/places/user_places.h"
+#include "app/core/single_instance/instance_lock.h"
+#include "app/ui/delegate/app_delegate.h"
+#include "app/ui/single_instance/hand_off.h"
 #include "app/ui/theme/theme.h"
+#include "sim/wire/desktop_ports.h"
 
 namespace korvix_ui::program {
 
+namespace {
+
+using namespace std::chrono_literals;
+
+// A second copy ends by this time whatever the running copy does.
+constexpr auto secondCopyDeadline = 3s;
+
+// The links of the application's scheme among the arguments, as a desktop entry's %u passes them.
+std::vector<std::string> linksAmong(int argc, char** argv) {
+    const std::string prefix = korvix_app::identity::AppIdentity::urlScheme() + ":";
+    std::vector<std::string> links;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with(prefix)) links.emplace_back(argv[i]);
+    return links;
+}
+
+int secondCopy(const std::filesystem::path& runtime, const std::vector<std::string>& links) {
+    std::thread([] {
+        std::this_thread::sleep_for(secondCopyDeadline);
+        std::_Exit(0);
+    }).detach();
+    auto deadline = std::chrono::duration_cast<std::chrono::milliseconds>(secondCopyDeadline) - 500ms;
+    single_instance::handOff(single_instance::handOffPath(runtime, ::getuid()), links, deadline);
+    return 0;
+}
+
+// SIGTERM and SIGINT reach the event loop through a socket pair.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromUtf8(korvix_app::identity::ProductInfo::name.data()));
     theme::FontRegistry::registerBundledFonts();
-    return 0;
+
+    const std::vector<std::string> links = linksAmong(argc, argv);
+    const auto user = korvix_app::places::UserEnvironment::current();
+    auto runtime = korvix_app::places::runtimeFolder(user);
+    if (!runtime) {
+        std::fprintf(stderr, "Korvix: %s\n", runtime.error().message.c_str());
+        return 1;
+    }
+    korvix_app::single_instance::InstanceLock lock(korvix_app::places::instanceLockPath(*runtime, user.uid));
+    if (lock.acquire() != korvix_app::single_instance::InstanceLock::Outcome::held) return secondCopy(*runtime, links);
+
+    auto ports = korvix::sim::open_app_desktop_ports([] {
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    if (!ports) {
+        std::fprintf(stderr, "Korvix: %s\n", ports.error().message.c_str());
+        return 1;
+    }
+    auto& appPorts = **ports;
+    // The desktop's callbacks (hot keys, clicks) run on this thread when it wakes us.
+    appPorts.runLoop().setWakeUp([&appPorts] {
+        QMetaObject::invokeMethod(qApp, [&appPorts] { appPorts.runLoop().runPending(); }, Qt::QueuedConnection);
+    });
+
+    const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
+    const std::filesystem::path data = korvix_app::places::dataFolder(user);
+    auto enginePlaces = korvix_app::engine_link::EnginePlaces::forUser(data, user, program);
+    if (!enginePlaces) {
+        std::fprintf(stderr, "Korvix: %s\n", enginePlaces.error().message.c_str());
+        return 1;
+    }
+    delegate::AppDelegate appDelegate(appPorts, {data, enginePlaces->socket, enginePlaces->log,
+                                                 enginePlaces->executable});
+
+    single_instance::HandOffServer handOffServer([&appDelegate](std::string url) { appDelegate.handle(url); });
+    if (auto listening = handOffServer.listen(single_instance::handOffPath(*runtime, user.uid)); !listening)
+        std::fprintf(stderr, "Korvix: %s\n", listening.error().message.c_str());
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    QSocketNotifier signals(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signals, &QSocketNotifier::activated, &appDelegate, [&appDelegate] {
+        char byte = 0;
+        [[maybe_unused]] auto got = ::read(signalPipe[0], &byte, 1);
+        appDelegate.requestQuit();
+    });
+
+    appDelegate.applicationDidFinishLaunching();
+    for (const std::string& link : links) appDelegate.handle(link);
+    return application.exec();
 }
 
 }  // namespace korvix_ui::program

@@ -1,0 +1,199 @@
+#include "app/ui/delegate/app_delegate.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QPointer>
+#include "base/spdlog.h"
+
+#include "app/core/automation/deep_link.h"
+#include "app/core/engine_link/engine_service.h"
+#include "app/core/engine_link/system_engine_platform.h"
+#include "app/core/hotkeys/hot_key_center.h"
+#include "app/core/identity/main_bundle.h"
+#include "app/core/logging/log.h"
+#include "app/core/settings/profile_lookup.h"
+#include "app/core/store/app_store.h"
+#include "app/core/window_titles/window_titles.h"
+#include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/menu_bar/status_item.h"
+#include "app/ui/runtime/qt_executor.h"
+#include "app/ui/updates/update_service.h"
+
+namespace korvix_ui::delegate {
+
+namespace core = korvix_app;
+using core::automation::KorvixDeepLink;
+
+namespace {
+
+std::vector<std::uint32_t> onlineDisplays(core::ports::ScreensPort& screens) {
+    auto online = screens.onlineDisplayList();
+    if (online.status != 0) return {};
+    return online.displays;
+}
+
+core::runtime::Task<void> waitThen(core::runtime::Task<void> work, std::function<void()> then) {
+    co_await std::move(work);
+    then();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* parent)
+    : QObject(parent), ports_(ports), main_(std::make_unique<runtime::QtExecutor>(this)) {
+    hotKeys_ = std::make_shared<core::hotkeys::HotKeyCenter>(ports_.hotKeys(), *main_);
+    auto& screens = ports_.screens();
+    auto platform = std::make_shared<core::engine_link::SystemEnginePlatform>(
+        core::engine_link::SystemEnginePlatform::ownProgram(), [&screens] { return onlineDisplays(screens); });
+    engine_ = core::engine_link::EngineService::make(
+        *main_, clock_, platform, {places.data, places.engineSocket, places.engineLog, places.engineProgram});
+
+    core::store::AppEnvironment environment;
+    environment.executor = main_.get();
+    environment.clock = &clock_;
+    environment.engine = engine_;
+    auto& accessibility = ports_.accessibility();
+    environment.isTrusted = [&accessibility] { return accessibility.isProcessTrusted(); };
+    environment.promptForTrust = [&accessibility] { return accessibility.isProcessTrustedWithOptions(true); };
+    auto& workspace = ports_.workspace();
+    environment.open = [&workspace](const std::string& url) { workspace.openURL(url); };
+    environment.revealInFileViewer = [&workspace](const std::filesystem::path& file) {
+        workspace.activateFileViewerSelecting({file.string()});
+    };
+    environment.hotkeys = hotKeys_;
+    auto& tools = ports_.tools();
+    environment.runTool = [this, &tools](std::filesystem::path program, std::vector<std::string> arguments)
+        -> core::runtime::Task<core::store::ToolResult> {
+        auto outcome = co_await background_.run<core::ports::ToolOutcome>(
+            [&tools, program, arguments] { return tools.runTool(program.string(), arguments, 10'000); });
+        if (!outcome.exitStatus) co_return korvix::fail(core::process::LaunchFailure{outcome.launchFailure});
+        co_return *outcome.exitStatus;
+    };
+    auto& loginItem = ports_.loginItem();
+    environment.loginItemStatus = [&loginItem] { return core::store::LoginItemStatus(loginItem.status()); };
+    environment.setLoginItem = [&loginItem](bool on) -> korvix::Status {
+        auto error = on ? loginItem.registerItem() : loginItem.unregisterItem();
+        if (error) return korvix::fail(*error);
+        return {};
+    };
+    environment.screens = [&screens] {
+        std::vector<core::store::ScreenSize> sizes;
+        for (const auto& screen : screens.screens()) sizes.push_back({screen.frame.width, screen.frame.height});
+        return sizes;
+    };
+    environment.connectedDisplays = [&screens] { return onlineDisplays(screens); };
+    auto& application = ports_.application();
+    environment.isApplicationActive = [&application] { return application.isActive(); };
+    auto titles = std::make_shared<core::window_titles::WindowTitles>(accessibility, workspace);
+    environment.readTitles = [this, titles](std::vector<core::engine_link::EngineState::ManagedWindow> windows)
+        -> core::runtime::Task<core::store::WindowTitles> {
+        co_return co_await background_.run<core::store::WindowTitles>(
+            [titles, windows = std::move(windows)] { return titles->readTitles(windows); });
+    };
+    environment.terminate = [this] { requestQuit(); };
+    environment.engineLog = places.engineLog;
+
+    store_ = core::store::AppStore::make(places.data, std::move(environment));
+    updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current());
+    activation_ = std::make_unique<menu_bar::ActivationPolicyController>(
+        [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
+    menu_bar::ActivationPolicyController::installShared(activation_.get());
+}
+
+AppDelegate::~AppDelegate() {
+    statusItem_.reset();
+    menu_bar::ActivationPolicyController::installShared(nullptr);
+    hotKeys_->unregisterAll();
+    store_.reset();
+}
+
+void AppDelegate::presentWindow() {
+    // The settings and onboarding windows come with their own work; until then
+    // a request to show them is only noted.
+    core::logging::Log::app().info("settings window requested (section {})",
+                                   int(store_->selectedSection()));
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    store_->presentSettings = [this] { presentWindow(); };
+    store_->checkForUpdates = [this] {
+        if (updater_->configured()) {
+            updater_->checkForUpdates();
+            return;
+        }
+        store_->openWebsite("download");
+    };
+    activation_->setShowInDock(store_->settings().showInDock);
+    statusItem_ = std::make_unique<menu_bar::StatusItemController>(ports_.statusItem(), *store_,
+                                                                   [this] { presentWindow(); });
+    const bool onboarded = store_->settings().onboarded;
+    if (!onboarded) presentWindow();
+    core::runtime::spawn(*main_, waitThen(store_->launch(), [this, onboarded] {
+                             if (store_->readiness() != core::store::Readiness::ready && onboarded) {
+                                 store_->setSelectedSection(core::settings_index::SettingsSectionID::general);
+                                 presentWindow();
+                             }
+                         }));
+}
+
+void AppDelegate::handle(const std::string& url) {
+    auto link = KorvixDeepLink::parse(url);
+    if (!link) return;
+    std::visit(
+        [&](const auto& value) {
+            using V = std::decay_t<decltype(value)>;
+            using Section = core::settings_index::SettingsSectionID;
+            if constexpr (std::is_same_v<V, KorvixDeepLink::Navigate>) {
+                store_->setSelectedSection(value.destination == KorvixDeepLink::Destination::profiles
+                                               ? Section::profiles
+                                               : Section::general);
+                presentWindow();
+            } else if constexpr (std::is_same_v<V, KorvixDeepLink::SettingsPane>) {
+                store_->setSelectedSection(value.section);
+                presentWindow();
+            } else if constexpr (std::is_same_v<V, KorvixDeepLink::Automation>) {
+                auto work = [](std::shared_ptr<core::store::AppStore> store,
+                               KorvixDeepLink::Command command) -> core::runtime::Task<void> {
+                    co_await store->performAutomation(std::move(command));
+                };
+                core::runtime::spawn(*main_, work(store_, value.command));
+            } else if constexpr (std::is_same_v<V, KorvixDeepLink::Profile>) {
+                // A link can come from any page or program: a profile it names is
+                // applied as when the user picks it, with the confirmations that asks.
+                const auto found = core::settings::ProfileLookup::find(value.selector, store_->settings().profiles);
+                if (found.kind == core::settings::ProfileLookup::Result::Kind::found)
+                    store_->applyProfile(*found.profile, true);
+                else
+                    store_->applyProfile(value.selector);  // reports what is wrong
+            } else if constexpr (std::is_same_v<V, KorvixDeepLink::RestoreDesk>) {
+                store_->restoreDesk(value.selector);
+            } else {
+                core::runtime::spawn(*main_, store_->pauseAndRestore());
+            }
+        },
+        link->value);
+}
+
+void AppDelegate::requestQuit() {
+    if (quitting_) {
+        answerTermination();
+        return;
+    }
+    quitting_ = true;
+    core::runtime::spawn(*main_, waitThen(store_->shutdown(), [this] { answerTermination(); }));
+    QTimer::singleShot(quitWatchdogMilliseconds, this, [this] {
+        if (answeredTermination_) return;
+        core::logging::Log::app().error("quit took longer than {} s; quitting anyway",
+                                        quitWatchdogMilliseconds / 1000.0);
+        answerTermination();
+    });
+}
+
+void AppDelegate::answerTermination() {
+    if (answeredTermination_) return;
+    answeredTermination_ = true;
+    hotKeys_->unregisterAll();
+    QCoreApplication::quit();
+}
+
+}  // namespace korvix_ui::delegate

@@ -1,0 +1,84 @@
+#pragma once
+// The application once it holds the single-instance lock: it owns the store,
+// the engine link, the hot keys, the status item and the update service; it
+// routes every link of the application's scheme and turns a quit request into
+// an orderly shutdown that waits at most 5 seconds for the store.
+
+#include <QObject>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/core/engine_link/background_calls.h"
+#include "app/core/ports/app_ports.h"
+#include "app/core/runtime/clock.h"
+#include "base/result.h"
+
+namespace korvix_app::store {
+class AppStore;
+}
+namespace korvix_app::hotkeys {
+class HotKeyCenter;
+}
+namespace korvix_app::engine_link {
+class EngineService;
+}
+
+namespace korvix_ui::runtime {
+class QtExecutor;
+}
+namespace korvix_ui::menu_bar {
+class ActivationPolicyController;
+class StatusItemController;
+}  // namespace korvix_ui::menu_bar
+namespace korvix_ui::updates {
+class UpdateService;
+}
+
+namespace korvix_ui::delegate {
+
+class AppDelegate final : public QObject {
+public:
+    // How long a quit waits for the store to put the windows back.
+    static constexpr int quitWatchdogMilliseconds = 5000;
+
+    struct Places {
+        std::filesystem::path data;            // settings.json and the engine's configuration
+        std::filesystem::path engineSocket;    // in the private runtime folder
+        std::filesystem::path engineLog;
+        std::filesystem::path engineProgram;   // korvix-engine, beside this program
+    };
+
+    AppDelegate(korvix_app::ports::AppPorts& ports, Places places, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence: hooks, the Dock-icon rule, the status item, then
+    // the store's launch (which starts the engine when the settings ask for it).
+    void applicationDidFinishLaunching();
+    // One link of the application's scheme; anything else is ignored.
+    void handle(const std::string& url);
+    // A quit request: the first starts the shutdown, a second ends at once.
+    void requestQuit();
+
+    korvix_app::store::AppStore& store() { return *store_; }
+    bool quitting() const { return quitting_; }
+
+private:
+    void answerTermination();
+    void presentWindow();
+
+    korvix_app::ports::AppPorts& ports_;
+    std::unique_ptr<runtime::QtExecutor> main_;
+    korvix_app::runtime::SystemClock clock_;
+    korvix_app::engine_link::BackgroundCalls background_;
+    std::shared_ptr<korvix_app::hotkeys::HotKeyCenter> hotKeys_;
+    std::shared_ptr<korvix_app::engine_link::EngineService> engine_;
+    std::shared_ptr<korvix_app::store::AppStore> store_;
+    std::unique_ptr<updates::UpdateService> updater_;
+    std::unique_ptr<menu_bar::ActivationPolicyController> activation_;
+    std::unique_ptr<menu_bar::StatusItemController> statusItem_;
+    bool quitting_ = false;
+    bool answeredTermination_ = false;
+};
+
+}  // namespace korvix_ui::delegate

@@ -1,0 +1,87 @@
+// The delegate on a simulated desktop in this process: its status item and
+// activation policy at start, links routed to the store's sections, links
+// from elsewhere ignored, and a second quit request that ends at once.
+
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "app/core/store/app_store.h"
+#include "app/ui/delegate/app_delegate.h"
+#include "sim/app/in_process_app_ports.h"
+#include "sim/sim_desktop.h"
+#include "sim/world.h"
+
+namespace korvix_ui::delegate {
+namespace {
+
+using Section = korvix_app::settings_index::SettingsSectionID;
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegateTest()
+        : folder(std::filesystem::temp_directory_path() / ("korvix-delegate-" + std::to_string(::getpid()))),
+          desktop(std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world())),
+          ports(korvix::sim::connect_app_in_process(desktop)) {
+        std::filesystem::create_directories(folder);
+        delegate = std::make_unique<AppDelegate>(
+            *ports, AppDelegate::Places{folder / "data", folder / "engine.sock", folder / "engine.log",
+                                        folder / "no-engine-here"});
+    }
+    ~AppDelegateTest() override {
+        delegate.reset();
+        std::filesystem::remove_all(folder);
+    }
+    void settle() {
+        for (int turn = 0; turn < 50; ++turn) {
+            ports->runLoop().runPending();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<korvix::sim::SimDesktop> desktop;
+    std::unique_ptr<korvix::sim::InProcessAppPorts> ports;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
+    delegate->applicationDidFinishLaunching();
+    settle();
+    auto world = desktop->app_world();
+    ASSERT_EQ(world.status_items.size(), 1u);
+    const auto& item = world.status_items.begin()->second;
+    EXPECT_THAT(item.accessibility_label, ::testing::StartsWith("Korvix, "));
+    ASSERT_TRUE(item.image);
+    EXPECT_EQ(item.image->width, 18);
+    EXPECT_NE(item.action, 0u);
+    ASSERT_EQ(world.activation_policies.size(), 1u);
+    EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
+}
+
+TEST_F(AppDelegateTest, LinksSelectTheirSectionAndOthersAreIgnored) {
+    struct Case {
+        const char* link;
+        Section section;
+    };
+    for (const Case& c : {Case{"korvix://settings?pane=rules", Section::apps}, Case{"korvix://profiles", Section::profiles},
+                          Case{"https://korvix.example/settings", Section::profiles},
+                          Case{"korvix://settings", Section::general}, Case{"korvix://nonsense", Section::general}}) {
+        SCOPED_TRACE(c.link);
+        delegate->handle(c.link);
+        EXPECT_EQ(delegate->store().selectedSection(), c.section);
+    }
+}
+
+TEST_F(AppDelegateTest, ASecondQuitRequestEndsAtOnce) {
+    delegate->requestQuit();
+    EXPECT_TRUE(delegate->quitting());
+    delegate->requestQuit();
+    settle();
+    EXPECT_TRUE(delegate->quitting());
+}
+
+}  // namespace
+}  // namespace korvix_ui::delegate

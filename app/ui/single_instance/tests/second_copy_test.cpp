@@ -1,0 +1,51 @@
+// The real program started while another copy holds the lock: it hands its
+// link to the running copy and exits with status 0, without starting anything.
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <filesystem>
+
+#include "app/core/places/user_places.h"
+#include "app/core/single_instance/instance_lock.h"
+#include "app/ui/single_instance/hand_off.h"
+
+namespace korvix_ui::single_instance {
+namespace {
+
+TEST(SecondCopy, HandsItsLinkToTheRunningCopyAndExits) {
+    auto runtime = std::filesystem::temp_directory_path() / ("korvix-second-copy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    korvix_app::single_instance::InstanceLock lock(korvix_app::places::instanceLockPath(runtime, ::getuid()));
+    ASSERT_EQ(lock.acquire(), korvix_app::single_instance::InstanceLock::Outcome::held);
+    std::vector<std::string> received;
+    HandOffServer server([&](std::string url) { received.push_back(std::move(url)); });
+    ASSERT_TRUE(server.listen(handOffPath(runtime, ::getuid())));
+
+    QProcess copy;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Were it to take the first copy's path, it would find no desktop here.
+    environment.insert("KORVIX_SIM_SOCKET", QString::fromStdString((runtime / "no-desktop.sock").string()));
+    copy.setProcessEnvironment(environment);
+    copy.start(KORVIX_PROGRAM, {"korvix://pause"});
+    ASSERT_TRUE(copy.waitForStarted());
+    for (int turn = 0; turn < 3000 && copy.state() != QProcess::NotRunning; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        copy.waitForFinished(5);
+    }
+    for (int turn = 0; turn < 50 && received.empty(); ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(copy.state(), QProcess::NotRunning);
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+    EXPECT_THAT(received, ::testing::ElementsAre("korvix://pause"));
+    std::filesystem::remove_all(runtime);
+}
+
+}  // namespace
+}  // namespace korvix_ui::single_instance
