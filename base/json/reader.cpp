@@ -2,8 +2,11 @@
 
 #include "base/utf8/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <limits>
 
 namespace korvix::json {
@@ -135,10 +138,30 @@ private:
         ++at_;
     }
 
+    // Items and members are gathered in a buffer per nesting level that keeps its
+    // capacity from one container (and one parse) to the next, then moved into
+    // a vector of exactly their number: no vector grows by doubling, which at a
+    // thousand items means blocks big enough to be mapped and unmapped each time.
+    template <class Item>
+    static std::vector<Item>& scratch_at(int remaining_depth) {
+        thread_local std::deque<std::vector<Item>> levels;
+        const auto level = static_cast<std::size_t>(kMaxDepth - remaining_depth);
+        while (levels.size() <= level) levels.emplace_back();
+        return levels[level];
+    }
+    template <class Item>
+    static void take_from(std::vector<Item>& scratch, std::vector<Item>& into) {
+        into.reserve(scratch.size());
+        std::move(scratch.begin(), scratch.end(), std::back_inserter(into));
+        scratch.clear();
+    }
+
     void read_object(Node& node, int remaining_depth) {
+        auto& members = scratch_at<NodeMember>(remaining_depth);
+        members.clear();  // a fault thrown last time may have left some
         read_container(node, remaining_depth, kObject, [&](int inner_depth) {
             if (peek() != '"') fail_here("key must be a string");
-            NodeMember& member = node.members.emplace_back();
+            NodeMember& member = members.emplace_back();
             member.key_position = here();
             read_string(member.key);
             skip_white_space();
@@ -148,11 +171,15 @@ private:
             skip_white_space();
             read_value(member.value, inner_depth);
         });
+        take_from(members, node.members);
     }
 
     void read_array(Node& node, int remaining_depth) {
+        auto& items = scratch_at<Node>(remaining_depth);
+        items.clear();
         read_container(node, remaining_depth, kArray,
-                       [&](int inner_depth) { read_value(node.items.emplace_back(), inner_depth); });
+                       [&](int inner_depth) { read_value(items.emplace_back(), inner_depth); });
+        take_from(items, node.items);
     }
 
     std::uint32_t read_hex4() {

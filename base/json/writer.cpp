@@ -217,18 +217,26 @@ void Writer::value(const Value& v) {
     }
 }
 
-std::string to_compact(const Value& value) {
-    std::string out;
-    StringSink sink(out);
-    Writer(sink, Layout::Compact).value(value);
+namespace {
+
+// The text is written into a buffer that keeps its capacity from one call to the
+// next, and copied out once at its exact size: a large document does not grow
+// a string by doubling, through blocks big enough to be mapped and unmapped.
+std::string written(const Value& value, Layout layout) {
+    thread_local std::string buffer;
+    buffer.clear();
+    StringSink sink(buffer);
+    Writer(sink, layout).value(value);
+    std::string out(buffer);
+    // A rare huge document does not stay held by the thread.
+    if (buffer.capacity() > (std::size_t{16} << 20)) std::string().swap(buffer);
     return out;
 }
 
-std::string to_indented(const Value& value) {
-    std::string out;
-    StringSink sink(out);
-    Writer(sink, Layout::Indented).value(value);
-    return out;
-}
+}  // namespace
+
+std::string to_compact(const Value& value) { return written(value, Layout::Compact); }
+
+std::string to_indented(const Value& value) { return written(value, Layout::Indented); }
 
 }  // namespace korvix::json
