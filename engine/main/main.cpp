@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/heap_tuning.h"
 #include "engine/main/engine_entry.h"
 
 int main(int argc, char** argv) {
+    korvix::keep_freed_heap();
     std::vector<std::string> args(argv, argv + argc);
     return korvix_engine::main::engine_main(args, std::cout, std::cerr);
 }
