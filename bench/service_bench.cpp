@@ -1,7 +1,8 @@
 // The engine service at 10, 100 and 1,000 windows' worth of status document:
 // one socket round trip of a "status" request through a real server and a
 // stand-in main loop, and the main loop's cost of a publication that finds the
-// document unchanged (the common, idle case) or changed.
+// document unchanged (the common, idle case) or changed. The heap is tuned as
+// korvix-engine tunes it.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/heap_tuning.h"
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
 #include "engine/service/socket_server.h"
@@ -135,4 +137,10 @@ BENCHMARK(BM_PublishChanged)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    korvix::keep_freed_heap();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The real korvix-engine against the korvix-sim daemon at 10, 100 and 1,000 open
+// windows, timed from outside as a user would feel it:
+//   start-up   from launch until the engine has found every window and answers
+//              on its socket
+//   idle CPU   the engine's user and system time over 10 s of nothing happening
+//   status     the round trip of a "status" request (median and longest), beside
+//              an echo server that starts a thread per connection
+//   stall      the longest status round trip while idle and while a swipe
+//              scrolls the strip: a frame that stalls the main loop shows here
+//   stop       from SIGTERM until the engine has exited, its windows restored
+// Prints one line per size and the ratios 1000/10 and status/echo.
+//
+//   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/desktop_daemon.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using korvix::e2e::Child;
+using korvix::e2e::DesktopDaemon;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A desktop of `windows` windows, four to an application, side by side.
+std::string world_of(int windows) {
+    std::ostringstream out;
+    out << R"({"displays":[{"width":1728,"height":1117,"menuBarHeight":37}],"trusted":true,"apps":[)";
+    for (int app = 0; app * 4 < windows; ++app) {
+        if (app > 0) out << ',';
+        out << R"({"bundleId":"com.example.app)" << app << R"(","name":"App )" << app << R"(","windows":[)";
+        for (int w = 0; w < 4 && app * 4 + w < windows; ++w) {
+            const int i = app * 4 + w;
+            if (w > 0) out << ',';
+            out << R"({"title":"Window )" << i << R"(","frame":[)" << (i % 50) * 20 << ',' << 40 + (i / 50) * 20
+                << ",800,600]}";
+        }
+        out << "]}";
+    }
+    out << "]}";
+    return out.str();
+}
+
+int connect_to(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One request line out, one reply line back; empty when the socket failed.
+std::string round_trip(const std::string& path, const std::string& line) {
+    const int fd = connect_to(path);
+    if (fd < 0) return {};
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string reply;
+    char buffer[64 * 1024];
+    while (reply.find('\n') == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+const std::string kStatusLine = R"({"version":1,"id":"bench","action":"status","args":{}})" "\n";
+
+// The echo server the status round trip is compared with: a thread per connection.
+class EchoServer {
+public:
+    explicit EchoServer(std::string path) : path_(std::move(path)) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 64);
+        accepter_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listener_, nullptr, nullptr);
+                if (fd < 0) return;
+                std::thread([fd] {
+                    std::string line;
+                    char buffer[4096];
+                    while (line.find('\n') == std::string::npos) {
+                        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                        if (n <= 0) break;
+                        line.append(buffer, static_cast<std::size_t>(n));
+                    }
+                    (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    ::close(fd);
+                }).detach();
+            }
+        });
+    }
+    ~EchoServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        accepter_.join();
+        ::unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int listener_ = -1;
+    std::thread accepter_;
+};
+
+struct Latency {
+    double median_ms = 0;
+    double longest_ms = 0;
+    std::size_t count = 0;
+};
+
+Latency summarise(std::vector<double> samples) {
+    Latency latency;
+    if (samples.empty()) return latency;
+    std::sort(samples.begin(), samples.end());
+    latency.median_ms = samples[samples.size() / 2];
+    latency.longest_ms = samples.back();
+    latency.count = samples.size();
+    return latency;
+}
+
+// Round trips back to back until `until`, or `count` of them.
+Latency probe(const std::string& path, const std::string& line, std::size_t count, Clock::time_point until) {
+    std::vector<double> samples;
+    while (samples.size() < count && Clock::now() < until) {
+        const auto start = Clock::now();
+        if (round_trip(path, line).empty()) break;
+        samples.push_back(ms_since(start));
+    }
+    return summarise(std::move(samples));
+}
+
+// The process's user and system time, in seconds.
+double cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+struct Figures {
+    double startup_ms = -1;
+    double idle_cpu_percent = -1;
+    Latency status, echo, idle_stall, swipe_stall;
+    double stop_ms = -1;
+    std::string failure;
+};
+
+std::string engine_program = KORVIX_ENGINE_PROGRAM;
+
+Figures measure(int windows, double idle_seconds) {
+    Figures figures;
+    korvix_engine::formats::testing::ScratchFolder scratch;
+    const std::string world_file = (scratch / "world.json").string();
+    std::ofstream(world_file) << world_of(windows);
+    DesktopDaemon desktop(world_file);
+    if (!desktop.ready()) {
+        figures.failure = "korvix-sim did not start: " + desktop.daemon_errors();
+        return figures;
+    }
+    const auto launched = Clock::now();
+    auto engine = std::make_unique<Child>(
+        std::vector<std::string>{engine_program, "run", "--socket", desktop.engine_socket.string(), "--config",
+                                 desktop.config.string()},
+        std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop.socket.string(), "KORVIX_IGNORE_PARENT=1",
+                                 "KORVIX_STATE_PATH=" + (scratch / "session.json").string()},
+        desktop.folder / "engine");
+    const std::string socket = desktop.engine_socket.string();
+    const std::string found = "Initialization: found " + std::to_string(windows) + " windows";
+    const bool all_in =
+        korvix::e2e::eventually([&] { return engine->err().find(found) != std::string::npos; }, 60s) &&
+        korvix::e2e::eventually([&] { return !round_trip(socket, kStatusLine).empty(); }, 10s);
+    if (!all_in) {
+        figures.failure = "the engine did not take in every window: " + engine->err().substr(0, 2000);
+        return figures;
+    }
+    figures.startup_ms = ms_since(launched);
+
+    std::this_thread::sleep_for(2s);  // let start-up's echoes settle
+    const double cpu_before = cpu_seconds(engine->pid());
+    const auto idle_start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+    const double elapsed = ms_since(idle_start) / 1000;
+    figures.idle_cpu_percent = (cpu_seconds(engine->pid()) - cpu_before) / elapsed * 100;
+
+    figures.status = probe(socket, kStatusLine, 200, Clock::now() + 10s);
+    {
+        EchoServer echo((scratch / "echo.sock").string());
+        figures.echo = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
+    }
+    // Idle, requests spread over more than one second, so once-a-second work shows.
+    figures.idle_stall = probe(socket, kStatusLine, 1'000'000, Clock::now() + 2500ms);
+
+    std::atomic<bool> swiping{true};
+    std::thread swipe([&] {
+        for (int i = 0; i < 3; ++i) {
+            desktop.drive({"swipe", "--fingers", "3", "--dx", i % 2 ? "0.6" : "-0.6", "--steps", "40"});
+            std::this_thread::sleep_for(300ms);
+        }
+        swiping = false;
+    });
+    std::vector<double> samples;
+    while (swiping) {
+        const auto start = Clock::now();
+        if (round_trip(socket, kStatusLine).empty()) break;
+        samples.push_back(ms_since(start));
+    }
+    swipe.join();
+    figures.swipe_stall = summarise(std::move(samples));
+
+    const auto stopping = Clock::now();
+    ::kill(engine->pid(), SIGTERM);
+    if (engine->wait(30s)) figures.stop_ms = ms_since(stopping);
+    return figures;
+}
+
+double ratio(double large, double small) { return small > 0 ? large / small : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double idle_seconds = 10;
+    std::vector<int> sizes = {10, 100, 1000};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--engine") engine_program = argv[i + 1];
+        if (option == "--seconds") idle_seconds = std::stod(argv[i + 1]);
+        if (option == "--sizes") {
+            sizes.clear();
+            std::stringstream list(argv[i + 1]);
+            for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoi(size));
+        }
+    }
+    std::map<int, Figures> results;
+    std::printf("%8s %10s %9s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
+                "max ms", "echo ms", "idle max", "swipe max", "stop ms");
+    for (int windows : sizes) {
+        const Figures f = measure(windows, idle_seconds);
+        if (!f.failure.empty()) {
+            std::printf("%8d failed: %s\n", windows, f.failure.c_str());
+            continue;
+        }
+        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
+                    f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
+                    f.idle_stall.longest_ms, f.swipe_stall.longest_ms, f.stop_ms);
+        std::fflush(stdout);
+        results[windows] = f;
+    }
+    if (results.count(10) && results.count(1000)) {
+        const Figures& small = results[10];
+        const Figures& large = results[1000];
+        std::printf("1000 over 10: start-up %.2f, idle CPU %.2f, status %.2f, stop %.2f\n",
+                    ratio(large.startup_ms, small.startup_ms), ratio(large.idle_cpu_percent, small.idle_cpu_percent),
+                    ratio(large.status.median_ms, small.status.median_ms), ratio(large.stop_ms, small.stop_ms));
+    }
+    for (const auto& [windows, f] : results)
+        std::printf("status over echo at %d windows: %.2f\n", windows, ratio(f.status.median_ms, f.echo.median_ms));
+    return 0;
+}
