@@ -160,8 +160,9 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 
-// The console output, and the time of each benchmark for the ratios: the mean
-// of its repetitions when it has them, else its one run.
+// The console output, and the CPU time of each benchmark for the ratios (wall
+// time on a shared machine counts other processes): the mean of its
+// repetitions when it has them, else its one run.
 class FrameReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -169,10 +170,10 @@ public:
         for (const Run& run : runs) {
             const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "mean") means_[name] = run.GetAdjustedRealTime();
+                if (run.aggregate_name == "mean") means_[name] = run.GetAdjustedCPUTime();
             } else {
                 auto& [sum, count] = runs_[name];
-                sum += run.GetAdjustedRealTime();
+                sum += run.GetAdjustedCPUTime();
                 ++count;
             }
         }
