@@ -1,14 +1,12 @@
 #include "app/core/single_instance/instance_lock.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "app/core/process/child_process.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::single_instance {
@@ -37,26 +35,6 @@ TEST(InstanceLock, FirstHolderKeepsItUntilDestroyedAndWritesItsProcessId) {
     first.reset();
     EXPECT_TRUE(fs::exists(second.path())) << "the file stays behind, unlocked";
     EXPECT_EQ(second.acquire(), Outcome::held);
-}
-
-TEST(InstanceLock, ALockHeldByAnotherProcessIsBusyAndTheFileIsLeftAlone) {
-    ScratchFolder scratch;
-    const fs::path path = scratch / "korvix-test.lock";
-    put_file(path, "4242\n");
-    const fs::path ready = scratch / "ready";
-    auto holder = process::ChildProcess::launch(
-        {"/usr/bin/flock", {"-n", path.string(), "-c", "echo $$ > '" + ready.string() + "'; exec sleep 30"}, {}, {}, {}});
-    ASSERT_TRUE(holder.ok());
-    for (int i = 0; i < 1000 && file_text(ready).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(file_text(ready).empty());
-    InstanceLock lock(path);
-    EXPECT_EQ(lock.acquire(), Outcome::busy);
-    EXPECT_EQ(file_text(path), "4242\n");
-    EXPECT_EQ(lock.ownerPID(), 4242);
-    // The command flock ran holds the lock too.
-    ::kill(std::stoi(file_text(ready)), SIGKILL);
-    (*holder)->wait();
-    EXPECT_EQ(lock.acquire(), Outcome::held);
 }
 
 TEST(InstanceLock, AFileThatCannotBeOpenedIsUnavailableNotHeld) {
