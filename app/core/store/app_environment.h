@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@
 #include "app/core/dock/dock_store.h"
 #include "app/core/engine_link/engine_controlling.h"
 #include "app/core/process/child_process.h"
+#include "app/core/ports/pasteboard_port.h"
+#include "app/core/ports/system_port.h"
 #include "app/core/runtime/clock.h"
 #include "app/core/runtime/executor.h"
 #include "app/core/runtime/task.h"
+#include "app/core/setup_check/mac_setup_snapshot.h"
 #include "app/core/store/service_interfaces.h"
 #include "base/result.h"
 
@@ -32,6 +36,13 @@ enum class LoginItemStatus : std::uint8_t { notRegistered, enabled, requiresAppr
 struct ScreenSize {
     double width = 0;
     double height = 0;
+};
+
+// What a save panel offers: the content types it allows ("public.json") and
+// the file name it proposes.
+struct SavePanelRequest {
+    std::vector<std::string> allowedContentTypes;
+    std::string proposedName;
 };
 
 using ToolResult = korvix::Result<std::int32_t, process::LaunchFailure>;
@@ -57,6 +68,13 @@ struct AppEnvironment {
     std::function<void(const std::string& url)> open = [](const std::string&) {};
     // Shows a file selected in the file viewer.
     std::function<void(const std::filesystem::path& file)> revealInFileViewer = [](const std::filesystem::path&) {};
+    // Shows a save panel and waits for the user: the file chosen, none when
+    // they cancelled.
+    std::function<std::optional<std::filesystem::path>(const SavePanelRequest&)> chooseSaveFile =
+        [](const SavePanelRequest&) { return std::optional<std::filesystem::path>(); };
+    // The general pasteboard; none copies nothing.
+    ports::PasteboardPort* pasteboard = nullptr;
+    std::function<ports::OsVersion()> operatingSystemVersion = [] { return ports::OsVersion{}; };
     std::shared_ptr<HotKeyRegistering> hotkeys = std::make_shared<NoHotKeys>();
     // Runs a program to its end, off the main executor.
     std::function<runtime::Task<ToolResult>(std::filesystem::path program, std::vector<std::string> arguments)>
@@ -77,6 +95,11 @@ struct AppEnvironment {
     std::function<std::vector<std::uint32_t>()> connectedDisplays = [] { return std::vector<std::uint32_t>{}; };
     // Whether the application itself is the active one.
     std::function<bool()> isApplicationActive = [] { return false; };
+    // The bundle identifiers of the running applications, in the system's order.
+    std::function<std::vector<std::string>()> runningBundleIdentifiers = [] { return std::vector<std::string>{}; };
+    // Reads what the setup check needs of the Mac, off the main executor, given
+    // the running applications' bundle identifiers; none: no check is made.
+    std::function<runtime::Task<setup_check::MacSetupSnapshot>(std::vector<std::string>)> readSetup;
     // The titles of the windows, read through Accessibility off the main executor.
     std::function<runtime::Task<WindowTitles>(std::vector<engine_link::EngineState::ManagedWindow>)> readTitles;
     std::shared_ptr<SystemNotifications> notifications;

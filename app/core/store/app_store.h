@@ -40,6 +40,7 @@
 #include "app/core/engine_link/status_banner.h"
 #include "app/core/engine_link/supervision.h"
 #include "app/core/engine_link/window_target.h"
+#include "app/core/feedback/feedback.h"
 #include "app/core/identity/accessibility_trust.h"
 #include "app/core/profiles/profile_requests.h"
 #include "app/core/runtime/async_operation_queue.h"
@@ -50,6 +51,7 @@
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/settings/settings_repository.h"
 #include "app/core/settings_index/settings_section_id.h"
+#include "app/core/setup_check/setup_findings.h"
 #include "app/core/signals/signal.h"
 #include "app/core/workspaces/workspace_summary.h"
 #include "app/core/store/app_environment.h"
@@ -67,6 +69,10 @@ enum class StoreField : std::uint8_t {
     lastAction,
     loginItem,
     hotkeyFailures,
+    conflicts,
+    setupFindings,
+    trackpadAvailability,
+    overviewClashCache,
     displayRevision,
     savingSettings,
     quitting,
@@ -343,6 +349,32 @@ public:
     void revealEngineLog();
     void openWebsite(std::string_view page);
 
+    // --- Diagnostics --------------------------------------------------------
+    // The report of this Mac now, or `sampleDiagnostics` when that is set.
+    feedback::DiagnosticsReport diagnosticsReport() const;
+    // Puts the report's JSON on the general pasteboard and says so.
+    void copyDiagnostics();
+    // Writes the report to the file the user chooses; a failed write is reported.
+    void exportDiagnostics();
+    // A fixed report in place of the live one; the application never sets it.
+    std::optional<feedback::DiagnosticsReport> sampleDiagnostics;
+
+    // --- Setup check and the overview hot key's clash -------------------------
+    // The findings of the last setup check: launch, activation and every
+    // application launched or ended start one (refreshSetupFindings).
+    const std::vector<setup_check::SetupFinding>& setupFindings() const { return setupFindings_; }
+    const std::optional<setup_check::TrackpadFingers::Availability>& trackpadAvailability() const {
+        return trackpadAvailability_;
+    }
+    // Names of the rival window managers found running, in the order found.
+    const std::vector<std::string>& conflicts() const { return conflicts_; }
+    // Recomputes whether the overview hot key collides with macOS's input-source
+    // shortcuts; announces only a change.
+    void refreshOverviewClash();
+    const std::optional<catalog::InputSourceShortcuts::Clash>& overviewClashCache() const {
+        return overviewClashCache_;
+    }
+
     // --- Lazy controllers -----------------------------------------------------
     OverlayPresenting& overlays();
     CheatSheetPresenting& cheatSheet();
@@ -480,6 +512,14 @@ private:
     bool launchAtLogin_ = false;
     bool loginItemNeedsApproval_ = false;
     std::set<std::string> hotkeyFailures_;
+    std::vector<std::string> conflicts_;
+    std::vector<setup_check::SetupFinding> setupFindings_;
+    std::optional<setup_check::TrackpadFingers::Availability> trackpadAvailability_;
+    std::optional<catalog::InputSourceShortcuts::Clash> overviewClashCache_;
+    // Reads the Mac 0.25 s after the last call to refreshSetupFindings (the
+    // running applications were listed at the call) and publishes the result.
+    static runtime::Task<void> setupCheckAfterDelay(std::weak_ptr<AppStore> weak, std::vector<std::string> running);
+    void applySetupSnapshot(const setup_check::MacSetupSnapshot& snapshot);
     std::int64_t displayRevision_ = 0;
     bool savingSettings_ = false;
     bool quitting_ = false;

@@ -1,7 +1,6 @@
 // The short texts the menu-bar panel shows, the actions of status banners, and
 // what the store does in the system for the user: the permission prompt, the
-// login item, the engine log, the product website; and the hooks of the
-// setup check and the tutorial.
+// login item, the engine log, the product website; and the tutorial's hook.
 
 #include "app/core/identity/guide_links.h"
 #include "app/core/identity/main_bundle.h"
@@ -112,9 +111,8 @@ void AppStore::openWebsite(std::string_view page) {
     setBanner(StatusBanner::make(StatusBanner::Severity::error, L("The website is not configured in this build.")));
 }
 
-// The setup check and the tutorial join in here once they are part of the
-// application; until then there is nothing to refresh or advance.
-void AppStore::refreshSetupFindings() {}
+// The tutorial joins in here once it is part of the application; until then
+// there is nothing to advance.
 void AppStore::advanceTutorial() {}
 
 }  // namespace korvix_app::store

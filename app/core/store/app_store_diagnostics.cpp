@@ -1,0 +1,45 @@
+// The diagnostics report of this Mac, copied to the pasteboard or saved to a
+// file the user chooses; it carries no titles, names or paths.
+
+#include "app/core/localization/localizer.h"
+#include "app/core/logging/log.h"
+#include "app/core/store/app_store.h"
+#include "base/atomic_write.h"
+#include "base/spdlog.h"
+
+namespace korvix_app::store {
+
+feedback::DiagnosticsReport AppStore::diagnosticsReport() const {
+    if (sampleDiagnostics) return *sampleDiagnostics;
+    const ports::OsVersion os = environment_.operatingSystemVersion();
+    return {
+        .version = currentVersion(),
+        .macOS = feedback::DiagnosticsReport::plainVersion(os.major, os.minor, os.patch),
+        .accessibilityGranted = trust_.hostTrusted,
+        .engineRunning = live_.running(),
+        .managedWindowCount = live_.windowCount(),
+        .displayCount = static_cast<std::int64_t>(environment_.screens().size()),
+        .axis = settings_.configuration.axis == settings::LayoutAxis::vertical ? "vertical" : "horizontal",
+    };
+}
+
+void AppStore::copyDiagnostics() {
+    // What the pasteboard made of it is not looked at: the notice shows either way.
+    if (ports::PasteboardPort* pasteboard = environment_.pasteboard) {
+        pasteboard->clearContents();
+        pasteboard->setString(diagnosticsReport().json(), ports::pasteboard_type::string);
+    }
+    setNotice(localization::L("Diagnostics copied."));
+}
+
+void AppStore::exportDiagnostics() {
+    const auto file = environment_.chooseSaveFile({{"public.json"}, "Korvix-diagnostics.json"});
+    if (!file || file->empty()) return;
+    // The report is taken once the user confirmed, as it is then.
+    if (auto written = korvix::write_atomically(*file, diagnosticsReport().json()); !written) {
+        logging::Log::app().error("diagnostics not exported: {}", written.error().message);
+        reportRecoverable(written.error().message);
+    }
+}
+
+}  // namespace korvix_app::store
