@@ -360,13 +360,15 @@ public:
     std::optional<feedback::DiagnosticsReport> sampleDiagnostics;
 
     // --- Setup check and the overview hot key's clash -------------------------
-    // The findings of the last setup check: launch, activation and every
-    // application launched or ended start one (refreshSetupFindings).
+    // Reads the Mac 0.25 s after the last call (the running applications are
+    // listed at the call) and publishes what the check found. Launch,
+    // activation and every application launched or ended call it too.
+    void refreshSetupFindings();
     const std::vector<setup_check::SetupFinding>& setupFindings() const { return setupFindings_; }
     const std::optional<setup_check::TrackpadFingers::Availability>& trackpadAvailability() const {
         return trackpadAvailability_;
     }
-    // Names of the rival window managers found running, in the order found.
+    // Names of the rival window managers the last check found running.
     const std::vector<std::string>& conflicts() const { return conflicts_; }
     // Recomputes whether the overview hot key collides with macOS's input-source
     // shortcuts; announces only a change.
@@ -490,7 +492,6 @@ private:
                                                                     std::string profileName, std::uint64_t epoch,
                                                                     bool layoutChanged);
     runtime::Executor& dockQueue() const;
-    void refreshSetupFindings();
     void advanceTutorial();
 
     std::filesystem::path directory_;
