@@ -173,6 +173,8 @@ public:
     bool synchronize(std::string_view domain) override;
     std::optional<korvix_app::preferences::PreferenceValue> copyValue(std::string_view key,
                                                                       std::string_view domain) const override;
+    bool setValue(std::string_view key, std::optional<korvix_app::preferences::PreferenceValue> value,
+                  std::string_view domain) override;
 
 private:
     SimClient& client_;

@@ -104,6 +104,17 @@ std::optional<korvix_app::preferences::PreferenceValue> SimAppPreferences::copyV
     return v->second;
 }
 
+bool SimAppPreferences::setValue(std::string_view key, std::optional<korvix_app::preferences::PreferenceValue> value,
+                                 std::string_view domain) {
+    auto s = client_.world();
+    auto& values = s->app.domains[std::string(domain)];
+    if (value)
+        values[std::string(key)] = std::move(*value);
+    else
+        values.erase(std::string(key));
+    return true;
+}
+
 std::optional<std::string> SimAppDefaults::string(std::string_view key) const {
     auto s = client_.world();
     auto d = s->app.domains.find(s->app.own_domain);

@@ -217,7 +217,8 @@
 
 #define KORVIX_SIM_APP_PREFERENCES_CALLS(CALL, STEP) \
     CALL(app_preferences, synchronize)               \
-    CALL(app_preferences, copyValue)
+    CALL(app_preferences, copyValue)                 \
+    CALL(app_preferences, setValue)
 
 #define KORVIX_SIM_APP_DEFAULTS_CALLS(CALL, STEP) \
     CALL(app_defaults, string)                    \
