@@ -370,6 +370,12 @@ public:
     }
     // Names of the rival window managers the last check found running.
     const std::vector<std::string>& conflicts() const { return conflicts_; }
+    // The three application hot keys: a chord that parses and no other
+    // shortcut, hot key or profile owns is stored in its canonical form.
+    // None on success, else the text to show under the field.
+    std::optional<std::string> setCheatSheetHotkey(std::string_view text);
+    std::optional<std::string> setOverviewHotkey(std::string_view text);
+    std::optional<std::string> setUndoHotkey(std::string_view text);
     // Recomputes whether the overview hot key collides with macOS's input-source
     // shortcuts; announces only a change.
     void refreshOverviewClash();
@@ -521,6 +527,7 @@ private:
     // running applications were listed at the call) and publishes the result.
     static runtime::Task<void> setupCheckAfterDelay(std::weak_ptr<AppStore> weak, std::vector<std::string> running);
     void applySetupSnapshot(const setup_check::MacSetupSnapshot& snapshot);
+    std::optional<std::string> setAppHotkey(std::string settings::PersistedSettings::*slot, std::string_view text);
     std::int64_t displayRevision_ = 0;
     bool savingSettings_ = false;
     bool quitting_ = false;

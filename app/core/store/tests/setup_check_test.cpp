@@ -2,6 +2,7 @@
 // fingers) and its cached clash of the overview hot key with macOS's
 // input-source shortcuts.
 
+#include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/store/tests/store_fixture.h"
 
 namespace korvix_app::store::testing {
@@ -165,6 +166,51 @@ TEST_F(OverviewClash, TheCacheFollowsTheOverviewHotKeyAndIsAnnouncedOnlyWhenItCh
     // Changing another hot key leaves the cache alone.
     store->updateSettings([](settings::PersistedSettings& s) { s.cheatSheetHotkey = "ctrl+space"; });
     EXPECT_EQ(store->overviewClashCache()->hotKeyID, 61);
+}
+
+TEST_F(OverviewClash, AppHotKeysAreStoredCanonicallyUnlessTheChordIsTakenOrUnsupported) {
+    settings::PersistedSettings document = onboarded();
+    document.profiles.push_back(settings::LayoutProfile::make(ids::Uuid::random(), "Writing",
+                                                              document.configuration, "ctrl+alt+cmd+w"));
+    writeSettings(document);
+    makeClashStore(true);
+    using Setter = std::optional<std::string> (AppStore::*)(std::string_view);
+    struct Case {
+        Setter set;
+        std::string text;
+        std::optional<std::string> refusal;
+        std::string stored;  // what the setting holds afterwards
+    };
+    const std::string bound = catalog::ShortcutCatalog::title("focus-left");
+    const Case cases[] = {
+        // Its own chord again, typed another way: stored in canonical form.
+        {&AppStore::setCheatSheetHotkey, "alt+ctrl+slash", std::nullopt, "ctrl+alt+slash"},
+        {&AppStore::setCheatSheetHotkey, "ctrl+alt+z", "Already used by Undo layout change.", "ctrl+alt+slash"},
+        {&AppStore::setCheatSheetHotkey, "ctrl+alt+h", "Already used by " + bound + ".", "ctrl+alt+slash"},
+        {&AppStore::setCheatSheetHotkey, "cmd+alt+ctrl+w", "Already used by Writing.", "ctrl+alt+slash"},
+        {&AppStore::setCheatSheetHotkey, "ctrl+nothing", "That shortcut is not supported.", "ctrl+alt+slash"},
+        {&AppStore::setUndoHotkey, "shift+ctrl+alt+u", std::nullopt, "ctrl+alt+shift+u"},
+        {&AppStore::setUndoHotkey, "ctrl+alt+slash", "Already used by Shortcut cheat sheet.", "ctrl+alt+shift+u"},
+        {&AppStore::setOverviewHotkey, "ctrl+alt+shift+u", "Already used by Undo layout change.", "ctrl+alt+space"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ((store.get()->*c.set)(c.text), c.refusal) << c.text;
+        const auto& s = store->settings();
+        const std::string& stored = c.set == &AppStore::setUndoHotkey         ? s.undoHotkey
+                                    : c.set == &AppStore::setOverviewHotkey ? s.overviewHotkey
+                                                                            : s.cheatSheetHotkey;
+        EXPECT_EQ(stored, c.stored) << c.text;
+    }
+    EXPECT_EQ(hotkeys->registered["undo-layout"], keys::KeyChord::parsing("ctrl+alt+shift+u")->identity())
+        << "a stored hot key is registered anew";
+    EXPECT_FALSE(store->overviewClashCache()) << "only setting the overview hot key looks at the clash";
+
+    // Setting the overview hot key brings the clash up to date.
+    EXPECT_EQ(store->setOverviewHotkey("ctrl+space"), std::nullopt);
+    ASSERT_TRUE(store->overviewClashCache());
+    EXPECT_EQ(store->overviewClashCache()->hotKeyID, 60);
+    EXPECT_EQ(store->setOverviewHotkey("ctrl+alt+o"), std::nullopt);
+    EXPECT_FALSE(store->overviewClashCache());
 }
 
 TEST_F(OverviewClash, WithoutLeaveToTouchTheSystemThereIsNoClash) {
