@@ -52,6 +52,11 @@ struct FlashMessageWindow {
     platform::macos::Ports* ports = nullptr;
 };
 
+// The engine's own user interface (pasteboard, alerts, tools); null where there is none.
+struct EngineUserInterface {
+    platform::macos::UiPort* ui = nullptr;
+};
+
 // The status item and its menu.
 struct MenuBarHandle {
     std::unique_ptr<platform::MenuBar> menu_bar;

@@ -139,6 +139,7 @@ AppResult build_app(AppInputs in) {
     app->insert_resource(model::MenuBarHandle{std::move(menu_bar)});
     app->insert_resource(model::EventReceiverHandle{std::move(in.receiver)});
     app->insert_resource(model::SnippetDialect{0});
+    app->insert_resource(model::EngineUserInterface{&ports.ui()});
     if (in.session_file)
         if (auto saved = formats::load_saved_state(*in.session_file)) app->insert_resource(std::move(*saved));
     app->insert_resource(model::LowPowerMode{false});

@@ -2,15 +2,15 @@
 // variant Command; each handler reads the Event queue with a reader of its own
 // and takes only the variants it serves. Every handler runs after
 // snapshot_before_commands (so pauses, socket dispatch and undo snapshots of the
-// frame come first) and only while window management is not paused; the nine
-// that edit a scrolling strip also wait for commands_enabled.
+// frame come first). The gates (window management not paused; for the nine that
+// edit a scrolling strip, no fixed layout) are the handlers' own: a gated
+// handler still runs, to drop what it receives instead of replaying it later.
+// Quitting and the state dump are not gated by the pause.
 
 #include "ecs/schedule.h"
-#include "engine/ecs/schedule/pending_systems.h"
+#include "engine/commands/handlers.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/schedule/run_conditions.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
-#include "engine/service/service_state.h"
 
 namespace korvix_engine::schedule {
 
@@ -25,8 +25,7 @@ void clear_command_target(ecs::ResMut<model::CommandTarget> target) {
     if (target.get().window) target->window.reset();
 }
 
-ecs::Entry handler(const char* name) { return pending(name).after("snapshot_before_commands"); }
-ecs::Entry editing_handler(const char* name) { return handler(name).run_if(commands_enabled()); }
+ecs::Entry handler(ecs::Entry entry) { return std::move(entry).after("snapshot_before_commands"); }
 
 }  // namespace
 
@@ -36,24 +35,23 @@ void register_commands(ecs::App& app) {
 
     app.add_systems(Phase::PostUpdate, ecs::system("clear_command_target", clear_command_target));
 
+    namespace c = commands;
     app.add_systems(Phase::PreUpdate,
-                    group(editing_handler("resize_handler"), editing_handler("resize_vertical_handler"),
-                          editing_handler("center_handler"), editing_handler("full_width_handler"),
-                          editing_handler("equalize_handler"), editing_handler("balance_handler"),
-                          editing_handler("stack_windows_handler"), editing_handler("snap_handler"),
-                          handler("command_quit_handler"), handler("command_restart_handler"),
-                          handler("print_internal_state_handler"), handler("mouse_to_next_display"),
-                          handler("to_next_display_handler"), handler("manage_handler"), handler("focus_handler"),
-                          handler("focus_unmanaged_handler"), handler("focus_managed_handler"),
-                          handler("raise_floating_handler"), handler("toggle_floating_layer_handler"),
-                          handler("command_swap_focus"))
-                        .run_if(not_paused()));
+                    group(handler(c::resize_handler()), handler(c::resize_vertical_handler()),
+                          handler(c::center_handler()), handler(c::full_width_handler()),
+                          handler(c::equalize_handler()), handler(c::balance_handler()),
+                          handler(c::stack_windows_handler()), handler(c::snap_handler()),
+                          handler(c::command_quit_handler()), handler(c::command_restart_handler()),
+                          handler(c::print_internal_state_handler()), handler(c::mouse_to_next_display()),
+                          handler(c::to_next_display_handler()), handler(c::manage_handler()),
+                          handler(c::focus_handler()), handler(c::focus_unmanaged_handler()),
+                          handler(c::focus_managed_handler()), handler(c::raise_floating_handler()),
+                          handler(c::toggle_floating_layer_handler()), handler(c::command_swap_focus())));
 
     app.init_resource<model::SnippetDialect>();
 
     app.add_systems(Phase::PreUpdate,
-                    group(editing_handler("toggle_tabbed_display_handler"), handler("copy_rule_handler"))
-                        .run_if(not_paused()));
+                    group(handler(c::toggle_tabbed_display_handler()), handler(c::copy_rule_handler())));
 }
 
 }  // namespace korvix_engine::schedule

@@ -40,6 +40,7 @@ public:
     // The window under the pointer, whatever the point; none: the hit test fails.
     std::optional<macos::WindowId> under_pointer;
     std::map<macos::WindowId, std::vector<macos::WindowId>> associated;
+    std::optional<macos::Point> cursor;  // none: the pointer cannot be read
 
     // Records.
     std::vector<std::pair<std::vector<macos::WindowId>, float>> dims;
@@ -47,6 +48,7 @@ public:
     std::vector<macos::Point> hit_tests;
     std::vector<std::pair<std::int32_t, std::int32_t>> warps;
     int display_reads = 0;
+    int quits = 0;
 
     manager::EngineResult<std::unique_ptr<manager::ApplicationApi>> new_application(
         const manager::ProcessApi&) override {
@@ -94,14 +96,17 @@ public:
     bool is_window_ordered_out(macos::WindowId window) override {
         return std::find(ordered_out.begin(), ordered_out.end(), window) != ordered_out.end();
     }
-    manager::EngineStatus quit() override { return {}; }
+    manager::EngineStatus quit() override {
+        ++quits;
+        return {};
+    }
     manager::EngineResult<std::unique_ptr<platform::ConfigFileWatcher>> watch_config_file(
         const std::filesystem::path& path) override {
         watched.push_back(path);
         if (!watch) return korvix::fail(manager::EngineError::not_found("no watcher"));
         return watch(path);
     }
-    std::optional<macos::Point> cursor_position() override { return std::nullopt; }
+    std::optional<macos::Point> cursor_position() override { return cursor; }
     void dim_windows(std::span<const macos::WindowId> windows, float level) override {
         dims.emplace_back(std::vector<macos::WindowId>(windows.begin(), windows.end()), level);
     }
