@@ -78,4 +78,15 @@ struct CommandFixture : korvix_engine::testing::ModelFixture {
     std::optional<std::string_view> notice() { return owned_world.resource<model::Notices>()->text; }
 };
 
+// Sends one command and runs a fresh handler of its kind once; earlier events
+// are gone first, so the fresh handler sees only this one.
+template <class Body>
+void perform(CommandFixture& f, Command command) {
+    f.world().update_message_queues();
+    f.world().update_message_queues();
+    CommandHandler<Body> handler;
+    f.send(std::move(command));
+    handler(f.world());
+}
+
 }  // namespace korvix_engine::commands::testing
