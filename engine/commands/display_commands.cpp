@@ -204,9 +204,12 @@ void MouseToNextDisplayCommand::operator()(const types::Command&, Scene& scene) 
     }
     if (auto widest = widest_visible(window_frames, target.bounds.min.x, target.bounds.max.x)) {
         const layout::Rect& f = window_frames[*widest];
+        // Into the display below its menu bar; a menu bar taller than the display leaves its bottom edge.
+        const std::int32_t top = std::min(usable_top(target), target.bounds.max.y);
+        auto within = [](std::int32_t v, std::int32_t low, std::int32_t high) { return std::max(low, std::min(v, high)); };
         const layout::Rect clamped{
-            {std::clamp(f.min.x, target.bounds.min.x, target.bounds.max.x), std::clamp(f.min.y, usable_top(target), target.bounds.max.y)},
-            {std::clamp(f.max.x, target.bounds.min.x, target.bounds.max.x), std::clamp(f.max.y, usable_top(target), target.bounds.max.y)}};
+            {within(f.min.x, target.bounds.min.x, target.bounds.max.x), within(f.min.y, top, target.bounds.max.y)},
+            {within(f.max.x, target.bounds.min.x, target.bounds.max.x), within(f.max.y, top, target.bounds.max.y)}};
         spdlog::debug("warping mouse to ({}, {}) - ({}, {})", clamped.min.x, clamped.min.y, clamped.max.x, clamped.max.y);
         scene.window_manager->warp_mouse(korvix::saturate_i32((std::int64_t(clamped.min.x) + clamped.max.x) / 2),
                                          korvix::saturate_i32((std::int64_t(clamped.min.y) + clamped.max.y) / 2));
