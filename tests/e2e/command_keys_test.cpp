@@ -22,16 +22,16 @@ namespace {
 
 namespace json = korvix::json;
 
-struct Box {
+struct KeyFrame {
     double x = 0, y = 0, w = 0, h = 0;
     double centre_x() const { return x + w / 2; }
 };
 
 // What the user sees: the window with the keyboard focus and where every window on screen is.
-struct Seen {
+struct KeySeen {
     std::uint64_t focused = 0;
-    std::map<std::uint64_t, Box> frames;
-    std::vector<Box> displays;
+    std::map<std::uint64_t, KeyFrame> frames;
+    std::vector<KeyFrame> displays;
 
     // Window ids left to right (top to bottom within a column) on the first display.
     std::vector<std::uint64_t> order() const {
@@ -39,7 +39,7 @@ struct Seen {
         for (const auto& [id, box] : frames)
             if (box.centre_x() >= displays[0].x && box.centre_x() < displays[0].x + displays[0].w) ids.push_back(id);
         std::sort(ids.begin(), ids.end(), [&](auto a, auto b) {
-            const Box &p = frames.at(a), &q = frames.at(b);
+            const KeyFrame &p = frames.at(a), &q = frames.at(b);
             return p.x != q.x ? p.x < q.x : p.y < q.y;
         });
         return ids;
@@ -48,7 +48,7 @@ struct Seen {
         const auto ids = order();
         return std::find(ids.begin(), ids.end(), id) - ids.begin();
     }
-    const Box& focus() const { return frames.at(focused); }
+    const KeyFrame& focus() const { return frames.at(focused); }
     // Windows other than the focused one in its column (the same left edge).
     std::vector<std::uint64_t> column_mates() const {
         std::vector<std::uint64_t> out;
@@ -58,37 +58,37 @@ struct Seen {
     }
 };
 
-Box box_of(const json::Value& frame) {
+KeyFrame key_frame_of(const json::Value& frame) {
     return {frame.find("x")->as_double(), frame.find("y")->as_double(), frame.find("w")->as_double(),
             frame.find("h")->as_double()};
 }
 
-Seen look(DesktopDaemon& desktop) {
-    Seen seen;
+KeySeen key_look(DesktopDaemon& desktop) {
+    KeySeen seen;
     const json::Value windows = desktop.view("windows");
     if (windows.is_array())
         for (const json::Value& w : windows.as_array())
-            if (w.find("onScreen")->as_bool()) seen.frames[w.find("id")->as_unsigned()] = box_of(*w.find("frame"));
+            if (w.find("onScreen")->as_bool()) seen.frames[w.find("id")->as_unsigned()] = key_frame_of(*w.find("frame"));
     const json::Value apps = desktop.view("apps");
     if (apps.is_array())
         for (const json::Value& app : apps.as_array())
             if (app.find("frontmost")->as_bool()) seen.focused = app.find("focusedWindow")->as_unsigned();
     const json::Value displays = desktop.view("displays");
     if (displays.is_array())
-        for (const json::Value& d : displays.as_array()) seen.displays.push_back(box_of(*d.find("frame")));
+        for (const json::Value& d : displays.as_array()) seen.displays.push_back(key_frame_of(*d.find("frame")));
     return seen;
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 2; }
+bool key_near(double a, double b) { return std::abs(a - b) <= 2; }
 
-struct Step {
+struct KeyStep {
     const char* chord;
     const char* expected;
-    std::function<bool(const Seen& before, const Seen& after)> holds;
+    std::function<bool(const KeySeen& before, const KeySeen& after)> holds;
 };
 
 // Two displays; four windows that fit the first side by side, so every column shows.
-constexpr const char* kWorld = R"({
+constexpr const char* kKeyWorld = R"({
  "displays": [{"x": 0, "y": 0, "width": 1728, "height": 1117, "menuBarHeight": 37},
               {"x": 1728, "y": 0, "width": 1440, "height": 900, "menuBarHeight": 24}],
  "apps": [
@@ -99,36 +99,36 @@ constexpr const char* kWorld = R"({
 
 TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     korvix_engine::formats::testing::ScratchFolder worlds;
-    korvix_engine::formats::testing::put_file(worlds / "four.json", kWorld);
+    korvix_engine::formats::testing::put_file(worlds / "four.json", kKeyWorld);
     DesktopDaemon desktop((worlds / "four.json").string());
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     auto engine = desktop.engine();
     ASSERT_TRUE(desktop.engine_listening()) << engine->err();
     // Tiled: the four windows stand side by side, full height.
     ASSERT_TRUE(eventually([&] {
-        const Seen s = look(desktop);
+        const KeySeen s = key_look(desktop);
         return s.order().size() == 4 && s.focused != 0 && s.frames.at(s.order()[0]).h > 1000;
     })) << engine->err();
 
     auto focused_at = [](std::ptrdiff_t at) {
-        return [at](const Seen&, const Seen& a) {
+        return [at](const KeySeen&, const KeySeen& a) {
             const auto ids = a.order();
             const std::size_t i = at < 0 ? ids.size() - 1 : std::size_t(at);
             return i < ids.size() && a.focused == ids[i];
         };
     };
     auto moved_focus = [](int by) {
-        return [by](const Seen& b, const Seen& a) { return a.focused != b.focused && a.index(a.focused) == b.index(b.focused) + by; };
+        return [by](const KeySeen& b, const KeySeen& a) { return a.focused != b.focused && a.index(a.focused) == b.index(b.focused) + by; };
     };
     auto moved_column = [](std::ptrdiff_t to) {
-        return [to](const Seen& b, const Seen& a) {
+        return [to](const KeySeen& b, const KeySeen& a) {
             return a.focused == b.focused && a.index(a.focused) == (to == 99 ? b.index(b.focused) + 1 : to == -99 ? b.index(b.focused) - 1 : to);
         };
     };
-    auto width_changed = [](const Seen& b, const Seen& a) { return a.focused == b.focused && !near(a.focus().w, b.focus().w); };
-    auto same_frame = [](const Box& p, const Box& q) { return near(p.x, q.x) && near(p.y, q.y) && near(p.w, q.w) && near(p.h, q.h); };
+    auto width_changed = [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && !key_near(a.focus().w, b.focus().w); };
+    auto same_frame = [](const KeyFrame& p, const KeyFrame& q) { return key_near(p.x, q.x) && key_near(p.y, q.y) && key_near(p.w, q.w) && key_near(p.h, q.h); };
 
-    const std::vector<Step> steps = {
+    const std::vector<KeyStep> steps = {
         {"ctrl+alt+cmd+left", "focus the first column", focused_at(0)},
         {"ctrl+alt+l", "focus right", moved_focus(1)},
         {"ctrl+alt+right", "focus right (arrow)", moved_focus(1)},
@@ -146,49 +146,49 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
         {"ctrl+alt+minus", "shrink", width_changed},
         {"ctrl+alt+equal", "grow", width_changed},
         {"ctrl+alt+minus", "shrink", width_changed},
-        {"ctrl+alt+f", "full width", [](const Seen&, const Seen& a) { return a.focus().w > a.displays[0].w * 0.9; }},
+        {"ctrl+alt+f", "full width", [](const KeySeen&, const KeySeen& a) { return a.focus().w > a.displays[0].w * 0.9; }},
         {"ctrl+alt+f", "full width again restores the width",
-         [](const Seen&, const Seen& a) { return a.focus().w < a.displays[0].w * 0.5 && a.order().size() == 4; }},
+         [](const KeySeen&, const KeySeen& a) { return a.focus().w < a.displays[0].w * 0.5 && a.order().size() == 4; }},
         {"ctrl+alt+l", "focus right", moved_focus(1)},
-        {"ctrl+alt+s", "stack into the left column", [](const Seen&, const Seen& a) { return a.column_mates().size() == 1; }},
+        {"ctrl+alt+s", "stack into the left column", [](const KeySeen&, const KeySeen& a) { return a.column_mates().size() == 1; }},
         {"ctrl+alt+k", "focus up within the stack",
-         [](const Seen& b, const Seen& a) { return a.focused != b.focused && a.focus().y < b.focus().y && near(a.focus().x, b.focus().x); }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused != b.focused && a.focus().y < b.focus().y && key_near(a.focus().x, b.focus().x); }},
         {"ctrl+alt+j", "focus down within the stack",
-         [](const Seen& b, const Seen& a) { return a.focused != b.focused && a.focus().y > b.focus().y && near(a.focus().x, b.focus().x); }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused != b.focused && a.focus().y > b.focus().y && key_near(a.focus().x, b.focus().x); }},
         {"ctrl+alt+shift+equal", "taller",
-         [](const Seen& b, const Seen& a) { return a.focused == b.focused && a.focus().h > b.focus().h + 10; }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h > b.focus().h + 10; }},
         {"ctrl+alt+0", "equalise the stack",
-         [&](const Seen&, const Seen& a) {
+         [&](const KeySeen&, const KeySeen& a) {
              const auto mates = a.column_mates();
-             return mates.size() == 1 && near(a.frames.at(mates[0]).h, a.focus().h);
+             return mates.size() == 1 && key_near(a.frames.at(mates[0]).h, a.focus().h);
          }},
         {"ctrl+alt+t", "tabs: the stack's windows share one frame",
-         [&](const Seen&, const Seen& a) {
+         [&](const KeySeen&, const KeySeen& a) {
              const auto mates = a.column_mates();
              return mates.size() == 1 && same_frame(a.frames.at(mates[0]), a.focus());
          }},
         {"ctrl+alt+t", "tabs off: one above the other again",
-         [&](const Seen&, const Seen& a) {
+         [&](const KeySeen&, const KeySeen& a) {
              const auto mates = a.column_mates();
-             return mates.size() == 1 && !near(a.frames.at(mates[0]).y, a.focus().y);
+             return mates.size() == 1 && !key_near(a.frames.at(mates[0]).y, a.focus().y);
          }},
-        {"ctrl+alt+u", "unstack", [](const Seen&, const Seen& a) { return a.column_mates().empty() && a.order().size() == 4; }},
+        {"ctrl+alt+u", "unstack", [](const KeySeen&, const KeySeen& a) { return a.column_mates().empty() && a.order().size() == 4; }},
         {"ctrl+alt+c", "centre on the display",
-         [](const Seen&, const Seen& a) { return near(a.focus().centre_x(), a.displays[0].x + a.displays[0].w / 2); }},
+         [](const KeySeen&, const KeySeen& a) { return key_near(a.focus().centre_x(), a.displays[0].x + a.displays[0].w / 2); }},
         {"ctrl+alt+shift+f", "float: out of the strip, back to a window's own height",
-         [](const Seen& b, const Seen& a) { return a.focused == b.focused && a.focus().h < 1000; }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h < 1000; }},
         {"ctrl+alt+shift+f", "manage again: a full-height column",
-         [](const Seen& b, const Seen& a) { return a.focused == b.focused && a.focus().h > 1000; }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h > 1000; }},
         {"ctrl+alt+n", "to the next display",
-         [](const Seen&, const Seen& a) {
+         [](const KeySeen&, const KeySeen& a) {
              return a.frames.count(a.focused) && a.focus().centre_x() >= a.displays[1].x &&
                     a.focus().centre_x() < a.displays[1].x + a.displays[1].w;
          }},
     };
-    for (const Step& step : steps) {
-        const Seen before = look(desktop);
+    for (const KeyStep& step : steps) {
+        const KeySeen before = key_look(desktop);
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
-        EXPECT_TRUE(eventually([&] { return step.holds(before, look(desktop)); }, 5s))
+        EXPECT_TRUE(eventually([&] { return step.holds(before, key_look(desktop)); }, 5s))
             << step.chord << ": " << step.expected;
     }
 }
