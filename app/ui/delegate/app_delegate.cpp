@@ -50,6 +50,8 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
 
     core::store::AppEnvironment environment;
     environment.executor = main_.get();
+    dockQueue_ = std::make_unique<core::runtime::WorkerExecutor>();
+    environment.dockQueue = dockQueue_.get();
     environment.clock = &clock_;
     environment.engine = engine_;
     auto& accessibility = ports_.accessibility();

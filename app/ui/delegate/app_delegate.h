@@ -12,6 +12,7 @@
 #include "app/core/engine_link/background_calls.h"
 #include "app/core/ports/app_ports.h"
 #include "app/core/runtime/clock.h"
+#include "app/core/runtime/worker_executor.h"
 #include "base/result.h"
 
 namespace korvix_app::store {
@@ -69,6 +70,9 @@ private:
 
     korvix_app::ports::AppPorts& ports_;
     std::unique_ptr<runtime::QtExecutor> main_;
+    // The Dock's serial queue posts its answers to main_, so it stops (and joins
+    // its thread) before main_ goes, even if the store outlives the delegate.
+    std::unique_ptr<korvix_app::runtime::WorkerExecutor> dockQueue_;
     korvix_app::runtime::SystemClock clock_;
     korvix_app::engine_link::BackgroundCalls background_;
     std::shared_ptr<korvix_app::hotkeys::HotKeyCenter> hotKeys_;
