@@ -39,13 +39,22 @@ EngineResult<macos::DisplayId> Display::id_from_uuid(macos::DisplayPort& display
     return displays.display_id_from_uuid(*parsed);
 }
 
+std::int32_t top_inset(const Display& display) {
+    const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
+    return core::saturate_i32(std::max(menubar, display.notch_height));
+}
+
+Frame frame_below_menu_bar(const Display& display) {
+    Frame frame = display.bounds;
+    frame.min.y = core::add_sat(frame.min.y, top_inset(display));
+    return frame;
+}
+
 Frame actual_display_bounds(const Display& display, const std::optional<DockPosition>& dock,
                             const config::Config& config) {
     Frame bounds = display.bounds;
-    const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-    const std::int64_t top_inset = std::max(menubar, display.notch_height);
     const auto padding = config.padding();
-    bounds.min.y = core::saturate_i32(std::int64_t{bounds.min.y} + top_inset + padding.top);
+    bounds.min.y = core::saturate_i32(std::int64_t{bounds.min.y} + top_inset(display) + padding.top);
     bounds.min.x = core::add_sat(bounds.min.x, padding.left);
     bounds.max.x = core::sub_sat(bounds.max.x, padding.right);
     bounds.max.y = core::sub_sat(bounds.max.y, padding.bottom);

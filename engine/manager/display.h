@@ -47,6 +47,13 @@ struct Display {
     static EngineResult<macos::DisplayId> id_from_uuid(macos::DisplayPort& displays, std::string_view uuid);
 };
 
+// The band at the top of a display that windows do not cover: the menu bar
+// (its configured height when there is one) or the notch, whichever is taller.
+std::int32_t top_inset(const Display& display);
+
+// The display's bounds with that band cut off.
+Frame frame_below_menu_bar(const Display& display);
+
 // The usable area: the bounds less the menu bar (or the notch, whichever is
 // taller), the configured paddings and the Dock.
 Frame actual_display_bounds(const Display& display, const std::optional<DockPosition>& dock,

@@ -19,15 +19,6 @@ bool restoring_focus_of(const Restoring& restoring, Entity window) {
     return false;
 }
 
-// The display frame below its menu bar (or camera housing).
-layout::Rect below_menu_bar(const Display& display) {
-    const std::int64_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
-    const std::int64_t inset = std::max<std::int64_t>(menu_bar, display.notch_height);
-    layout::Rect usable = display.bounds;
-    usable.min.y = layout::add_sat(usable.min.y, inset);
-    return usable;
-}
-
 std::string optional_id(const std::optional<std::int32_t>& id) { return id ? std::to_string(*id) : "none"; }
 
 }  // namespace focus_centring_detail
@@ -120,7 +111,7 @@ void mouse_follows_focus(FocusGained gained,
                                           layout::add_sat(layout_position->y, origin.y)},
                                          {layout::width_of(frame), layout::height_of(frame)});
         }
-        const std::optional<layout::Point> target = layout::pointer_target(frame, below_menu_bar(*display));
+        const std::optional<layout::Point> target = layout::pointer_target(frame, manager::display::frame_below_menu_bar(*display));
         if (!target) return;
         spdlog::debug("centering on {} [{}, {}]", id, target->x, target->y);
         if (window_manager && (*window_manager)->api) (*window_manager)->api->warp_mouse(target->x, target->y);

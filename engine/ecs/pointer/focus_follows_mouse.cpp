@@ -16,14 +16,9 @@ bool holds(const layout::Rect& frame, layout::Point p) {
     return p.x >= frame.min.x && p.x <= frame.max.x && p.y >= frame.min.y && p.y <= frame.max.y;
 }
 
-std::int32_t top_inset(const Display& display) {
-    const std::int64_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
-    return layout::saturate_i32(std::max<std::int64_t>(menu_bar, display.notch_height));
-}
-
 bool in_a_dead_corner(const DisplaysWithDock& displays, const config::Config& config, layout::Point p) {
     for (auto [display, dock] : displays) {
-        if (!layout::PointerDisplay{display.bounds, top_inset(display)}.holds(p)) continue;
+        if (!layout::PointerDisplay{display.bounds, manager::display::top_inset(display)}.holds(p)) continue;
         const layout::Rect usable = manager::display::actual_display_bounds(
             display, dock ? std::optional<DockPosition>(*dock) : std::nullopt, config);
         if (layout::in_corner_dead_zone(p, usable)) return true;

@@ -80,8 +80,7 @@ void mouse_motion_tracker(ecs::MessageReader<platform::InputEvent> input, ecs::R
         if (!options.horizontal_mouse_warp) return;
         std::vector<layout::PointerDisplay> areas;
         for (const Display& display : displays) {
-            const std::int64_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
-            areas.push_back({display.bounds, layout::saturate_i32(std::max<std::int64_t>(menu_bar, display.notch_height))});
+            areas.push_back({display.bounds, manager::display::top_inset(display)});
         }
         const std::optional<layout::Point> target =
             layout::edge_warp_target(areas, p, *options.horizontal_mouse_warp,
