@@ -4,7 +4,7 @@
 
 #include "engine/core/motion_settings.h"
 #include "engine/core/option_view.h"
-#include "engine/ecs/scroll/swipe_math.h"
+#include "engine/ecs/scroll/swipe_input.h"
 
 namespace korvix_engine::scroll {
 
@@ -13,7 +13,7 @@ ScrollSettings scroll_settings(const OptionalConfig& config) {
     if (!config) return settings;
     const auto snapshot = (*config)->snapshot();
     const config::MotionSettings motion = config::motion_settings(*snapshot);
-    settings.sensitivity = clamp_sensitivity(motion.sensitivity);
+    settings.sensitivity = layout::clamp_sensitivity(motion.sensitivity);
     settings.deceleration = layout::clamp_deceleration(motion.deceleration);
     settings.finger_count = motion.finger_count;
     settings.direction_flag = motion.direction == config::SwipeGestureDirection::Reversed;

@@ -17,7 +17,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/scroll/scroll_context.h"
-#include "engine/ecs/scroll/swipe_math.h"
+#include "engine/ecs/scroll/swipe_input.h"
 #include "engine/platform/event.h"
 
 namespace korvix_engine::scroll {
@@ -51,8 +51,8 @@ void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs:
 
 void vertical_swipe_gesture(ecs::MessageReader<platform::InputEvent> input,
                             ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> strips,
-                            OptionalConfig config, ecs::Res<ecs::Time> time, ecs::Local<VerticalSwipeTracker> tracker,
-                            ecs::Commands commands);
+                            OptionalConfig config, ecs::Res<ecs::Time> time,
+                            ecs::Local<layout::VerticalSwipeTracker> tracker, ecs::Commands commands);
 
 // Queues the virtual-row command of a vertical swipe amount as a requeued event.
 void queue_vertical_swipe_command(double amount, bool direction_flag, ecs::Commands& commands);

@@ -39,7 +39,7 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
     const ScrollSettings settings = scroll_settings(config);
     const bool vertical = strip.axis == core::LayoutAxis::Vertical;
 
-    SwipeInput swipe;
+    layout::SwipeInput swipe;
     for (const platform::InputEvent& event : events)
         add_swipe_event(swipe, event.event, settings.sensitivity, settings.finger_count, vertical);
 
@@ -59,8 +59,9 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
         scrolling->last_update = now;
     }
     if (swipe.moved) {
-        const SwipeMotion motion = swipe_motion(swipe, settings.sensitivity, display->display_extent(strip.axis),
-                                                settings.direction_factor(), time->delta_seconds());
+        const layout::SwipeMotion motion =
+            layout::swipe_motion(swipe, settings.sensitivity, display->display_extent(strip.axis),
+                                 settings.direction_factor(), time->delta_seconds());
         if (scrolling) {
             scrolling->velocity = (swipe.finger || swipe.pixel) ? 0.3 * motion.velocity + 0.7 * scrolling->velocity : 0;
             scrolling->is_swiping = true;
@@ -93,12 +94,12 @@ void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwip
     auto [entity, strip, scrolling] = *active;
     const ecs::Duration now = time->elapsed();
     const ecs::Duration silence = now - scrolling.get().last_update;
-    if (!touch_up && silence <= kReleaseSilence) return;
+    if (!touch_up && silence <= layout::kReleaseSilence) return;
     const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config);
     if (!display) return;
 
     const layout::AxisBounds usable = display->usable_along(strip.axis);
-    const double speed = silence <= kReleaseSpeedAge ? scrolling.get().velocity : 0.0;
+    const double speed = silence <= layout::kReleaseSpeedAge ? scrolling.get().velocity : 0.0;
     const double speed_points = settings.direction_factor() * speed * display->usable_extent(strip.axis);
     const double landing = scrolling.get().offset + speed_points / settings.deceleration;
 
@@ -108,7 +109,7 @@ void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwip
         centred = far_edge && *far_edge > usable.extent();
     }
     const std::vector<layout::AxisSpan> heads = head_spans(strip, frames, strip.axis);
-    const std::optional<std::int32_t> target = release_target(
+    const std::optional<std::int32_t> target = layout::release_target(
         {heads, usable, centred, strip_viewport_range(strip, frames, usable, settings.continuous)}, landing);
 
     scrolling->is_swiping = false;
@@ -141,23 +142,24 @@ void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs:
             continue;
         }
         if (finger) continue;  // release_swipe ends those
-        if (now - scrolling.get().last_update <= kSwipeSilence) continue;
+        if (now - scrolling.get().last_update <= layout::kSwipeSilence) continue;
         if (scrolling.get().is_swiping) scrolling->is_swiping = false;
-        if (extent && std::abs(scrolling.get().velocity) * step * *extent < kCoastStopPoints)
+        if (extent && std::abs(scrolling.get().velocity) * step * *extent < layout::kCoastStopPoints)
             commands.entity(entity).try_remove<model::Scrolling>();
         swipe_detail::forward_mouse_moved(window_manager, commands);
     }
 }
 
 void queue_vertical_swipe_command(double amount, bool direction_flag, ecs::Commands& commands) {
-    types::Command command{types::Command::Window{types::Operation::Virtual{vertical_swipe_direction(amount, direction_flag)}}};
+    types::Command command{
+        types::Command::Window{types::Operation::Virtual{layout::vertical_swipe_direction(amount, direction_flag)}}};
     commands.trigger(model::RequeueEvent{platform::Event(swipe_detail::ev::Command{std::move(command)})});
 }
 
 void vertical_swipe_gesture(ecs::MessageReader<platform::InputEvent> input,
                             ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> strips,
-                            OptionalConfig config, ecs::Res<ecs::Time> time, ecs::Local<VerticalSwipeTracker> tracker,
-                            ecs::Commands commands) {
+                            OptionalConfig config, ecs::Res<ecs::Time> time,
+                            ecs::Local<layout::VerticalSwipeTracker> tracker, ecs::Commands commands) {
     auto events = input.read();
     auto active = strips.single();
     if (!active || (*active)->axis == core::LayoutAxis::Vertical) return;

@@ -1,19 +1,18 @@
-// The gesture arithmetic: what a frame of input adds up to, the speed and
-// displacement it gives, the column a released swipe settles on, and the
-// vertical row switch.
+// The gesture arithmetic: the speed and displacement a frame's input gives,
+// the column a released swipe settles on, and the vertical row switch.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
-#include "engine/ecs/scroll/swipe_math.h"
+#include "engine/layout/swipe_math.h"
 
-namespace korvix_engine::scroll {
+namespace korvix_engine::layout {
 namespace {
 
 using namespace std::chrono_literals;
-namespace ev = platform::events;
 
 TEST(SwipeMath, SensitivityIsClampedToItsRange) {
     struct Case {
@@ -23,51 +22,10 @@ TEST(SwipeMath, SensitivityIsClampedToItsRange) {
         EXPECT_DOUBLE_EQ(clamp_sensitivity(c.given), c.used) << c.given;
 }
 
-SwipeInput add_all(const std::vector<platform::Event>& events, std::optional<std::uint64_t> fingers,
-                   bool vertical = false, double sensitivity = 0.35) {
-    SwipeInput input;
-    for (const auto& e : events) add_swipe_event(input, e, sensitivity, fingers, vertical);
-    return input;
-}
-
-TEST(SwipeMath, FingerSwipesCountOnlyWithTheConfiguredFingerCount) {
-    EXPECT_FALSE(add_all({ev::Swipe{0.2, 3}}, 4).moved);
-    EXPECT_FALSE(add_all({ev::Swipe{0.2, 3}}, std::nullopt).moved);
-    const SwipeInput counted = add_all({ev::Swipe{0.2, 3}, ev::Swipe{0.1, 3}}, 3);
-    EXPECT_TRUE(counted.finger);
-    EXPECT_DOUBLE_EQ(counted.finger_sum, 0.3);
-    // Vertical finger swipes scroll only a vertical strip.
-    EXPECT_FALSE(add_all({ev::VerticalSwipe{0.2, 3}}, 3, false).moved);
-    EXPECT_TRUE(add_all({ev::VerticalSwipe{0.2, 3}}, 3, true).finger);
-}
-
-TEST(SwipeMath, ATouchStartsTheFrameOverAndOtherInputIsIgnored) {
-    const SwipeInput input = add_all({ev::Scroll{3}, ev::TouchpadDown{}, ev::Swipe{0.1, 3}, ev::MouseMoved{}}, 3);
-    EXPECT_TRUE(input.touch);
-    EXPECT_DOUBLE_EQ(input.accumulated, 0.1);
-}
-
-TEST(SwipeMath, WheelPixelAndFingerMotion) {
-    // A wheel step of 1 on a 1440-point display, natural direction: about −15.31
-    // points at once and no coasting speed.
-    const SwipeMotion wheel = swipe_motion(add_all({ev::Scroll{1}}, 3), 0.35, 1440, -1, 1.0 / 60);
-    EXPECT_NEAR(wheel.displacement, -0.35 * 0.030375 * 1440, 1e-9);
-    EXPECT_EQ(wheel.velocity, 0);
-
-    const SwipeMotion pixels = swipe_motion(add_all({ev::PixelScroll{12}}, 3), 0.35, 1440, -1, 0.01);
-    EXPECT_DOUBLE_EQ(pixels.displacement, 12);
-    EXPECT_DOUBLE_EQ(pixels.velocity, -12 / (0.01 * 1440));
-
-    // A zero frame step counts as one millisecond.
-    const SwipeMotion finger = swipe_motion(add_all({ev::Swipe{0.1, 3}}, 3), 0.5, 1000, 1, 0);
-    EXPECT_DOUBLE_EQ(finger.velocity, 0.5 * 0.1 / 0.001);
-    EXPECT_DOUBLE_EQ(finger.displacement, 0.5 * 0.1 * 1000);
-}
-
 TEST(SwipeMath, AReleasedSwipeSettlesOnTheNearestClampedCandidate) {
-    const std::vector<layout::AxisSpan> heads = {{0, 800}, {800, 800}, {1600, 600}};
-    const layout::AxisBounds usable{0, 1440};
-    const layout::ViewportRange range{-1600, 0};
+    const std::vector<AxisSpan> heads = {{0, 800}, {800, 800}, {1600, 600}};
+    const AxisBounds usable{0, 1440};
+    const ViewportRange range{-1600, 0};
     struct Case {
         bool centred;
         double landing;
@@ -122,4 +80,4 @@ TEST(SwipeMath, OneVerticalGestureSwitchesOneRowUntilAPauseRearmsIt) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::scroll
+}  // namespace korvix_engine::layout

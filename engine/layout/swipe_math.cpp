@@ -1,41 +1,13 @@
-#include "engine/ecs/scroll/swipe_math.h"
+#include "engine/layout/swipe_math.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace korvix_engine::scroll {
-
-namespace ev = platform::events;
+namespace korvix_engine::layout {
 
 double clamp_sensitivity(double sensitivity) {
     if (std::isnan(sensitivity)) return 0.35;
     return std::clamp(sensitivity, 0.1, 2.0);
-}
-
-void add_swipe_event(SwipeInput& input, const platform::Event& event, double sensitivity,
-                     std::optional<std::uint64_t> finger_count, bool vertical_strip) {
-    const auto finger_swipe = [&](double delta, std::uint32_t fingers) {
-        if (!finger_count || *finger_count != fingers) return;
-        input.accumulated += delta;
-        input.finger_sum += delta;
-        input.finger = true;
-        input.moved = true;
-    };
-    if (const auto* wheel = event.get_if<ev::Scroll>()) {
-        input.accumulated += (sensitivity * kWheelGainPerSensitivity + kWheelGainBase) * wheel->delta;
-        input.moved = true;
-    } else if (const auto* pixels = event.get_if<ev::PixelScroll>()) {
-        input.pixels += pixels->delta;
-        input.pixel = true;
-        input.moved = true;
-    } else if (event.is<ev::TouchpadDown>()) {
-        input.touch = true;
-        input.accumulated = 0;
-    } else if (const auto* swipe = event.get_if<ev::Swipe>()) {
-        finger_swipe(swipe->delta, swipe->fingers);
-    } else if (const auto* vertical = event.get_if<ev::VerticalSwipe>()) {
-        if (vertical_strip) finger_swipe(vertical->delta, vertical->fingers);
-    }
 }
 
 SwipeMotion swipe_motion(const SwipeInput& input, double sensitivity, double display_extent, int direction_factor,
@@ -54,7 +26,7 @@ std::optional<std::int32_t> release_target(const ReleaseCandidates& candidates, 
     const std::int64_t centre = (static_cast<std::int64_t>(candidates.usable.min) + candidates.usable.max) / 2;
     std::optional<std::int32_t> best;
     double best_distance = 0;
-    for (const layout::AxisSpan& head : candidates.heads) {
+    for (const AxisSpan& head : candidates.heads) {
         const std::int64_t offset = candidates.centred ? centre - head.origin - head.extent / 2
                                                        : static_cast<std::int64_t>(candidates.usable.min) - head.origin;
         const std::int32_t clamped = layout::clamp_to_range(offset, *candidates.range);
@@ -92,4 +64,4 @@ std::optional<double> VerticalSwipeTracker::take_switch(double sensitivity) {
     return amount;
 }
 
-}  // namespace korvix_engine::scroll
+}  // namespace korvix_engine::layout

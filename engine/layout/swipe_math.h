@@ -1,6 +1,6 @@
 #pragma once
-// The arithmetic of trackpad and wheel gestures, apart from the model: how one
-// frame's input events add up, what speed and displacement they give the
+// The arithmetic of trackpad and wheel gestures, apart from the model: what
+// one frame's input adds up to, what speed and displacement it gives the
 // strip, which column a released swipe settles on, and when vertical swipes
 // switch the virtual row.
 
@@ -10,10 +10,9 @@
 
 #include "ecs/time.h"
 #include "engine/layout/scroll_physics.h"
-#include "engine/platform/event.h"
 #include "engine/types/command.h"
 
-namespace korvix_engine::scroll {
+namespace korvix_engine::layout {
 
 // Wheel steps move the strip by this gain (times the sensitivity) per unit of delta.
 inline constexpr double kWheelGainPerSensitivity = 0.0725;
@@ -45,11 +44,6 @@ struct SwipeInput {
     bool moved = false;
 };
 
-// Adds one input event. Finger swipes count only with the configured finger
-// count; vertical finger swipes only on a vertical strip.
-void add_swipe_event(SwipeInput& input, const platform::Event& event, double sensitivity,
-                     std::optional<std::uint64_t> finger_count, bool vertical_strip);
-
 struct SwipeMotion {
     double velocity = 0;      // usable extents per second
     double displacement = 0;  // points along the scroll axis
@@ -63,10 +57,10 @@ SwipeMotion swipe_motion(const SwipeInput& input, double sensitivity, double dis
 // column heads (each clamped to the range), the one nearest to the landing;
 // the earliest wins a tie. None without candidates or without a range.
 struct ReleaseCandidates {
-    std::span<const layout::AxisSpan> heads;  // layout position along the axis and extent
-    layout::AxisBounds usable;
+    std::span<const AxisSpan> heads;  // layout position along the axis and extent
+    AxisBounds usable;
     bool centred = false;             // centre the column instead of putting it at the near edge
-    std::optional<layout::ViewportRange> range;
+    std::optional<ViewportRange> range;
 };
 std::optional<std::int32_t> release_target(const ReleaseCandidates& candidates, double landing);
 
@@ -88,4 +82,4 @@ struct VerticalSwipeTracker {
     std::optional<double> take_switch(double sensitivity);
 };
 
-}  // namespace korvix_engine::scroll
+}  // namespace korvix_engine::layout
