@@ -17,7 +17,7 @@
 #include "ecs/app.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/session/session_matching.h"
+#include "engine/layout/session_matching.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/ecs/session/session_snapshot.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
@@ -28,8 +28,8 @@ namespace {
 
 using namespace korvix_engine;
 using layout::StripColumn;
-using session::LiveWindow;
-using session::SessionMatcher;
+using layout::LiveWindow;
+using layout::SessionMatcher;
 namespace macos = platform::macos;
 
 constexpr int kWindows = 200;
@@ -74,11 +74,11 @@ std::vector<LiveWindow> live_windows(bool restarted) {
 
 void BM_RestoreMatching(benchmark::State& state) {
     const formats::OndrikState session = saved_session();
-    const session::WindowKeySet keys = session::saved_window_keys(session);
+    const layout::WindowKeySet keys = layout::saved_window_keys(session);
     const std::vector<LiveWindow> live = live_windows(state.range(0) != 0);
     for (auto _ : state) {
         SessionMatcher matcher(live, keys);
-        auto plans = session::plan_workspaces(session, matcher);
+        auto plans = layout::plan_workspaces(session, matcher);
         benchmark::DoNotOptimize(plans);
         if (matcher.matched() != std::size_t(kWindows)) state.SkipWithError("not every window matched");
     }

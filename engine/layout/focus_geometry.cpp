@@ -44,4 +44,8 @@ bool same_tab_frame(const Rect& a, const Rect& b) {
     return near(a.min.x, b.min.x) && near(a.min.y, b.min.y) && near(width_a, width_b) && near(height_a, height_b);
 }
 
+std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high) {
+    return std::max<std::int64_t>(0, std::min(right, high) - std::max(left, low));
+}
+
 }  // namespace korvix_engine::layout

@@ -1,7 +1,7 @@
 #pragma once
 // Where focus takes a window and the pointer: centring the focused window on
-// its display, the point the pointer jumps to, and whether two windows share
-// one native tab frame.
+// its display, the point the pointer jumps to, whether two windows share one
+// native tab frame, and how much of a neighbour shows when one is raised.
 
 #include <cstdint>
 #include <optional>
@@ -32,5 +32,8 @@ std::optional<Point> pointer_target(const Rect& frame, const Rect& usable);
 
 // Native tabs share one frame: corners and sizes within one point of each other.
 bool same_tab_frame(const Rect& a, const Rect& b);
+
+// How much of [left, right) lies inside [low, high), never below 0.
+std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high);
 
 }  // namespace korvix_engine::layout

@@ -9,7 +9,7 @@
 #include "base/spdlog.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/displays/display_reconciliation.h"
-#include "engine/ecs/window_state/window_state_observers.h"
+#include "engine/layout/floating_frame.h"
 #include "engine/layout/strip_relocation.h"
 
 namespace korvix_engine::displays {
@@ -78,7 +78,7 @@ void rescue_strip_windows(ecs::World& world, Entity strip) {
         const auto frame = heading_frame(world, window);
         if (!target || !frame || on_some_display(world, *frame)) continue;
         const layout::Rect usable = arrange::display_usable_area(world, target->first, target->second);
-        const layout::Rect fitted = window_state::fit_floating_frame(*frame, usable);
+        const layout::Rect fitted = layout::fit_floating_frame(*frame, usable);
         world.insert(window, model::RepositionMarker{fitted.min.x, fitted.min.y});
         const layout::Size size{layout::width_of(fitted), layout::height_of(fitted)};
         if (size != layout::Size{layout::width_of(*frame), layout::height_of(*frame)})

@@ -200,7 +200,7 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
         if (window->is_full_screen()) continue;
 
         if (const auto pid = window->pid()) {
-            const session::WindowKey key{(*application)->bundle_id().value_or(""), session::saved_window_id(window->id()), *pid};
+            const layout::WindowKey key{(*application)->bundle_id().value_or(""), layout::saved_window_id(window->id()), *pid};
             if (session::left_to_session_restore(&*config, restore, saved, key)) continue;
         }
 

@@ -19,6 +19,14 @@ namespace korvix_engine::session {
 namespace session_restore_detail {
 
 using layout::LayoutStrip;
+using layout::LiveDisplayView;
+using layout::LiveStripView;
+using layout::LiveWindow;
+using layout::PlanPlace;
+using layout::SessionMatcher;
+using layout::StripPlan;
+using layout::WindowKeySet;
+using layout::WorkspacePlan;
 using model::Display;
 using model::Position;
 
@@ -69,7 +77,7 @@ LiveWindows collect_live_windows(const RestoreWindows& windows, const ecs::Query
         LiveWindow w;
         w.bundle_id = (*application)->bundle_id().value_or(std::string());
         w.entity = entity;
-        w.window_id = saved_window_id(window->id());
+        w.window_id = layout::saved_window_id(window->id());
         w.pid = *pid;
         live.windows.push_back(std::move(w));
         live.objects.push_back(window.window.get());
@@ -81,7 +89,7 @@ LiveWindows collect_live_windows(const RestoreWindows& windows, const ecs::Query
 // is not empty, for windows no saved record names exactly, and the other three
 // only for windows with a title.
 void read_live_texts(LiveWindows& live, const formats::OndrikState& state, const WindowKeySet& saved_keys) {
-    if (!any_saved_title(state)) return;
+    if (!layout::any_saved_title(state)) return;
     auto text = [](const manager::EngineResult<std::string>& read) { return read ? *read : std::string(); };
     for (std::size_t i = 0; i < live.windows.size(); ++i) {
         LiveWindow& w = live.windows[i];
@@ -140,7 +148,7 @@ public:
         LiveWindows live = collect_live_windows(windows, applications);
         read_live_texts(live, state_, saved_keys_);
         SessionMatcher matcher(live.windows, saved_keys_);
-        std::vector<WorkspacePlan> plans = plan_workspaces(state_, matcher);
+        std::vector<WorkspacePlan> plans = layout::plan_workspaces(state_, matcher);
         if (matcher.matched() == 0) {
             spdlog::info("Session restore matched 0 windows; missing={}, ambiguous={}", matcher.missing(),
                          matcher.ambiguous());
@@ -190,7 +198,7 @@ private:
     void build_workspace(const WorkspacePlan& plan, const SessionMatcher& matcher,
                          std::unordered_set<std::uint64_t>& taken_spaces) {
         const PlanPlace place =
-            place_workspace(plan.space_id, plan.display_id, strip_views_, display_views_, taken_spaces);
+            layout::place_workspace(plan.space_id, plan.display_id, strip_views_, display_views_, taken_spaces);
         for (const std::string& note : place.notes) spdlog::info("{}", note);
         if (!place.display) {
             for (const StripPlan& strip : plan.strips)
@@ -270,7 +278,7 @@ namespace detail_restore = session_restore_detail;
 
 SessionRestore::SessionRestore(formats::OndrikState state, std::uint64_t grace_ms)
     : saved(std::move(state)),
-      saved_keys(saved_window_keys(saved)),
+      saved_keys(layout::saved_window_keys(saved)),
       grace(std::chrono::milliseconds(grace_ms), ecs::TimerMode::Once) {}
 
 bool restore_enabled(const config::Config* config) {
@@ -287,10 +295,10 @@ std::uint64_t restore_grace_ms(const config::Config* config) {
 }
 
 bool left_to_session_restore(const config::Config* config, const SessionRestore* restore,
-                             const formats::OndrikState* saved, const WindowKey& key) {
+                             const formats::OndrikState* saved, const layout::WindowKey& key) {
     if (!restore_enabled(config)) return false;
     if (restore != nullptr) return restore->saved_keys.contains(key);
-    return saved != nullptr && saved_state_holds(*saved, key);
+    return saved != nullptr && layout::saved_state_holds(*saved, key);
 }
 
 void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger>, RestoreWindows windows,

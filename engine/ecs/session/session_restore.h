@@ -22,16 +22,18 @@
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/session/session_matching.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/formats/session_file.h"
+#include "engine/layout/session_matching.h"
 
 namespace korvix_engine::session {
+
+using model::Entity;
 
 // Present while restore is in its grace period.
 struct SessionRestore {
     formats::OndrikState saved;  // a copy of the document read at start-up
-    WindowKeySet saved_keys;     // the exact identities of its windows
+    layout::WindowKeySet saved_keys;     // the exact identities of its windows
     ecs::Timer grace;            // one-shot, advanced by the frame time
 
     SessionRestore(formats::OndrikState state, std::uint64_t grace_ms);
@@ -47,7 +49,7 @@ std::uint64_t restore_grace_ms(const config::Config* config);
 // of the session held during the grace period, or, before the first pass, of
 // the session read at start-up).
 bool left_to_session_restore(const config::Config* config, const SessionRestore* restore,
-                             const formats::OndrikState* saved, const WindowKey& key);
+                             const formats::OndrikState* saved, const layout::WindowKey& key);
 
 // What a pass reads of the model: every window with whether it is unmanaged and
 // its application; every strip with its display, whether it is the one shown

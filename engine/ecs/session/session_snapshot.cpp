@@ -10,7 +10,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/session/session_matching.h"
+#include "engine/layout/session_matching.h"
 
 namespace korvix_engine::session {
 
@@ -91,7 +91,7 @@ std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity e
     if (!pid) return std::nullopt;
 
     SavedWindow saved;
-    saved.window_id = session::saved_window_id((*window)->id());
+    saved.window_id = layout::saved_window_id((*window)->id());
     saved.pid = *pid;
     const platform::macos::Psn psn = (*application)->psn();
     saved.psn = formats::ProcessSerialNumber{psn.high, psn.low};

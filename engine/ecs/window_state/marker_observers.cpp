@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/spdlog.h"
+#include "engine/layout/focus_geometry.h"
 #include "engine/manager/display.h"
+#include "engine/manager/screen_insets.h"
 #include "engine/service/service_state.h"
 
 namespace korvix_engine::window_state {
@@ -17,58 +19,7 @@ namespace macos = platform::macos;
 
 bool paused(const OptionalService& service) { return service && (*service)->paused; }
 
-// Rounded half away from zero and held to what a display inset can be.
-std::uint32_t inset_of(double value) {
-    return static_cast<std::uint32_t>(std::max(0, layout::round_half_away_clamp_i32(value)));
-}
-
 }  // namespace marker_detail
-
-// ---- Pure decisions ----------------------------------------------------------
-
-std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high) {
-    using namespace marker_detail;
-    return std::max<std::int64_t>(0, std::min(right, high) - std::max(left, low));
-}
-
-model::DockPosition dock_from_visible_frame(const model::Display& display, const platform::macos::Rect& visible) {
-    using namespace marker_detail;
-    using layout::round_half_away_clamp_i32;
-    const std::int64_t half_width = round_half_away_clamp_i32(visible.size.width) / 2;
-    const std::int64_t half_height = round_half_away_clamp_i32(visible.size.height) / 2;
-    const std::int64_t centre_x = round_half_away_clamp_i32(visible.origin.x + visible.size.width / 2);
-    const layout::Rect& frame = display.bounds;
-    auto thickness = [](std::int64_t value) { return korvix::saturate_i32(value); };
-    if (frame.min.x < centre_x - half_width)
-        return {DockPosition::Edge::Left, thickness(centre_x - half_width - frame.min.x)};
-    if (2 * half_width < std::int64_t{frame.max.x} - frame.min.x)
-        return {DockPosition::Edge::Right, thickness(frame.max.x - (centre_x + half_width))};
-    const std::int64_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
-    const std::int64_t top = std::max<std::int64_t>(menu_bar, display.notch_height);
-    const std::int64_t available = std::int64_t{frame.max.y} - frame.min.y - top;
-    if (2 * half_height < available) return {DockPosition::Edge::Bottom, thickness(available - 2 * half_height)};
-    return {DockPosition::Edge::Hidden, 0};
-}
-
-ScreenInsets read_screen_insets(const model::Display& display, std::span<const platform::macos::ScreenInfo> screens) {
-    using namespace marker_detail;
-    ScreenInsets insets;
-    Display measured = display;
-    for (const macos::ScreenInfo& screen : screens) {
-        if (screen.number != display.id) continue;
-        insets.notch_height = inset_of(screen.safe_area_top);
-        measured.notch_height = *insets.notch_height;
-        spdlog::debug("notch on display {}: {}", display.id, screen.safe_area_top);
-    }
-    for (const macos::ScreenInfo& screen : screens)
-        if (screen.number == display.id) insets.dock = dock_from_visible_frame(measured, screen.visible_frame);
-    return insets;
-}
-
-bool same_dock(const model::DockPosition& a, const model::DockPosition& b) {
-    using namespace marker_detail;
-    return a.edge == b.edge && (a.edge == DockPosition::Edge::Hidden || a.size == b.size);
-}
 
 // ---- Observers -----------------------------------------------------------------
 
@@ -128,7 +79,7 @@ void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, Opt
                 if (!other || !frame) continue;
                 const auto& [position, bounds] = *frame;
                 const std::int64_t x = position.x, far = x + bounds.width;
-                if (visible_extent(std::min(x, far), std::max(x, far), usable.min.x, usable.max.x) > 50)
+                if (layout::visible_extent(std::min(x, far), std::max(x, far), usable.min.x, usable.max.x) > 50)
                     std::get<1>(*other)->raise_without_focus();
             }
         }
@@ -145,11 +96,11 @@ void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const
                          std::span<const platform::macos::ScreenInfo> screens, const config::Config* config,
                          ecs::Commands& commands) {
     using namespace marker_detail;
-    const ScreenInsets insets = read_screen_insets(display.get(), screens);
+    const manager::display::ScreenInsets insets = manager::display::read_screen_insets(display.get(), screens);
     if (insets.notch_height) display->notch_height = *insets.notch_height;
     if (insets.dock) {
         spdlog::debug("dock on display {}: {}", display.get().id, static_cast<int>(insets.dock->edge));
-        if (!current_dock || !same_dock(*current_dock, *insets.dock)) commands.entity(entity).try_insert(*insets.dock);
+        if (!current_dock || !manager::display::same_dock(*current_dock, *insets.dock)) commands.entity(entity).try_insert(*insets.dock);
     }
     if (config) {
         const auto configured = config->menubar_height();

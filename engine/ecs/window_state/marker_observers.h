@@ -38,26 +38,6 @@ namespace korvix_engine::window_state {
 using OptionalService = std::optional<ecs::Res<service::ServiceState>>;
 using ActiveStrips = ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>>;
 
-// ---- Pure decisions ----------------------------------------------------------
-
-// How much of [left, right) lies inside [low, high), never below 0.
-std::int64_t visible_extent(std::int64_t left, std::int64_t right, std::int64_t low, std::int64_t high);
-
-// What a display's screens say: the notch (top safe-area inset) and the Dock,
-// inferred from where the visible frame leaves room; nothing for a display
-// without a screen of its number.
-struct ScreenInsets {
-    std::optional<std::uint32_t> notch_height;
-    std::optional<model::DockPosition> dock;
-};
-ScreenInsets read_screen_insets(const model::Display& display, std::span<const platform::macos::ScreenInfo> screens);
-
-// The Dock a visible frame implies for a display (with its notch as read).
-model::DockPosition dock_from_visible_frame(const model::Display& display, const platform::macos::Rect& visible);
-
-// A new Dock reading is news unless it has the same edge and, shown, the same size.
-bool same_dock(const model::DockPosition& a, const model::DockPosition& b);
-
 // ---- Observers -----------------------------------------------------------------
 
 void requeue_stray_focus(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,

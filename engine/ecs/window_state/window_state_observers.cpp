@@ -1,15 +1,14 @@
 #include "engine/ecs/window_state/window_state_observers.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <limits>
+#include <cstdint>
 #include <unordered_set>
 
 #include "base/spdlog.h"
-#include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/intake/window_params.h"
 #include "engine/ecs/intake/window_placement.h"
+#include "engine/ecs/model/entity_operations.h"
+#include "engine/layout/floating_frame.h"
 #include "engine/manager/display.h"
 
 namespace korvix_engine::window_state {
@@ -66,7 +65,7 @@ std::optional<layout::Rect> current_frame(const WindowFrames& frames, Entity win
 }
 
 // A head's edges with the pending move and resize taken into account.
-HeadSpan pending_span(const WindowFrames& frames) {
+auto pending_edges(const WindowFrames& frames) {
     return [&frames](Entity head) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
         auto found = frames.get(head);
         if (!found) return std::nullopt;
@@ -77,30 +76,12 @@ HeadSpan pending_span(const WindowFrames& frames) {
     };
 }
 
-HeadSpan current_span(const WindowFrames& frames) {
+auto current_edges(const WindowFrames& frames) {
     return [&frames](Entity head) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
         auto frame = current_frame(frames, head);
         if (!frame) return std::nullopt;
         return std::pair{frame->min.x, frame->max.x};
     };
-}
-
-std::int32_t centre_of(std::pair<std::int32_t, std::int32_t> span) {
-    return static_cast<std::int32_t>((std::int64_t{span.first} + span.second) / 2);
-}
-
-// The candidate inside a tabbed stack, or none to go on with the columns.
-std::optional<Entity> tabbed_stack_successor(const LayoutStrip& strip, Entity removed) {
-    if (!strip.tabbed_stacks.contains(removed)) return std::nullopt;
-    auto index = strip.index_of(removed);
-    if (!index) return std::nullopt;
-    const layout::StripColumn& column = strip.columns[*index];
-    if (!column.is_stack()) return std::nullopt;
-    const auto& entries = column.entries();
-    auto row = layout::stack_row_of(entries, removed);
-    if (!row || entries.size() < 2) return std::nullopt;
-    const std::size_t other = *row + 1 < entries.size() ? *row + 1 : *row - 1;
-    return entries[other].first_window();
 }
 
 bool reason_is(const ecs::Query<Unmanaged>& reasons, Entity window, std::initializer_list<std::uint8_t> wanted) {
@@ -117,69 +98,13 @@ std::optional<Entity> window_with_id(const Handle& windows, platform::WindowId i
 
 }  // namespace window_state_detail
 
-// ---- Pure decisions ----------------------------------------------------------
-
-layout::Rect fit_floating_frame(layout::Rect frame, layout::Rect usable) {
-    using namespace window_state_detail;
-    auto fit_axis = [](std::int32_t origin, std::int32_t size, std::int32_t low, std::int32_t high) {
-        const std::int64_t extent = std::int64_t{high} - low;
-        const std::int64_t limit = std::max<std::int64_t>(0, 4 * extent / 5);
-        const std::int32_t fitted = static_cast<std::int32_t>(std::min<std::int64_t>(size, limit));
-        const std::int32_t far = layout::sub_sat(high, fitted);
-        return std::pair{std::max(low, std::min(origin, far)), fitted};
-    };
-    const auto [x, width] = fit_axis(frame.min.x, layout::width_of(frame), usable.min.x, usable.max.x);
-    const auto [y, height] = fit_axis(frame.min.y, layout::height_of(frame), usable.min.y, usable.max.y);
-    constexpr std::array<std::pair<int, int>, 8> shifts = {
-        {{32, 32}, {32, -32}, {-32, 32}, {-32, -32}, {32, 0}, {-32, 0}, {0, 32}, {0, -32}}};
-    for (const auto& [dx, dy] : shifts) {
-        const std::int64_t left = std::int64_t{x} + dx, top = std::int64_t{y} + dy;
-        if (left >= usable.min.x && top >= usable.min.y && left + width <= usable.max.x && top + height <= usable.max.y)
-            return {{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
-                    {static_cast<std::int32_t>(left + width), static_cast<std::int32_t>(top + height)}};
-    }
-    return {{x, y}, {layout::add_sat(x, width), layout::add_sat(y, height)}};
-}
-
-std::optional<Entity> focus_successor(const LayoutStrip& strip, Entity removed, std::int32_t reference_x,
-                                      const HeadSpan& span_of) {
-    using namespace window_state_detail;
-    if (auto in_stack = tabbed_stack_successor(strip, removed)) return in_stack;
-    if (strip.is_tabbed(removed)) return std::nullopt;
-    std::optional<Entity> nearest;
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    std::optional<Entity> first_other;
-    for (Entity head : strip.column_heads()) {
-        if (head == removed) continue;
-        if (!first_other) first_other = head;
-        auto span = span_of(head);
-        if (!span) continue;
-        const std::int64_t distance = std::llabs(std::int64_t{centre_of(*span)} - reference_x);
-        if (distance < best) {
-            best = distance;
-            nearest = head;
-        }
-    }
-    return nearest ? nearest : first_other;
-}
-
-std::size_t insertion_by_centre(const LayoutStrip& strip, std::int32_t centre, const HeadSpan& span_of) {
-    using namespace window_state_detail;
-    const std::vector<Entity> heads = strip.column_heads();
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        auto span = span_of(heads[i]);
-        if (span && centre_of(*span) > centre) return i;
-    }
-    return strip.columns.size();
-}
-
 void focus_after_removal(Entity removed, const LayoutStrip& strip, const model::Display& display,
                          const WindowLookup& windows, const WindowFrames& frames, const FocusedWindows& focused,
                          FollowsMouse& follows_mouse, ecs::Commands& commands) {
     using namespace window_state_detail;
     if (!focused.contains(removed)) return;
-    const std::int32_t reference = centre_of({display.bounds.min.x, display.bounds.max.x});
-    auto successor = focus_successor(strip, removed, reference, pending_span(frames));
+    const std::int32_t reference = layout::centre_between(display.bounds.min.x, display.bounds.max.x);
+    auto successor = layout::focus_successor(strip, removed, reference, pending_edges(frames));
     if (!successor || !windows.contains(*successor)) return;
     if (follows_mouse) (*follows_mouse)->window_id.reset();
     model::focus_entity(commands, *successor, true);
@@ -223,7 +148,7 @@ void window_unmanaged_trigger(ecs::OnAdd<model::Unmanaged> added, WindowLookup w
     // A frame never read (no area) is no frame to fit: the window stays where it is.
     if (!frame || layout::width_of(*frame) < 1 || layout::height_of(*frame) < 1) return;
 
-    const layout::Rect fitted = fit_floating_frame(*frame, usable);
+    const layout::Rect fitted = layout::fit_floating_frame(*frame, usable);
     const layout::Size size{layout::width_of(fitted), layout::height_of(fitted)};
     if (size != layout::Size{layout::width_of(*frame), layout::height_of(*frame)})
         model::resize_entity(commands, w, size);
@@ -314,7 +239,8 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
             at = *wanted;
         } else {
             const auto frame = current_frame(frames, w);
-            at = frame ? insertion_by_centre(strip.get(), centre_of({frame->min.x, frame->max.x}), current_span(frames))
+            at = frame ? layout::insertion_by_centre(strip.get(), layout::centre_between(frame->min.x, frame->max.x),
+                                                     current_edges(frames))
                        : strip.get().columns.size();
         }
         strip->insert_window_at(at, w);

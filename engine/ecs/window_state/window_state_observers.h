@@ -9,8 +9,8 @@
 //   remove_despawned_window    Window removed (despawn): out of its strip
 //   window_destroyed_trigger, window_title_changed_trigger,
 //   window_visibility_trigger  systems reading the Event queue
-// focus_after_removal picks the window that takes over the focus when the
-// focused window leaves a strip.
+// focus_after_removal hands the focus on when the focused window leaves a strip
+// (the choice is layout::focus_successor).
 
 #include <cstdint>
 #include <functional>
@@ -26,35 +26,13 @@
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/layout/focus_successor.h"
 #include "engine/platform/event.h"
 
 namespace korvix_engine::window_state {
 
 using model::Entity;
 using model::LayoutStrip;
-
-// ---- Pure decisions ----------------------------------------------------------
-
-// A frame for a window that starts floating: each side at most 80 % of the
-// usable area, the origin clamped into it, then moved 32 points by the first of
-// (+32, +32), (+32, -32), (-32, +32), (-32, -32), (+32, 0), (-32, 0), (0, +32),
-// (0, -32) that keeps it inside (edges included); unshifted when none does.
-layout::Rect fit_floating_frame(layout::Rect frame, layout::Rect usable);
-
-// Left and right edge of a column head as the layout will have it.
-using HeadSpan = std::function<std::optional<std::pair<std::int32_t, std::int32_t>>(Entity)>;
-
-// The window that takes the focus when `removed` leaves `strip`: the next (or,
-// for the last, the previous) entry of its tabbed stack; nothing for a window in
-// a tab group; else the column head other than `removed` whose centre is
-// nearest `reference_x` (the earlier on a tie), or the first other head when no
-// head's span is known.
-std::optional<Entity> focus_successor(const LayoutStrip& strip, Entity removed, std::int32_t reference_x,
-                                      const HeadSpan& span_of);
-
-// Where a column for a window centred at `centre` goes: before the first head
-// whose centre lies right of it, else at the end.
-std::size_t insertion_by_centre(const LayoutStrip& strip, std::int32_t centre, const HeadSpan& span_of);
 
 // ---- Shared queries ----------------------------------------------------------
 
@@ -70,7 +48,7 @@ using OptionalConfig = std::optional<ecs::Res<config::Config>>;
 using OptionalInitializing = std::optional<ecs::Res<model::Initializing>>;
 using FollowsMouse = std::optional<ecs::ResMut<model::FocusFollowsMouseId>>;
 
-// Focuses the successor of `removed` in `strip` (see focus_successor), with
+// Focuses the successor of `removed` in `strip` (see layout::focus_successor), with
 // raise, and forgets the focus-follows-mouse window. Only the focused window
 // hands its focus on: a background window that closes or hides leaves the
 // focus where it is.

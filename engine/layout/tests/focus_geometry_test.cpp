@@ -84,5 +84,20 @@ TEST(SameTabFrame, AllowsOnePointOnCornerAndSize) {
     }
 }
 
+TEST(VisibleExtent, ThePartOfASpanInsideTheArea) {
+    struct Case {
+        const char* name;
+        std::int64_t left, right, expected;
+    };
+    const Case cases[] = {
+        {"inside", 100, 300, 200},
+        {"over the left edge", -50, 60, 60},
+        {"over both edges", -100, 2000, 1920},
+        {"touching the right edge from outside", 1920, 2100, 0},
+        {"far outside", -800, -400, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(visible_extent(c.left, c.right, 0, 1920), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace korvix_engine::layout

@@ -28,6 +28,7 @@ namespace {
 using layout::LayoutStrip;
 using layout::StackEntry;
 using layout::StripColumn;
+using layout::WindowKey;
 using model::ActiveWorkspaceMarker;
 using model::Position;
 using model::PreviousStripPosition;

@@ -11,52 +11,6 @@ namespace {
 using model::DockPosition;
 using Edge = model::DockPosition::Edge;
 
-// ---- Pure decisions ------------------------------------------------------------------
-
-TEST(DockFromVisibleFrame, TheRoomTheVisibleFrameLeavesNamesTheDockEdge) {
-    // A 1920 x 1080 display with a 24-point menu bar.
-    const model::Display display{1, frame_of(0, 0, 1920, 1080), 24, std::nullopt, 0};
-    struct Case {
-        const char* what;
-        macos::Rect visible;
-        DockPosition expected;
-    };
-    const Case cases[] = {
-        {"starts 64 points right of the frame", {{64, 0}, {1856, 1056}}, {Edge::Left, 64}},
-        {"ends 80 points left of the frame", {{0, 0}, {1840, 1056}}, {Edge::Right, 80}},
-        {"70 points shorter than the room below the menu bar", {{0, 70}, {1920, 986}}, {Edge::Bottom, 70}},
-        {"fills the room below the menu bar", {{0, 0}, {1920, 1056}}, {Edge::Hidden, 0}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(window_state::dock_from_visible_frame(display, c.visible), c.expected) << c.what;
-
-    model::Display notched = display;
-    notched.notch_height = 38;
-    EXPECT_EQ(window_state::dock_from_visible_frame(notched, {{0, 0}, {1920, 1042}}), (DockPosition{Edge::Hidden, 0}))
-        << "the notch, taller than the menu bar, is the top";
-    notched.menubar_height_override = 50;
-    EXPECT_EQ(window_state::dock_from_visible_frame(notched, {{0, 0}, {1920, 1000}}), (DockPosition{Edge::Bottom, 30}))
-        << "the configured menu-bar height counts over the measured one";
-}
-
-TEST(SameDock, AHiddenDockIsTheSameWhateverItsSize) {
-    EXPECT_TRUE(window_state::same_dock({Edge::Hidden, 0}, {Edge::Hidden, 12}));
-    EXPECT_TRUE(window_state::same_dock({Edge::Left, 64}, {Edge::Left, 64}));
-    EXPECT_FALSE(window_state::same_dock({Edge::Left, 64}, {Edge::Left, 65}));
-    EXPECT_FALSE(window_state::same_dock({Edge::Left, 64}, {Edge::Right, 64}));
-}
-
-TEST(ScreenInsets, TheNotchAndDockComeFromTheScreenOfThatNumber) {
-    const model::Display display{2, frame_of(1920, 0, 1920, 1080), 24, std::nullopt, 0};
-    const std::vector<macos::ScreenInfo> screens = {
-        {1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1000}}, 0, 1},
-        {2, {{1920, 0}, {1920, 1080}}, {{1984, 0}, {1856, 1042}}, 37.5, 2},
-    };
-    const window_state::ScreenInsets insets = window_state::read_screen_insets(display, screens);
-    EXPECT_EQ(insets.notch_height, 38u);
-    EXPECT_EQ(insets.dock, (DockPosition{Edge::Left, 64}));
-    EXPECT_FALSE(window_state::read_screen_insets(model::Display{3, frame_of(0, 0, 10, 10), 0, std::nullopt, 0}, screens).dock);
-}
-
 // ---- Observers -------------------------------------------------------------------------
 
 TEST(StrayFocus, AFocusReportForAWindowNotYetKnownIsPutBackWhenItAppears) {

@@ -1,9 +1,7 @@
 // Windows leaving the strips and coming back: floating, minimising, hiding,
-// closing, and the choice of the window that takes the focus over.
+// closing, and the window that takes the focus over.
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 #include "engine/ecs/tests/observer_fixture.h"
 
@@ -13,97 +11,6 @@ namespace {
 using layout::StackEntry;
 using layout::StripColumn;
 using model::Unmanaged;
-
-// ---- Pure decisions ------------------------------------------------------------
-
-TEST(FitFloatingFrame, HoldsTheFrameToFourFifthsInsideTheAreaAndShiftsIt) {
-    const layout::Rect area = frame_of(0, 0, 1920, 1080);
-    struct Case {
-        const char* what;
-        layout::Rect frame, area, expected;
-    };
-    const Case cases[] = {
-        {"larger than the area: 80 %, then (+32, +32)", frame_of(0, 0, 3000, 2000), area, frame_of(32, 32, 1536, 864)},
-        {"small and inside: (+32, +32)", frame_of(100, 100, 400, 300), area, frame_of(132, 132, 400, 300)},
-        {"in the far corner: clamped in, then (-32, -32)", frame_of(1700, 900, 400, 300), area,
-         frame_of(1488, 748, 400, 300)},
-        {"against the right edge: (-32, +32)", frame_of(1520, 0, 400, 300), area, frame_of(1488, 32, 400, 300)},
-        {"an area with an offset origin", frame_of(0, 0, 400, 300), frame_of(100, 25, 1000, 800),
-         frame_of(132, 57, 400, 300)},
-        {"no shift fits: left as fitted", frame_of(0, 0, 100, 100), frame_of(0, 0, 40, 40), frame_of(0, 0, 32, 32)},
-    };
-    for (const Case& c : cases) EXPECT_EQ(window_state::fit_floating_frame(c.frame, c.area), c.expected) << c.what;
-}
-
-struct Heads {
-    ecs::World world;
-    std::map<Entity, std::pair<std::int32_t, std::int32_t>> spans;
-    Entity add(std::optional<std::pair<std::int32_t, std::int32_t>> span) {
-        Entity e = world.spawn();
-        if (span) spans[e] = *span;
-        return e;
-    }
-    window_state::HeadSpan span_of() {
-        return [this](Entity e) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
-            auto found = spans.find(e);
-            if (found == spans.end()) return std::nullopt;
-            return found->second;
-        };
-    }
-};
-
-TEST(FocusSuccessor, TakesTheHeadNearestTheDisplayCentre) {
-    Heads h;
-    // Centres 100, 900 and 1700 on a display spanning 0 .. 1920 (reference 960).
-    Entity a = h.add({{0, 200}}), b = h.add({{800, 1000}}), c = h.add({{1600, 1800}});
-    layout::LayoutStrip strip = layout::LayoutStrip::for_space(7);
-    for (Entity e : {a, b, c}) strip.append_window(e);
-    EXPECT_EQ(window_state::focus_successor(strip, a, 960, h.span_of()), b);
-    EXPECT_EQ(window_state::focus_successor(strip, b, 960, h.span_of()), c);
-    EXPECT_EQ(window_state::focus_successor(strip, b, 900, h.span_of()), a) << "equal distance: the earlier head";
-    EXPECT_EQ(window_state::focus_successor(strip, b, 1500, h.span_of()), c);
-
-    Heads unknown;
-    Entity x = unknown.add(std::nullopt), y = unknown.add(std::nullopt), z = unknown.add(std::nullopt);
-    layout::LayoutStrip unread = layout::LayoutStrip::for_space(7);
-    for (Entity e : {x, y, z}) unread.append_window(e);
-    EXPECT_EQ(window_state::focus_successor(unread, x, 960, unknown.span_of()), y) << "no span known: the first other head";
-
-    layout::LayoutStrip alone = layout::LayoutStrip::for_space(7);
-    alone.append_window(x);
-    EXPECT_EQ(window_state::focus_successor(alone, x, 960, unknown.span_of()), std::nullopt);
-}
-
-TEST(FocusSuccessor, StaysInsideATabbedStackAndNeverLeavesATabGroup) {
-    Heads h;
-    Entity top = h.add({{0, 100}}), bottom = h.add({{0, 100}}), other = h.add({{900, 1000}});
-    layout::LayoutStrip strip = layout::LayoutStrip::for_space(7);
-    strip.columns.push_back(StripColumn::stack({StackEntry::single(top), StackEntry::single(bottom)}));
-    strip.columns.push_back(StripColumn::single(other));
-    strip.tabbed_stacks = {top, bottom};
-    EXPECT_EQ(window_state::focus_successor(strip, top, 960, h.span_of()), bottom) << "the next entry";
-    EXPECT_EQ(window_state::focus_successor(strip, bottom, 960, h.span_of()), top) << "the last entry: the previous one";
-
-    strip.tabbed_stacks.clear();
-    EXPECT_EQ(window_state::focus_successor(strip, bottom, 960, h.span_of()), other) << "an untabbed stack: by the columns";
-
-    Entity tab_a = h.add({{0, 100}}), tab_b = h.add({{0, 100}});
-    layout::LayoutStrip tabs = layout::LayoutStrip::for_space(7);
-    tabs.columns.push_back(StripColumn::tabs({tab_a, tab_b}));
-    tabs.columns.push_back(StripColumn::single(other));
-    EXPECT_EQ(window_state::focus_successor(tabs, tab_a, 960, h.span_of()), std::nullopt);
-}
-
-TEST(InsertionByCentre, GoesBeforeTheFirstHeadRightOfTheWindowCentre) {
-    Heads h;
-    Entity a = h.add({{0, 200}}), unread = h.add(std::nullopt), c = h.add({{1600, 1800}});
-    layout::LayoutStrip strip = layout::LayoutStrip::for_space(7);
-    for (Entity e : {a, unread, c}) strip.append_window(e);
-    EXPECT_EQ(window_state::insertion_by_centre(strip, 50, h.span_of()), 0u);
-    EXPECT_EQ(window_state::insertion_by_centre(strip, 100, h.span_of()), 2u)
-        << "equal centres do not count; unread heads are skipped";
-    EXPECT_EQ(window_state::insertion_by_centre(strip, 1700, h.span_of()), 3u);
-}
 
 // ---- Minimising, hiding and coming back ---------------------------------------------
 

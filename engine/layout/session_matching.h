@@ -23,9 +23,7 @@
 #include "engine/formats/session_file.h"
 #include "engine/layout/strip_column.h"
 
-namespace korvix_engine::session {
-
-using ecs::Entity;
+namespace korvix_engine::layout {
 
 // A window-server id as the session file holds it: its 32 bits read as signed,
 // so ids from 2^31 up come back unchanged. Capture and matching both use it.
@@ -82,7 +80,7 @@ public:
     // ambiguous) when there is no single fit.
     std::optional<Entity> match_saved_window(const formats::SavedWindow& saved);
     // The column made of the matched windows; none when nothing of it matched.
-    std::optional<layout::StripColumn> restore_column(const formats::SavedColumn& column);
+    std::optional<StripColumn> restore_column(const formats::SavedColumn& column);
 
     std::size_t matched() const { return claimed_.size(); }
     std::size_t missing() const { return missing_; }
@@ -94,7 +92,7 @@ public:
 private:
     std::optional<std::size_t> exact(const formats::SavedWindow& saved) const;
     std::optional<std::size_t> fuzzy(const formats::SavedWindow& saved);
-    std::optional<layout::StackEntry> restore_entry(const formats::SavedStackEntry& entry);
+    std::optional<StackEntry> restore_entry(const formats::SavedStackEntry& entry);
     std::vector<Entity> match_all(const std::vector<formats::SavedWindow>& windows);
 
     std::span<const LiveWindow> live_;
@@ -109,7 +107,7 @@ private:
 // One saved strip rebuilt from live windows.
 struct StripPlan {
     std::uint32_t virtual_index = 0;
-    std::vector<layout::StripColumn> columns;
+    std::vector<StripColumn> columns;
 };
 
 // One saved workspace: its strips that kept at least one column, and the row to show.
@@ -161,4 +159,4 @@ PlanPlace place_workspace(std::uint64_t space_id, std::optional<std::uint32_t> s
                           std::span<const LiveStripView> strips, std::span<const LiveDisplayView> displays,
                           std::unordered_set<std::uint64_t>& taken_spaces);
 
-}  // namespace korvix_engine::session
+}  // namespace korvix_engine::layout

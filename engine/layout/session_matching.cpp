@@ -1,4 +1,4 @@
-#include "engine/ecs/session/session_matching.h"
+#include "engine/layout/session_matching.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "base/spdlog.h"
 
-namespace korvix_engine::session {
+namespace korvix_engine::layout {
 
 namespace session_matching_detail {
 
@@ -28,10 +28,10 @@ bool same_texts(const LiveWindow& live, const SavedWindow& saved) {
            live.role == saved.role && live.subrole == saved.subrole;
 }
 
-std::optional<layout::StripColumn> column_of_windows(std::vector<Entity> windows) {
+std::optional<StripColumn> column_of_windows(std::vector<Entity> windows) {
     if (windows.empty()) return std::nullopt;
-    if (windows.size() == 1) return layout::StripColumn::single(windows.front());
-    return layout::StripColumn::tabs(std::move(windows));
+    if (windows.size() == 1) return StripColumn::single(windows.front());
+    return StripColumn::tabs(std::move(windows));
 }
 
 }  // namespace session_matching_detail
@@ -145,32 +145,32 @@ std::vector<Entity> SessionMatcher::match_all(const std::vector<formats::SavedWi
     return matched;
 }
 
-std::optional<layout::StackEntry> SessionMatcher::restore_entry(const formats::SavedStackEntry& entry) {
+std::optional<StackEntry> SessionMatcher::restore_entry(const formats::SavedStackEntry& entry) {
     if (const auto* one = std::get_if<formats::SavedSingle>(&entry)) {
-        if (auto window = match_saved_window(one->window)) return layout::StackEntry::single(*window);
+        if (auto window = match_saved_window(one->window)) return StackEntry::single(*window);
         return std::nullopt;
     }
     std::vector<Entity> tabs = match_all(std::get<formats::SavedTabs>(entry).windows);
     if (tabs.empty()) return std::nullopt;
-    if (tabs.size() == 1) return layout::StackEntry::single(tabs.front());
-    return layout::StackEntry::tabs(std::move(tabs));
+    if (tabs.size() == 1) return StackEntry::single(tabs.front());
+    return StackEntry::tabs(std::move(tabs));
 }
 
-std::optional<layout::StripColumn> SessionMatcher::restore_column(const formats::SavedColumn& column) {
+std::optional<StripColumn> SessionMatcher::restore_column(const formats::SavedColumn& column) {
     if (const auto* single = std::get_if<formats::SavedSingle>(&column)) {
-        if (auto window = match_saved_window(single->window)) return layout::StripColumn::single(*window);
+        if (auto window = match_saved_window(single->window)) return StripColumn::single(*window);
         return std::nullopt;
     }
     if (const auto* full = std::get_if<formats::SavedFullscreen>(&column)) {
-        if (auto window = match_saved_window(full->window)) return layout::StripColumn::fullscren(*window);
+        if (auto window = match_saved_window(full->window)) return StripColumn::fullscren(*window);
         return std::nullopt;
     }
     if (const auto* tabs = std::get_if<formats::SavedTabs>(&column))
         return detail_ns::column_of_windows(match_all(tabs->windows));
-    std::vector<layout::StackEntry> kept;
+    std::vector<StackEntry> kept;
     for (const formats::SavedStackEntry& row : std::get<formats::SavedStack>(column).rows)
         if (auto entry = restore_entry(row)) kept.push_back(std::move(*entry));
-    return layout::StripColumn::from_stack_entries(std::move(kept));
+    return StripColumn::from_stack_entries(std::move(kept));
 }
 
 // ---- Plans ---------------------------------------------------------------------
@@ -289,4 +289,4 @@ PlanPlace place_workspace(std::uint64_t space_id, std::optional<std::uint32_t> s
     return place;
 }
 
-}  // namespace korvix_engine::session
+}  // namespace korvix_engine::layout

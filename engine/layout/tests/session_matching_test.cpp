@@ -1,4 +1,4 @@
-#include "engine/ecs/session/session_matching.h"
+#include "engine/layout/session_matching.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace korvix_engine::session {
+namespace korvix_engine::layout {
 namespace {
 
 using formats::SavedColumn;
 using formats::SavedWindow;
-using layout::StackEntry;
-using layout::StripColumn;
 
 constexpr Entity kA{1, 0}, kB{2, 0}, kC{3, 0}, kD{4, 0};
 
@@ -346,4 +344,4 @@ TEST(SessionMatching, WhereAWorkspaceGoes) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::session
+}  // namespace korvix_engine::layout
