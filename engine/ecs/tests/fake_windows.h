@@ -119,7 +119,10 @@ public:
     }
     std::unique_ptr<manager::WindowApi> focused_window(const config::Config&) const override { return nullptr; }
     std::vector<std::unique_ptr<manager::WindowApi>> window_list(const config::Config&) const override { return {}; }
-    std::vector<macos::WindowId> window_ids() const override { return {}; }
+    std::vector<macos::WindowId> window_ids() const override {
+        ++window_id_reads;
+        return listed_ids;
+    }
     EngineResult<bool> observe() override { return true; }
     EngineResult<bool> observe_window(const manager::WindowApi&) override { return true; }
     void unobserve_window(const manager::WindowApi&) override {}
@@ -130,6 +133,8 @@ public:
     // What the application answers.
     bool frontmost = false;
     std::optional<macos::WindowId> focused;
+    std::vector<macos::WindowId> listed_ids;  // its accessibility window list
+    mutable int window_id_reads = 0;
 
 private:
     macos::Pid pid_;

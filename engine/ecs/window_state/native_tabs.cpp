@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
@@ -97,18 +98,51 @@ std::optional<Entity> tab_leader(layout::Point position, std::span<const TabCand
     return std::nullopt;
 }
 
+namespace native_tabs_detail {
+
+// Indices of `heads` by application, each list in record order.
+std::unordered_map<Entity, std::vector<std::size_t>> heads_by_application(std::span<const HeadRecord> heads) {
+    std::unordered_map<Entity, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < heads.size(); ++i) groups[heads[i].application].push_back(i);
+    return groups;
+}
+
+bool lies_under(const HeadRecord& shown, const HeadRecord& hidden) {
+    return shown.window != hidden.window && shown.application == hidden.application &&
+           near(shown.position, hidden.position) && near(shown.size, hidden.size);
+}
+
+}  // namespace native_tabs_detail
+
 std::vector<std::pair<Entity, Entity>> stray_tab_folds(std::span<const HeadRecord> heads) {
+    using namespace native_tabs_detail;
+    const auto groups = heads_by_application(heads);
     std::vector<std::pair<Entity, Entity>> folds;
     for (const auto& hidden : heads) {
         if (hidden.visible || !hidden.alone) continue;
-        for (const auto& shown : heads) {
-            if (shown.window == hidden.window || !shown.visible || shown.application != hidden.application) continue;
-            if (!near(shown.position, hidden.position) || !near(shown.size, hidden.size)) continue;
+        for (std::size_t i : groups.at(hidden.application)) {
+            const HeadRecord& shown = heads[i];
+            if (!shown.visible || !lies_under(shown, hidden)) continue;
             folds.emplace_back(hidden.window, shown.window);
             break;
         }
     }
     return folds;
+}
+
+std::vector<Entity> applications_that_may_fold(std::span<const HeadRecord> heads) {
+    using namespace native_tabs_detail;
+    std::vector<Entity> applications;
+    for (const auto& [application, members] : heads_by_application(heads)) {
+        const bool may_fold = std::any_of(members.begin(), members.end(), [&](std::size_t lone) {
+            return heads[lone].alone && std::any_of(members.begin(), members.end(), [&](std::size_t shown) {
+                       return heads[shown].visible && lies_under(heads[shown], heads[lone]);
+                   });
+        });
+        if (may_fold) applications.push_back(application);
+    }
+    std::sort(applications.begin(), applications.end());
+    return applications;
 }
 
 // ---- Systems ----------------------------------------------------------------------------
@@ -154,7 +188,7 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
 }
 
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
-                            std::optional<ecs::Res<model::WindowManager>> window_manager,
+                            ecs::Local<StrayTabMemory> memory, std::optional<ecs::Res<model::WindowManager>> window_manager,
                             std::optional<ecs::Res<model::MissionControlActive>> mission_control,
                             ecs::Commands commands) {
     using namespace native_tabs_detail;
@@ -170,16 +204,46 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> app
     for (const auto& column : strip.columns)
         if (column.kind() == layout::ColumnKind::Single) alone.insert(column.window());
 
-    ApplicationWindowIds ids{applications, {}};
+    // Visibility from the on-screen list alone first: asking an application for
+    // its window ids costs a call per window, so only applications where a fold
+    // is possible at all are asked, to tell hidden tabs from shown windows.
+    const std::unordered_set<macos::WindowId> shown_ids(on_screen->begin(), on_screen->end());
     std::vector<HeadRecord> records;
+    std::vector<macos::WindowId> record_ids;
     for (Entity head : strip.column_heads()) {
         auto found = heads.get(head);
         if (!found) continue;
         const auto& [entity, window, position, bounds, parent] = *found;
+        const macos::WindowId id = window->id();
         records.push_back(HeadRecord{entity, {position.x, position.y}, {bounds.width, bounds.height},
-                                     contains_in_both(ids.of(parent.parent), *on_screen, window->id()), parent.parent,
-                                     alone.contains(entity)});
+                                     shown_ids.contains(id), parent.parent, alone.contains(entity)});
+        record_ids.push_back(id);
     }
+    // Asking costs a call per window on macOS: an application whose heads look as
+    // they did last time keeps what its list showed then.
+    ApplicationWindowIds ids{applications, {}};
+    std::unordered_map<Entity, std::pair<std::vector<HeadRecord>, std::vector<bool>>> seen;
+    for (Entity application : applications_that_may_fold(records)) {
+        std::vector<std::size_t> members;
+        std::vector<HeadRecord> looks;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].application == application) {
+                members.push_back(i);
+                looks.push_back(records[i]);
+            }
+        std::vector<bool> shown;
+        if (auto before = memory->seen.find(application); before != memory->seen.end() && before->second.first == looks) {
+            shown = std::move(before->second.second);
+        } else {
+            const std::vector<macos::WindowId>& listed = ids.of(application);
+            const std::unordered_set<macos::WindowId> listed_ids(listed.begin(), listed.end());
+            for (std::size_t i : members)
+                shown.push_back(records[i].visible && (listed.empty() || listed_ids.contains(record_ids[i])));
+        }
+        for (std::size_t k = 0; k < members.size(); ++k) records[members[k]].visible = shown[k];
+        seen.emplace(application, std::make_pair(std::move(looks), std::move(shown)));
+    }
+    memory->seen = std::move(seen);
 
     std::optional<Entity> first_folded;
     for (const auto& [hidden, shown] : stray_tab_folds(records)) {

@@ -14,6 +14,7 @@
 
 #include "ecs/commands.h"
 #include "ecs/hierarchy.h"
+#include "ecs/local.h"
 #include "ecs/query.h"
 #include "ecs/resource.h"
 #include "engine/ecs/model/components.h"
@@ -59,12 +60,18 @@ struct HeadRecord {
     bool visible = false;
     Entity application;
     bool alone = false;  // the only window of a Single column
+    friend bool operator==(const HeadRecord&, const HeadRecord&) = default;
 };
 
 // (hidden lone head, visible head it folds into), in record order: each hidden
 // lone head goes to the first other visible head of its application with a
 // near position and size.
 std::vector<std::pair<Entity, Entity>> stray_tab_folds(std::span<const HeadRecord> heads);
+
+// The applications, in entity order, with a lone head and another head under
+// it that `visible` may be: the only ones whose window lists can make a fold.
+// `visible` here is an upper bound (on screen), which the lists only narrow.
+std::vector<Entity> applications_that_may_fold(std::span<const HeadRecord> heads);
 
 // ---- Systems ----------------------------------------------------------------------
 
@@ -79,7 +86,15 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
                           ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
                           ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
+// What fold_stray_native_tabs saw of each application last time: its heads, with
+// visibility from the on-screen list, and which of them its window list showed.
+// An application whose heads look the same is not asked again.
+struct StrayTabMemory {
+    std::unordered_map<Entity, std::pair<std::vector<HeadRecord>, std::vector<bool>>> seen;
+};
+
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
+                            ecs::Local<StrayTabMemory> memory,
                             std::optional<ecs::Res<model::WindowManager>> window_manager,
                             std::optional<ecs::Res<model::MissionControlActive>> mission_control,
                             ecs::Commands commands);

@@ -87,6 +87,32 @@ TEST(NativeTabDecisions, StrayTabFolds) {
     for (const auto& c : cases) EXPECT_EQ(stray_tab_folds(c.heads), c.folds) << c.what;
 }
 
+TEST(NativeTabDecisions, ApplicationsThatMayFold) {
+    const Entity app{9, 0}, other_app{8, 0};
+    const Entity a{1, 0}, b{2, 0}, c{3, 0};
+    const layout::Size size{600, 800};
+    struct Case {
+        const char* what;
+        std::vector<HeadRecord> heads;
+        std::vector<Entity> applications;
+    };
+    const std::vector<Case> cases = {
+        // The lone head counts whatever it shows as: the list may yet hide it.
+        {"lone head under a shown one", {{a, {100, 100}, size, true, app, true}, {b, {100, 100}, size, true, app, false}},
+         {app}},
+        {"nothing shown", {{a, {100, 100}, size, false, app, true}, {b, {100, 100}, size, false, app, true}}, {}},
+        {"no lone head", {{a, {100, 100}, size, true, app, false}, {b, {100, 100}, size, true, app, false}}, {}},
+        {"apart", {{a, {100, 100}, size, false, app, true}, {b, {700, 100}, size, true, app, true}}, {}},
+        {"other application", {{a, {100, 100}, size, false, app, true}, {b, {100, 100}, size, true, other_app, true}},
+         {}},
+        {"both applications",
+         {{a, {100, 100}, size, false, app, true}, {b, {100, 100}, size, true, app, true},
+          {c, {100, 100}, size, true, other_app, true}, {Entity{4, 0}, {101, 100}, size, true, other_app, true}},
+         {other_app, app}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(applications_that_may_fold(c.heads), c.applications) << c.what;
+}
+
 // ---- adopt_tabbed_windows ------------------------------------------------------------------
 
 // An older window of the application in the strip, then a new one at `frame`.
@@ -177,6 +203,37 @@ TEST(FoldStrayNativeTabs, AHiddenLoneColumnUnderAShownOneIsFolded) {
     StrayScene apart(frame_of(102, 100, 600, 800));
     apart.frame();
     EXPECT_EQ(apart.columns().size(), 2u);
+}
+
+// Only an application where a fold is possible is asked for its window list (a
+// call per window on the desktop), and only when its heads changed since it was
+// last asked; the list tells a hidden tab from a shown window.
+TEST(FoldStrayNativeTabs, OnlyApplicationsThatMayFoldAndChangedAreAskedForTheirWindows) {
+    StrayScene f(frame_of(100, 100, 600, 800));
+    const Entity elsewhere = f.model.application(200);
+    f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(f.window(3, frame_of(900, 100, 600, 800), elsewhere).first);
+    f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(f.window(4, frame_of(1600, 100, 600, 800), elsewhere).first);
+    f.window_manager->on_screen = std::vector<macos::WindowId>{1, 3, 4};
+    auto fake = [&](Entity application) {
+        return static_cast<korvix_engine::testing::FakeApplication*>(
+            f.world().get<model::Application>(application)->application.get());
+    };
+    fake(f.application)->listed_ids = {2};  // window 1 is a hidden tab in its window list
+    f.frame();  // windows 3 and 4 are taken in, which reads their list once
+    EXPECT_EQ(fake(f.application)->window_id_reads, 1);
+    EXPECT_EQ(f.columns().size(), 4u) << "nothing is shown over the hidden window";
+    fake(elsewhere)->window_id_reads = 0;
+
+    fake(f.application)->listed_ids = {1, 2};
+    f.frame();
+    EXPECT_EQ(fake(f.application)->window_id_reads, 1) << "its heads look as they did";
+    EXPECT_EQ(fake(elsewhere)->window_id_reads, 0) << "its windows are apart";
+    EXPECT_EQ(f.columns().size(), 4u);
+
+    f.world().get_mut<model::Position>(f.hidden)->x += 1;
+    f.frame();
+    EXPECT_EQ(fake(f.application)->window_id_reads, 2);
+    EXPECT_EQ(f.columns().size(), 3u);
 }
 
 TEST(FoldStrayNativeTabs, NothingIsFoldedWhileMissionControlShows) {
