@@ -35,15 +35,16 @@ struct Drain {
     bool woke = false;
 };
 
-// The next event: what is queued, else whatever arrives within 1 ms. None when
-// the channel ran dry; `closed` when every sender is gone.
-std::optional<Event> take_event(platform::EventReceiver& events, bool& closed) {
+// The next event: what is queued, else whatever arrives within 1 ms (unless
+// `no_wait`). None when the channel ran dry; `closed` when every sender is gone.
+std::optional<Event> take_event(platform::EventReceiver& events, bool no_wait, bool& closed) {
     ReceiveStatus status = ReceiveStatus::Empty;
     if (auto event = events.try_receive(&status)) return event;
     if (status == ReceiveStatus::Closed) {
         closed = true;
         return std::nullopt;
     }
+    if (no_wait) return std::nullopt;
     auto event = events.receive_for(kPumpEmptyChannelWait, &status);
     if (!event && status == ReceiveStatus::Closed) closed = true;
     return event;
@@ -53,13 +54,16 @@ Drain drain_channel(PumpIo& io) {
     Drain drain;
     const macos::Instant budget_end = io.clock.now() + kPumpDrainBudget;
     std::optional<Event> pointer_move;
+    // A socket request waits on its own channel: run the frame that answers it
+    // now rather than linger for more events.
+    bool request_waits = false;
     for (;;) {
         if (io.clock.now() >= budget_end) {
             drain.cut_short = true;
             break;
         }
         bool closed = false;
-        std::optional<Event> event = take_event(io.events, closed);
+        std::optional<Event> event = take_event(io.events, request_waits, closed);
         if (closed) {
             drain.exit = true;
             return drain;
@@ -75,6 +79,7 @@ Drain drain_channel(PumpIo& io) {
             continue;
         }
         if (event->is<platform::events::SystemWoke>()) drain.woke = true;
+        if (event->is<platform::events::KorvixWake>()) request_waits = true;
         if (pointer_move) {
             drain.batch.push_back(std::move(*pointer_move));
             pointer_move.reset();
@@ -109,7 +114,10 @@ std::optional<platform::TapHealth> watch_tap(PumpState& state, PumpIo& io, bool 
 std::uint32_t next_wait_ms(std::uint32_t started_with, bool took_events, bool cut_short, PumpActivity activity) {
     if (cut_short) return 1;
     const std::uint32_t cap = activity.moving ? 16 : activity.low_power ? 2000 : 500;
-    const std::uint32_t base = took_events ? 1 : started_with;
+    std::uint32_t base = took_events ? 1 : started_with;
+    // Back at the idle pace within about a second after motion or events end,
+    // not two minutes of 1 ms steps.
+    if (!took_events && !activity.moving) base = std::max<std::uint32_t>(base, 1) * 2;
     return std::min(cap, base) + 1;
 }
 

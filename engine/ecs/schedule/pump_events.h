@@ -6,13 +6,16 @@
 //      event but the engine's own wake-up;
 //   2. moves events from the event channel into the Event queue, for at most
 //      4 ms or 256 events, keeping only the newest of a run of pointer moves;
+//      an empty channel is waited on for 1 ms, unless a socket request's
+//      wake-up was taken (the request is answered in this frame);
 //   3. ends the application on Exit or when the channel closes (the events of
 //      that frame are dropped);
 //   4. checks the input tap on the first frame, every 30 s and after a wake
 //      from sleep, and repairs it.
 // The next wait: 1 ms after a frame cut short by the budget; otherwise 2 ms after
 // a frame that took events, growing by 1 ms per idle frame up to 17 ms while
-// something moves, 501 ms when idle, 2001 ms in low-power mode.
+// something moves, and doubling per idle frame up to 501 ms when idle, 2001 ms
+// in low-power mode (about a second back to the idle pace).
 
 #include <cstddef>
 #include <cstdint>

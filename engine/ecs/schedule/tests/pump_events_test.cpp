@@ -155,25 +155,30 @@ TEST(PumpEvents, AClosedChannelIsAnExit) {
 }
 
 TEST(PumpEvents, WaitSequence) {
-    // After a busy frame: 2, 3, 4, ... up to the cap plus one.
+    // After a busy frame: 2, then 1 ms more per idle frame while something moves,
+    // twice as long plus one when idle, up to the cap plus one.
     struct Case {
         const char* name;
         PumpActivity activity;
-        std::uint32_t ceiling;
+        std::vector<std::uint32_t> waits;
     };
-    for (const Case& c : {Case{"idle", {}, 501}, Case{"moving", {true, false}, 17}, Case{"low power", {false, true}, 2001},
-                          Case{"moving in low power", {true, true}, 17}}) {
-        std::uint32_t wait = next_wait_ms(700, true, false, c.activity);
-        EXPECT_EQ(wait, 2u) << c.name;
-        for (std::uint32_t expected = 3; expected <= c.ceiling; ++expected) {
-            wait = next_wait_ms(wait, false, false, c.activity);
-            ASSERT_EQ(wait, expected) << c.name;
-        }
-        EXPECT_EQ(next_wait_ms(wait, false, false, c.activity), c.ceiling) << c.name << " stays at its ceiling";
+    const std::vector<Case> cases = {
+        {"idle", {}, {2, 5, 11, 23, 47, 95, 191, 383, 501, 501}},
+        {"moving", {true, false}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}},
+        {"low power", {false, true}, {2, 5, 11, 23, 47, 95, 191, 383, 767, 1535, 2001, 2001}},
+        {"moving in low power", {true, true}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> waits = {next_wait_ms(700, true, false, c.activity)};
+        while (waits.size() < c.waits.size()) waits.push_back(next_wait_ms(waits.back(), false, false, c.activity));
+        EXPECT_EQ(waits, c.waits) << c.name;
     }
+    std::uint32_t total = 0;
+    for (std::uint32_t wait = 2; wait < 501; wait = next_wait_ms(wait, false, false, {})) total += wait;
+    EXPECT_LT(total, 1000u) << "back at the idle pace within a second";
     EXPECT_EQ(next_wait_ms(300, false, false, {true, false}), 17u) << "a lower cap takes effect at once";
     EXPECT_EQ(next_wait_ms(300, false, true, {}), 1u) << "a cut-short frame";
-    EXPECT_EQ(next_wait_ms(0, false, false, {}), 1u) << "the first frame, idle";
+    EXPECT_EQ(next_wait_ms(0, false, false, {}), 3u) << "the first frame, idle";
 }
 
 TEST(PumpEvents, EachFrameWaitsWhatThePreviousOneChose) {
@@ -184,8 +189,8 @@ TEST(PumpEvents, EachFrameWaitsWhatThePreviousOneChose) {
     f.frame();
     f.frame({true, false});
     ASSERT_EQ(f.app.waits.size(), 4u);
-    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 1ms, 2ms, 3ms}));
-    EXPECT_EQ(f.state.wait_ms, 4u);
+    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 3ms, 2ms, 5ms}));
+    EXPECT_EQ(f.state.wait_ms, 6u);
 }
 
 TEST(PumpEvents, TheEnginesOwnWakeUpIsNeverDispatched) {
