@@ -16,6 +16,7 @@
 #include "app/core/window_titles/window_titles.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/menu_bar/status_item.h"
+#include "app/ui/menus/app_commands.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/updates/update_service.h"
 
@@ -100,9 +101,11 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     activation_ = std::make_unique<menu_bar::ActivationPolicyController>(
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
     menu_bar::ActivationPolicyController::installShared(activation_.get());
+    commands_ = std::make_unique<menus::AppCommands>(*store_, *updater_, [this] { presentWindow(); });
 }
 
 AppDelegate::~AppDelegate() {
+    commands_.reset();
     statusItem_.reset();
     menu_bar::ActivationPolicyController::installShared(nullptr);
     hotKeys_->unregisterAll();

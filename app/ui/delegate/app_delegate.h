@@ -35,6 +35,9 @@ class StatusItemController;
 namespace korvix_ui::updates {
 class UpdateService;
 }
+namespace korvix_ui::menus {
+class AppCommands;
+}
 
 namespace korvix_ui::delegate {
 
@@ -62,6 +65,8 @@ public:
     void requestQuit();
 
     korvix_app::store::AppStore& store() { return *store_; }
+    updates::UpdateService& updater() { return *updater_; }
+    menus::AppCommands& commands() { return *commands_; }
     bool quitting() const { return quitting_; }
 
 private:
@@ -81,6 +86,7 @@ private:
     std::unique_ptr<updates::UpdateService> updater_;
     std::unique_ptr<menu_bar::ActivationPolicyController> activation_;
     std::unique_ptr<menu_bar::StatusItemController> statusItem_;
+    std::unique_ptr<menus::AppCommands> commands_;
     bool quitting_ = false;
     bool answeredTermination_ = false;
 };

@@ -1,6 +1,7 @@
-// The application's menu items follow the store: undo, the strip overview and
-// Pause or Turn On by the engine's state, the minimap toggle that never
-// chooses "always", and the layout modes for the display in use.
+// The application's menus follow the store: undo, the strip overview and
+// Pause or Turn On by the engine's state, the catalog's entries with their
+// chords and enabled states, the minimap toggle that never chooses "always",
+// the layout modes for the display in use, and plain texts.
 
 #include <gmock/gmock.h>
 #include <unistd.h>
@@ -8,10 +9,15 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "app/core/catalog/command_catalog.h"
+#include "app/core/catalog/command_menus.h"
+#include "app/core/catalog/menu_key_equivalent.h"
+#include "app/core/engine_link/tests/state_builder.h"
+#include "app/core/identity/guide_links.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/menus/app_commands.h"
-#include "app/ui/runtime/qt_executor.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -19,7 +25,9 @@
 namespace korvix_ui::menus {
 namespace {
 
+namespace core = korvix_app;
 namespace settings = korvix_app::settings;
+using core::catalog::MenuKeyEquivalent;
 
 class AppCommandsTest : public ::testing::Test {
 protected:
@@ -31,64 +39,215 @@ protected:
         delegate = std::make_unique<delegate::AppDelegate>(
             *ports, delegate::AppDelegate::Places{folder / "data", folder / "engine.sock", folder / "engine.log",
                                                   folder / "no-engine-here"});
-        commands = std::make_unique<AppCommands>(delegate->store(), main);
     }
     ~AppCommandsTest() override {
-        commands.reset();
         delegate.reset();
         std::filesystem::remove_all(folder);
     }
-    QAction* item(QMenu& menu, const QString& title) {
+    AppCommands& commands() { return delegate->commands(); }
+    core::store::AppStore& store() { return delegate->store(); }
+    static QAction* item(QMenu& menu, const QString& title) {
         for (QAction* action : menu.actions())
             if (action->text() == title) return action;
         return nullptr;
     }
+    // The catalog command's action, wherever it is listed.
+    QAction* command(std::string_view id) {
+        const auto* found = core::catalog::CommandCatalog::command(id);
+        const QString title = AppCommands::actionText(found->title(core::localization::L));
+        for (QMenu* menu : commands().menus()) {
+            std::vector<QMenu*> pending{menu};
+            while (!pending.empty()) {
+                QMenu* current = pending.back();
+                pending.pop_back();
+                for (QAction* action : current->actions()) {
+                    if (action->menu()) pending.push_back(action->menu());
+                    else if (action->text() == title) return action;
+                }
+            }
+        }
+        return nullptr;
+    }
+    static std::vector<QString> titles(QMenu& menu) {
+        std::vector<QString> texts;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator()) texts.push_back(action->text());
+        return texts;
+    }
+    void run(core::engine_link::EngineState state) { store().apply(std::move(state)); }
 
     std::filesystem::path folder;
     std::shared_ptr<korvix::sim::SimDesktop> desktop;
     std::unique_ptr<korvix::sim::InProcessAppPorts> ports;
     std::unique_ptr<delegate::AppDelegate> delegate;
-    runtime::QtExecutor main;
-    std::unique_ptr<AppCommands> commands;
 };
 
 TEST_F(AppCommandsTest, WithTheEngineStoppedTheItemsThatNeedItAreOff) {
-    QAction* undo = item(commands->edit(), "Undo layout change");
+    QAction* undo = item(commands().edit(), "Undo layout change");
     ASSERT_NE(undo, nullptr);
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
-    ASSERT_NE(item(commands->view(), "Strip Overview"), nullptr);
-    EXPECT_FALSE(item(commands->view(), "Strip Overview")->isEnabled());
-    QAction* turnOn = item(commands->window(), "Turn On");
+    ASSERT_NE(item(commands().view(), "Strip Overview"), nullptr);
+    EXPECT_FALSE(item(commands().view(), "Strip Overview")->isEnabled());
+    QAction* turnOn = item(commands().window(), "Turn On");
     ASSERT_NE(turnOn, nullptr);
     EXPECT_TRUE(turnOn->isEnabled());
-    EXPECT_EQ(item(commands->window(), "Pause"), nullptr);
+    EXPECT_EQ(item(commands().window(), "Pause"), nullptr);
+    ASSERT_NE(command("focus-left"), nullptr);
+    EXPECT_FALSE(command("focus-left")->isEnabled());
+    // Without an update configuration the check stays off; settings are always there.
+    EXPECT_FALSE(item(commands().application(), "Check for Updates…")->isEnabled());
+    QAction* settingsItem = item(commands().application(), "Settings…");
+    ASSERT_NE(settingsItem, nullptr);
+    EXPECT_TRUE(settingsItem->isEnabled());
+    EXPECT_EQ(settingsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+}
+
+TEST_F(AppCommandsTest, WhileTheEngineRunsTheyFollowItsState) {
+    run(core::engine_link::testing::running({core::engine_link::testing::window(1, "App", "com.app", true)}));
+    ASSERT_TRUE(store().live().running());
+    EXPECT_TRUE(item(commands().view(), "Strip Overview")->isEnabled());
+    EXPECT_NE(item(commands().window(), "Pause"), nullptr);
+    EXPECT_EQ(item(commands().window(), "Turn On"), nullptr);
+    EXPECT_TRUE(command("focus-left")->isEnabled());
+
+    auto paused = core::engine_link::testing::running({});
+    paused.paused = true;
+    run(paused);
+    EXPECT_NE(item(commands().window(), "Turn On"), nullptr);
+    EXPECT_FALSE(command("focus-left")->isEnabled());
+}
+
+TEST_F(AppCommandsTest, UndoIsOnExactlyWhenThereIsSomethingToUndo) {
+    QAction* undo = item(commands().edit(), "Undo layout change");
+    EXPECT_FALSE(store().canUndo());
+    EXPECT_FALSE(undo->isEnabled());
+    auto configuration = store().settings().configuration;
+    configuration.gap += 4;
+    store().updateConfiguration(configuration);
+    ASSERT_TRUE(store().canUndo());
+    EXPECT_TRUE(undo->isEnabled());
+}
+
+TEST_F(AppCommandsTest, CatalogEntriesShowTheUsersChords) {
+    QAction* focusLeft = command("focus-left");
+    ASSERT_NE(focusLeft, nullptr);
+    EXPECT_EQ(focusLeft->shortcut(), QKeySequence(Qt::META | Qt::ALT | Qt::Key_H));
+
+    auto configuration = store().settings().configuration;
+    for (auto& binding : configuration.shortcuts)
+        if (binding.action == "focus-left") binding.key = "cmd+shift+j; ctrl+alt+left";
+    store().updateConfiguration(configuration);
+    EXPECT_EQ(focusLeft->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
+}
+
+TEST_F(AppCommandsTest, NavigateAndWindowListTheCatalogSectionsInOrder) {
+    namespace catalog = core::catalog;
+    const auto context = store().commandContext();
+    std::vector<QString> expected;
+    for (const auto& entry : catalog::CommandMenus::entries(catalog::CommandSection::navigate, context,
+                                                            core::localization::L))
+        expected.push_back(AppCommands::actionText(entry.title));
+    for (auto section : {catalog::CommandSection::navigate, catalog::CommandSection::workspaces})
+        for (const auto& family : catalog::CommandMenus::families(section, context, core::localization::L))
+            expected.push_back(AppCommands::actionText(family.title));
+    EXPECT_EQ(titles(commands().navigate()), expected);
+    // Workspaces give only their numbered families: each a submenu of nine.
+    const auto families =
+        catalog::CommandMenus::families(catalog::CommandSection::workspaces, context, core::localization::L);
+    ASSERT_FALSE(families.empty());
+    QAction* last = commands().navigate().actions().back();
+    ASSERT_NE(last->menu(), nullptr);
+    EXPECT_EQ(last->menu()->actions().size(), qsizetype(families.back().entries.size()));
+
+    expected = {"Turn On"};
+    for (auto section : catalog::CommandMenus::windowSections())
+        for (const auto& entry : catalog::CommandMenus::entries(section, context, core::localization::L))
+            expected.push_back(AppCommands::actionText(entry.title));
+    EXPECT_EQ(titles(commands().window()), expected);
 }
 
 TEST_F(AppCommandsTest, TheMinimapToggleStoresNavigatingOrOffAndShowsAlwaysAsOn) {
-    auto& store = delegate->store();
-    store.updateSettings([](settings::PersistedSettings& s) { s.minimapMode = settings::MinimapMode::always; });
-    QAction* minimap = item(commands->view(), "Show minimap");
+    store().updateSettings([](settings::PersistedSettings& s) { s.minimapMode = settings::MinimapMode::always; });
+    QAction* minimap = item(commands().view(), "Show minimap");
     ASSERT_NE(minimap, nullptr);
     EXPECT_TRUE(minimap->isChecked());
     minimap->trigger();
-    EXPECT_EQ(store.settings().minimapMode, settings::MinimapMode::off);
+    EXPECT_EQ(store().settings().minimapMode, settings::MinimapMode::off);
     EXPECT_FALSE(minimap->isChecked());
     minimap->trigger();
-    EXPECT_EQ(store.settings().minimapMode, settings::MinimapMode::navigating);
+    EXPECT_EQ(store().settings().minimapMode, settings::MinimapMode::navigating);
     EXPECT_TRUE(minimap->isChecked());
 }
 
-TEST_F(AppCommandsTest, ALayoutItemSetsTheLayoutInForce) {
-    auto& store = delegate->store();
-    for (auto [title, mode] : {std::pair{"Grid", settings::LayoutMode::grid}, std::pair{"Columns", settings::LayoutMode::columns},
+TEST_F(AppCommandsTest, ALayoutItemChangesTheLayoutInForceOnTheDisplayInUse) {
+    for (auto [title, mode] : {std::pair{"Grid", settings::LayoutMode::grid},
+                               std::pair{"Columns", settings::LayoutMode::columns},
                                std::pair{"Scroll", settings::LayoutMode::strip}}) {
         SCOPED_TRACE(title);
-        QAction* action = item(commands->view(), title);
-        ASSERT_NE(action, nullptr);
-        action->trigger();
-        EXPECT_EQ(store.settings().configuration.layoutMode, mode);
+        item(commands().view(), title)->trigger();
+        EXPECT_EQ(store().settings().configuration.layoutMode, mode) << "no display in use: the global layout";
     }
+
+    // A display with its own layout: the choice lands there, the global one stays.
+    auto configuration = store().settings().configuration;
+    configuration.displayLayouts["7"] = settings::LayoutPolicy{settings::LayoutMode::columns, 3};
+    store().updateConfiguration(configuration);
+    auto state = core::engine_link::testing::running({core::engine_link::testing::window(1)});
+    core::engine_link::EngineState::Display display;
+    display.id = 7;
+    display.name = "Display";
+    display.width = 1512;
+    display.height = 982;
+    display.axis = "horizontal";
+    display.enabled = true;
+    display.active = true;
+    state.displays = {display};
+    run(state);
+    item(commands().view(), "Grid")->trigger();
+    EXPECT_EQ(store().settings().configuration.displayLayouts.at("7").mode, settings::LayoutMode::grid);
+    EXPECT_EQ(store().settings().configuration.layoutMode, settings::LayoutMode::strip);
+}
+
+TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
+    const auto texts = titles(commands().help());
+    const auto guides = core::identity::GuideLinks::guides();
+    ASSERT_GE(texts.size(), guides.size());
+    for (std::size_t i = 0; i < guides.size(); ++i)
+        EXPECT_EQ(texts[texts.size() - guides.size() + i],
+                  AppCommands::actionText(core::localization::L(guides[i].title)));
+    EXPECT_NE(item(commands().help(), "Copy Diagnostics"), nullptr);
+    EXPECT_NE(item(commands().help(), "Shortcut cheat sheet"), nullptr);
+}
+
+TEST(AppCommandsText, AmpersandsAreShownNotTakenAsMnemonics) {
+    for (auto [text, shown] : {std::pair{"Tabs & stacks", "Tabs && stacks"}, std::pair{"&&", "&&&&"},
+                               std::pair{"Plain", "Plain"}}) {
+        QAction action(AppCommands::actionText(text));
+        EXPECT_EQ(action.text(), QString::fromUtf8(shown)) << text;
+        EXPECT_EQ(action.iconText(), QString::fromUtf8(text)) << "the text a person reads";
+    }
+}
+
+TEST(AppCommandsKeys, MenuKeyEquivalentsBecomeQtSequences) {
+    struct Case {
+        MenuKeyEquivalent equivalent;
+        QKeySequence sequence;
+    };
+    const Case cases[] = {
+        {{MenuKeyEquivalent::Character{'h'}, true, true, false, false}, QKeySequence(Qt::META | Qt::ALT | Qt::Key_H)},
+        {{MenuKeyEquivalent::Character{','}, false, false, true, false}, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {{MenuKeyEquivalent::Character{'7'}, false, false, true, true}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7)},
+        {{MenuKeyEquivalent::Character{'['}, false, true, false, false}, QKeySequence(Qt::ALT | Qt::Key_BracketLeft)},
+        {{MenuKeyEquivalent::Special::left, true, true, false, false}, QKeySequence(Qt::META | Qt::ALT | Qt::Key_Left)},
+        {{MenuKeyEquivalent::Special::deleteKey, false, false, true, false},
+         QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+        {{MenuKeyEquivalent::Special::forwardDelete, false, false, true, false},
+         QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {{MenuKeyEquivalent::Special::returnKey, false, true, true, false}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppCommands::keySequence(c.equivalent), c.sequence) << c.sequence.toString().toStdString();
 }
 
 }  // namespace
