@@ -54,6 +54,21 @@ inline EngineState running(std::vector<EngineState::ManagedWindow> windows,
     return s;
 }
 
+// An enabled display with a horizontal strip.
+inline EngineState::Display display(std::int64_t id, std::optional<bool> active = std::nullopt,
+                                    std::optional<std::int64_t> space = std::nullopt) {
+    EngineState::Display d;
+    d.id = id;
+    d.name = "Display";
+    d.width = 1512;
+    d.height = 982;
+    d.axis = "horizontal";
+    d.enabled = true;
+    d.active = active;
+    d.spaceId = space;
+    return d;
+}
+
 inline EngineState withRevision(EngineState s, std::int64_t revision) {
     s.revision = revision;
     return s;

@@ -10,6 +10,7 @@ namespace {
 
 using catalog::CommandCatalog;
 using engine_link::testing::column;
+using engine_link::testing::display;
 using engine_link::testing::running;
 using engine_link::testing::window;
 using engine_link::testing::withRevision;
@@ -18,19 +19,6 @@ using MenuCommands = StoreFixture;
 using Workspaces = StoreFixture;
 
 const catalog::AppCommand& command(std::string_view id) { return *CommandCatalog::command(id); }
-
-EngineState::Display display(std::int64_t id, std::optional<bool> active, std::optional<std::int64_t> space) {
-    EngineState::Display d;
-    d.id = id;
-    d.name = "Display";
-    d.width = 1512;
-    d.height = 982;
-    d.axis = "horizontal";
-    d.enabled = true;
-    d.active = active;
-    d.spaceId = space;
-    return d;
-}
 
 TEST_F(MenuCommands, BusyDisablesEverythingAndUndoNeedsOnlySomethingToUndo) {
     makeStore();

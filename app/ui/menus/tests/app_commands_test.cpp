@@ -194,15 +194,7 @@ TEST_F(AppCommandsTest, ALayoutItemChangesTheLayoutInForceOnTheDisplayInUse) {
     configuration.displayLayouts["7"] = settings::LayoutPolicy{settings::LayoutMode::columns, 3};
     store().updateConfiguration(configuration);
     auto state = core::engine_link::testing::running({core::engine_link::testing::window(1)});
-    core::engine_link::EngineState::Display display;
-    display.id = 7;
-    display.name = "Display";
-    display.width = 1512;
-    display.height = 982;
-    display.axis = "horizontal";
-    display.enabled = true;
-    display.active = true;
-    state.displays = {display};
+    state.displays = {core::engine_link::testing::display(7, true)};
     run(state);
     item(commands().view(), "Grid")->trigger();
     EXPECT_EQ(store().settings().configuration.displayLayouts.at("7").mode, settings::LayoutMode::grid);
