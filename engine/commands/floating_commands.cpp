@@ -10,15 +10,14 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/model/triggered_events.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::commands {
 
 std::vector<Entity> floating_candidates(Scene& scene) {
     if (scene.window_manager == nullptr) return {};
     const model::Display& display = scene.active_display();
-    layout::Rect area = display.bounds;
-    const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-    area.min.y = layout::add_sat(area.min.y, std::max(menubar, display.notch_height));
+    const layout::Rect area = manager::display::frame_below_menu_bar(display);
     const model::CandidateWindows windows(scene.world);
     return model::onscreen_window_candidates(windows, *scene.window_manager, scene.active_strip().id, area);
 }

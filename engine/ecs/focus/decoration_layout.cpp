@@ -30,11 +30,9 @@ layout::Size flash_size(std::size_t code_points, double text_width) {
     return {layout::round_half_away_clamp_i32(std::isnan(width) ? 140.0 : width), 64};
 }
 
-layout::Point flash_origin(const layout::Rect& display, std::int32_t menubar_height, std::int32_t notch_height,
-                           layout::Size size) {
-    const std::int32_t right = layout::sub_sat(display.max.x, 20);
-    const std::int32_t top = layout::add_sat(display.min.y, std::int64_t(std::max(menubar_height, notch_height)) + 20);
-    return {layout::sub_sat(right, size.width), top};
+layout::Point flash_origin(const layout::Rect& below_menu_bar, layout::Size size) {
+    const std::int32_t right = layout::sub_sat(below_menu_bar.max.x, 20);
+    return {layout::sub_sat(right, size.width), layout::add_sat(below_menu_bar.min.y, 20)};
 }
 
 float flash_opacity(ecs::Duration elapsed, ecs::Duration duration) {

@@ -36,10 +36,10 @@ inline constexpr double flash_font_size = 30;
 // measured text width + 48 within 140 … 780, 64 points high.
 layout::Size flash_size(std::size_t code_points, double text_width);
 
-// The box's top-left corner (top-left screen coordinates): 20 points in from the
-// display's right edge, 20 points below its menu bar or notch, whichever is taller.
-layout::Point flash_origin(const layout::Rect& display, std::int32_t menubar_height, std::int32_t notch_height,
-                           layout::Size size);
+// The box's top-left corner (top-left screen coordinates), given the display's
+// bounds below its menu bar or notch: 20 points in from the right edge and 20
+// points below the top.
+layout::Point flash_origin(const layout::Rect& below_menu_bar, layout::Size size);
 
 // 1 − elapsed/duration within 0 … 1; a zero duration is fully faded.
 float flash_opacity(ecs::Duration elapsed, ecs::Duration duration);

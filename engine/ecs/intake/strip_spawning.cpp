@@ -7,17 +7,13 @@
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::intake {
 
 using namespace model;
 
-layout::Point strip_origin(const Display& display) {
-    const std::uint32_t menu_bar = display.menubar_height_override.value_or(display.menubar_height);
-    const std::int64_t inset = std::max(menu_bar, display.notch_height);
-    const std::int64_t y = std::int64_t(display.bounds.min.y) + inset;
-    return {display.bounds.min.x, std::int32_t(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX))};
-}
+layout::Point strip_origin(const Display& display) { return manager::display::frame_below_menu_bar(display).min; }
 
 void spawn_initial_displays(std::optional<ecs::Res<WindowManager>> window_manager, ecs::Commands commands) {
     if (!window_manager || !(*window_manager)->api) return;

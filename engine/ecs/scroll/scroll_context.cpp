@@ -51,9 +51,7 @@ std::optional<ScrollDisplay> active_scroll_display(const ActiveDisplayQuery& dis
     }
     const layout::Rect usable = config ? manager::display::actual_display_bounds(display, dock_position, **config)
                                : manager::display::actual_display_bounds(display, dock_position, config::Config{});
-    const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-    return ScrollDisplay{usable, display.bounds,
-                         korvix::saturate_i32(static_cast<std::int64_t>(std::max(menubar, display.notch_height)))};
+    return ScrollDisplay{usable, display.bounds, manager::display::top_inset(display)};
 }
 
 std::optional<std::int32_t> head_extent(const HeadFrameQuery& frames, layout::Entity window, core::LayoutAxis axis) {

@@ -81,10 +81,7 @@ void show_flash_messages(ecs::Query<Entity, ecs::Ref<model::FlashMessage>, model
     const layout::Size size = focus::flash_size(length, text_width);
 
     const model::Display& screen = **display;
-    const std::int32_t menubar =
-        static_cast<std::int32_t>(screen.menubar_height_override.value_or(screen.menubar_height));
-    const layout::Point origin =
-        focus::flash_origin(screen.bounds, menubar, static_cast<std::int32_t>(screen.notch_height), size);
+    const layout::Point origin = focus::flash_origin(manager::display::frame_below_menu_bar(screen), size);
     const macos::Rect frame = platform::to_appkit(
         macos::Rect{{double(origin.x), double(origin.y)}, {double(size.width), double(size.height)}},
         platform::primary_screen_height(ports.displays()));

@@ -13,6 +13,7 @@
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/session/session_snapshot.h"
 #include "engine/layout/geometry.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::session {
 
@@ -55,7 +56,7 @@ struct RestoredWidthOf {
     double ratio;
 };
 
-layout::Point on_screen_origin(const Display& display) { return {display.bounds.min.x, session::usable_min_y(display)}; }
+layout::Point on_screen_origin(const Display& display) { return manager::display::frame_below_menu_bar(display).min; }
 layout::Point parked_origin(const Display& display) {
     return {layout::sub_sat(display.bounds.max.x, 10), layout::sub_sat(display.bounds.max.y, 10)};
 }

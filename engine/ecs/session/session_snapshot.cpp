@@ -11,6 +11,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/layout/session_matching.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::session {
 
@@ -73,12 +74,6 @@ private:
 };
 
 }  // namespace
-
-std::int32_t usable_min_y(const model::Display& display) {
-    const std::int64_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-    const std::int64_t top = std::max<std::int64_t>(menubar, display.notch_height);
-    return layout::add_sat(display.bounds.min.y, top);
-}
 
 std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity entity,
                                                 std::optional<std::int32_t> display_width) {
@@ -169,7 +164,7 @@ formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_
         const model::Display& display = *entry.display;
         formats::SavedDisplay saved;
         saved.display_id = display.id;
-        saved.bounds = {{display.bounds.min.x, usable_min_y(display)}, display.bounds.max};
+        saved.bounds = manager::display::frame_below_menu_bar(display);
         saved.active = entry.active;
         saved.workspace_ids = std::move(entry.workspace_ids);
         state.displays.push_back(std::move(saved));

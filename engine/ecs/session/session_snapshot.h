@@ -23,10 +23,6 @@ namespace korvix_engine::session {
 std::optional<formats::SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity window,
                                                          std::optional<std::int32_t> display_width);
 
-// The display's top edge moved down past the menu bar (its configured height
-// when set) or the notch, whichever is taller.
-std::int32_t usable_min_y(const model::Display& display);
-
 formats::OndrikState collect_saved_state(ecs::World& world,
                                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -5,6 +5,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/manager/display.h"
 #include "engine/manager/window_frame.h"
 #include "engine/service/service_state.h"
 
@@ -25,12 +26,8 @@ std::int64_t overlap_area(const layout::Rect& a, const layout::Rect& b) {
 // Each display's bounds below its menu bar or notch, in query order.
 std::vector<layout::Rect> display_rectangles(ecs::World& world) {
     std::vector<layout::Rect> rectangles;
-    for (const Display& display : ecs::Query<Display>(world)) {
-        layout::Rect r = display.bounds;
-        const std::int64_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-        r.min.y = layout::add_sat(r.min.y, std::max<std::int64_t>(menubar, display.notch_height));
-        rectangles.push_back(r);
-    }
+    for (const Display& display : ecs::Query<Display>(world))
+        rectangles.push_back(manager::display::frame_below_menu_bar(display));
     return rectangles;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
+#include "engine/manager/display.h"
 
 namespace korvix_engine::window_state {
 
@@ -70,13 +71,6 @@ bool near(layout::Point a, layout::Point b) {
 
 bool near(layout::Size a, layout::Size b) {
     return near(layout::Point{a.width, a.height}, layout::Point{b.width, b.height});
-}
-
-layout::Rect tab_display_area(const model::Display& display) {
-    layout::Rect area = display.bounds;
-    const std::uint32_t menubar = display.menubar_height_override.value_or(display.menubar_height);
-    area.min.y = layout::add_sat(area.min.y, std::max(menubar, display.notch_height));
-    return area;
 }
 
 std::optional<Entity> tab_leader(layout::Point position, std::span<const TabCandidate> candidates,
@@ -163,7 +157,7 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
     // into it by mistake: adopt nothing this time.
     const auto on_screen = window_manager->api->on_screen_window_ids();
     if (!on_screen) return;
-    const layout::Rect area = tab_display_area(**display);
+    const layout::Rect area = manager::display::frame_below_menu_bar(**display);
     ApplicationWindowIds ids{applications, {}};
 
     for (auto [entity, position, bounds, parent] : added) {

@@ -35,9 +35,6 @@ bool contains_in_both(std::span<const macos::WindowId> application_ids, std::spa
 bool near(layout::Point a, layout::Point b);
 bool near(layout::Size a, layout::Size b);
 
-// A display's bounds with the top moved down below the menu bar or the notch.
-layout::Rect tab_display_area(const model::Display& display);
-
 // A same-application window of the active strip whose size is near the new window's.
 struct TabCandidate {
     Entity window;

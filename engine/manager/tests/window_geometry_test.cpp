@@ -66,6 +66,34 @@ TEST(DisplayGeometry, UsableAreaTakesTheTallerOfMenuBarAndNotchThenPaddingsAndDo
               actual_display_bounds(display, std::nullopt, config));
 }
 
+TEST(DisplayGeometry, TheBandBelowTheTopIsTheTallerOfMenuBarAndNotch) {
+    const struct {
+        const char* what;
+        std::uint32_t menu_bar;
+        std::optional<std::uint32_t> configured;
+        std::uint32_t notch;
+        std::int32_t top;
+    } cases[] = {
+        {"the menu bar", 24, std::nullopt, 0, 24},
+        {"a taller notch", 24, std::nullopt, 38, 38},
+        {"the configured height over the measured one", 24, 50, 38, 50},
+        {"a configured zero leaves the notch", 24, 0, 38, 38},
+        {"no band at all", 0, std::nullopt, 0, 0},
+        {"held to the coordinate range", 4'000'000'000u, std::nullopt, 0, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        Display display;
+        display.bounds = frame(-1440, 100, 0, 1000);
+        display.menubar_height = c.menu_bar;
+        display.menubar_height_override = c.configured;
+        display.notch_height = c.notch;
+        EXPECT_EQ(display::top_inset(display), c.top) << c.what;
+        const Frame below = display::frame_below_menu_bar(display);
+        EXPECT_EQ(below.min, (core::Point{-1440, core::add_sat(100, c.top)})) << c.what;
+        EXPECT_EQ(below.max, display.bounds.max) << c.what;
+    }
+}
+
 macos::ManagedSpace space(std::int64_t id) { return macos::ManagedSpace{id}; }
 
 TEST(DisplayGeometry, ManagedSpacesMatchMainOrTheUuidAndSkipBadIds) {

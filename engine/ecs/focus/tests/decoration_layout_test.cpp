@@ -38,10 +38,10 @@ TEST(FlashBox, ShortTextIsASquareLongerTextFollowsItsWidth) {
     };
     for (const Case& c : cases) EXPECT_EQ(flash_size(c.points, c.width), c.expected) << c.points << " " << c.width;
 
-    // 20 points in from the right edge, 20 below the taller of menu bar and notch.
-    const layout::Rect display{{1728, 0}, {3456, 1117}};
-    EXPECT_EQ(flash_origin(display, 24, 0, {150, 150}), (layout::Point{3456 - 20 - 150, 44}));
-    EXPECT_EQ(flash_origin(display, 24, 38, {198, 64}), (layout::Point{3456 - 20 - 198, 58}));
+    // 20 points in from the right edge, 20 below the menu bar.
+    const layout::Rect below_menu_bar{{1728, 24}, {3456, 1117}};
+    EXPECT_EQ(flash_origin(below_menu_bar, {150, 150}), (layout::Point{3456 - 20 - 150, 44}));
+    EXPECT_EQ(flash_origin(below_menu_bar, {198, 64}), (layout::Point{3456 - 20 - 198, 44}));
 }
 
 TEST(FlashBox, FadesLinearlyOverItsDuration) {
