@@ -4,6 +4,7 @@
 
 #include "app/core/engine_link/engine_document.h"
 #include "app/core/logging/log.h"
+#include "app/core/overlays/minimap_policy.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
 #include "base/spdlog.h"
@@ -15,8 +16,8 @@ using logging::Log;
 
 namespace {
 
-constexpr double minimapShowsFor = 1.6;
-constexpr double minimapLinger = 1.65;
+// A little past the minimap's own linger, so the refresh finds it expired.
+constexpr double minimapLinger = overlays::MinimapPolicy::linger + 0.05;
 constexpr double titleReadInterval = 1.5;
 
 bool isFixedLayoutAction(std::string_view action) { return action == "set-layout" || action == "reset-layout"; }
@@ -79,20 +80,14 @@ void AppStore::toggleCheatSheet() {
 }
 
 bool AppStore::minimapVisible() const {
-    switch (settings_.minimapMode) {
-        case settings::MinimapMode::always: return true;
-        case settings::MinimapMode::navigating:
-            return lastNavigation_ && now() - *lastNavigation_ < runtime::seconds(minimapShowsFor);
-        case settings::MinimapMode::off: return false;
-    }
-    return false;
+    return overlays::MinimapPolicy::isVisible(settings_.minimapMode, lastNavigation_, now());
 }
 
 void AppStore::refreshOverlays() {
     if (quitting_) return;
     if (overview().isShowing() && !live_.running()) overview().close();
     const bool visible = minimapVisible();
-    const bool clickable = settings_.minimapMode != settings::MinimapMode::off;
+    const bool clickable = overlays::MinimapPolicy::acceptsClicks(settings_.minimapMode);
     overlays().setReducedMotion(settings_.configuration.reducedMotion);
     overlays().update(live_.state() ? &*live_.state() : nullptr, visible, clickable, titles_);
     lingerTask_.cancel();
@@ -126,7 +121,7 @@ void AppStore::fetchTitlesIfNeeded() {
         if (!store || titles == store->titles_) co_return;
         store->titles_ = std::move(titles);
         if (store->quitting_) co_return;
-        const bool clickable = store->settings_.minimapMode != settings::MinimapMode::off;
+        const bool clickable = overlays::MinimapPolicy::acceptsClicks(store->settings_.minimapMode);
         store->overlays().update(store->live_.state() ? &*store->live_.state() : nullptr, store->minimapVisible(),
                                  clickable, store->titles_);
     }(weak_from_this(), environment_.readTitles(std::move(windows))));
