@@ -37,7 +37,12 @@ MacSetupSnapshot MacSetupReader::snapshot(std::vector<std::string> runningBundle
 }
 
 std::optional<bool> MacSetupReader::boolean(std::string_view key, std::string_view domain) const {
-    auto value = domains_.copyValue(key, domain);
+    return boolean(domains_, key, domain);
+}
+
+std::optional<bool> MacSetupReader::boolean(const preferences::PreferenceDomains& domains, std::string_view key,
+                                            std::string_view domain) {
+    auto value = domains.copyValue(key, domain);
     return value ? preferences::booleanValue(*value) : std::nullopt;
 }
 

@@ -38,6 +38,8 @@ public:
     MacSetupSnapshot snapshot(std::vector<std::string> runningBundleIdentifiers) const;
     // A boolean stored as it is, a number as "not zero"; none when missing or of another kind.
     std::optional<bool> boolean(std::string_view key, std::string_view domain) const;
+    static std::optional<bool> boolean(const preferences::PreferenceDomains& domains, std::string_view key,
+                                       std::string_view domain);
     // The known rival processes that run, sorted, without repeats.
     std::vector<std::string> runningRivalProcesses() const;
 

@@ -112,14 +112,17 @@ std::vector<SetupFinding> MacSetupCheck::findings(const MacSetupSnapshot& snapsh
     return kept;
 }
 
-DefaultsRun SetupFixRunner::run(const std::vector<std::string>& defaultsArguments, bool restartWindowManager,
-                                const Tool& tool) {
-    auto written = tool("/usr/bin/defaults", defaultsArguments);
-    if (!written || *written != 0) return DefaultsRun::writeFailed;
-    if (!restartWindowManager) return DefaultsRun::done;
-    auto restarted = tool("/usr/bin/killall", {"WindowManager"});
-    if (!restarted || *restarted != 0) return DefaultsRun::restartFailed;
-    return DefaultsRun::done;
+runtime::Task<DefaultsRun> SetupFixRunner::run(std::vector<std::string> defaultsArguments, bool restartWindowManager,
+                                               Tool tool) {
+    const std::filesystem::path defaults("/usr/bin/defaults");
+    const auto written = co_await tool(defaults, std::move(defaultsArguments));
+    if (!written || *written != 0) co_return DefaultsRun::writeFailed;
+    if (!restartWindowManager) co_return DefaultsRun::done;
+    const std::filesystem::path killall("/usr/bin/killall");
+    std::vector<std::string> restartArguments{"WindowManager"};
+    const auto restarted = co_await tool(killall, std::move(restartArguments));
+    if (!restarted || *restarted != 0) co_return DefaultsRun::restartFailed;
+    co_return DefaultsRun::done;
 }
 
 }  // namespace korvix_app::setup_check

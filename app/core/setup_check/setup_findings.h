@@ -5,6 +5,7 @@
 // confirmations are English localisation keys; "%@" in a title takes its argument.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/core/process/child_process.h"
+#include "app/core/runtime/task.h"
 #include "app/core/setup_check/mac_setup_snapshot.h"
 #include "base/result.h"
 
@@ -104,14 +106,15 @@ struct MacSetupCheck {
 enum class DefaultsRun : std::uint8_t { done, writeFailed, restartFailed };
 
 struct SetupFixRunner {
-    // Runs a program (path, arguments) to its end: its exit status or why it could not start.
-    using Tool = std::function<korvix::Result<std::int32_t, process::LaunchFailure>(
-        const std::string& path, const std::vector<std::string>& arguments)>;
+    // Runs a program (path, arguments) to its end, off the caller's executor:
+    // its exit status or why it could not start.
+    using Tool = std::function<runtime::Task<korvix::Result<std::int32_t, process::LaunchFailure>>(
+        std::filesystem::path program, std::vector<std::string> arguments)>;
 
     // "/usr/bin/defaults" with the arguments, then, when asked and only after
-    // it succeeded, "/usr/bin/killall WindowManager". Blocks until both ended.
-    static DefaultsRun run(const std::vector<std::string>& defaultsArguments, bool restartWindowManager,
-                           const Tool& tool);
+    // it succeeded, "/usr/bin/killall WindowManager".
+    static runtime::Task<DefaultsRun> run(std::vector<std::string> defaultsArguments, bool restartWindowManager,
+                                          Tool tool);
 };
 
 }  // namespace korvix_app::setup_check

@@ -114,8 +114,10 @@ struct AppEnvironment {
     // Where every Dock operation runs, one at a time; none: a queue of the
     // store's own.
     runtime::Executor* dockQueue = nullptr;
-    // The machine's Dock, for the system store: its preference domains and tools.
+    // Other programs' preferences: the Dock's for the system Dock store, the
+    // window manager's that setup fixes change. None: they are not read.
     preferences::PreferenceDomains* preferenceDomains = nullptr;
+    // The machine's Dock tools, for the system Dock store.
     dock::DockMachine dockMachine;
     // Other applications and the machine, as desks reach them.
     desks::DeskSystem desk;

@@ -50,8 +50,12 @@
 #include "app/core/settings/debounced_file_writer.h"
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/settings/settings_repository.h"
+#include "app/core/onboarding/onboarding_flow.h"
+#include "app/core/settings_index/settings_navigation_state.h"
 #include "app/core/settings_index/settings_section_id.h"
+#include "app/core/tutorial/tutorial_progress.h"
 #include "app/core/setup_check/setup_findings.h"
+#include "app/core/setup_check/setup_outcomes.h"
 #include "app/core/signals/signal.h"
 #include "app/core/workspaces/workspace_summary.h"
 #include "app/core/store/app_environment.h"
@@ -72,10 +76,17 @@ enum class StoreField : std::uint8_t {
     conflicts,
     setupFindings,
     trackpadAvailability,
+    setupOutcomes,
     overviewClashCache,
     displayRevision,
     savingSettings,
     quitting,
+    // First run and the tutorial.
+    onboarding,
+    tutorial,
+    tutorialActive,
+    showWhatsNew,
+    showPractice,
     // Profiles, desks and Docks.
     pendingImport,
     deskConfirmation,
@@ -370,6 +381,17 @@ public:
     }
     // Names of the rival window managers the last check found running.
     const std::vector<std::string>& conflicts() const { return conflicts_; }
+    // What became of the fixes this run: fixed, undoable, tried, running, refused.
+    const setup_check::SetupOutcomes& setupOutcomes() const { return setupOutcomes_; }
+    // The open findings, then those fixed.
+    std::vector<setup_check::SetupFinding> setupRows() const;
+    // Carries out one of the finding's fixes; every fix is followed by a new check.
+    void performSetupFix(const setup_check::SetupFix& fix, const setup_check::SetupFinding& finding);
+    // Writes back the preference a fix of the finding's kind changed, when it can.
+    void undoSetupFix(const setup_check::SetupFinding& finding);
+    // Checks read the Mac at once instead of 0.25 s after the last call; the
+    // application leaves it off.
+    bool immediateSetupChecks = false;
     // The three application hot keys: a chord that parses and no other
     // shortcut, hot key or profile owns is stored in its canonical form.
     // None on success, else the text to show under the field.
@@ -382,6 +404,31 @@ public:
     const std::optional<catalog::InputSourceShortcuts::Clash>& overviewClashCache() const {
         return overviewClashCache_;
     }
+
+    // --- Onboarding, the tutorial and the settings window ---------------------
+    // The first-run pages and the choices made on them.
+    const onboarding::OnboardingFlow& onboarding() const { return onboarding_; }
+    void setOnboarding(onboarding::OnboardingFlow flow);
+    // Writes the onboarding choices (when their configuration is valid), saves,
+    // switches management on and, on a strip, starts the tutorial.
+    runtime::Task<void> finishOnboarding();
+    const tutorial::TutorialProgress& tutorial() const { return tutorial_; }
+    bool tutorialActive() const { return tutorialActive_; }
+    // Begins again at the first move and shows the coach.
+    void startTutorial();
+    // The coach's Skip: the tutorial ends without counting as completed.
+    void skipTutorial();
+    // The layout of the display in use, as the engine reports it, else as configured.
+    settings::LayoutMode tutorialLayoutMode() const;
+    // The key caps of the first chord bound to the move's action; none when unbound.
+    std::vector<std::string> keycaps(tutorial::TutorialMove move) const;
+    bool showWhatsNew() const { return showWhatsNew_; }
+    void setShowWhatsNew(bool show);
+    bool showPractice() const { return showPractice_; }
+    void setShowPractice(bool show);
+    // The settings window's search and highlighted setting, kept while the window is closed.
+    settings_index::SettingsNavigationState& settingsNavigation() { return settingsNavigation_; }
+    const settings_index::SettingsNavigationState& settingsNavigation() const { return settingsNavigation_; }
 
     // --- Lazy controllers -----------------------------------------------------
     OverlayPresenting& overlays();
@@ -515,6 +562,12 @@ private:
     std::optional<std::string> fatalMessage_;
     std::optional<std::string> notice_;
     settings_index::SettingsSectionID selectedSection_ = settings_index::SettingsSectionID::general;
+    settings_index::SettingsNavigationState settingsNavigation_;
+    onboarding::OnboardingFlow onboarding_;
+    tutorial::TutorialProgress tutorial_;
+    bool tutorialActive_ = false;
+    bool showWhatsNew_ = false;
+    bool showPractice_ = false;
     std::string lastAction_ = "Ready";
     bool launchAtLogin_ = false;
     bool loginItemNeedsApproval_ = false;
@@ -522,11 +575,25 @@ private:
     std::vector<std::string> conflicts_;
     std::vector<setup_check::SetupFinding> setupFindings_;
     std::optional<setup_check::TrackpadFingers::Availability> trackpadAvailability_;
+    setup_check::SetupOutcomes setupOutcomes_;
     std::optional<catalog::InputSourceShortcuts::Clash> overviewClashCache_;
     // Reads the Mac 0.25 s after the last call to refreshSetupFindings (the
     // running applications were listed at the call) and publishes the result.
-    static runtime::Task<void> setupCheckAfterDelay(std::weak_ptr<AppStore> weak, std::vector<std::string> running);
+    static runtime::Task<void> setupCheckAfterDelay(std::weak_ptr<AppStore> weak, std::vector<std::string> running,
+                                                    bool debounced);
     void applySetupSnapshot(const setup_check::MacSetupSnapshot& snapshot);
+    // A new check 1.5 s from now (after a quit request, which takes a moment).
+    void recheckSoon();
+    // One defaults command, and the WindowManager restart when asked, off the main executor.
+    static runtime::Task<setup_check::DefaultsRun> runDefaults(setup_check::SetupFixRunner::Tool tool,
+                                                               std::vector<std::string> arguments,
+                                                               bool restartWindowManager);
+    static runtime::Task<void> writeSetupDefaults(std::weak_ptr<AppStore> weak, setup_check::SetupFinding finding,
+                                                  setup_check::SetupFix::WriteDefaults write,
+                                                  std::optional<bool> previous);
+    static runtime::Task<void> undoSetupDefaults(std::weak_ptr<AppStore> weak, std::string key,
+                                                 setup_check::SetupOutcomes::Undo record);
+    void setSetupOutcomes(setup_check::SetupOutcomes outcomes);
     std::optional<std::string> setAppHotkey(std::string settings::PersistedSettings::*slot, std::string_view text);
     std::int64_t displayRevision_ = 0;
     bool savingSettings_ = false;

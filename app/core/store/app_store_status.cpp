@@ -1,6 +1,6 @@
 // The short texts the menu-bar panel shows, the actions of status banners, and
 // what the store does in the system for the user: the permission prompt, the
-// login item, the engine log, the product website; and the tutorial's hook.
+// login item, the engine log, the product website.
 
 #include "app/core/identity/guide_links.h"
 #include "app/core/identity/main_bundle.h"
@@ -110,9 +110,5 @@ void AppStore::openWebsite(std::string_view page) {
     }
     setBanner(StatusBanner::make(StatusBanner::Severity::error, L("The website is not configured in this build.")));
 }
-
-// The tutorial joins in here once it is part of the application; until then
-// there is nothing to advance.
-void AppStore::advanceTutorial() {}
 
 }  // namespace korvix_app::store

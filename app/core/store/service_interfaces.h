@@ -117,6 +117,12 @@ public:
 class CoachPresenting {
 public:
     virtual ~CoachPresenting() = default;
+    // Makes the panel when needed and places it for the current move.
+    virtual void show() {}
+    // Places an existing panel again for the current move; never makes one.
+    virtual void update() {}
+    // The finished content, then the panel hides itself a few seconds later.
+    virtual void showFinished() {}
     virtual void hide() = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/runtime/manual_scheduler.h"
+
 namespace korvix_app::setup_check {
 namespace {
 
@@ -120,15 +122,19 @@ TEST(SetupFixRunner, WritesThenRestartsTheWindowManagerWhenAsked) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<std::string, std::vector<std::string>>> runs;
-        const SetupFixRunner::Tool tool = [&](const std::string& path, const std::vector<std::string>& arguments)
-            -> korvix::Result<std::int32_t, process::LaunchFailure> {
-            runs.emplace_back(path, arguments);
+        const SetupFixRunner::Tool tool = [&](std::filesystem::path path, std::vector<std::string> arguments)
+            -> runtime::Task<korvix::Result<std::int32_t, process::LaunchFailure>> {
+            runs.emplace_back(path.string(), arguments);
             const auto status = path == "/usr/bin/defaults" ? c.defaultsStatus : c.killallStatus;
-            if (!status) return korvix::fail(process::LaunchFailure{"no such file"});
-            return *status;
+            if (!status) co_return korvix::fail(process::LaunchFailure{"no such file"});
+            co_return *status;
         };
         const std::vector<std::string> arguments = {"write", "d", "k", "-bool", "false"};
-        EXPECT_EQ(SetupFixRunner::run(arguments, c.restart, tool), c.expected);
+        runtime::ManualScheduler scheduler;
+        const auto run = runtime::spawn(scheduler, SetupFixRunner::run(arguments, c.restart, tool));
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(run.finished());
+        EXPECT_EQ(run.result(), c.expected);
         ASSERT_EQ(runs.size(), c.runs);
         EXPECT_EQ(runs[0], (std::pair<std::string, std::vector<std::string>>{"/usr/bin/defaults", arguments}));
         if (c.runs == 2) {
