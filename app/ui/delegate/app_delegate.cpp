@@ -6,6 +6,10 @@
 #include "base/spdlog.h"
 
 #include "app/core/automation/deep_link.h"
+#include "app/core/desks/workspace_desk_system.h"
+#include "app/core/dock/port_dock_machine.h"
+#include "app/core/setup_check/mac_setup_reader.h"
+#include "app/core/system_shortcuts/system_shortcut_readers.h"
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/engine_link/system_engine_platform.h"
 #include "app/core/hotkeys/hot_key_center.h"
@@ -14,6 +18,8 @@
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/store/app_store.h"
 #include "app/core/window_titles/window_titles.h"
+#include "app/ui/delegate/port_notifications.h"
+#include "app/ui/dialogs/save_panel.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
@@ -31,6 +37,16 @@ std::vector<std::uint32_t> onlineDisplays(core::ports::ScreensPort& screens) {
     auto online = screens.onlineDisplayList();
     if (online.status != 0) return {};
     return online.displays;
+}
+
+core::runtime::Task<core::store::ToolResult> runToolInBackground(core::engine_link::BackgroundCalls& background,
+                                                                 core::ports::ToolsPort& tools,
+                                                                 std::filesystem::path program,
+                                                                 std::vector<std::string> arguments) {
+    auto outcome = co_await background.run<core::ports::ToolOutcome>(
+        [&tools, program, arguments] { return tools.runTool(program.string(), arguments, 10'000); });
+    if (!outcome.exitStatus) co_return korvix::fail(core::process::LaunchFailure{outcome.launchFailure});
+    co_return *outcome.exitStatus;
 }
 
 core::runtime::Task<void> waitThen(core::runtime::Task<void> work, std::function<void()> then) {
@@ -65,12 +81,8 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     };
     environment.hotkeys = hotKeys_;
     auto& tools = ports_.tools();
-    environment.runTool = [this, &tools](std::filesystem::path program, std::vector<std::string> arguments)
-        -> core::runtime::Task<core::store::ToolResult> {
-        auto outcome = co_await background_.run<core::ports::ToolOutcome>(
-            [&tools, program, arguments] { return tools.runTool(program.string(), arguments, 10'000); });
-        if (!outcome.exitStatus) co_return korvix::fail(core::process::LaunchFailure{outcome.launchFailure});
-        co_return *outcome.exitStatus;
+    environment.runTool = [this, &tools](std::filesystem::path program, std::vector<std::string> arguments) {
+        return runToolInBackground(background_, tools, std::move(program), std::move(arguments));
     };
     auto& loginItem = ports_.loginItem();
     environment.loginItemStatus = [&loginItem] { return core::store::LoginItemStatus(loginItem.status()); };
@@ -88,13 +100,42 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     auto& application = ports_.application();
     environment.isApplicationActive = [&application] { return application.isActive(); };
     auto titles = std::make_shared<core::window_titles::WindowTitles>(accessibility, workspace);
-    environment.readTitles = [this, titles](std::vector<core::engine_link::EngineState::ManagedWindow> windows)
-        -> core::runtime::Task<core::store::WindowTitles> {
-        co_return co_await background_.run<core::store::WindowTitles>(
+    // Plain lambdas that hand back the background call's task: a lambda that is
+    // itself a coroutine mishandles its by-value parameters under GCC 12.
+    environment.readTitles = [this, titles](std::vector<core::engine_link::EngineState::ManagedWindow> windows) {
+        return background_.run<core::store::WindowTitles>(
             [titles, windows = std::move(windows)] { return titles->readTitles(windows); });
     };
     environment.terminate = [this] { requestQuit(); };
     environment.engineLog = places.engineLog;
+
+    // Diagnostics, the setup check, macOS's own shortcuts and the notices the store follows.
+    environment.chooseSaveFile = [](const core::store::SavePanelRequest& request) {
+        return dialogs::chooseSaveFile(request);
+    };
+    environment.pasteboard = &ports_.pasteboard();
+    auto& system = ports_.system();
+    environment.operatingSystemVersion = [&system] { return system.operatingSystemVersion(); };
+    environment.runningBundleIdentifiers = [&workspace] {
+        std::vector<std::string> identifiers;
+        for (const auto& app : workspace.runningApplications())
+            if (app.bundleIdentifier && !app.terminated) identifiers.push_back(*app.bundleIdentifier);
+        return identifiers;
+    };
+    auto setup = std::make_shared<core::setup_check::MacSetupReader>(ports_.preferenceDomains(), ports_.setupSystem());
+    environment.readSetup = [this, setup](std::vector<std::string> running) {
+        return background_.run<core::setup_check::MacSetupSnapshot>(
+            [setup, running = std::move(running)] { return setup->snapshot(running); });
+    };
+    environment.systemShortcuts =
+        std::make_shared<core::system_shortcuts::SystemPreferencesShortcuts>(ports_.preferenceDomains());
+    notifications_ = std::make_shared<PortNotifications>(ports_.notifications());
+    environment.notifications = notifications_;
+
+    // The Dock on its own queue, and the desks over the workspace.
+    environment.preferenceDomains = &ports_.preferenceDomains();
+    environment.dockMachine = core::dock::portDockMachine(tools, workspace);
+    environment.desk = core::desks::workspaceDeskSystem(workspace, system, environment.readTitles);
 
     store_ = core::store::AppStore::make(places.data, std::move(environment));
     updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current());

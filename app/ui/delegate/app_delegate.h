@@ -41,6 +41,8 @@ class AppCommands;
 
 namespace korvix_ui::delegate {
 
+class PortNotifications;
+
 class AppDelegate final : public QObject {
 public:
     // How long a quit waits for the store to put the windows back.
@@ -82,6 +84,7 @@ private:
     korvix_app::engine_link::BackgroundCalls background_;
     std::shared_ptr<korvix_app::hotkeys::HotKeyCenter> hotKeys_;
     std::shared_ptr<korvix_app::engine_link::EngineService> engine_;
+    std::shared_ptr<PortNotifications> notifications_;
     std::shared_ptr<korvix_app::store::AppStore> store_;
     std::unique_ptr<updates::UpdateService> updater_;
     std::unique_ptr<menu_bar::ActivationPolicyController> activation_;

@@ -1,6 +1,8 @@
 // The delegate on a simulated desktop in this process: its status item and
-// activation policy at start, links routed to the store's sections, links
-// from elsewhere ignored, and a second quit request that ends at once.
+// activation policy at start, the store's services reaching the desktop
+// (pasteboard, system version, running applications and the setup check,
+// notifications, the Dock), links routed to the store's sections, links from
+// elsewhere ignored, and a second quit request that ends at once.
 
 #include <gmock/gmock.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
+#include "app/ui/menus/app_commands.h"
+#include "base/json/reader.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -42,6 +46,18 @@ protected:
         }
     }
 
+    // Runs the desktop's and the program's events until the condition holds; false after a generous deadline.
+    bool settleUntil(const std::function<bool()>& condition) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.elapsed() > 20'000) return false;
+            ports->runLoop().runPending();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
     std::filesystem::path folder;
     std::shared_ptr<korvix::sim::SimDesktop> desktop;
     std::unique_ptr<korvix::sim::InProcessAppPorts> ports;
@@ -60,6 +76,45 @@ TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
     EXPECT_NE(item.action, 0u);
     ASSERT_EQ(world.activation_policies.size(), 1u);
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
+}
+
+TEST_F(AppDelegateTest, TheStoresServicesReachTheDesktop) {
+    desktop->set_os_version({14, 6, 1});
+    delegate->applicationDidFinishLaunching();
+    settle();
+    auto& store = delegate->store();
+
+    // Diagnostics go to the desktop's pasteboard with its system version.
+    for (QAction* action : delegate->commands().help().actions())
+        if (action->text() == "Copy Diagnostics") action->trigger();
+    ASSERT_TRUE(desktop->pasteboard());
+    EXPECT_THAT(*desktop->pasteboard(), ::testing::HasSubstr("14.6.1"));
+
+    // A rival window manager that starts is noticed: the launch notice, the
+    // running applications and the setup reading.
+    desktop->launch_app({"com.knollsoft.Rectangle", "Rectangle"});
+    EXPECT_TRUE(settleUntil([&] {
+        return std::ranges::find(store.conflicts(), std::string("Rectangle")) != store.conflicts().end();
+    }));
+
+    // macOS's input sources are read from its preferences.
+    desktop->set_preference("com.apple.HIToolbox", "AppleEnabledInputSources",
+                            *korvix::json::parse_value(R"([{"InputSourceKind":"Keyboard Layout"},)"
+                                                       R"({"InputSourceKind":"Keyboard Layout"}])"));
+    EXPECT_EQ(store.systemShortcuts().enabledInputSourceCount(), 2);
+
+    // A profile takes the Dock as the desktop has it.
+    desktop->set_preference("com.apple.dock", "persistent-apps",
+                            *korvix::json::parse_value(R"([{"tile-data":{"bundle-identifier":"com.apple.mail",)"
+                                                       R"("file-label":"Mail"},"tile-type":"file-tile"}])"));
+    store.saveProfile("Work");
+    ASSERT_FALSE(store.settings().profiles.empty());
+    const auto id = store.settings().profiles.back().id;
+    store.useCurrentDock(id);
+    EXPECT_TRUE(settleUntil([&] {
+        const auto& profile = store.settings().profiles.back();
+        return profile.dock && profile.dock->apps == std::vector<std::string>{"com.apple.mail"};
+    }));
 }
 
 TEST_F(AppDelegateTest, LinksSelectTheirSectionAndOthersAreIgnored) {
