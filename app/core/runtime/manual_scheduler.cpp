@@ -21,16 +21,8 @@ ManualScheduler::ManualScheduler(WallTime wallStart)
 
 ManualScheduler::~ManualScheduler() {
     // Jobs may own tasks whose teardown calls cancel() on this scheduler:
-    // take them out first, then let them go while the scheduler still exists.
-    std::deque<Job> ready;
-    std::map<std::pair<SteadyTime, std::uint64_t>, Job> timers;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(ready_);
-        timers = timers_.takeAll();
-    }
-    ready.clear();
-    timers.clear();
+    // they are taken out first and let go while the scheduler still exists.
+    endTasks([this] { return dropWaitingJobs(mutex_, ready_, timers_); });
 }
 
 void ManualScheduler::post(Job job) {

@@ -1,5 +1,7 @@
 #include "app/core/runtime/task.h"
 
+#include "app/core/runtime/task_registry.h"
+
 namespace korvix_app::runtime::detail {
 
 WakeUp& WakeUp::operator=(WakeUp&& other) noexcept {
@@ -29,7 +31,18 @@ void WakeUp::schedule() {
     executor.post([wake = std::make_shared<WakeUp>(std::move(*this))] { wake->resumeNow(); });
 }
 
-RootState::~RootState() { destroyFrame(); }
+RootState::RootState(Executor& executor, std::coroutine_handle<> frame) : frame_(frame), executor_(executor) {
+    executor_.tasks_->add(this);
+}
+
+RootState::~RootState() {
+    unregister();
+    destroyFrame();
+}
+
+void RootState::unregister() noexcept {
+    if (registered_) executor_.tasks_->remove(this);
+}
 
 void RootState::start() {
     executor_.post([wake = std::make_shared<WakeUp>(shared_from_this(), frame_)] {
@@ -47,6 +60,7 @@ void RootState::resume(std::coroutine_handle<> handle) {
         collect();
         destroyFrame();
         phase_ = Phase::finished;
+        unregister();
         wakeWaiters();
         return;
     }
@@ -62,6 +76,7 @@ void RootState::cancel() {
     if (done()) return;
     auto keep = shared_from_this();
     phase_ = Phase::cancelled;
+    unregister();
     if (auto detach = std::exchange(detach_, nullptr)) detach();
     destroyFrame();
     wakeWaiters();

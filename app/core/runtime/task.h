@@ -84,8 +84,9 @@ class RootState : public std::enable_shared_from_this<RootState> {
 public:
     enum class Phase : std::uint8_t { created, running, suspended, finished, cancelled };
 
-    RootState(Executor& executor, std::coroutine_handle<> frame) noexcept
-        : frame_(frame), executor_(executor) {}
+    // Registers with the executor until it ends, so an executor that goes
+    // first can cancel it.
+    RootState(Executor& executor, std::coroutine_handle<> frame);
     virtual ~RootState();
     RootState(const RootState&) = delete;
     RootState& operator=(const RootState&) = delete;
@@ -110,14 +111,19 @@ protected:
     std::coroutine_handle<> frame_;
 
 private:
+    friend class TaskRegistry;
+
     void destroyFrame() noexcept;
     void wakeWaiters();
+    // Leaves the executor's registry: the task has ended.
+    void unregister() noexcept;
 
     Executor& executor_;
     Phase phase_ = Phase::created;
     bool cancelRequested_ = false;
     std::function<void()> detach_;
     std::vector<WakeUp> waiters_;
+    bool registered_ = false;  // in the executor's registry; guarded by it
 };
 
 // Suspends the task of `handle` for `delay` on its executor.
@@ -164,7 +170,7 @@ template <class T>
 class TypedRoot final : public RootState {
 public:
     using Handle = std::coroutine_handle<Promise<T>>;
-    TypedRoot(Executor& executor, Handle frame) noexcept : RootState(executor, frame) {
+    TypedRoot(Executor& executor, Handle frame) : RootState(executor, frame) {
         frame.promise().root = this;
     }
     Outcome<T> outcome() const {

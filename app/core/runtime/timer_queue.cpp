@@ -40,4 +40,15 @@ std::map<std::pair<SteadyTime, std::uint64_t>, Job> TimerQueue::takeAll() {
     return std::exchange(jobs_, {});
 }
 
+bool dropWaitingJobs(std::mutex& mutex, std::deque<Job>& ready, TimerQueue& timers) {
+    std::deque<Job> readyJobs;
+    std::map<std::pair<SteadyTime, std::uint64_t>, Job> timedJobs;
+    {
+        std::lock_guard lock(mutex);
+        readyJobs.swap(ready);
+        timedJobs = timers.takeAll();
+    }
+    return !readyJobs.empty() || !timedJobs.empty();
+}
+
 }  // namespace korvix_app::runtime

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -31,5 +33,10 @@ private:
     std::map<std::pair<SteadyTime, std::uint64_t>, Job> jobs_;
     std::unordered_map<std::uint64_t, SteadyTime> dueById_;
 };
+
+// Takes every waiting job out of `ready` and `timers` under `mutex` and lets
+// them go outside it (their captures may call back into the executor);
+// whether there were any.
+bool dropWaitingJobs(std::mutex& mutex, std::deque<Job>& ready, TimerQueue& timers);
 
 }  // namespace korvix_app::runtime

@@ -15,6 +15,9 @@ WorkerExecutor::~WorkerExecutor() {
     }
     wake_.notify_all();
     thread_.join();
+    // What never started is let go here, outside the lock, with the tasks that
+    // waited for it.
+    endTasks([this] { return dropWaitingJobs(mutex_, ready_, timers_); });
 }
 
 void WorkerExecutor::post(Job job) {
@@ -69,10 +72,6 @@ void WorkerExecutor::run() {
         job.reset();
         lock.lock();
     }
-    // Jobs that never started are dropped outside the lock.
-    std::deque<Job> ready = std::exchange(ready_, {});
-    auto timers = timers_.takeAll();
-    lock.unlock();
 }
 
 }  // namespace korvix_app::runtime

@@ -1,5 +1,6 @@
 #include "app/ui/runtime/qt_executor.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
 
@@ -8,14 +9,24 @@ namespace korvix_ui::runtime {
 QtExecutor::QtExecutor(QObject* parent) : QObject(parent) {}
 
 QtExecutor::~QtExecutor() {
-    // Jobs still waiting go without running: what waited on them is cancelled.
-    std::map<std::uint64_t, korvix_app::runtime::Job> dropped;
-    std::lock_guard lock(mutex_);
-    dropped.swap(pending_);
+    // Jobs still waiting go without running, and with them the tasks spawned
+    // here: nothing can resume them any more.
+    endTasks([this] {
+        const bool queued = queuedJobs_.use_count() > 1;
+        QCoreApplication::removePostedEvents(this);
+        std::map<std::uint64_t, korvix_app::runtime::Job> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            dropped.swap(pending_);
+        }
+        return queued || !dropped.empty();
+    });
 }
 
 void QtExecutor::post(korvix_app::runtime::Job job) {
-    QMetaObject::invokeMethod(this, [job = std::move(job)] { job(); }, Qt::QueuedConnection);
+    // Each queued job holds a share of queuedJobs_, so the destructor can tell
+    // whether dropping the queued events let any go.
+    QMetaObject::invokeMethod(this, [job = std::move(job), queued = queuedJobs_] { job(); }, Qt::QueuedConnection);
 }
 
 korvix_app::runtime::TimerId QtExecutor::postAfter(korvix_app::runtime::Duration delay,

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "app/core/runtime/executor.h"
@@ -28,6 +29,7 @@ private:
     std::mutex mutex_;
     std::map<std::uint64_t, korvix_app::runtime::Job> pending_;
     std::atomic<std::uint64_t> next_{1};
+    std::shared_ptr<int> queuedJobs_ = std::make_shared<int>(0);
 };
 
 }  // namespace korvix_ui::runtime

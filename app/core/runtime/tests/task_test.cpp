@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/runtime/manual_scheduler.h"
+#include "app/core/runtime/worker_executor.h"
 
 namespace korvix_app::runtime {
 namespace {
@@ -169,6 +173,50 @@ TEST(Task, TearingDownTheExecutorCancelsSuspendedTasks) {
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(h.cancelled());
     EXPECT_FALSE(resumed);
+}
+
+// Keeps what would end its wait in its own frame, as a wait with a time limit
+// does: once the timer's job is dropped, only its executor can free it.
+Task<void> awaitItsOwnCompletion(bool* destroyed) {
+    Sentinel sentinel{destroyed};
+    Completion<bool> done;
+    Executor& executor = co_await currentExecutor();
+    executor.postAfter(1h, [done]() mutable { done.complete(true); });
+    co_await done.future();
+}
+
+Task<void> awaitTask(TaskHandle<> other, bool* destroyed, std::function<void()> suspending) {
+    Sentinel sentinel{destroyed};
+    suspending();
+    co_await other;
+}
+
+TEST(Task, AnExecutorThatGoesEndsEveryTaskStillWaitingOnIt) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Executor>()> make;
+    };
+    const Case cases[] = {
+        {"virtual time", [] { return std::make_unique<ManualScheduler>(); }},
+        {"a thread of its own", [] { return std::make_unique<WorkerExecutor>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ownDestroyed = false, waiterDestroyed = false;
+        TaskHandle<> own, waiter;
+        {
+            std::unique_ptr<Executor> executor = c.make();
+            std::promise<void> suspended;
+            own = spawn(*executor, awaitItsOwnCompletion(&ownDestroyed));
+            waiter = spawn(*executor, awaitTask(own, &waiterDestroyed, [&] { suspended.set_value(); }));
+            if (auto* manual = dynamic_cast<ManualScheduler*>(executor.get())) manual->advanceBy(1s);
+            suspended.get_future().wait();
+        }
+        EXPECT_TRUE(own.cancelled());
+        EXPECT_TRUE(ownDestroyed) << "its frame is freed";
+        EXPECT_TRUE(waiter.cancelled());
+        EXPECT_TRUE(waiterDestroyed);
+    }
 }
 
 TEST(Task, ADetachedTaskRunsToTheEndWithoutAHandle) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 
 #include "app/core/store/app_store.h"
@@ -137,14 +136,6 @@ TEST_F(AppDelegateTest, ASecondQuitRequestEndsAtOnce) {
     delegate->requestQuit();
     settle();
     EXPECT_TRUE(delegate->quitting());
-    // The store's own shutdown goes on behind the answered quit (the Dock's put-back
-    // has a 2 s limit); let it end before the delegate goes, as the process would.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 2500) {
-        ports->runLoop().runPending();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The main executor on the Qt event loop: jobs in posting order, delayed jobs
-// after their delay and cancellable until they start, posts from other threads.
+// after their delay and cancellable until they start, posts from other threads,
+// and the tasks still waiting on it ended when it goes.
 
 #include <gmock/gmock.h>
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "app/core/runtime/task.h"
 #include "app/ui/runtime/qt_executor.h"
 
 namespace korvix_ui::runtime {
@@ -57,6 +59,36 @@ TEST(QtExecutor, JobsStillWaitingAreDroppedWithTheExecutor) {
         executor.postAfter(1h, [alive = std::move(alive)] { ++*alive; });
     }
     EXPECT_TRUE(watch.expired());
+    QCoreApplication::processEvents();
+}
+
+// Holds the Completion it awaits, as a wait with a time limit does: once the
+// timer's job is dropped, only the executor's end can free its frame.
+korvix_app::runtime::Task<void> awaitItsOwnCompletion(std::shared_ptr<int> token, bool* suspended) {
+    korvix_app::runtime::Completion<bool> done;
+    korvix_app::runtime::Executor& executor = co_await korvix_app::runtime::currentExecutor();
+    executor.postAfter(1h, [done]() mutable { done.complete(true); });
+    *suspended = true;
+    co_await done.future();
+    ++*token;
+}
+
+TEST(QtExecutor, TasksStillWaitingEndWithTheExecutor) {
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    korvix_app::runtime::TaskHandle<> waiting, queued;
+    {
+        QtExecutor executor;
+        bool suspended = false, unused = false;
+        waiting = korvix_app::runtime::spawn(executor, awaitItsOwnCompletion(token, &suspended));
+        runUntil([&] { return suspended; });
+        ASSERT_TRUE(suspended);
+        // Spawned but never started: its first step is still in the event queue.
+        queued = korvix_app::runtime::spawn(executor, awaitItsOwnCompletion(std::move(token), &unused));
+    }
+    EXPECT_TRUE(waiting.cancelled());
+    EXPECT_TRUE(queued.cancelled());
+    EXPECT_TRUE(watch.expired()) << "both frames are freed";
     QCoreApplication::processEvents();
 }
 
