@@ -47,7 +47,9 @@ TEST_F(Pointer, ButtonsAndModifierKeysReachTheTaps) {
     std::vector<std::uint32_t> types;
     for (const InputLogEntry& entry : desktop->input_log()) {
         types.push_back(entry.event.type);
-        if (entry.event.type != macos::event_type::mouse_moved) EXPECT_EQ(entry.event.flags, *flags);
+        if (entry.event.type != macos::event_type::mouse_moved) {
+            EXPECT_EQ(entry.event.flags, *flags);
+        }
     }
     EXPECT_THAT(types, ::testing::ElementsAre(macos::event_type::right_mouse_down, macos::event_type::right_mouse_dragged,
                                               macos::event_type::right_mouse_dragged, macos::event_type::right_mouse_up,

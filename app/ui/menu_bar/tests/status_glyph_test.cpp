@@ -44,8 +44,11 @@ TEST(StatusGlyph, TheCurrentColumnSitsByTheShiftSolidWhileOnAndAnOutlineWhileOff
         // Its outline's top edge is drawn either way.
         EXPECT_GT(alphaAt(off, c.currentCentre, 2.5), 100);
         // The other columns begin lower: nothing above y 6 outside the current one.
-        for (double x : {4.0, 9.0, 14.0})
-            if (x != c.currentCentre) EXPECT_EQ(alphaAt(on, x, 4), 0);
+        for (double x : {4.0, 9.0, 14.0}) {
+            if (x != c.currentCentre) {
+                EXPECT_EQ(alphaAt(on, x, 4), 0);
+            }
+        }
     }
 }
 

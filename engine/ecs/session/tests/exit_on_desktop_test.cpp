@@ -56,8 +56,11 @@ TEST(ExitOnDesktop, MovedWindowsGoBackAndOnlyTheirParkedRecordsGo) {
     e.desktop.desktop->edit_window(stuck, [](korvix::sim::SimWindow& w) { w.resizable = false; });
 
     EXPECT_EQ(e.stop(), 0);
-    for (const auto& [entity, id] : managed)
-        if (id != stuck) EXPECT_EQ(e.frame_of(id), e.frames_at_start.at(id)) << id << " is back";
+    for (const auto& [entity, id] : managed) {
+        if (id != stuck) {
+            EXPECT_EQ(e.frame_of(id), e.frames_at_start.at(id)) << id << " is back";
+        }
+    }
     EXPECT_NE(e.frame_of(stuck), e.frames_at_start.at(stuck));
     const formats::ParkedFrames kept = formats::load_parked_frames(e.parked_file);
     ASSERT_EQ(kept.size(), 1u) << "only the window that is not back keeps its record";

@@ -140,7 +140,9 @@ TEST(HiddenRows, SwitchingAwayAndBackRestoresPositionAndFocus) {
         f.focus_requests.clear();
         f.run(Op::Virtual{Direction::north()});
         EXPECT_FALSE(f.world().has<model::PreviousStripPosition>(f.r1));
-        if (!animate) EXPECT_EQ(f.position_of(f.r1), (model::Position{-300, 37}));
+        if (!animate) {
+            EXPECT_EQ(f.position_of(f.r1), (model::Position{-300, 37}));
+        }
         ASSERT_FALSE(f.focus_requests.empty());
         EXPECT_EQ(f.focus_requests.back().window, f.middle) << "its focus comes back";
         int restoring = 0, snapping = 0;
