@@ -142,7 +142,18 @@ void AppCommands::buildHelp() {
         fixedTitles_.push_back({action, std::move(key)});
         return action;
     };
+    QObject::connect(fixed("Five moves tutorial"), &QAction::triggered, [this] {
+        core::runtime::spawn(*store_->environment().executor, startTutorial());
+    });
+    QObject::connect(fixed("Practice"), &QAction::triggered, [this] {
+        store_->setShowPractice(true);
+        present_();
+    });
     QObject::connect(fixed("Shortcut cheat sheet"), &QAction::triggered, [this] { store_->toggleCheatSheet(); });
+    QObject::connect(fixed("What\u2019s new"), &QAction::triggered, [this] {
+        store_->setShowWhatsNew(true);
+        present_();
+    });
     help_.addSeparator();
     QObject::connect(fixed("Send Feedback…"), &QAction::triggered, [this] {
         if (store_->presentFeedback) store_->presentFeedback();
@@ -153,6 +164,20 @@ void AppCommands::buildHelp() {
         QObject::connect(fixed(std::string(guide.title)), &QAction::triggered,
                          [this, slug = guide.slug] { store_->openWebsite(slug); });
     }
+}
+
+core::runtime::Task<void> AppCommands::startTutorial() { return tutorialOrSettings(store_, present_); }
+
+core::runtime::Task<void> AppCommands::tutorialOrSettings(std::shared_ptr<core::store::AppStore> store,
+                                                          std::function<void()> present) {
+    if (!store->live().running()) co_await store->enable(false);
+    if (store->live().running() && store->tutorialLayoutMode() == core::settings::LayoutMode::strip) {
+        store->startTutorial();
+        co_return;
+    }
+    // The tutorial runs on a strip: with a grid or columns the settings open instead.
+    if (store->live().running()) store->setSelectedSection(core::settings_index::SettingsSectionID::general);
+    present();
 }
 
 QAction* AppCommands::addCommand(QMenu& menu, const core::catalog::AppCommand& command) {

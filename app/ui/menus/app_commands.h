@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/catalog/command_catalog.h"
+#include "app/core/runtime/task.h"
 #include "app/core/signals/signal.h"
 
 namespace korvix_app::store {
@@ -47,6 +48,9 @@ public:
 
     // Reads titles, enabled and checked states from the store again.
     void refresh();
+    // The tutorial's item: management on first, then the tutorial on a strip,
+    // else the settings window.
+    korvix_app::runtime::Task<void> startTutorial();
 
     // The chord shown beside a menu item; an empty sequence for none.
     static QKeySequence keySequence(const korvix_app::catalog::MenuKeyEquivalent& equivalent);
@@ -67,6 +71,8 @@ private:
     void addFamilies(QMenu& menu, korvix_app::catalog::CommandSection section);
     QAction* addCommand(QMenu& menu, const korvix_app::catalog::AppCommand& command);
     void buildHelp();
+    static korvix_app::runtime::Task<void> tutorialOrSettings(std::shared_ptr<korvix_app::store::AppStore> store,
+                                                              std::function<void()> present);
 
     std::shared_ptr<korvix_app::store::AppStore> store_;
     updates::UpdateService& updater_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <filesystem>
 
 #include "app/core/catalog/command_catalog.h"
@@ -210,6 +211,51 @@ TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
                   AppCommands::actionText(core::localization::L(guides[i].title)));
     EXPECT_NE(item(commands().help(), "Copy Diagnostics"), nullptr);
     EXPECT_NE(item(commands().help(), "Shortcut cheat sheet"), nullptr);
+}
+
+TEST_F(AppCommandsTest, TheTutorialRunsOnAStripAndOtherwiseTheSettingsOpen) {
+    int presented = 0;
+    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; });
+    const auto runTask = [&] {
+        auto task = korvix_app::runtime::spawn(*store().environment().executor, own.startTutorial());
+        QElapsedTimer waited;
+        waited.start();
+        while (!task.done() && waited.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(task.done());
+    };
+
+    // No engine can start here: the settings open at the section they were at.
+    store().setSelectedSection(korvix_app::settings_index::SettingsSectionID::profiles);
+    runTask();
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(store().selectedSection(), korvix_app::settings_index::SettingsSectionID::profiles);
+    EXPECT_FALSE(store().tutorialActive());
+
+    run(core::engine_link::testing::running({core::engine_link::testing::window(1)}));
+    auto configuration = store().settings().configuration;
+    configuration.layoutMode = settings::LayoutMode::grid;
+    store().updateConfiguration(configuration);
+    runTask();
+    EXPECT_EQ(presented, 2) << "a grid: the settings, at General";
+    EXPECT_EQ(store().selectedSection(), korvix_app::settings_index::SettingsSectionID::general);
+    EXPECT_FALSE(store().tutorialActive());
+
+    configuration.layoutMode = settings::LayoutMode::strip;
+    store().updateConfiguration(configuration);
+    runTask();
+    EXPECT_EQ(presented, 2);
+    EXPECT_TRUE(store().tutorialActive());
+}
+
+TEST_F(AppCommandsTest, PracticeAndWhatsNewOpenTheWindowWithTheirFlag) {
+    int presented = 0;
+    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; });
+    item(own.help(), "Practice")->trigger();
+    EXPECT_TRUE(store().showPractice());
+    EXPECT_EQ(presented, 1);
+    item(own.help(), QString::fromUtf8("What\u2019s new"))->trigger();
+    EXPECT_TRUE(store().showWhatsNew());
+    EXPECT_EQ(presented, 2);
 }
 
 TEST(AppCommandsText, AmpersandsAreShownNotTakenAsMnemonics) {
