@@ -36,6 +36,17 @@ struct DeskCaptureRequest {
     friend bool operator==(const DeskCaptureRequest&, const DeskCaptureRequest&) = default;
 };
 
+// "Apply this profile?" or "Set up this desk?", asked before a link (which
+// any web page or program can open) changes anything.
+struct LinkConfirmationRequest {
+    enum class Kind : std::uint8_t { applyProfile, restoreDesk };
+    ids::Uuid id;
+    Kind kind = Kind::applyProfile;
+    ids::Uuid profileID;
+    std::string profileName;  // the display name
+    friend bool operator==(const LinkConfirmationRequest&, const LinkConfirmationRequest&) = default;
+};
+
 // Which list of a desk an edit changes.
 enum class DeskAppList : std::uint8_t { launch, quit };
 

@@ -95,6 +95,7 @@ enum class StoreField : std::uint8_t {
     dockConfirmation,
     profileDockUndo,
     dockBackupDate,
+    linkConfirmation,
     // Every text may read differently: the language changed.
     everything,
 };
@@ -281,6 +282,19 @@ public:
     void cancelImport();
     const std::optional<settings::LayoutProfile>& pendingImport() const { return pendingImport_; }
     const std::optional<ids::Uuid>& lastDeskProfileID() const { return lastDeskProfileID_; }
+
+    // --- Links ----------------------------------------------------------------
+    // A link that names a profile, or a profile's desk, changes nothing until
+    // the user confirms it. The look-up and its notices are those of
+    // automation; while one link waits for an answer, further ones are
+    // dropped (`unavailable`).
+    profiles::ProfileRequestOutcome requestProfileFromLink(const settings::ProfileSelector& selector);
+    profiles::DeskRestoreOutcome requestDeskFromLink(const std::optional<settings::ProfileSelector>& selector);
+    const std::optional<profiles::LinkConfirmationRequest>& linkConfirmation() const { return linkConfirmation_; }
+    // Carries out the request the sheet showed, as if the user had chosen it
+    // in the Profiles pane; nothing when another request is waiting now.
+    void confirmLink(const ids::Uuid& requestID);
+    void cancelLink();
 
     // --- Desks ----------------------------------------------------------------
     void applyProfileDesk(const settings::LayoutProfile& profile, bool interactive);
@@ -528,6 +542,9 @@ private:
     runtime::Task<void> settleConfiguration();
     runtime::Task<bool> waitForQuit(std::vector<std::string> ids);
     void announceDesk(std::size_t placed, const desks::DeskMatching& matching);
+    // The profile whose desk a restore names, or why there is none (told the user).
+    std::variant<settings::LayoutProfile, profiles::DeskRestoreOutcome> deskToRestore(
+        const std::optional<settings::ProfileSelector>& selector);
     // A profile of the library by id, to change in place.
     settings::LayoutProfile* profileWithID(const ids::Uuid& id);
     // Profile Docks: the Dock queue, the chain of Dock jobs and their reports.
@@ -649,6 +666,7 @@ private:
     std::shared_ptr<CoachPresenting> coach_;
     // Profiles, desks and the last desk.
     std::optional<settings::LayoutProfile> pendingImport_;
+    std::optional<profiles::LinkConfirmationRequest> linkConfirmation_;
     std::optional<ids::Uuid> lastDeskProfileID_;
     std::optional<profiles::DeskConfirmationRequest> deskConfirmation_;
     std::optional<std::string> deskProgress_;

@@ -215,8 +215,8 @@ profiles::ProfileRequestOutcome AppStore::applyProfile(const settings::ProfileSe
     return {profiles::ProfileRequestOutcome::Applied{profile.displayName()}};
 }
 
-profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings::ProfileSelector>& selector) {
-    if (profileRequestsUnavailable(*this)) return {profiles::ProfileOutcomeUnavailable{}};
+std::variant<settings::LayoutProfile, profiles::DeskRestoreOutcome> AppStore::deskToRestore(
+    const std::optional<settings::ProfileSelector>& selector) {
     std::optional<settings::LayoutProfile> profile;
     if (!selector) {
         if (lastDeskProfileID_) {
@@ -224,7 +224,7 @@ profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings:
         }
         if (!profile) {
             setNotice(L("No work mode has been applied yet."));
-            return {profiles::DeskRestoreOutcome::NothingApplied{}};
+            return profiles::DeskRestoreOutcome{profiles::DeskRestoreOutcome::NothingApplied{}};
         }
     } else {
         const LookedUp found = lookUpForAutomation(*this, *selector);
@@ -234,12 +234,77 @@ profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings:
     }
     if (!profile->desk || !profile->desk->applies || profile->desk->isEmpty()) {
         setNotice(L("That profile has no saved desk."));
-        return {profiles::DeskRestoreOutcome::NoDesk{}};
+        return profiles::DeskRestoreOutcome{profiles::DeskRestoreOutcome::NoDesk{}};
     }
-    const settings::LayoutProfile chosen = *profile;
+    return *profile;
+}
+
+profiles::DeskRestoreOutcome AppStore::restoreDesk(const std::optional<settings::ProfileSelector>& selector) {
+    if (profileRequestsUnavailable(*this)) return {profiles::ProfileOutcomeUnavailable{}};
+    auto found = deskToRestore(selector);
+    if (const auto* outcome = std::get_if<profiles::DeskRestoreOutcome>(&found)) return *outcome;
+    const settings::LayoutProfile chosen = std::get<settings::LayoutProfile>(std::move(found));
     lastDeskProfileID_ = chosen.id;
     applyProfileDesk(chosen, false);
     return {profiles::DeskRestoreOutcome::Restored{chosen.displayName()}};
+}
+
+// --- Links -------------------------------------------------------------------
+
+profiles::ProfileRequestOutcome AppStore::requestProfileFromLink(const settings::ProfileSelector& selector) {
+    if (profileRequestsUnavailable(*this) || linkConfirmation_) return {profiles::ProfileOutcomeUnavailable{}};
+    const LookedUp found = lookUpForAutomation(*this, selector);
+    const auto* chosen = std::get_if<settings::LayoutProfile>(&found);
+    if (chosen == nullptr) return notLookedUp<profiles::ProfileRequestOutcome>(found);
+    const std::string name = chosen->displayName();
+    assign(linkConfirmation_,
+           std::optional(profiles::LinkConfirmationRequest{ids::Uuid::random(),
+                                                           profiles::LinkConfirmationRequest::Kind::applyProfile,
+                                                           chosen->id, name}),
+           StoreField::linkConfirmation);
+    return {profiles::ProfileRequestOutcome::Applied{name}};
+}
+
+profiles::DeskRestoreOutcome AppStore::requestDeskFromLink(const std::optional<settings::ProfileSelector>& selector) {
+    if (profileRequestsUnavailable(*this) || linkConfirmation_) return {profiles::ProfileOutcomeUnavailable{}};
+    auto found = deskToRestore(selector);
+    if (const auto* outcome = std::get_if<profiles::DeskRestoreOutcome>(&found)) return *outcome;
+    const auto& chosen = std::get<settings::LayoutProfile>(found);
+    const std::string name = chosen.displayName();
+    assign(linkConfirmation_,
+           std::optional(profiles::LinkConfirmationRequest{ids::Uuid::random(),
+                                                           profiles::LinkConfirmationRequest::Kind::restoreDesk,
+                                                           chosen.id, name}),
+           StoreField::linkConfirmation);
+    return {profiles::DeskRestoreOutcome::Restored{name}};
+}
+
+void AppStore::confirmLink(const ids::Uuid& requestID) {
+    if (!linkConfirmation_ || linkConfirmation_->id != requestID) return;
+    const profiles::LinkConfirmationRequest request = *linkConfirmation_;
+    cancelLink();
+    if (quitting_) return;
+    // The profile as it is now: it may have changed or gone while the sheet was open.
+    const settings::LayoutProfile* profile = profileWithID(request.profileID);
+    if (profile == nullptr) {
+        setNotice(L("No profile matches that name or ID."));
+        return;
+    }
+    const settings::LayoutProfile chosen = *profile;
+    if (request.kind == profiles::LinkConfirmationRequest::Kind::applyProfile) {
+        applyProfile(chosen, true);
+        return;
+    }
+    if (!chosen.desk || !chosen.desk->applies || chosen.desk->isEmpty()) {
+        setNotice(L("That profile has no saved desk."));
+        return;
+    }
+    lastDeskProfileID_ = chosen.id;
+    applyProfileDesk(chosen, true);
+}
+
+void AppStore::cancelLink() {
+    assign(linkConfirmation_, std::optional<profiles::LinkConfirmationRequest>(), StoreField::linkConfirmation);
 }
 
 profiles::DeskCaptureOutcome AppStore::captureDesk(const settings::ProfileSelector& selector) {
