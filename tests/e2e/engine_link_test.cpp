@@ -5,54 +5,39 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/core/engine_link/engine_service.h"
-#include "app/core/engine_link/system_engine_platform.h"
-#include "app/core/runtime/worker_executor.h"
 #include "app/core/testing/run_to_completion.h"
-#include "tests/e2e/desktop_daemon.h"
+#include "tests/e2e/engine_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 namespace link = korvix_app::engine_link;
 namespace runtime = korvix_app::runtime;
 
 // The engine service on a real executor, its engine on a desktop of its own.
 struct LinkedDesktop {
-    DesktopDaemon desktop;
-    runtime::SystemClock clock;
-    runtime::WorkerExecutor executor;
-    std::shared_ptr<link::EngineService> service;
+    EngineOnDesktop linked;
+    runtime::WorkerExecutor& executor = linked.executor;
+    DesktopDaemon& desktop = linked.desktop;
+    std::shared_ptr<link::EngineService>& service = linked.service;
     std::mutex exitsMutex;
     std::vector<std::int32_t> exits;
     int gap = 12;
 
     LinkedDesktop() {
-        // The engine inherits the application's environment: this is how it finds the desktop.
-        ::setenv("KORVIX_SIM_SOCKET", desktop.socket.c_str(), 1);
-        auto platform = std::make_shared<link::SystemEnginePlatform>(link::SystemEnginePlatform::ownProgram(),
-                                                                     [] { return std::vector<std::uint32_t>{1}; });
-        service = link::EngineService::make(executor, clock, platform,
-                                            {desktop.folder / "data", desktop.engine_socket,
-                                             desktop.folder / "logs" / "engine.log", KORVIX_ENGINE_PROGRAM});
         service->setExitHandler([this](std::int32_t status) {
             std::lock_guard lock(exitsMutex);
             exits.push_back(status);
         });
     }
-    ~LinkedDesktop() {
-        run(service->shutdown());
-        ::unsetenv("KORVIX_SIM_SOCKET");
-    }
+    ~LinkedDesktop() { run(service->shutdown()); }
 
     template <class T>
     T run(runtime::Task<T> task) {
@@ -67,7 +52,7 @@ struct LinkedDesktop {
             return document;
         };
     }
-    std::string log() const { return file_text(desktop.folder / "logs" / "engine.log"); }
+    std::string log() const { return linked.log(); }
     std::vector<std::int32_t> exitStatuses() {
         std::lock_guard lock(exitsMutex);
         return exits;

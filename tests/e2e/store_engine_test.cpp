@@ -6,20 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/core/engine_link/engine_service.h"
-#include "app/core/engine_link/system_engine_platform.h"
-#include "app/core/runtime/worker_executor.h"
 #include "app/core/store/app_store.h"
 #include "app/core/testing/run_to_completion.h"
 #include "base/json/writer.h"
-#include "tests/e2e/desktop_daemon.h"
+#include "tests/e2e/engine_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
@@ -32,10 +28,10 @@ namespace store = korvix_app::store;
 // The store on a worker thread standing for the main thread, its engine on a
 // desktop of its own. The test reads and drives the store only on that thread.
 struct SupervisedDesktop {
-    DesktopDaemon desktop;
-    runtime::SystemClock clock;
-    runtime::WorkerExecutor main;
-    std::shared_ptr<link::EngineService> service;
+    EngineOnDesktop linked;
+    runtime::WorkerExecutor& main = linked.executor;
+    DesktopDaemon& desktop = linked.desktop;
+    std::shared_ptr<link::EngineService>& service = linked.service;
     std::shared_ptr<store::AppStore> app;
 
     // A function run on the store's thread; its value.
@@ -49,27 +45,19 @@ struct SupervisedDesktop {
     }
 
     SupervisedDesktop() {
-        // The engine inherits the application's environment: this is how it finds the desktop.
-        ::setenv("KORVIX_SIM_SOCKET", desktop.socket.c_str(), 1);
-        auto platform = std::make_shared<link::SystemEnginePlatform>(link::SystemEnginePlatform::ownProgram(),
-                                                                     [] { return std::vector<std::uint32_t>{1}; });
-        const fs::path data = desktop.folder / "Korvix";
-        service = link::EngineService::make(main, clock, platform,
-                                            {data, desktop.engine_socket, desktop.folder / "logs" / "engine.log",
-                                             KORVIX_ENGINE_PROGRAM});
-        fs::create_directories(data);
+        fs::create_directories(linked.data);
         korvix_app::settings::PersistedSettings settings;
         settings.onboarded = true;
-        std::ofstream(data / "settings.json") << korvix::json::to_compact(settings.encode());
+        std::ofstream(linked.data / "settings.json") << korvix::json::to_compact(settings.encode());
 
         store::AppEnvironment environment;
         environment.executor = &main;
-        environment.clock = &clock;
+        environment.clock = &linked.clock;
         environment.engine = service;
         environment.isTrusted = [] { return true; };
         environment.connectedDisplays = [] { return std::vector<std::uint32_t>{1}; };
-        environment.engineLog = desktop.folder / "logs" / "engine.log";
-        app = on([&] { return store::AppStore::make(data, environment); });
+        environment.engineLog = linked.logFile;
+        app = on([&] { return store::AppStore::make(linked.data, environment); });
     }
     ~SupervisedDesktop() {
         run([](store::AppStore& s) { return s.shutdown(); });
@@ -77,7 +65,6 @@ struct SupervisedDesktop {
             app.reset();
             return true;
         });
-        ::unsetenv("KORVIX_SIM_SOCKET");
     }
 
     std::vector<std::int64_t> columnOrder() {
@@ -89,7 +76,7 @@ struct SupervisedDesktop {
             return order;
         });
     }
-    std::string log() const { return file_text(desktop.folder / "logs" / "engine.log"); }
+    std::string log() const { return linked.log(); }
 };
 
 TEST(StoreOnTheDesktop, LaunchCommandConfigureCrashRestartAndQuit) {
