@@ -112,8 +112,9 @@ TEST_F(Tutorial, WhatFinishingOnboardingLeavesWhenManagementCannotStartOrTheLayo
         EXPECT_EQ(store->settings().configuration.layoutMode, c.chosen);
         EXPECT_EQ(store->settings().lastSeenVersion, AppStore::currentVersion());
         EXPECT_EQ(shown<ChangeHUDEvent::Arranged>(), c.arranged);
-        if (c.arranged == 1)
+        if (c.arranged == 1) {
             EXPECT_EQ(std::get<ChangeHUDEvent::Arranged>(notices->shown.back().kind).undo, c.undoText);
+        }
         EXPECT_EQ(store->tutorialActive(), c.tutorial);
         run(store->shutdown());
         store.reset();
