@@ -2,6 +2,7 @@
 
 #include "app/core/identity/app_identity.h"
 #include "app/core/store/app_store.h"
+#include "app/core/strip/menu_bar_glyph.h"
 #include "app/ui/menu_bar/status_glyph.h"
 
 namespace korvix_ui::menu_bar {
@@ -31,8 +32,8 @@ void StatusItemController::onClick(void* target) {
 void StatusItemController::refresh() {
     bool on = store_.live().running();
     bool warning = store_.banner() && store_.banner()->severity == korvix_app::engine_link::StatusBanner::Severity::error;
-    // The focused column's side of its strip is not known here yet: the glyph shows the middle.
-    const int shift = 0;
+    const auto& state = store_.live().state();
+    const int shift = korvix_app::strip::MenuBarGlyph::shift(state ? &*state : nullptr);
     std::string label = std::string(korvix_app::identity::ProductInfo::name) + ", " + store_.statusText();
     std::string key = StatusGlyph::key(shift, on, warning).toStdString() + (store_.quitting() ? "-quitting" : "") + label;
     if (key == shownKey_) return;

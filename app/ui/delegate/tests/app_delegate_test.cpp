@@ -1,5 +1,5 @@
 // The delegate on a simulated desktop in this process: its status item and
-// activation policy at start, the store's services reaching the desktop
+// activation policy at start, the status glyph following the focused column, the store's services reaching the desktop
 // (pasteboard, system version, running applications and the setup check,
 // notifications, the Dock), links routed to the store's sections, links from
 // elsewhere ignored, and a second quit request that ends at once.
@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <filesystem>
 
+#include "app/core/engine_link/tests/state_builder.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
+#include "app/ui/menu_bar/status_glyph.h"
 #include "app/ui/menus/app_commands.h"
 #include "base/json/reader.h"
 #include "sim/app/in_process_app_ports.h"
@@ -76,6 +78,29 @@ TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
     EXPECT_NE(item.action, 0u);
     ASSERT_EQ(world.activation_policies.size(), 1u);
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
+}
+
+TEST_F(AppDelegateTest, TheStatusGlyphShowsTheFocusedColumnsSide) {
+    namespace state = korvix_app::engine_link::testing;
+    delegate->applicationDidFinishLaunching();
+    settle();
+    const auto shown = [&] { return desktop->app_world().status_items.begin()->second.image; };
+    EXPECT_EQ(shown(), menu_bar::StatusGlyph::portImage(menu_bar::StatusGlyph::image(0, false, false)));
+
+    struct Case {
+        std::int64_t focused;
+        int shift;
+    };
+    for (const Case& c : {Case{1, -1}, Case{2, 0}, Case{3, 1}}) {
+        SCOPED_TRACE(c.focused);
+        auto running = state::running({state::window(1, "A", "com.a", c.focused == 1),
+                                       state::window(2, "B", "com.b", c.focused == 2),
+                                       state::window(3, "C", "com.c", c.focused == 3)});
+        running.revision = c.focused;
+        delegate->store().apply(running);
+        settle();
+        EXPECT_EQ(shown(), menu_bar::StatusGlyph::portImage(menu_bar::StatusGlyph::image(c.shift, true, false)));
+    }
 }
 
 TEST_F(AppDelegateTest, TheStoresServicesReachTheDesktop) {

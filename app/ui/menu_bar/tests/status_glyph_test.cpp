@@ -18,9 +18,9 @@ TEST(StatusGlyph, EveryCombinationIsDrawnOnceAndServedAsTheSameImage) {
     const QImage& first = StatusGlyph::image(0, true, false);
     EXPECT_EQ(&StatusGlyph::image(0, true, false), &first);
     std::size_t before = StatusGlyph::cachedImages();
-    // The same picture under two keys.
-    const QImage& one = StatusGlyph::image(1, true, false);
-    const QImage& seven = StatusGlyph::image(7, true, false);
+    // The same picture under two keys (shifts no other test asks for: the cache is the process's).
+    const QImage& one = StatusGlyph::image(11, true, false);
+    const QImage& seven = StatusGlyph::image(17, true, false);
     EXPECT_NE(&one, &seven);
     EXPECT_EQ(one, seven);
     EXPECT_EQ(StatusGlyph::cachedImages(), before + 2);
