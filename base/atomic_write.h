@@ -85,22 +85,74 @@ inline std::filesystem::path staging_path_for(const std::filesystem::path& targe
     return staging;
 }
 
+// The first half of write_atomically, for changes that span several files:
+// the bytes are written and synced beside the target; commit() moves them into
+// place. A staged file that is never committed is removed when it goes away.
+class StagedFile {
+public:
+    static korvix::Result<StagedFile> stage(const std::filesystem::path& target, std::string_view bytes) {
+        using namespace atomic_write_detail;
+        korvix::Result<fs::path> resolved = resolve_links(target);
+        if (!resolved) return korvix::fail(resolved.error());
+        StagedFile staged;
+        staged.destination_ = std::move(*resolved);
+        staged.staging_ = staging_path_for(staged.destination_);
+        if (korvix::Status written = write_and_sync(staged.staging_, bytes); !written) {
+            ::unlink(staged.staging_.c_str());
+            return korvix::fail(written.error());
+        }
+        staged.pending_ = true;
+        return staged;
+    }
+
+    StagedFile(StagedFile&& other) noexcept
+        : destination_(std::move(other.destination_)), staging_(std::move(other.staging_)), pending_(other.pending_) {
+        other.pending_ = false;
+    }
+    StagedFile& operator=(StagedFile&& other) noexcept {
+        if (this != &other) {
+            discard();
+            destination_ = std::move(other.destination_);
+            staging_ = std::move(other.staging_);
+            pending_ = other.pending_;
+            other.pending_ = false;
+        }
+        return *this;
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile() { discard(); }
+
+    // Renames the staged bytes over the target; once only.
+    korvix::Status commit() {
+        if (!pending_) return atomic_write_detail::os_failure(ENOENT);
+        pending_ = false;
+        if (::rename(staging_.c_str(), destination_.c_str()) == 0) return {};
+        const int code = errno;
+        ::unlink(staging_.c_str());
+        return atomic_write_detail::os_failure(code);
+    }
+    void discard() {
+        if (pending_) ::unlink(staging_.c_str());
+        pending_ = false;
+    }
+
+private:
+    StagedFile() = default;
+    std::filesystem::path destination_;
+    std::filesystem::path staging_;
+    bool pending_ = false;
+};
+
 // Writes `bytes` exactly (no line feed added) to the staging sibling, created
 // 0600, syncs it and renames it over the target. A target that is a symbolic
 // link is written through: the file the link points at is replaced and the
 // link stays. Fails with the operating system's error text; on failure the
 // target is untouched and no staging file is left behind.
 inline korvix::Status write_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    using namespace atomic_write_detail;
-    korvix::Result<fs::path> resolved = resolve_links(target);
-    if (!resolved) return korvix::fail(resolved.error());
-    const fs::path& destination = *resolved;
-    const fs::path staging = staging_path_for(destination);
-
-    korvix::Status written = write_and_sync(staging, bytes);
-    if (written && ::rename(staging.c_str(), destination.c_str()) != 0) written = os_failure(errno);
-    if (!written) ::unlink(staging.c_str());
-    return written;
+    auto staged = StagedFile::stage(target, bytes);
+    if (!staged) return korvix::fail(staged.error());
+    return staged->commit();
 }
 
 }  // namespace korvix

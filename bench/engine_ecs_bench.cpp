@@ -22,6 +22,12 @@
 #include "engine/ecs/session/session_snapshot.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/ecs/tests/model_fixture.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/status_document.h"
+#include "engine/ecs/service/status_publication.h"
+#include "engine/ecs/tests/fake_window_manager.h"
+#include "base/json/writer.h"
 #include "engine/service/service_state.h"
 
 namespace {
@@ -170,6 +176,67 @@ void BM_LayoutChainOneResize(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutChainOneResize)->Unit(benchmark::kMicrosecond);
+
+// The status document of N tiled windows (columns of one and two windows on
+// one display, a tenth of them floating): built from the model and written as
+// the reply's text, and a whole publication that finds it unchanged.
+struct StatusModel : korvix_engine::testing::ModelFixture {
+    explicit StatusModel(int windows) {
+        auto [sender, receiver] = service::make_request_channel();
+        service::ServiceState state{std::move(receiver)};
+        state.monitor = std::make_shared<service::StatusMonitor>();
+        state.stored_profiles = formats::builtin_profiles();
+        world.insert_resource(std::move(state));
+        auto manager = std::make_unique<korvix_engine::testing::FakeWindowManager>();
+        manager->shown_spaces[1] = 1;
+        world.insert_resource(model::WindowManager{std::move(manager)});
+        world.insert_resource(model::Notices{});
+        world.insert_resource(model::StatusChangeTracker{});
+        world.insert_resource(model::AccessibilityTrust{[] { return true; }});
+        const model::Entity screen = display(1, korvix_engine::testing::frame_of(0, 0, 1728, 1117), true);
+        std::vector<model::Entity> apps;
+        for (int i = 0; i < 20; ++i) apps.push_back(application(500 + i, "com.example.app" + std::to_string(i)));
+        std::vector<layout::StripColumn> columns;
+        for (int i = 0; i < windows; ++i) {
+            const model::Entity w =
+                window(apps[i % apps.size()], macos::WindowId(1000 + i), korvix_engine::testing::frame_of(i * 600, 37, 600, 1080)).first;
+            if (i % 10 == 9) {
+                world.insert(w, model::Unmanaged{model::Unmanaged::Floating});
+            } else if (i % 3 == 1 && !columns.empty() && !columns.back().is_stack()) {
+                columns.back() = layout::StripColumn::stack(
+                    {layout::StackEntry::single(columns.back().window()), layout::StackEntry::single(w)});
+            } else {
+                columns.push_back(layout::StripColumn::single(w));
+            }
+        }
+        strip(screen, 1, 0, std::move(columns), true);
+    }
+};
+
+void BM_StatusDocumentBuildAndWrite(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = korvix::json::to_compact(service::build_status_document(model.world));
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StatusDocumentBuildAndWrite)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusDocumentBuild(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(service::build_status_document(model.world));
+}
+BENCHMARK(BM_StatusDocumentBuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_PublishUnchangedStatus(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    (void)service::publish_status(model.world);
+    for (auto _ : state) benchmark::DoNotOptimize(service::publish_status(model.world));
+}
+BENCHMARK(BM_PublishUnchangedStatus)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -28,16 +28,16 @@ namespace formats = korvix_engine::formats;
 
 namespace {
 
-json::Object status_document(int windows, int serial = 0) {
-    json::Array entries;
+korvix::json::Object status_document(int windows, int serial = 0) {
+    korvix::json::Array entries;
     entries.reserve(windows);
     for (int i = 0; i < windows; ++i) {
-        json::Object frame;
+        korvix::json::Object frame;
         frame.set("height", 1050);
         frame.set("width", 640);
         frame.set("x", i * 640 + serial);
         frame.set("y", 25);
-        json::Object window;
+        korvix::json::Object window;
         window.set("app", "Editor");
         window.set("bundleId", "com.example.editor");
         window.set("focused", i == 0);
@@ -47,7 +47,7 @@ json::Object status_document(int windows, int serial = 0) {
         window.set("workspace", 1);
         entries.push_back(std::move(window));
     }
-    json::Object root;
+    korvix::json::Object root;
     root.set("paused", false);
     root.set("windows", std::move(entries));
     return root;
@@ -75,7 +75,7 @@ void BM_StatusRoundTrip(benchmark::State& state) {
             (void)queued.value->reply.try_send(std::move(reply));
         }
     });
-    const std::string line = formats::request_line(formats::Request{1, "bench", "status", json::Object{}});
+    const std::string line = formats::request_line(formats::Request{1, "bench", "status", korvix::json::Object{}});
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -100,14 +100,66 @@ void BM_StatusRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusRoundTrip)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
 
+// The transport alone, for comparison with the line above in the same run: a
+// server thread that accepts, reads the request line and answers with a line
+// as long as the status reply at that size.
+void BM_BareSocketEcho(benchmark::State& state) {
+    char pattern[] = "/tmp/korvix-bench-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const std::filesystem::path path = folder / "echo.sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
+    const std::string reply = formats::response_text(formats::Response::success(
+                                  "bench", service::status_with_revision(status_document(static_cast<int>(state.range(0))), 1))) +
+                              "\n";
+    std::atomic<bool> running{true};
+    std::thread server([&] {
+        while (running) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0) continue;
+            char byte = 0;
+            while (::recv(fd, &byte, 1, 0) == 1 && byte != '\n') {
+            }
+            (void)formats::send_all(fd, reply);
+            ::close(fd);
+        }
+    });
+    const std::string line = formats::request_line(formats::Request{1, "bench", "status", korvix::json::Object{}});
+    for (auto _ : state) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        (void)formats::send_all(fd, line);
+        std::string answer;
+        char buffer[64 * 1024];
+        ssize_t got = 0;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+        ::close(fd);
+        benchmark::DoNotOptimize(answer);
+    }
+    running = false;
+    // Wake the accept with one last connection.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)formats::send_all(fd, "\n");
+    ::close(fd);
+    server.join();
+    ::close(listener);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BareSocketEcho)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
 // An idle publication: the stored document is compared with a freshly built
 // equal one (the copy that stands for building it is part of the cost).
 void BM_StoreUnchanged(benchmark::State& state) {
     service::StatusMonitor monitor;
-    const json::Object document = status_document(static_cast<int>(state.range(0)));
+    const korvix::json::Object document = status_document(static_cast<int>(state.range(0)));
     monitor.store(document);
     for (auto _ : state) {
-        json::Object rebuilt = document;
+        korvix::json::Object rebuilt = document;
         benchmark::DoNotOptimize(monitor.store(std::move(rebuilt)));
     }
 }
@@ -115,9 +167,9 @@ BENCHMARK(BM_StoreUnchanged)->Arg(10)->Arg(100)->Arg(1000);
 
 // The same document copied alone, to subtract from the line above.
 void BM_CopyDocument(benchmark::State& state) {
-    const json::Object document = status_document(static_cast<int>(state.range(0)));
+    const korvix::json::Object document = status_document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        json::Object rebuilt = document;
+        korvix::json::Object rebuilt = document;
         benchmark::DoNotOptimize(rebuilt);
     }
 }
@@ -125,11 +177,11 @@ BENCHMARK(BM_CopyDocument)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_PublishChanged(benchmark::State& state) {
     service::StatusMonitor monitor;
-    const json::Object a = status_document(static_cast<int>(state.range(0)), 0);
-    const json::Object b = status_document(static_cast<int>(state.range(0)), 1);
+    const korvix::json::Object a = status_document(static_cast<int>(state.range(0)), 0);
+    const korvix::json::Object b = status_document(static_cast<int>(state.range(0)), 1);
     bool flip = false;
     for (auto _ : state) {
-        json::Object next = (flip = !flip) ? a : b;
+        korvix::json::Object next = (flip = !flip) ? a : b;
         benchmark::DoNotOptimize(monitor.publish(std::move(next)));
     }
 }

@@ -28,6 +28,8 @@ Object Object::from_members(std::vector<Member> members) {
 }
 
 Value& Object::set(std::string key, Value value) {
+    // Objects are mostly built in key order: a key past the last goes straight to the end.
+    if (members_.empty() || members_.back().first < key) return members_.emplace_back(std::move(key), std::move(value)).second;
     auto it = lower_bound_key(members_, key);
     if (it != members_.end() && it->first == key) {
         it->second = std::move(value);

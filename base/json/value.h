@@ -28,8 +28,10 @@ public:
     // Members in any order; when a key repeats, the later member counts.
     static Object from_members(std::vector<Member> members);
 
-    // Sets the key's value, adding the key when it is new.
+    // Sets the key's value, adding the key when it is new. Setting keys in
+    // ascending order after reserve() builds an object without moving a member.
     Value& set(std::string key, Value value);
+    void reserve(std::size_t members) { members_.reserve(members); }
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }

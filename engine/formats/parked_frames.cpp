@@ -1,6 +1,9 @@
 #include "engine/formats/parked_frames.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <system_error>
 
@@ -107,6 +110,20 @@ std::optional<core::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t w
 
 ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const core::Rect& saved) {
     return {window_id, pid, saved.min.x, saved.min.y, core::width_of(saved), core::height_of(saved)};
+}
+
+std::vector<ParkedFrame> with_unclaimed_records(std::vector<ParkedFrame> managed, const ParkedFrames& unclaimed,
+                                                const std::function<bool(std::int32_t)>& process_running) {
+    for (const auto& [window_id, record] : unclaimed) {
+        const bool owned = std::any_of(managed.begin(), managed.end(),
+                                       [&](const ParkedFrame& kept) { return kept.window_id == window_id; });
+        if (!owned && process_running(record.pid)) managed.push_back(record);
+    }
+    return managed;
+}
+
+bool process_is_running(std::int32_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 void ParkedFrameList::replace(std::vector<ParkedFrame> records) {

@@ -1,6 +1,6 @@
 #pragma once
-// Parked frames: the frames that windows of fixed-layout strips had before the
-// engine arranged them, kept in "<stem>.parked.json" beside the configuration so
+// Parked frames: the frames that the windows the engine arranges had before it
+// first arranged them, kept in "<stem>.parked.json" beside the configuration so
 // that they outlive a crash. The next engine hands each record back to the
 // same window (same window id, same process) when it comes under management.
 //
@@ -65,6 +65,15 @@ std::optional<core::Rect> take_parked_frame(ParkedFrames& parked, std::int32_t w
 // The record of a managed window from its saved frame.
 ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const core::Rect& saved);
 
+// The records to keep: the managed windows' own, then each record read at
+// start-up that no window has claimed yet while its process still runs, so a
+// second crash before those windows come back loses nothing.
+std::vector<ParkedFrame> with_unclaimed_records(std::vector<ParkedFrame> managed, const ParkedFrames& unclaimed,
+                                                const std::function<bool(std::int32_t)>& process_running);
+
+// Whether a process with this id exists (one of another user counts).
+bool process_is_running(std::int32_t pid);
+
 // The process-wide copy of the last recorded list, for the fatal-error hook
 // (which runs on any thread and must never wait) and the exit teardown.
 class ParkedFrameList {
@@ -82,8 +91,7 @@ private:
 
 ParkedFrameList& process_parked_frames();
 
-// Keeps the parked-frames file in step with the windows of fixed-layout
-// strips. Writes only when the list changed since its last run, field by field.
+// Keeps the parked-frames file in step with the managed windows. Writes only when the list changed since its last run, field by field.
 class ParkedFrameRecorder {
 public:
     // No path: recording is off.

@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "engine/core/config_enums.h"
 #include "engine/layout/geometry.h"
+#include "engine/layout/vertical_layout.h"
 
 namespace korvix_engine::layout {
 
@@ -37,5 +38,15 @@ std::int32_t step_height(std::int32_t usable, std::int32_t height, bool grow);
 // edge) on the usable rectangle along the axis; a strip longer than the
 // display starts before the rectangle.
 Point centred_strip_origin(const Rect& usable, std::int32_t length, core::LayoutAxis axis);
+
+// A window's preferred size when its strip turns to the other axis: it
+// remembers its width while it is in a vertical strip (and its height in a
+// horizontal one), and takes the width it had back when it returns.
+struct AxisTurn {
+    PreferredDimensions preferred;
+    std::optional<std::int32_t> width_back;  // the window's width to restore
+    friend bool operator==(const AxisTurn&, const AxisTurn&) = default;
+};
+AxisTurn preferred_after_axis_turn(const std::optional<PreferredDimensions>& had, Size bounds, bool to_vertical);
 
 }  // namespace korvix_engine::layout

@@ -74,6 +74,8 @@ korvix::Result<formats::Request, Response> check_request_line(std::string_view l
 Response answer_request(formats::Request request, const ConnectionContext& context) {
     if (request.action == kWaitStatusAction) {
         if (auto polled = wait_for_status(request, *context.monitor)) return std::move(*polled);
+        // Nothing published in time: the main loop answers with the document it publishes.
+        request.action = "status";
     }
     // Checked requests have ids within the limit; every answer from here on
     // names it, so the client can tell which request failed.

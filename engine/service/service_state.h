@@ -17,6 +17,7 @@
 #include "engine/formats/profiles_file.h"
 #include "engine/service/request_channel.h"
 #include "engine/service/status_monitor.h"
+#include "engine/service/undo_history.h"
 
 namespace korvix_engine::service {
 
@@ -31,7 +32,10 @@ struct ServiceState {
     core::Config configuration;
     std::filesystem::path config_path;
     std::vector<PendingReply> pending_replies;
+    UndoHistory undo_history;
     std::vector<formats::StoredProfile> stored_profiles;
+    // Where they are saved; an unreadable file is kept aside before its first overwrite.
+    std::optional<formats::ProfilesFile> profiles_file;
     std::optional<std::string> active_profile;
     // "<stem>.parked.json" beside the configuration; none switches recording off.
     std::optional<std::filesystem::path> parked_path;

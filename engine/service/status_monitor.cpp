@@ -42,8 +42,8 @@ bool StatusMonitor::store(korvix::json::Object document) {
 std::optional<korvix::json::Value> StatusMonitor::wait_for_revision_change(
     std::uint64_t known, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, deadline, [&] { return document_ && revision_ != known; });
     if (!document_) return std::nullopt;
-    changed_.wait_until(lock, deadline, [&] { return revision_ != known; });
     return status_with_revision(*document_, revision_);
 }
 

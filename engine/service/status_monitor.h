@@ -27,9 +27,10 @@ public:
     // with. True when the revision rose.
     bool store(korvix::json::Object document);
 
-    // Without a published document: none, at once. Otherwise waits until the
-    // revision differs from `known` (larger or smaller) or the deadline passes,
-    // and returns the stored document with its current revision.
+    // Waits until a document is published and its revision differs from
+    // `known` (larger or smaller), or the deadline passes; returns the stored
+    // document with its current revision, or none when nothing was published
+    // by the deadline.
     std::optional<korvix::json::Value> wait_for_revision_change(std::uint64_t known,
                                                         std::chrono::steady_clock::time_point deadline);
 

@@ -30,8 +30,10 @@ struct WaitStatusArgs {
 // JSON integer, clamped to 15,000; 10,000 when absent. Fails with the reply text.
 korvix::Result<WaitStatusArgs> read_wait_status_args(const korvix::json::Value& args);
 
-// The reply to a wait-status request, or none while nothing has been published
-// yet (the request then goes to the main loop like any other).
+// The reply to a wait-status request. Before the first publication the poll
+// waits for it like for any other change; none when its time ran out with
+// nothing published (the request then goes to the main loop as a status
+// request).
 std::optional<formats::Response> wait_for_status(const formats::Request& request, StatusMonitor& monitor);
 
 }  // namespace korvix_engine::service

@@ -49,13 +49,14 @@ public:
     // Window id → frame, as `korvix-sim windows` lists them.
     std::map<std::uint64_t, korvix::json::Value> frames() { return window_frames(drive({"windows"}).out); }
 
-    // The engine on this desktop, with its socket and configuration here.
-    std::unique_ptr<Child> engine() {
+    // The engine on this desktop, with its socket and configuration here; its
+    // output goes to `name` + ".out" and ".err".
+    std::unique_ptr<Child> engine(const std::string& name = "engine") {
         return std::make_unique<Child>(
             std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", engine_socket.string(), "--config",
                                      config.string()},
             std::vector<std::string>{"KORVIX_SIM_SOCKET=" + socket.string(), "KORVIX_IGNORE_PARENT=1"},
-            folder / "engine");
+            folder / name);
     }
     bool engine_listening() {
         return eventually([&] { return std::filesystem::exists(engine_socket); });

@@ -75,16 +75,14 @@ TEST(SimDaemon, TheEngineServesAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(*reply.find("version"), json::Value(1));
     EXPECT_TRUE(reply.find("id") && reply.find("id")->is_string());
     ASSERT_TRUE(reply.find("ok") && reply.find("ok")->is_bool());
-    if (reply.find("ok")->as_bool()) {
-        EXPECT_EQ(status.status, 0);
-        EXPECT_TRUE(reply.find("state"));
-    } else {
-        // Nothing dispatches "status" yet: refused by name, as any action without a handler.
-        ASSERT_TRUE(reply.find("error"));
-        EXPECT_EQ(*reply.find("error"), json::Value("Unknown action: status"));
-        EXPECT_EQ(status.status, 1);
-        EXPECT_NE(status.err.find("Error: InvalidInput(\"Unknown action: status\")"), std::string::npos);
-    }
+    EXPECT_TRUE(reply.find("ok")->as_bool());
+    EXPECT_EQ(status.status, 0);
+    EXPECT_TRUE(reply.find("state"));
+    const Finished refused = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", desktop.engine_socket.string(),
+                                         "--action", "bogus"},
+                                        desktop.folder / "request");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Error: InvalidInput(\"Unknown action: bogus\")"), std::string::npos) << refused.err;
 
     ASSERT_EQ(::kill(engine->pid(), SIGTERM), 0);
     EXPECT_EQ(engine->wait(10s), 0) << engine->err();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <optional>
 #include <string_view>
@@ -77,6 +78,11 @@ struct CommandTarget {
 // configuration-file (TOML) form.
 struct SnippetDialect {
     std::uint8_t form = 0;
+};
+
+// Asks the system whether the engine may control windows, anew each time.
+struct AccessibilityTrust {
+    std::function<bool()> query;
 };
 
 // Whether the status document must be published again, and when it last was

@@ -143,6 +143,8 @@ AppResult build_app(AppInputs in) {
     if (in.session_file)
         if (auto saved = formats::load_saved_state(*in.session_file)) app->insert_resource(std::move(*saved));
     app->insert_resource(model::LowPowerMode{false});
+    macos::AccessibilityPort* accessibility = &ports.accessibility();
+    app->insert_resource(model::AccessibilityTrust{[accessibility] { return accessibility->is_process_trusted(); }});
     return app;
 }
 

@@ -28,6 +28,7 @@
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/ecs/session/session_saving.h"
+#include "engine/ecs/service/strip_config_sync.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/intake/window_rules.h"
 #include "engine/service/service_state.h"
@@ -63,7 +64,7 @@ void register_systems(ecs::App& app) {
                   .before("apply_window_positions")
                   .before("apply_window_rules"),
               chain(system("adopt_tabbed_windows", window_state::adopt_tabbed_windows).run_if(native_tabs_enabled()),
-                    pending("refresh_notices"),
+                    system("refresh_notices", service::SyncStripsWithConfig{}),
                     system("apply_window_defaults", intake::apply_window_defaults),
                     system("apply_restored_widths", session::apply_restored_widths),
                     system("apply_window_positions", intake::apply_window_positions),

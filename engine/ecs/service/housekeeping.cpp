@@ -73,11 +73,23 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
                            std::optional<ecs::Res<Notices>> notices, ChangedQuery<Window> windows,
                            ChangedQuery<Position> positions, ChangedQuery<Bounds> bounds,
                            ChangedQuery<LayoutStrip> strips, ChangedQuery<Display> displays,
-                           ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged) {
+                           ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged,
+                           std::optional<ecs::Res<model::AccessibilityTrust>> trust,
+                           std::optional<ecs::Res<ecs::Time>> time, ecs::Local<TrustWatch> watch) {
     // Removals are consumed every pass, so they never count later.
     const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
+    bool trust_changed = false;
+    if (trust && (*trust)->query && time) {
+        const ecs::Duration now = (*time)->elapsed();
+        if (!watch->last_check || now - *watch->last_check >= std::chrono::seconds(1)) {
+            const bool granted = (*trust)->query();
+            trust_changed = watch->granted && *watch->granted != granted;
+            watch->granted = granted;
+            watch->last_check = now;
+        }
+    }
     if (tracker.get().changed) return;
-    const bool changed = removed || (state && state->is_changed()) || (notices && notices->is_changed()) ||
+    const bool changed = removed || trust_changed || (state && state->is_changed()) || (notices && notices->is_changed()) ||
                          any_changed(windows) || any_changed(positions) || any_changed(bounds) ||
                          any_changed(strips) || any_changed(displays) || any_changed(focus) || any_changed(unmanaged);
     if (changed) tracker->changed = true;
@@ -138,20 +150,19 @@ void RecordParkedFrames::operator()(ecs::World& world) {
     auto* state = world.resource<service::ServiceState>();
     if (state == nullptr || !state->parked_path) return;
     if (!recorder) recorder.emplace(state->parked_path);
+    // Every window the engine arranges, so that after a crash each goes back
+    // where it stood before, wherever the engine had moved it.
     std::vector<formats::ParkedFrame> records;
-    for (const LayoutStrip& strip : ecs::Query<LayoutStrip, ecs::With<FixedProjection>>(world)) {
-        for (Entity window_entity : strip.all_windows()) {
-            auto saved = state->saved_frames.find(window_entity);
-            if (saved == state->saved_frames.end()) continue;
-            const Window* window = world.get<Window>(window_entity);
-            if (window == nullptr || !window->window) continue;
-            auto pid = window->window->pid();
-            if (!pid) continue;
-            records.push_back(
-                formats::parked_frame_for(static_cast<std::int32_t>(window->window->id()), *pid, saved->second));
-        }
+    for (auto [entity, window] : ecs::Query<Entity, Window>(world)) {
+        if (!window.window) continue;
+        auto saved = state->saved_frames.find(entity);
+        if (saved == state->saved_frames.end()) continue;
+        auto pid = window->pid();
+        if (!pid) continue;
+        records.push_back(formats::parked_frame_for(static_cast<std::int32_t>(window->id()), *pid, saved->second));
     }
-    recorder->record(std::move(records));
+    recorder->record(formats::with_unclaimed_records(std::move(records), state->parked_frames,
+                                                     formats::process_is_running));
 }
 
 // ---- Windows that refuse a size ---------------------------------------------------

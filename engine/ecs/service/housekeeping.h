@@ -5,7 +5,7 @@
 //   - detect_status_changes: notes that the status document must be published;
 //   - record_original_frames (and the observer record_frame_on_window_add): the
 //     frame each window had before the engine managed it, never all zeros;
-//   - record_parked_frames: the saved frames of fixed-layout windows, on file;
+//   - record_parked_frames: the saved frames of the managed windows, on file;
 //   - detect_height_floors, learn_minimum_sizes: windows that refuse a size.
 
 #include <optional>
@@ -19,6 +19,7 @@
 #include "ecs/query.h"
 #include "ecs/removed_components.h"
 #include "ecs/resource.h"
+#include "ecs/time.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/formats/parked_frames.h"
@@ -45,6 +46,13 @@ void restore_on_app_exit(ecs::MessageReader<ecs::AppExit> exits, ecs::Commands c
 template <class T>
 using ChangedQuery = ecs::Query<Entity, ecs::Changed<T>>;
 
+// The Accessibility permission as last seen, asked about once a second so a
+// revoked permission is published even when nothing else moves.
+struct TrustWatch {
+    std::optional<ecs::Duration> last_check;
+    std::optional<bool> granted;
+};
+
 void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
                            ecs::RemovedComponents<model::Window> windows_gone,
                            ecs::RemovedComponents<model::FocusedMarker> focus_gone,
@@ -53,7 +61,9 @@ void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
                            std::optional<ecs::Res<model::Notices>> notices, ChangedQuery<model::Window> windows,
                            ChangedQuery<model::Position> positions, ChangedQuery<model::Bounds> bounds,
                            ChangedQuery<model::LayoutStrip> strips, ChangedQuery<model::Display> displays,
-                           ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged);
+                           ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged,
+                           std::optional<ecs::Res<model::AccessibilityTrust>> trust,
+                           std::optional<ecs::Res<ecs::Time>> time, ecs::Local<TrustWatch> watch);
 
 // ---- Original frames ------------------------------------------------------------
 
@@ -77,8 +87,8 @@ void record_frame_on_window_add(ecs::OnAdd<model::Window> added, ecs::Query<mode
 
 // ---- Parked frames --------------------------------------------------------------
 
-// Writes the saved frames of the windows of fixed-layout strips to the parked
-// file whenever that list changes.
+// Writes the saved frames of the managed windows, and the records of windows
+// still to come back, to the parked file whenever that list changes.
 struct RecordParkedFrames {
     void operator()(ecs::World& world);
     std::optional<formats::ParkedFrameRecorder> recorder;

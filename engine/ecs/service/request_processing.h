@@ -1,21 +1,25 @@
 #pragma once
 // process_requests: every frame, takes the socket requests queued at that
 // moment and hands each to the dispatcher; a refused request is answered at
-// once, an accepted one is owed a reply at the end of the frame.
+// once, an accepted one is owed a reply at the end of the frame. Then the
+// strips follow the configuration (also while paused).
+//
+// A window command acts on the frame's one target, so once a request has sent
+// one, the requests after it wait for the next frame: each acts on its own
+// window and its reply shows its own effect.
 
-#include <string>
+#include <deque>
 
-#include "base/result.h"
 #include "ecs/world.h"
-#include "engine/formats/envelope.h"
+#include "engine/ecs/service/strip_config_sync.h"
+#include "engine/service/request_channel.h"
 
 namespace korvix_engine::service {
 
-// PENDING: the request dispatcher is not written yet. Until it is, every
-// action is refused the way the dispatcher refuses a name it does not know
-// ("Window management is paused" while paused, else "Unknown action: <name>").
-korvix::Status dispatch_request(ecs::World& world, const formats::Request& request);
-
-void process_requests(ecs::World& world);
+struct ProcessRequests {
+    void operator()(ecs::World& world);
+    std::deque<service::QueuedRequest> waiting;
+    service::SyncStripsWithConfig sync;
+};
 
 }  // namespace korvix_engine::service

@@ -5,8 +5,11 @@
 #include "engine/ecs/arrange/fixed_layout_systems.h"
 #include "engine/ecs/service/housekeeping.h"
 #include "engine/ecs/service/request_processing.h"
-#include "engine/ecs/schedule/pending_systems.h"
+#include "engine/ecs/schedule/observer_directory.h"
+#include "engine/ecs/service/pause_management.h"
 #include "engine/ecs/schedule/run_conditions.h"
+#include "engine/ecs/service/status_publication.h"
+#include "engine/ecs/service/undo_snapshots.h"
 #include "engine/ecs/arrange/vertical_strip_system.h"
 #include "engine/service/service_state.h"
 
@@ -32,14 +35,16 @@ void register_service_systems(ecs::App& app) {
 }
 
 void add_service_chains(ecs::App& app) {
-    app.add_systems(Phase::PreUpdate, chain(schedule::pending("handle_toggle_pause"), system("process_requests", process_requests),
-                                            schedule::pending("snapshot_before_commands"),
+    app.add_systems(Phase::PreUpdate, chain(system("handle_toggle_pause", HandleTogglePause{}),
+                                            system("process_requests", ProcessRequests{}),
+                                            system("snapshot_before_commands", SnapshotBeforeCommands{}),
                                             system("handle_fixed_layout_commands", arrange::HandleFixedLayoutCommands{})));
     register_service_systems(app);
     app.add_systems(Phase::Last, chain(system("restore_on_app_exit", restore_on_app_exit),
                                        system("detect_status_changes", detect_status_changes),
-                                       schedule::pending("answer_pending_requests"),
-                                       schedule::pending("publish_status_on_change").run_if(schedule::status_publish_due())));
+                                       system("answer_pending_requests", answer_pending_requests),
+                                       system("publish_status_on_change", publish_status_on_change)
+                                           .run_if(schedule::status_publish_due())));
     schedule::observe(app, "record_frame_on_window_add", record_frame_on_window_add);
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::int32_t kTabStripHeight = 28;
 
-// A share of a display extent to four decimals; null when it is not finite.
-korvix::json::Value ratio(std::int32_t part, std::int32_t whole) {
-    const double value = std::round(double(part) / double(std::max(whole, 1)) * 10000.0) / 10000.0;
-    return std::isfinite(value) ? korvix::json::Value(value) : korvix::json::Value(nullptr);
-}
-
 layout::Rect union_of(const layout::Rect& a, const layout::Rect& b) {
     return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
@@ -42,12 +36,18 @@ const manager::WindowApi* handle(ecs::World& world, Entity e) {
 
 }  // namespace
 
+korvix::json::Value share_of(std::int32_t part, std::int32_t whole) {
+    const double value = std::round(double(part) / double(std::max(whole, 1)) * 10000.0) / 10000.0;
+    return std::isfinite(value) ? korvix::json::Value(value) : korvix::json::Value(nullptr);
+}
+
 korvix::json::Object frame_json(layout::Point min, layout::Point max) {
     korvix::json::Object frame;
+    frame.reserve(4);
+    frame.set("height", layout::sub_sat(max.y, min.y));
+    frame.set("width", layout::sub_sat(max.x, min.x));
     frame.set("x", min.x);
     frame.set("y", min.y);
-    frame.set("width", layout::sub_sat(max.x, min.x));
-    frame.set("height", layout::sub_sat(max.y, min.y));
     return frame;
 }
 
@@ -58,11 +58,11 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
         if (members.empty()) continue;
 
         korvix::json::Array window_ids;
-        std::optional<std::int32_t> smallest_id;
+        std::optional<std::uint32_t> smallest_id;
         bool focused = false;
         for (Entity member : members) {
             if (const manager::WindowApi* window = handle(world, member)) {
-                const auto id = static_cast<std::int32_t>(window->id());
+                const std::uint32_t id = window->id();
                 window_ids.emplace_back(id);
                 smallest_id = std::min(smallest_id.value_or(id), id);
             }
@@ -82,7 +82,7 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
                 first_with([&](Entity e) { return world.has<model::FocusedMarker>(e); })
                     .value_or(first_with([&](Entity e) { return world.has<model::FrontTab>(e); }).value_or(members.front()));
             if (const manager::WindowApi* window = handle(world, selected)) {
-                selected_id = static_cast<std::int32_t>(window->id());
+                selected_id = window->id();
                 rect = window->frame();
             }
         } else {
@@ -97,25 +97,26 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
         korvix::json::Value width_ratio = 0.0;
         korvix::json::Value height_ratio = 0.0;
         if (placement.display_bounds) {
-            width_ratio = ratio(layout::width_of(rect), layout::width_of(*placement.display_bounds));
-            height_ratio = ratio(layout::height_of(rect), layout::height_of(*placement.display_bounds));
+            width_ratio = share_of(layout::width_of(rect), layout::width_of(*placement.display_bounds));
+            height_ratio = share_of(layout::height_of(rect), layout::height_of(*placement.display_bounds));
         }
         if (tabbed) rect.min.y = layout::sub_sat(rect.min.y, kTabStripHeight);
 
         korvix::json::Object group;
+        group.reserve(13);
+        group.set("axis", std::string(core::word(strip.axis)));
+        group.set("displayId", placement.display_id);
+        group.set("focused", focused);
+        group.set("frame", frame_json(rect.min, rect.max));
+        group.set("heightRatio", std::move(height_ratio));
         group.set("id", std::to_string(strip_entity.to_bits()) + ":" + std::to_string(smallest_id.value_or(0)));
-        group.set("windowIds", std::move(window_ids));
         group.set("selectedWindowId", std::move(selected_id));
+        group.set("spaceId", strip.id);
         group.set("tabbed", tabbed);
         group.set("visible", placement.visible);
-        group.set("focused", focused);
-        group.set("displayId", placement.display_id);
-        group.set("spaceId", strip.id);
-        group.set("workspace", std::uint64_t(strip.virtual_index) + 1);
-        group.set("axis", std::string(core::word(strip.axis)));
-        group.set("frame", frame_json(rect.min, rect.max));
         group.set("widthRatio", std::move(width_ratio));
-        group.set("heightRatio", std::move(height_ratio));
+        group.set("windowIds", std::move(window_ids));
+        group.set("workspace", std::uint64_t(strip.virtual_index) + 1);
         groups.emplace_back(std::move(group));
     }
 }

@@ -21,6 +21,10 @@
 
 namespace korvix_engine::service {
 
+// A share of a display extent to four decimals (an extent below 1 counts as
+// 1); null when it is not finite.
+korvix::json::Value share_of(std::int32_t part, std::int32_t whole);
+
 // {"height","width","x","y"} of the rectangle between two corners.
 korvix::json::Object frame_json(layout::Point min, layout::Point max);
 

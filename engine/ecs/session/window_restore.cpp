@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ecs/query.h"
+#include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/manager/display.h"
@@ -111,10 +112,21 @@ std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vec
 std::vector<std::int32_t> restore_all_windows(ecs::World& world) {
     std::vector<ecs::Entity> listed;
     if (const auto* state = world.resource<service::ServiceState>()) {
+        const std::vector<layout::Rect> displays = display_rectangles(world);
+        // A window the engine floated, or one left where no display shows it,
+        // is the engine's doing too: it goes back like a tiled one.
+        auto put_aside_by_engine = [&](ecs::Entity entity) {
+            if (world.has<RulePlacedWindow>(entity) || world.has<EngineFloated>(entity)) return true;
+            const Window* window = world.get<Window>(entity);
+            if (window == nullptr || !window->window) return false;
+            const layout::Rect frame = window->window->frame();
+            return std::none_of(displays.begin(), displays.end(),
+                                [&](const layout::Rect& display) { return overlap_area(frame, display) > 0; });
+        };
         for (const auto& [entity, frame] : state->saved_frames) {
             if (world.is_alive(entity)) {
                 if (world.has<DisabledWindow>(entity) || world.has<FullscreenExclusion>(entity)) continue;
-                if (world.has<Unmanaged>(entity) && !world.has<RulePlacedWindow>(entity)) continue;
+                if (world.has<Unmanaged>(entity) && !put_aside_by_engine(entity)) continue;
             }
             listed.push_back(entity);
         }

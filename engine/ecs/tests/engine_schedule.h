@@ -32,6 +32,7 @@ struct EngineSchedule {
 inline service::ServiceState quiet_service_state() {
     auto [sender, receiver] = service::make_request_channel();
     service::ServiceState state{std::move(receiver)};
+    state.monitor = std::make_shared<service::StatusMonitor>();
     return state;
 }
 

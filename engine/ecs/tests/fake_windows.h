@@ -64,8 +64,15 @@ public:
     bool is_minimized() const override { return false; }
     bool is_full_screen() const override { return facts_->full_screen; }
     bool is_resizable() const override { return facts_->resizable; }
-    EngineStatus set_full_screen(bool) override { return {}; }
-    EngineStatus set_minimized(bool) override { return {}; }
+    EngineStatus set_full_screen(bool full_screen) override {
+        facts_->calls.push_back(full_screen ? "enter_full_screen" : "exit_full_screen");
+        facts_->full_screen = full_screen;
+        return {};
+    }
+    EngineStatus set_minimized(bool minimized) override {
+        facts_->calls.push_back(minimized ? "minimize" : "deminimize");
+        return {};
+    }
     void reposition(std::int32_t x, std::int32_t y) override {
         const auto w = layout::width_of(facts_->frame), h = layout::height_of(facts_->frame);
         facts_->frame = {{x, y}, {x + w, y + h}};

@@ -116,3 +116,33 @@ TEST_F(AtomicWriteTest, FailuresReportTheSystemErrorAndLeaveNothingBehind) {
 
 }  // namespace
 }  // namespace korvix_engine::formats
+
+namespace korvix_engine::formats {
+namespace {
+
+TEST_F(AtomicWriteTest, StagedFilesReachTheirTargetsOnlyWhenCommitted) {
+    const fs::path json = dir_ / "engine-config.json";
+    const fs::path toml = dir_ / "engine-config.toml";
+    put(json, "old json");
+    put(toml, "old toml");
+    {
+        auto staged_json = StagedFile::stage(json, "new json");
+        auto staged_toml = StagedFile::stage(toml, "new toml");
+        ASSERT_TRUE(staged_json && staged_toml);
+        EXPECT_EQ(read(json), "old json") << "nothing moves before commit";
+        EXPECT_EQ(names(), (std::vector<std::string>{"engine-config.json", "engine-config.json.tmp",
+                                                     "engine-config.toml", "engine-config.toml.tmp"}));
+        ASSERT_TRUE(staged_toml->commit());
+        EXPECT_FALSE(staged_toml->commit()) << "once only";
+        // The JSON is given up: its staging file goes with it.
+    }
+    EXPECT_EQ(read(json), "old json");
+    EXPECT_EQ(read(toml), "new toml");
+    EXPECT_EQ(names(), (std::vector<std::string>{"engine-config.json", "engine-config.toml"}));
+
+    auto refused = StagedFile::stage(dir_ / "missing-folder" / "x.json", "bytes");
+    EXPECT_FALSE(refused);
+}
+
+}  // namespace
+}  // namespace korvix_engine::formats

@@ -71,3 +71,30 @@ TEST(WindowSizing, CentringAStrip) {
 
 }  // namespace
 }  // namespace korvix_engine::layout
+
+namespace korvix_engine::layout {
+namespace {
+
+TEST(WindowSizing, PreferredSizesAcrossAnAxisTurn) {
+    struct Case {
+        const char* name;
+        std::optional<PreferredDimensions> had;
+        bool to_vertical;
+        AxisTurn expected;
+    };
+    const Size bounds{640, 480};
+    const Case cases[] = {
+        {"to vertical, none", std::nullopt, true, {{640, std::nullopt}, std::nullopt}},
+        {"to vertical, a height kept", PreferredDimensions{100, 300}, true, {{640, 300}, std::nullopt}},
+        {"to horizontal, none", std::nullopt, false, {{std::nullopt, 480}, std::nullopt}},
+        {"to horizontal, the width back", PreferredDimensions{900, 300}, false, {{900, 480}, 900}},
+        {"to horizontal, no width", PreferredDimensions{std::nullopt, 300}, false, {{std::nullopt, 480}, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(preferred_after_axis_turn(c.had, bounds, c.to_vertical), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::layout

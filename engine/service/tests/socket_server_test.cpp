@@ -205,12 +205,26 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedWithoutAReply) {
     EXPECT_FALSE(requests().try_receive().value);
 }
 
-TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationGoesToTheMainLoop) {
+TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationWaitsForIt) {
+    {
+        Client client(socket_path(), 10s);
+        client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})));
+        while (server().open_connections() == 0) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+        monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
+        EXPECT_EQ(client.reply(),
+                  Response::success("w", korvix::json::Object::from_members({{"paused", false}, {"revision", 1}})));
+        EXPECT_FALSE(requests().try_receive().value);
+    }
+    // Nothing published within its time: the main loop answers it as a status request.
+    monitor_ = std::make_shared<StatusMonitor>();
+    restart(patient());
     Client client(socket_path());
-    client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})));
+    client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}, {"timeoutMs", 10}})));
     auto queued = requests().receive_for(10s);
     ASSERT_TRUE(queued.value);
-    EXPECT_EQ(queued.value->request.action, "wait-status");
+    EXPECT_EQ(queued.value->request.action, "status");
+    EXPECT_EQ(queued.value->request.id, "w");
 }
 
 TEST_F(SocketServerTest, WaitStatusWakesOnANewRevision) {

@@ -58,8 +58,8 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
     StatusMonitor monitor;
     EXPECT_FALSE(monitor.has_document());
     EXPECT_EQ(monitor.revision(), 0u);
-    EXPECT_FALSE(monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 1h))
-        << "nothing published: no waiting at all";
+    EXPECT_FALSE(monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 20ms))
+        << "nothing published by the deadline";
 
     auto a = korvix::json::Object::from_members({{"windows", korvix::json::Array{}}});
     auto b = korvix::json::Object::from_members({{"windows", korvix::json::Array{1}}});
@@ -70,6 +70,17 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
     EXPECT_FALSE(monitor.store(a));
     EXPECT_TRUE(monitor.store(b));
     EXPECT_EQ(monitor.revision(), 4u);
+}
+
+TEST(StatusMonitor, AWaitBeforeTheFirstPublicationEndsWithIt) {
+    StatusMonitor monitor;
+    std::optional<korvix::json::Value> seen;
+    std::thread waiter([&] { seen = monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 1h); });
+    std::this_thread::sleep_for(20ms);
+    monitor.publish(korvix::json::Object::from_members({{"n", 1}}));
+    waiter.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, korvix::json::Value(korvix::json::Object::from_members({{"n", 1}, {"revision", 1}})));
 }
 
 TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {

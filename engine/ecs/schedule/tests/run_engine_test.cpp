@@ -241,8 +241,11 @@ TEST(RunEngine, RunsUntilTheExitAndTakesItsSocketAlong) {
     for (int i = 0; i < 500 && !fs::exists(f.socket); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(fs::exists(f.socket));
 
-    EXPECT_EQ(ask(f.socket, R"({"version":1,"id":"7","action":"status","args":{}})"),
-              R"({"version":1,"id":"7","ok":false,"error":"Unknown action: status"})");
+    const std::string status_reply = ask(f.socket, R"({"version":1,"id":"7","action":"status","args":{}})");
+    EXPECT_EQ(status_reply.rfind(R"({"version":1,"id":"7","ok":true,"state":{"activeProfile":null,)", 0), 0u)
+        << status_reply;
+    EXPECT_EQ(ask(f.socket, R"({"version":1,"id":"9","action":"bogus","args":{}})"),
+              R"({"version":1,"id":"9","ok":false,"error":"Unknown action: bogus"})");
     EXPECT_EQ(ask(f.socket, R"({"version":2,"id":"8","action":"status","args":{}})"),
               R"({"version":1,"id":"8","ok":false,"error":"Unsupported protocol version; upgrade app and engine together"})");
 

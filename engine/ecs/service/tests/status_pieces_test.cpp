@@ -8,6 +8,7 @@
 namespace korvix_engine::service {
 namespace {
 
+using layout::LayoutStrip;
 using layout::StackEntry;
 using layout::StripColumn;
 using testing::Frame;

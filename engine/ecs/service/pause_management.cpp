@@ -1,0 +1,54 @@
+#include "engine/ecs/service/pause_management.h"
+
+#include "base/spdlog.h"
+#include "ecs/query.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/session/window_restore.h"
+#include "engine/platform/event.h"
+#include "engine/platform/input_gates.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+void set_paused(ecs::World& world, bool paused) {
+    auto state = world.resource_mut<ServiceState>();
+    state->paused = paused;
+    platform::input_gates().management_paused.store(paused);
+    platform::input_gates().modifier_scroll_enabled.store(state.get().configuration.modifier_scroll);
+}
+
+}  // namespace
+
+void pause_management(ecs::World& world) {
+    set_paused(world, true);
+    (void)session::restore_all_windows(world);
+    spdlog::info("window management paused");
+}
+
+void resume_management(ecs::World& world) {
+    set_paused(world, false);
+    for (ecs::Mut<model::LayoutStrip> strip : ecs::Query<ecs::Mut<model::LayoutStrip>>(world)) strip.set_changed();
+    spdlog::info("window management resumed");
+}
+
+void HandleTogglePause::operator()(ecs::World& world) {
+    const auto* state = world.resource<ServiceState>();
+    const auto* queue = world.resource<ecs::Messages<platform::Event>>();
+    if (state == nullptr || queue == nullptr) return;
+    ecs::MessageReader<platform::Event> events(*queue, cursor);
+    while (const platform::Event* event = events.next()) {
+        const auto* command = event->get_if<platform::events::Command>();
+        if (command == nullptr || !command->command.is<types::Command::TogglePause>()) continue;
+        // One toggle per frame; later messages wait for the next.
+        if (state->paused) {
+            resume_management(world);
+        } else {
+            pause_management(world);
+        }
+        return;
+    }
+}
+
+}  // namespace korvix_engine::service

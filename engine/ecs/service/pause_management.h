@@ -1,0 +1,23 @@
+#pragma once
+// Pausing hands every window back to the user: each goes back to the frame it
+// had before the engine managed it, dimming and overlays go, the input tap
+// lets every event through and the layout systems stand still. Resuming lays
+// every strip out again.
+//   handle_toggle_pause (pre-update, first of the service chain): the
+//   TogglePause key command, at most one toggle per frame.
+
+#include "ecs/messages.h"
+#include "ecs/world.h"
+
+namespace korvix_engine::service {
+
+// Also what `pause` and `restore` do while already paused: the windows go back again.
+void pause_management(ecs::World& world);
+void resume_management(ecs::World& world);
+
+struct HandleTogglePause {
+    void operator()(ecs::World& world);
+    ecs::MessageId cursor = 0;
+};
+
+}  // namespace korvix_engine::service

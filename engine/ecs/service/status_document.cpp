@@ -1,0 +1,467 @@
+#include "engine/ecs/service/status_document.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ecs/hierarchy.h"
+#include "ecs/query.h"
+#include "engine/core/config_json.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/arrange/display_usable_area.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/status_pieces.h"
+#include "engine/ecs/intake/window_placement.h"
+#include "engine/service/service_state.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+using ecs::Entity;
+using layout::Rect;
+using model::Display;
+
+std::string axis_word(core::LayoutAxis axis) {
+    return axis == core::LayoutAxis::Vertical ? "vertical" : "horizontal";
+}
+
+std::int64_t overlap(const Rect& a, const Rect& b) {
+    const std::int64_t w = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.x, b.max.x)) - std::max(a.min.x, b.min.x));
+    const std::int64_t h = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.y, b.max.y)) - std::max(a.min.y, b.min.y));
+    return w * h;
+}
+
+Rect normalised(const Rect& r) {
+    return {{std::min(r.min.x, r.max.x), std::min(r.min.y, r.max.y)},
+            {std::max(r.min.x, r.max.x), std::max(r.min.y, r.max.y)}};
+}
+
+Rect offset_by(const Rect& r, layout::Point origin) {
+    return normalised({{layout::add_sat(origin.x, r.min.x), layout::add_sat(origin.y, r.min.y)},
+                       {layout::add_sat(origin.x, r.max.x), layout::add_sat(origin.y, r.max.y)}});
+}
+
+// Everything one build reads more than once, read once.
+struct Context {
+    ecs::World& world;
+    const ServiceState& state;
+    const core::Config& config;
+    manager::WindowManagerApi* window_manager = nullptr;
+    // The Space each display shows, asked once per display and build.
+    std::unordered_map<std::uint32_t, std::optional<std::uint64_t>> spaces;
+
+    std::optional<std::uint64_t> current_space(std::uint32_t display) {
+        auto [found, fresh] = spaces.try_emplace(display);
+        if (fresh && window_manager != nullptr)
+            if (auto space = window_manager->active_display_space(display)) found->second = *space;
+        return found->second;
+    }
+
+    std::optional<std::uint32_t> window_id(Entity window) const {
+        const model::Window* handle = world.get<model::Window>(window);
+        if (handle == nullptr || !handle->window) return std::nullopt;
+        return handle->window->id();
+    }
+};
+
+// ---- Profiles -------------------------------------------------------------------
+
+korvix::json::Array profile_entries(const ServiceState& state) {
+    korvix::json::Array profiles;
+    for (const formats::StoredProfile& profile : state.stored_profiles) {
+        korvix::json::Object entry;
+        entry.set("axis", axis_word(profile.config.axis));
+        entry.set("full", profile.full);
+        entry.set("gap", profile.config.gap);
+        entry.set("id", profile.id);
+        entry.set("layoutMode", core::layout_mode_value(profile.config.layout_mode));
+        entry.set("layoutSlots", profile.config.layout_slots);
+        entry.set("name", profile.name);
+        profiles.emplace_back(std::move(entry));
+    }
+    return profiles;
+}
+
+// ---- Displays and windows --------------------------------------------------------
+
+struct DisplayRecord {
+    std::uint32_t id = 0;
+    Rect frame;  // below the menu bar
+};
+
+struct Placement {
+    std::uint32_t display = 0;
+    std::uint64_t workspace = 0;
+};
+
+struct DisplayWorkspaces {
+    std::optional<std::uint64_t> visible;
+    std::vector<std::uint64_t> occupied;
+};
+
+std::vector<DisplayRecord> display_records(ecs::World& world) {
+    std::vector<DisplayRecord> records;
+    for (const Display& display : ecs::Query<Display>(world))
+        records.push_back({display.id, manager::display::frame_below_menu_bar(display)});
+    return records;
+}
+
+std::unordered_map<Entity, Placement> window_placements(ecs::World& world) {
+    std::unordered_map<Entity, Placement> placements;
+    for (auto [strip, parent] : ecs::Query<model::LayoutStrip, ecs::ChildOf>(world)) {
+        const Display* display = world.get<Display>(parent.parent);
+        if (display == nullptr) continue;
+        const Placement placement{display->id, std::uint64_t(strip.virtual_index) + 1};
+        for (Entity window : strip.all_windows()) placements[window] = placement;
+    }
+    return placements;
+}
+
+std::unordered_map<std::uint32_t, DisplayWorkspaces> display_workspaces(Context& context) {
+    struct StripItem {
+        Entity display;
+        std::uint64_t space;
+        bool has_columns;
+        std::uint64_t workspace;
+        bool parked;
+    };
+    std::vector<StripItem> items;
+    for (auto [strip_entity, strip, parent] : ecs::Query<Entity, model::LayoutStrip, ecs::ChildOf>(context.world))
+        items.push_back({parent.parent, strip.id, !strip.columns.empty(), std::uint64_t(strip.virtual_index) + 1,
+                         context.world.has<model::PreviousStripPosition>(strip_entity)});
+
+    std::unordered_map<std::uint32_t, DisplayWorkspaces> workspaces;
+    for (auto [display_entity, display] : ecs::Query<Entity, Display>(context.world)) {
+        const std::optional<std::uint64_t> space = context.current_space(display.id);
+        if (!space) continue;
+        DisplayWorkspaces entry;
+        for (const StripItem& item : items) {
+            if (item.display != display_entity || item.space != *space) continue;
+            if (!entry.visible && !item.parked) entry.visible = item.workspace;
+            if (item.has_columns) entry.occupied.push_back(item.workspace);
+        }
+        std::sort(entry.occupied.begin(), entry.occupied.end());
+        entry.occupied.erase(std::unique(entry.occupied.begin(), entry.occupied.end()), entry.occupied.end());
+        workspaces[display.id] = std::move(entry);
+    }
+    return workspaces;
+}
+
+korvix::json::Array display_entries(Context& context, const std::unordered_map<std::uint32_t, DisplayWorkspaces>& workspaces) {
+    korvix::json::Array entries;
+    for (auto [display_entity, display] : ecs::Query<Entity, Display>(context.world)) {
+        const std::optional<std::uint64_t> space = context.current_space(display.id);
+        const core::LayoutAxis axis =
+            space ? context.config.axis_for_workspace(display.id, *space) : context.config.axis_for_display(display.id);
+        const core::LayoutPolicy policy = space ? context.config.layout_for_workspace(display.id, *space)
+                                                : core::LayoutPolicy{context.config.layout_mode, context.config.layout_slots};
+        const Rect frame = manager::display::frame_below_menu_bar(display);
+
+        korvix::json::Object entry;
+        entry.reserve(14);
+        entry.set("active", context.world.has<model::ActiveDisplayMarker>(display_entity));
+        entry.set("axis", axis_word(axis));
+        entry.set("enabled", context.config.display_enabled(display.id));
+        entry.set("height", layout::height_of(frame));
+        entry.set("id", display.id);
+        entry.set("layoutMode", core::layout_mode_value(policy.mode));
+        entry.set("layoutSlots", policy.slots);
+        entry.set("name", "Display " + std::to_string(display.id));
+        entry.set("spaceId", space ? korvix::json::Value(*space) : korvix::json::Value(nullptr));
+        entry.set("width", layout::width_of(frame));
+        korvix::json::Value visible = nullptr;
+        korvix::json::Array occupied;
+        if (auto found = workspaces.find(display.id); found != workspaces.end()) {
+            if (found->second.visible) visible = *found->second.visible;
+            for (std::uint64_t workspace : found->second.occupied) occupied.emplace_back(workspace);
+        }
+        entry.set("workspace", std::move(visible));
+        entry.set("workspaces", std::move(occupied));
+        entry.set("x", frame.min.x);
+        entry.set("y", frame.min.y);
+        entries.emplace_back(std::move(entry));
+    }
+    return entries;
+}
+
+// A window no strip holds belongs to the display it overlaps most; of equal
+// overlaps the later display wins, so a window on no display gets the last one.
+korvix::json::Value display_of_frame(const Rect& frame, const std::vector<DisplayRecord>& displays) {
+    if (displays.empty()) return nullptr;
+    std::size_t best = 0;
+    std::int64_t best_area = -1;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const std::int64_t area = overlap(frame, displays[i].frame);
+        if (area >= best_area) {
+            best = i;
+            best_area = area;
+        }
+    }
+    return displays[best].id;
+}
+
+// An application's bundle identifier and name, read once per build however
+// many windows it has.
+struct ApplicationTexts {
+    std::optional<std::string> bundle_id;
+    std::optional<std::string> name;
+};
+
+korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, Placement>& placements,
+                           const std::vector<DisplayRecord>& displays) {
+    korvix::json::Array entries;
+    std::unordered_map<Entity, ApplicationTexts> texts;
+    for (auto [entity, window, parent] : ecs::Query<Entity, model::Window, ecs::ChildOf>(world)) {
+        if (!window.window) continue;
+        const model::Application* application = world.get<model::Application>(parent.parent);
+        const bool has_application = application != nullptr && application->application;
+        auto [cached, fresh] = texts.try_emplace(parent.parent);
+        if (fresh && has_application) cached->second.bundle_id = (*application)->bundle_id();
+        if (cached->second.bundle_id == kOwnBundleId) continue;
+        if (world.has<model::FullscreenExclusion>(entity)) continue;
+        if (has_application && !cached->second.name) cached->second.name = (*application)->name();
+
+        const Rect frame = window->frame();
+        const auto placed = placements.find(entity);
+        const bool floating = world.has<model::Unmanaged>(entity);
+
+        korvix::json::Object entry;
+        entry.reserve(9);
+        entry.set("appName", cached->second.name.value_or(""));
+        entry.set("bundleId", cached->second.bundle_id.value_or(""));
+        entry.set("displayId", placed != placements.end() ? korvix::json::Value(placed->second.display)
+                                                          : display_of_frame(frame, displays));
+        entry.set("floatedByEngine", floating && world.has<model::EngineFloated>(entity));
+        entry.set("floating", floating);
+        entry.set("focused", world.has<model::FocusedMarker>(entity));
+        entry.set("frame", frame_json(frame.min, frame.max));
+        entry.set("id", window->id());
+        entry.set("workspace", placed != placements.end() ? korvix::json::Value(placed->second.workspace) : korvix::json::Value(nullptr));
+        entries.emplace_back(std::move(entry));
+    }
+    return entries;
+}
+
+// ---- Groups ---------------------------------------------------------------------
+
+// The status groups with the strip each came from, so a strip's own groups can
+// be told apart from every other's without reading their ids.
+struct Groups {
+    korvix::json::Array groups;
+    std::vector<Entity> owners;
+    korvix::json::Value focus_window = nullptr;
+
+    void add_from(Entity strip, korvix::json::Array built) {
+        for (korvix::json::Value& group : built) {
+            groups.push_back(std::move(group));
+            owners.push_back(strip);
+        }
+    }
+};
+
+struct StripSite {
+    std::uint32_t display_id = 0;
+    std::optional<Rect> usable;  // only under a display
+};
+
+StripSite strip_site(ecs::World& world, const ecs::ChildOf* parent) {
+    StripSite site;
+    if (parent == nullptr) return site;
+    if (const Display* display = world.get<Display>(parent->parent)) {
+        site.display_id = display->id;
+        site.usable = arrange::display_usable_area(world, parent->parent, *display);
+    }
+    return site;
+}
+
+bool shown_on_display(Context& context, Entity strip_entity, const model::LayoutStrip& strip, std::uint32_t display) {
+    if (!context.config.display_enabled(display) || context.world.has<model::PreviousStripPosition>(strip_entity))
+        return false;
+    const std::optional<std::uint64_t> space = context.current_space(display);
+    return space && *space == strip.id;
+}
+
+bool in_focus_view(const model::LayoutStrip& strip) { return strip.fixed && strip.fixed->focus; }
+
+void scroll_groups(Context& context, Groups& out) {
+    for (auto [strip_entity, strip, parent] :
+         ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world)) {
+        if (strip.layout_mode != core::LayoutMode::Strip || in_focus_view(strip)) continue;
+        const StripSite site = strip_site(context.world, parent);
+        StripPlacement placement;
+        placement.display_id = site.display_id;
+        placement.display_bounds = site.usable;
+        placement.visible = shown_on_display(context, strip_entity, strip, site.display_id);
+        korvix::json::Array built;
+        groups_to_value(context.world, strip_entity, strip, placement, built);
+        out.add_from(strip_entity, std::move(built));
+    }
+}
+
+// The keys every slot and capture group shares.
+korvix::json::Object fixed_group(Context& context, const model::LayoutStrip& strip, const StripSite& site,
+                         const std::vector<Entity>& windows, const Rect& frame, bool tabbed, bool visible) {
+    korvix::json::Array ids;
+    bool focused = false;
+    for (Entity window : windows) {
+        if (auto id = context.window_id(window)) ids.emplace_back(*id);
+        focused = focused || context.world.has<model::FocusedMarker>(window);
+    }
+    korvix::json::Object group;
+    group.reserve(15);
+    group.set("axis", axis_word(strip.axis));
+    group.set("displayId", site.display_id);
+    group.set("focused", focused);
+    group.set("frame", frame_json(frame.min, frame.max));
+    group.set("heightRatio", share_of(layout::height_of(frame), layout::height_of(*site.usable)));
+    group.set("layoutMode", core::layout_mode_value(strip.layout_mode));
+    group.set("spaceId", strip.id);
+    group.set("tabbed", tabbed);
+    group.set("visible", visible);
+    group.set("widthRatio", share_of(layout::width_of(frame), layout::width_of(*site.usable)));
+    group.set("windowIds", std::move(ids));
+    group.set("workspace", std::uint64_t(strip.virtual_index) + 1);
+    return group;
+}
+
+void slot_groups(Context& context, Groups& out) {
+    for (auto [strip_entity, strip, parent] :
+         ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world)) {
+        if (!strip.fixed || (strip.layout_mode == core::LayoutMode::Strip && !strip.fixed->focus)) continue;
+        const StripSite site = strip_site(context.world, parent);
+        if (!site.usable) continue;
+        const layout::FixedState& fixed = *strip.fixed;
+        const bool visible = !context.state.paused && shown_on_display(context, strip_entity, strip, site.display_id);
+        if (visible && fixed.focus)
+            if (auto id = context.window_id(*fixed.focus)) out.focus_window = *id;
+
+        korvix::json::Array built;
+        for (std::size_t i = 0; i < fixed.rects.size(); ++i) {
+            static const std::vector<Entity> kEmpty;
+            const std::vector<Entity>& windows = i < fixed.slots.size() ? fixed.slots[i] : kEmpty;
+            const bool holds_focus =
+                fixed.focus && std::find(windows.begin(), windows.end(), *fixed.focus) != windows.end();
+            const Rect frame = holds_focus ? *site.usable : offset_by(fixed.rects[i], site.usable->min);
+            const bool tabbed = i < fixed.tabbed.size() && fixed.tabbed[i] && !fixed.focus;
+            korvix::json::Object group = fixed_group(context, strip, site, windows, frame, tabbed,
+                                             visible && (!fixed.focus || holds_focus));
+            korvix::json::Value selected = nullptr;
+            if (i < fixed.selected.size())
+                if (auto id = context.window_id(fixed.selected[i])) selected = *id;
+            group.set("id", std::to_string(strip_entity.to_bits()) + ":slot:" + std::to_string(i));
+            group.set("selectedWindowId", std::move(selected));
+            group.set("slot", i + 1);
+            built.emplace_back(std::move(group));
+        }
+        out.add_from(strip_entity, std::move(built));
+    }
+}
+
+// The groups with every strip in its layout focus shown by its real slots or
+// columns; null when no strip is in its layout focus.
+korvix::json::Value capture_groups(Context& context, const Groups& groups) {
+    struct FocusStrip {
+        Entity entity;
+        model::LayoutStrip strip;
+        const ecs::ChildOf* parent;
+    };
+    std::vector<FocusStrip> focus_strips;
+    for (auto [strip_entity, strip, parent] :
+         ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world))
+        if (in_focus_view(strip)) focus_strips.push_back({strip_entity, strip.clone(), parent});
+    if (focus_strips.empty()) return nullptr;
+
+    Groups captured = groups;
+    for (const FocusStrip& focus : focus_strips) {
+        const StripSite site = strip_site(context.world, focus.parent);
+        if (!site.usable) continue;
+        const model::LayoutStrip& strip = focus.strip;
+        const bool visible = shown_on_display(context, focus.entity, strip, site.display_id);
+        // Out with the strip's own slot groups, whatever the ids of other strips' groups look like.
+        korvix::json::Array kept;
+        std::vector<Entity> owners;
+        for (std::size_t i = 0; i < captured.groups.size(); ++i) {
+            if (captured.owners[i] == focus.entity) continue;
+            kept.push_back(std::move(captured.groups[i]));
+            owners.push_back(captured.owners[i]);
+        }
+        captured.groups = std::move(kept);
+        captured.owners = std::move(owners);
+
+        std::vector<ColumnExtent> items;
+        if (strip.layout_mode == core::LayoutMode::Strip) {
+            collect_column_windows(context.world, strip, *site.usable, strip.fixed->saved_bounds, items);
+        } else {
+            const layout::FixedState& fixed = *strip.fixed;
+            for (std::size_t i = 0; i < fixed.rects.size(); ++i)
+                items.push_back({i < fixed.slots.size() ? fixed.slots[i] : std::vector<Entity>{}, fixed.rects[i],
+                                 i < fixed.tabbed.size() && fixed.tabbed[i]});
+        }
+        korvix::json::Array built;
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const ColumnExtent& item = items[n];
+            if (std::none_of(item.windows.begin(), item.windows.end(),
+                             [&](Entity w) { return context.window_id(w).has_value(); }))
+                continue;
+            korvix::json::Object group = fixed_group(context, strip, site, item.windows,
+                                             offset_by(item.size, site.usable->min), item.tabbed, visible);
+            group.set("id", std::to_string(focus.entity.to_bits()) + ":capture:" + std::to_string(n));
+            built.emplace_back(std::move(group));
+        }
+        captured.add_from(focus.entity, std::move(built));
+    }
+    return std::move(captured.groups);
+}
+
+}  // namespace
+
+korvix::json::Object build_status_document(ecs::World& world) {
+    const ServiceState& state = *world.resource<ServiceState>();
+    const core::Config& config = state.configuration;
+    Context context{world, state, config};
+    if (const auto* manager = world.resource<model::WindowManager>()) context.window_manager = manager->api.get();
+
+    const std::vector<DisplayRecord> displays = display_records(world);
+    const auto workspaces = display_workspaces(context);
+    const auto placements = window_placements(world);
+
+    Groups groups;
+    scroll_groups(context, groups);
+    slot_groups(context, groups);
+    korvix::json::Value captured = capture_groups(context, groups);
+
+    korvix::json::Object document;
+    document.set("activeProfile", state.active_profile ? korvix::json::Value(*state.active_profile) : korvix::json::Value(nullptr));
+    document.set("axis", axis_word(config.axis));
+    document.set("capabilities", korvix::json::Array{"fixed-layouts", "focus-layout"});
+    document.set("captureGroups", std::move(captured));
+    document.set("config", core::config_to_value(config));
+    document.set("displays", display_entries(context, workspaces));
+    document.set("engineVersion", kStatusEngineVersion);
+    document.set("focusWindowId", std::move(groups.focus_window));
+    document.set("groups", std::move(groups.groups));
+    document.set("layoutMode", core::layout_mode_value(config.layout_mode));
+    document.set("layoutSlots", config.layout_slots);
+    if (const auto* notices = world.resource<model::Notices>(); notices && notices->text) {
+        korvix::json::Object notice;
+        notice.set("code", *notices->text);
+        notice.set("serial", notices->count);
+        document.set("notice", std::move(notice));
+    }
+    document.set("paused", state.paused);
+    const auto* trust = world.resource<model::AccessibilityTrust>();
+    document.set("permissionGranted", trust != nullptr && trust->query && trust->query());
+    document.set("profiles", profile_entries(state));
+    document.set("running", true);
+    document.set("undoCount", state.undo_history.size());
+    document.set("upstreamVersion", kUpstreamVersion);
+    document.set("windows", window_entries(world, placements, displays));
+    return document;
+}
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,41 @@
+#pragma once
+// The status document: the engine's whole published state in one JSON object,
+// which every successful socket reply and every long poll carries. Built anew
+// from the model on every publication; it depends on nothing but the model, so
+// an unchanged model gives an equal document.
+//
+// Top level (keys sorted; "revision" is added to the copies handed out):
+//   activeProfile, axis, capabilities, captureGroups, config, displays,
+//   engineVersion, focusWindowId, groups, layoutMode, layoutSlots, notice?,
+//   paused, permissionGranted, profiles, running, undoCount, upstreamVersion,
+//   windows
+// One window entry:
+//   {"appName":"Mail","bundleId":"com.apple.mail","displayId":1,"floatedByEngine":false,
+//    "floating":false,"focused":true,"frame":{"height":700,"width":800,"x":12,"y":37},
+//    "id":41,"workspace":1}
+// One display entry:
+//   {"active":true,"axis":"horizontal","enabled":true,"height":945,"id":1,"layoutMode":"strip",
+//    "layoutSlots":4,"name":"Display 1","spaceId":3,"width":1512,"workspace":1,
+//    "workspaces":[1,2],"x":0,"y":37}
+// Groups: one per column of a scrolling strip (status_pieces.h), then one per
+// slot of a fixed layout:
+//   {..., "id":"<strip>:slot:0", "layoutMode":"grid", "slot":1, ...}
+// captureGroups: null unless a strip shows its layout focus; then the groups
+// with that strip's real slots or columns in place of its focus view.
+
+#include <string_view>
+
+#include "ecs/world.h"
+#include "base/json/value.h"
+
+namespace korvix_engine::service {
+
+inline constexpr std::string_view kStatusEngineVersion = "0.1.0";
+inline constexpr std::string_view kUpstreamVersion = "0.5.2";
+// The menu-bar application's own windows are never listed.
+inline constexpr std::string_view kOwnBundleId = "com.korvix.mac";
+
+// Reads the model; changes nothing.
+korvix::json::Object build_status_document(ecs::World& world);
+
+}  // namespace korvix_engine::service

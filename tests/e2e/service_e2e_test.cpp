@@ -1,0 +1,208 @@
+// The engine's socket actions end to end: korvix-engine run on korvix-sim,
+// driven with korvix-engine request, the desktop read back with korvix-sim.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "base/json/reader.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+using Frames = std::map<std::uint64_t, Value>;
+
+double number(const Value& object, std::string_view key) {
+    const Value* found = object.find(key);
+    return found && found->is_number() ? found->as_double() : NAN;
+}
+
+// Each window at the same frame, to within a point.
+bool same_frames(const Frames& a, const Frames& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [id, frame] : a) {
+        auto other = b.find(id);
+        if (other == b.end()) return false;
+        for (const char* key : {"x", "y", "w", "h"})
+            if (!(std::abs(number(frame, key) - number(other->second, key)) <= 1.0)) return false;
+    }
+    return true;
+}
+
+// The windows wholly on a display of the given width: the simulated desktop
+// clamps the sizes of windows parked past its edge, in whatever order they move.
+Frames on_screen(const Frames& frames, double display_width) {
+    Frames shown;
+    for (const auto& [id, frame] : frames)
+        if (number(frame, "x") >= 0 && number(frame, "x") + number(frame, "w") <= display_width) shown.emplace(id, frame);
+    return shown;
+}
+
+// The windows of each group, in group order.
+Value columns_of(const Value& state) {
+    json::Array columns;
+    if (const Value* groups = state.find("groups"); groups && groups->is_array())
+        for (const Value& group : groups->as_array()) columns.push_back(*group.find("windowIds"));
+    return columns;
+}
+
+std::string describe(const Frames& frames) {
+    std::string text;
+    for (const auto& [id, frame] : frames) text += std::to_string(id) + " " + json::to_compact(frame) + "\n";
+    return text;
+}
+
+const Value& member(const Value& object, std::string_view key) {
+    static const Value kMissing;
+    const Value* found = object.find(key);
+    return found ? *found : kMissing;
+}
+
+struct EngineOnSim {
+    DesktopDaemon desktop;
+    Frames before;  // the desktop before any engine arranged it
+    std::unique_ptr<Child> engine;
+
+    EngineOnSim() {
+        EXPECT_TRUE(desktop.ready()) << desktop.daemon_errors();
+        before = desktop.frames();
+        start("engine");
+    }
+    void start(const std::string& name) {
+        engine = desktop.engine(name);
+        EXPECT_TRUE(desktop.engine_listening()) << engine->err();
+    }
+    // `korvix-engine request`: the reply, null when it is no JSON.
+    Value request(const std::string& action, const std::string& args = "{}") {
+        const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", desktop.engine_socket.string(),
+                                          "--action", action, "--args", args},
+                                         desktop.folder / "request");
+        auto reply = json::parse_value(done.out);
+        return reply ? *reply : Value();
+    }
+    bool ok(const std::string& action, const std::string& args = "{}") {
+        return member(request(action, args), "ok") == Value(true);
+    }
+    Value state() { return member(request("status"), "state"); }
+    // Every window tiled and the layout at rest: two equal readings in a row.
+    Frames tiled() {
+        Frames seen;
+        eventually(
+            [&] {
+                std::size_t grouped = 0;
+                if (const Value* groups = state().find("groups"); groups && groups->is_array())
+                    for (const Value& group : groups->as_array()) grouped += group.find("windowIds")->as_array().size();
+                const Frames frames = desktop.frames();
+                const bool settled =
+                    grouped == before.size() && same_frames(frames, seen) && !same_frames(frames, before);
+                seen = frames;
+                return settled;
+            },
+            15s);
+        return seen;
+    }
+};
+
+TEST(ServiceEndToEnd, StatusCarriesWindowsDisplaysAndGroups) {
+    EngineOnSim e;
+    e.tiled();
+    const Value reply = e.request("status");
+    ASSERT_EQ(member(reply, "ok"), Value(true)) << json::to_compact(reply);
+    const Value& state = member(reply, "state");
+    EXPECT_EQ(member(state, "windows").as_array().size(), e.before.size());
+    EXPECT_FALSE(member(state, "displays").as_array().empty());
+    EXPECT_FALSE(member(state, "groups").as_array().empty());
+    EXPECT_GE(number(state, "revision"), 1);
+    EXPECT_EQ(member(state, "capabilities"), Value(json::Array{"fixed-layouts", "focus-layout"}));
+    for (const Value& window : member(state, "windows").as_array())
+        EXPECT_TRUE(e.before.contains(member(window, "id").as_unsigned())) << json::to_compact(window);
+
+    // A long poll with the current revision waits for a change, or its time-out.
+    const std::string revision = std::to_string(member(state, "revision").as_unsigned());
+    const Value polled = e.request("wait-status", R"({"revision":)" + revision + R"(,"timeoutMs":50})");
+    EXPECT_EQ(member(member(polled, "state"), "revision"), member(state, "revision"));
+}
+
+TEST(ServiceEndToEnd, PausePutsEveryWindowBackAndResumeTilesThemAgain) {
+    EngineOnSim e;
+    const Frames tiled = e.tiled();
+    ASSERT_FALSE(same_frames(tiled, e.before)) << "the engine arranged the windows";
+    const Value state = e.state();
+    const double width = number(member(state, "displays").as_array()[0], "width");
+    const Frames shown = on_screen(tiled, width);
+    ASSERT_FALSE(shown.empty());
+
+    ASSERT_TRUE(e.ok("pause"));
+    EXPECT_TRUE(eventually([&] { return same_frames(e.desktop.frames(), e.before); }))
+        << "before:\n" << describe(e.before) << "now:\n" << describe(e.desktop.frames());
+    EXPECT_EQ(member(e.state(), "paused"), Value(true));
+    EXPECT_EQ(member(e.request("focus", R"({"direction":"left"})"), "error"), Value("Window management is paused"));
+
+    ASSERT_TRUE(e.ok("resume"));
+    EXPECT_TRUE(eventually([&] {
+        return columns_of(e.state()) == columns_of(state) && same_frames(on_screen(e.desktop.frames(), width), shown);
+    })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
+    EXPECT_EQ(member(e.state(), "paused"), Value(false));
+}
+
+TEST(ServiceEndToEnd, UndoAfterSetLayoutRestoresThePreviousLayout) {
+    EngineOnSim e;
+    const Frames tiled = e.tiled();
+    const Value state = e.state();
+    ASSERT_EQ(member(state, "layoutMode"), Value("strip"));
+    const double width = number(member(state, "displays").as_array()[0], "width");
+
+    const Value set = e.request("set-layout", R"({"mode":"grid","slots":2})");
+    ASSERT_EQ(member(set, "ok"), Value(true)) << json::to_compact(set);
+    EXPECT_EQ(member(member(set, "state"), "layoutMode"), Value("grid"));
+    EXPECT_EQ(member(member(set, "state"), "undoCount"), Value(1));
+    EXPECT_TRUE(eventually([&] { return !same_frames(e.desktop.frames(), tiled); })) << "the grid shows";
+
+    const Value undone = e.request("undo");
+    ASSERT_EQ(member(undone, "ok"), Value(true)) << json::to_compact(undone);
+    const Value& after = member(undone, "state");
+    EXPECT_EQ(member(after, "layoutMode"), Value("strip"));
+    EXPECT_EQ(member(after, "layoutSlots"), Value(4));
+    EXPECT_EQ(member(after, "undoCount"), Value(0));
+    for (const Value& display : member(after, "displays").as_array())
+        EXPECT_EQ(member(display, "layoutMode"), Value("strip"));
+    EXPECT_TRUE(eventually([&] {
+        return columns_of(e.state()) == columns_of(state) &&
+               same_frames(on_screen(e.desktop.frames(), width), on_screen(tiled, width));
+    })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
+}
+
+// Windows tiled, some of them scrolled off the display, then the engine is
+// killed without a chance to put anything back; the next engine, stopped
+// normally, puts every window back where it stood before the first one.
+TEST(ServiceEndToEnd, AfterAKillTheNextEngineStillPutsEveryWindowBack) {
+    EngineOnSim e;
+    e.tiled();
+    ASSERT_TRUE(e.ok("focus", R"({"direction":"last"})"));
+    ASSERT_TRUE(e.ok("focus", R"({"direction":"first"})"));
+    e.tiled();
+
+    ASSERT_EQ(::kill(e.engine->pid(), SIGKILL), 0);
+    e.engine->wait(5s);
+    ASSERT_FALSE(same_frames(e.desktop.frames(), e.before)) << "killed, the engine put nothing back";
+
+    // The socket it left behind would read as a listening engine.
+    std::filesystem::remove(e.desktop.engine_socket);
+    e.start("second-engine");
+    e.tiled();
+    ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
+    EXPECT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    EXPECT_TRUE(same_frames(e.desktop.frames(), e.before))
+        << "before:\n" << describe(e.before) << "now:\n" << describe(e.desktop.frames());
+}
+
+}  // namespace
+}  // namespace korvix::e2e
