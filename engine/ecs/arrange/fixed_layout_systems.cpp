@@ -6,6 +6,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"
+#include "engine/ecs/focus/focused_window.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/session/window_restore.h"
@@ -138,7 +139,8 @@ void apply_fixed_layouts(ecs::World& world) {
 korvix::Status toggle_layout_focus(ecs::World& world, const UndoSnapshot& snapshot) {
     using namespace fixed_detail;
     if (paused(world)) return korvix::fail("Window management is paused");
-    const std::optional<layout::Entity> window = keyboard_focus(world);
+    // The window a socket action named, else the focused one.
+    const std::optional<layout::Entity> window = focus::focused_window(world);
     if (!window) return korvix::fail("No focused window");
     const std::optional<layout::Entity> strip = strip_holding(world, *window);
     if (!strip) return korvix::fail("Focused window is not managed");
@@ -191,7 +193,7 @@ void HandleFixedLayoutCommands::operator()(ecs::World& world) {
                 break;
             }
             case LayoutCommand::ToggleFocus: (void)toggle_layout_focus(world); break;
-            case LayoutCommand::ExitFocus: clear_layout_focus(world, keyboard_focus(world)); break;
+            case LayoutCommand::ExitFocus: clear_layout_focus(world, focus::focused_window(world)); break;
         }
     }
 }

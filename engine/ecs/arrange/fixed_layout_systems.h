@@ -24,9 +24,9 @@ using UndoSnapshot = std::function<void(ecs::World&)>;
 // Post-update, exclusive: the fixed-layout pass over every strip.
 void apply_fixed_layouts(ecs::World& world);
 
-// The keyboard-focused window's layout focus on or off. Fails with "Window
-// management is paused", "No focused window", "Focused window is not managed"
-// or "Workspace disappeared".
+// The target window's layout focus on or off (the window a socket action
+// named, else the focused one). Fails with "Window management is paused", "No
+// focused window", "Focused window is not managed" or "Workspace disappeared".
 korvix::Status toggle_layout_focus(ecs::World& world, const UndoSnapshot& snapshot = {});
 
 // Ends the layout focus of the strip holding the window (without one, or when

@@ -85,12 +85,6 @@ korvix::Result<std::pair<core::Config, std::string>, EngineError> load_configura
     return std::make_pair(std::move(configuration), std::move(*toml));
 }
 
-std::vector<formats::StoredProfile> stored_profiles(const fs::path& path) {
-    if (auto bytes = formats::read_file_bytes(path))
-        if (auto profiles = formats::read_profiles(*bytes)) return std::move(*profiles);
-    return formats::builtin_profiles();
-}
-
 std::optional<fs::path> configuration_file() {
     auto found = config::discover_configuration_file([](std::string_view name) -> std::optional<std::string> {
         if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
@@ -181,7 +175,9 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     if (!served) return failed(std::move(served).error());
     spdlog::info("listening on {}", socket.string());
 
-    std::vector<formats::StoredProfile> profiles = stored_profiles(paths->profiles);
+    // A profiles file that cannot be read is kept aside before the first save replaces it.
+    formats::ProfilesFile profiles_file(paths->profiles);
+    std::vector<formats::StoredProfile> profiles = profiles_file.load();
 
     AppResult built = build_app_in_pool(AppInputs{sender, std::move(receiver), *ports, configuration_file(),
                                                   paths->session, environment.keyboard_layouts, environment.clock});
@@ -199,6 +195,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     state.configuration = std::move(configuration);
     state.config_path = paths->config;
     state.stored_profiles = std::move(profiles);
+    state.profiles_file = std::move(profiles_file);
     state.monitor = monitor;
     state.parked_path = paths->parked;
     state.parked_frames = formats::load_parked_frames(paths->parked);

@@ -7,12 +7,6 @@
 
 namespace korvix_engine::service {
 
-std::optional<ecs::Entity> focused_window(ecs::World& world) {
-    if (const auto* target = world.resource<model::CommandTarget>(); target && target->window)
-        if (world.is_alive(*target->window)) return target->window;
-    return ecs::Query<ecs::Entity, ecs::With<model::FocusedMarker>>(world).first();
-}
-
 std::optional<ecs::Entity> window_with_id(ecs::World& world, std::uint32_t window_id) {
     for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world))
         if (window.window && window->id() == window_id) return entity;

@@ -1,6 +1,5 @@
 #pragma once
-// The window a socket action acts on: the one its `id` names, when given,
-// else the focused window.
+// The window a socket action names by its `id`.
 
 #include <optional>
 
@@ -10,9 +9,6 @@
 #include "base/json/value.h"
 
 namespace korvix_engine::service {
-
-// The window in CommandTarget when one is set and alive, else the focused window.
-std::optional<ecs::Entity> focused_window(ecs::World& world);
 
 // The window whose id `args.id` names. Fails with "Invalid window ID", "Window
 // no longer exists", or "That window is on another display or workspace" when

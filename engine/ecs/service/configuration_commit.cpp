@@ -37,7 +37,7 @@ auto with_keyboard_layouts(ecs::World& world, F&& use) {
     return use(us);
 }
 
-fs::path toml_path_of(const fs::path& config_path) { return fs::path(config_path).replace_extension("toml"); }
+fs::path toml_beside(const fs::path& config_path) { return fs::path(config_path).replace_extension("toml"); }
 
 // Both files into place, or neither: the TOML first, and when the JSON then
 // cannot follow, the TOML as it was goes back.
@@ -57,17 +57,17 @@ korvix::Status replace_configuration_files(const fs::path& json_path, const std:
 }
 
 // Re-applies rules to exactly these applications (replacing a pending request).
-void request_rules(ecs::World& world, const std::vector<std::string>& bundles) {
+void request_rule_reapplication(ecs::World& world, const std::vector<std::string>& bundles) {
     world.insert_resource(model::ApplyRules{std::set<std::string>(bundles.begin(), bundles.end())});
 }
 
-korvix::Status commit_checked(ecs::World& world, core::Config next, const ReapplyRules& reapply) {
+korvix::Status commit_with_reapply(ecs::World& world, core::Config next, const ReapplyRules& reapply) {
     const std::vector<std::string> changed = diff_rules(world.resource<ServiceState>()->configuration.rules, next.rules);
     if (auto applied = apply_configuration(world, std::move(next)); !applied) return applied;
     switch (reapply.kind) {
         case ReapplyRules::Kind::None: break;
-        case ReapplyRules::Kind::Changed: request_rules(world, changed); break;
-        case ReapplyRules::Kind::Listed: request_rules(world, reapply.bundle_ids); break;
+        case ReapplyRules::Kind::Changed: request_rule_reapplication(world, changed); break;
+        case ReapplyRules::Kind::Listed: request_rule_reapplication(world, reapply.bundle_ids); break;
     }
     return {};
 }
@@ -89,7 +89,7 @@ korvix::Status apply_configuration(ecs::World& world, core::Config next) {
     if (!options) return korvix::fail(options.error().display());
 
     const fs::path config_path = world.resource<ServiceState>()->config_path;
-    if (auto written = replace_configuration_files(config_path, json, toml_path_of(config_path), *toml); !written)
+    if (auto written = replace_configuration_files(config_path, json, toml_beside(config_path), *toml); !written)
         return written;
 
     if (const auto* live = world.resource<config::Config>()) live->replace(std::move(*options));
@@ -97,7 +97,7 @@ korvix::Status apply_configuration(ecs::World& world, core::Config next) {
     platform::input_gates().management_paused.store(world.resource<ServiceState>()->paused);
     platform::input_gates().modifier_scroll_enabled.store(next.modifier_scroll);
     if (!changed.empty()) {
-        request_rules(world, changed);
+        request_rule_reapplication(world, changed);
         std::vector<ecs::Entity> set_aside;
         for (auto [entity, excluded] : ecs::Query<ecs::Entity, model::FullscreenExclusion>(world))
             set_aside.push_back(entity);
@@ -116,7 +116,7 @@ korvix::Status configure(ecs::World& world, korvix::json::Value args) {
     if (!merged) return korvix::fail(std::move(merged).error());
     if (auto rendered = render_configuration(world, *merged); !rendered) return korvix::fail(std::move(rendered).error());
     UndoSnapshot before = take_undo_snapshot(world);
-    if (auto committed = commit_checked(world, std::move(*merged), *reapply); !committed) return committed;
+    if (auto committed = commit_with_reapply(world, std::move(*merged), *reapply); !committed) return committed;
     world.resource_mut<ServiceState>()->undo_history.push(std::move(before));
     return {};
 }
@@ -129,7 +129,7 @@ korvix::Status import_config(ecs::World& world, const korvix::json::Value& args)
     if (auto valid = config->validate(); !valid) return korvix::fail(std::move(valid).error());
     if (auto rendered = render_configuration(world, *config); !rendered) return korvix::fail(std::move(rendered).error());
     UndoSnapshot before = take_undo_snapshot(world);
-    if (auto committed = commit_checked(world, std::move(*config), ReapplyRules{}); !committed) return committed;
+    if (auto committed = commit_with_reapply(world, std::move(*config), ReapplyRules{}); !committed) return committed;
     world.resource_mut<ServiceState>()->undo_history.push(std::move(before));
     return {};
 }

@@ -12,7 +12,7 @@ namespace korvix_engine::service {
 
 namespace {
 
-void set_paused(ecs::World& world, bool paused) {
+void set_management_paused(ecs::World& world, bool paused) {
     auto state = world.resource_mut<ServiceState>();
     state->paused = paused;
     platform::input_gates().management_paused.store(paused);
@@ -22,13 +22,13 @@ void set_paused(ecs::World& world, bool paused) {
 }  // namespace
 
 void pause_management(ecs::World& world) {
-    set_paused(world, true);
+    set_management_paused(world, true);
     (void)session::restore_all_windows(world);
     spdlog::info("window management paused");
 }
 
 void resume_management(ecs::World& world) {
-    set_paused(world, false);
+    set_management_paused(world, false);
     for (ecs::Mut<model::LayoutStrip> strip : ecs::Query<ecs::Mut<model::LayoutStrip>>(world)) strip.set_changed();
     spdlog::info("window management resumed");
 }

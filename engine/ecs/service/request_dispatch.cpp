@@ -7,6 +7,7 @@
 
 #include "base/spdlog.h"
 #include "ecs/query.h"
+#include "engine/ecs/focus/focused_window.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/service/configuration_commit.h"
@@ -33,7 +34,7 @@ using types::Operation;
 using types::ResizeDirection;
 
 template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& names, std::string_view action) {
+bool action_listed(const std::array<std::string_view, N>& names, std::string_view action) {
     return std::find(names.begin(), names.end(), action) != names.end();
 }
 
@@ -48,22 +49,22 @@ constexpr std::array<std::string_view, 11> kScrollOnly = {
     "stack",       "unstack",     "resize",        "center",         "move-to",        "equalize",
     "cycle-width", "toggle-tabs", "resize-cross",  "resize-taller",  "resize-shorter"};
 
-bool paused(const ecs::World& world) { return world.resource<ServiceState>()->paused; }
+bool management_paused(const ecs::World& world) { return world.resource<ServiceState>()->paused; }
 
-korvix::Status paused_refusal() { return korvix::fail(std::string(kPaused)); }
+korvix::Status refuse_while_paused() { return korvix::fail(std::string(kPaused)); }
 
 // The strip the fixed-layout guard looks at: the target's, else the active one.
 bool in_fixed_layout(ecs::World& world) {
     std::optional<Entity> strip;
     if (const auto* target = world.resource<model::CommandTarget>(); target && target->window)
-        strip = strip_holding(world, *target->window);
+        strip = strip_containing(world, *target->window);
     else
         strip = active_strip(world);
     const model::LayoutStrip* layout = strip ? world.get<model::LayoutStrip>(*strip) : nullptr;
     return layout && (layout->layout_mode != core::LayoutMode::Strip || (layout->fixed && layout->fixed->focus));
 }
 
-void send_window_command(ecs::World& world, Operation operation) {
+void write_window_command(ecs::World& world, Operation operation) {
     world.write_message(platform::Event(platform::events::Command{types::Command(types::Command::Window{operation})}));
 }
 
@@ -71,7 +72,7 @@ const arrange::UndoSnapshot kPushSnapshot = [](ecs::World& w) { push_undo_snapsh
 
 // An edited configuration committed, with the arrangement before it in the
 // undo history once the commit succeeded.
-korvix::Status commit_with_undo(ecs::World& world, korvix::Result<core::Config> edited) {
+korvix::Status commit_with_snapshot(ecs::World& world, korvix::Result<core::Config> edited) {
     if (!edited) return korvix::fail(std::move(edited).error());
     UndoSnapshot before = take_undo_snapshot(world);
     if (auto committed = apply_configuration(world, std::move(*edited)); !committed) return committed;
@@ -103,7 +104,7 @@ korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args)
     if (profile == state.stored_profiles.end()) return korvix::fail("Unknown profile");
     core::Config merged = merge_profile_config(state.configuration, *profile);
     if (auto rendered = render_configuration(world, merged); !rendered) return korvix::fail(std::move(rendered).error());
-    if (auto committed = commit_with_undo(world, std::move(merged)); !committed) return committed;
+    if (auto committed = commit_with_snapshot(world, std::move(merged)); !committed) return committed;
     world.resource_mut<ServiceState>()->active_profile = *id;
     spdlog::info("applied profile {}", *id);
     return {};
@@ -111,20 +112,20 @@ korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args)
 
 // Leaves the layout focus of the strip holding the window.
 void exit_layout_focus(ecs::World& world, std::optional<Entity> window) {
-    const std::optional<Entity> strip = window ? strip_holding(world, *window) : std::nullopt;
+    const std::optional<Entity> strip = window ? strip_containing(world, *window) : std::nullopt;
     if (!strip) return;
     auto layout = world.get_mut<model::LayoutStrip>(*strip);
     if (layout.get().fixed) layout->fixed->focus.reset();
 }
 
-using Branch = std::function<korvix::Status(ecs::World&, const korvix::json::Value&)>;
+using NamedBranch = std::function<korvix::Status(ecs::World&, const korvix::json::Value&)>;
 
 // The actions handled by name, each with its own checks; nullopt when the name is not one of them.
 std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Request& request, bool fixed) {
     const std::string& action = request.action;
     const korvix::json::Value& args = request.args;
-    auto unless_paused = [&](const Branch& branch) -> korvix::Status {
-        if (paused(world)) return paused_refusal();
+    auto unless_paused = [&](const NamedBranch& branch) -> korvix::Status {
+        if (management_paused(world)) return refuse_while_paused();
         return branch(world, args);
     };
 
@@ -138,7 +139,7 @@ std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Req
         return korvix::Status{};
     }
     if (action == "toggle-pause") {
-        if (paused(world)) {
+        if (management_paused(world)) {
             resume_management(world);
         } else {
             pause_management(world);
@@ -151,9 +152,9 @@ std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Req
     if (action == "save-profile") return save_profile(world, args);
     if (action == "apply-profile") return apply_profile(world, args);
     if (action == "set-axis")
-        return commit_with_undo(world, set_axis(world.resource<ServiceState>()->configuration, args));
+        return commit_with_snapshot(world, set_axis(world.resource<ServiceState>()->configuration, args));
     if (action == "set-layout" || action == "reset-layout")
-        return commit_with_undo(world, set_layout(world.resource<ServiceState>()->configuration, args,
+        return commit_with_snapshot(world, set_layout(world.resource<ServiceState>()->configuration, args,
                                                   action == "set-layout" ? LayoutEdit::Set : LayoutEdit::Reset));
     if (action == "arrange-desk")
         return unless_paused([](ecs::World& w, const korvix::json::Value& a) { return arrange::arrange_desk(w, a, kPushSnapshot); });
@@ -180,7 +181,7 @@ std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Req
     if (action == "exit-focus")
         return unless_paused([](ecs::World& w, const korvix::json::Value&) -> korvix::Status {
             push_undo_snapshot(w);
-            exit_layout_focus(w, focused_window(w));
+            exit_layout_focus(w, focus::focused_window(w));
             return {};
         });
     return std::nullopt;
@@ -236,18 +237,18 @@ korvix::Status dispatch_request(ecs::World& world, const formats::Request& reque
     // Each request names its own target: one left by an earlier request of the
     // frame never carries over.
     if (auto target = world.resource_mut<model::CommandTarget>(); target && target.get().window) target->window.reset();
-    if (listed(kTargeted, action) && args.find("id") != nullptr) {
+    if (action_listed(kTargeted, action) && args.find("id") != nullptr) {
         auto window = resolve_command_target(world, args);
         if (!window) return korvix::fail(std::move(window).error());
         if (auto target = world.resource_mut<model::CommandTarget>()) target->window = *window;
     }
 
     const bool fixed = in_fixed_layout(world);
-    if (fixed && listed(kScrollOnly, action)) return korvix::fail(std::string(kScrollLayoutOnly));
+    if (fixed && action_listed(kScrollOnly, action)) return korvix::fail(std::string(kScrollLayoutOnly));
 
     if (auto handled = named_branch(world, request, fixed)) return std::move(*handled);
 
-    if (paused(world)) return paused_refusal();
+    if (management_paused(world)) return refuse_while_paused();
     if (action == "resize" && active_axis_is_vertical(world)) {
         auto resize = read_resize_args(args);
         if (!resize) return korvix::fail(std::move(resize).error());
@@ -256,7 +257,7 @@ korvix::Status dispatch_request(ecs::World& world, const formats::Request& reque
     auto operation = window_operation(action, args);
     if (!operation) return korvix::fail("Unknown action: " + action);
     if (!*operation) return korvix::fail(std::move(*operation).error());
-    send_window_command(world, std::move(**operation));
+    write_window_command(world, std::move(**operation));
     return {};
 }
 

@@ -26,28 +26,28 @@ using ecs::Entity;
 using layout::Rect;
 using model::Display;
 
-std::string axis_word(core::LayoutAxis axis) {
+std::string axis_name(core::LayoutAxis axis) {
     return axis == core::LayoutAxis::Vertical ? "vertical" : "horizontal";
 }
 
-std::int64_t overlap(const Rect& a, const Rect& b) {
+std::int64_t overlap_points(const Rect& a, const Rect& b) {
     const std::int64_t w = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.x, b.max.x)) - std::max(a.min.x, b.min.x));
     const std::int64_t h = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.y, b.max.y)) - std::max(a.min.y, b.min.y));
     return w * h;
 }
 
-Rect normalised(const Rect& r) {
+Rect normalised_rect(const Rect& r) {
     return {{std::min(r.min.x, r.max.x), std::min(r.min.y, r.max.y)},
             {std::max(r.min.x, r.max.x), std::max(r.min.y, r.max.y)}};
 }
 
-Rect offset_by(const Rect& r, layout::Point origin) {
-    return normalised({{layout::add_sat(origin.x, r.min.x), layout::add_sat(origin.y, r.min.y)},
+Rect placed_at(const Rect& r, layout::Point origin) {
+    return normalised_rect({{layout::add_sat(origin.x, r.min.x), layout::add_sat(origin.y, r.min.y)},
                        {layout::add_sat(origin.x, r.max.x), layout::add_sat(origin.y, r.max.y)}});
 }
 
 // Everything one build reads more than once, read once.
-struct Context {
+struct DocumentBuild {
     ecs::World& world;
     const ServiceState& state;
     const core::Config& config;
@@ -75,7 +75,7 @@ korvix::json::Array profile_entries(const ServiceState& state) {
     korvix::json::Array profiles;
     for (const formats::StoredProfile& profile : state.stored_profiles) {
         korvix::json::Object entry;
-        entry.set("axis", axis_word(profile.config.axis));
+        entry.set("axis", axis_name(profile.config.axis));
         entry.set("full", profile.full);
         entry.set("gap", profile.config.gap);
         entry.set("id", profile.id);
@@ -89,40 +89,40 @@ korvix::json::Array profile_entries(const ServiceState& state) {
 
 // ---- Displays and windows --------------------------------------------------------
 
-struct DisplayRecord {
+struct DisplayBelowMenuBar {
     std::uint32_t id = 0;
     Rect frame;  // below the menu bar
 };
 
-struct Placement {
+struct StripRow {
     std::uint32_t display = 0;
     std::uint64_t workspace = 0;
 };
 
-struct DisplayWorkspaces {
+struct WorkspacesShown {
     std::optional<std::uint64_t> visible;
     std::vector<std::uint64_t> occupied;
 };
 
-std::vector<DisplayRecord> display_records(ecs::World& world) {
-    std::vector<DisplayRecord> records;
+std::vector<DisplayBelowMenuBar> display_records(ecs::World& world) {
+    std::vector<DisplayBelowMenuBar> records;
     for (const Display& display : ecs::Query<Display>(world))
         records.push_back({display.id, manager::display::frame_below_menu_bar(display)});
     return records;
 }
 
-std::unordered_map<Entity, Placement> window_placements(ecs::World& world) {
-    std::unordered_map<Entity, Placement> placements;
+std::unordered_map<Entity, StripRow> window_placements(ecs::World& world) {
+    std::unordered_map<Entity, StripRow> placements;
     for (auto [strip, parent] : ecs::Query<model::LayoutStrip, ecs::ChildOf>(world)) {
         const Display* display = world.get<Display>(parent.parent);
         if (display == nullptr) continue;
-        const Placement placement{display->id, std::uint64_t(strip.virtual_index) + 1};
+        const StripRow placement{display->id, std::uint64_t(strip.virtual_index) + 1};
         for (Entity window : strip.all_windows()) placements[window] = placement;
     }
     return placements;
 }
 
-std::unordered_map<std::uint32_t, DisplayWorkspaces> display_workspaces(Context& context) {
+std::unordered_map<std::uint32_t, WorkspacesShown> display_workspaces(DocumentBuild& context) {
     struct StripItem {
         Entity display;
         std::uint64_t space;
@@ -135,11 +135,11 @@ std::unordered_map<std::uint32_t, DisplayWorkspaces> display_workspaces(Context&
         items.push_back({parent.parent, strip.id, !strip.columns.empty(), std::uint64_t(strip.virtual_index) + 1,
                          context.world.has<model::PreviousStripPosition>(strip_entity)});
 
-    std::unordered_map<std::uint32_t, DisplayWorkspaces> workspaces;
+    std::unordered_map<std::uint32_t, WorkspacesShown> workspaces;
     for (auto [display_entity, display] : ecs::Query<Entity, Display>(context.world)) {
         const std::optional<std::uint64_t> space = context.current_space(display.id);
         if (!space) continue;
-        DisplayWorkspaces entry;
+        WorkspacesShown entry;
         for (const StripItem& item : items) {
             if (item.display != display_entity || item.space != *space) continue;
             if (!entry.visible && !item.parked) entry.visible = item.workspace;
@@ -152,7 +152,7 @@ std::unordered_map<std::uint32_t, DisplayWorkspaces> display_workspaces(Context&
     return workspaces;
 }
 
-korvix::json::Array display_entries(Context& context, const std::unordered_map<std::uint32_t, DisplayWorkspaces>& workspaces) {
+korvix::json::Array display_entries(DocumentBuild& context, const std::unordered_map<std::uint32_t, WorkspacesShown>& workspaces) {
     korvix::json::Array entries;
     for (auto [display_entity, display] : ecs::Query<Entity, Display>(context.world)) {
         const std::optional<std::uint64_t> space = context.current_space(display.id);
@@ -165,7 +165,7 @@ korvix::json::Array display_entries(Context& context, const std::unordered_map<s
         korvix::json::Object entry;
         entry.reserve(14);
         entry.set("active", context.world.has<model::ActiveDisplayMarker>(display_entity));
-        entry.set("axis", axis_word(axis));
+        entry.set("axis", axis_name(axis));
         entry.set("enabled", context.config.display_enabled(display.id));
         entry.set("height", layout::height_of(frame));
         entry.set("id", display.id);
@@ -189,14 +189,14 @@ korvix::json::Array display_entries(Context& context, const std::unordered_map<s
     return entries;
 }
 
-// A window no strip holds belongs to the display it overlaps most; of equal
-// overlaps the later display wins, so a window on no display gets the last one.
-korvix::json::Value display_of_frame(const Rect& frame, const std::vector<DisplayRecord>& displays) {
+// A window no strip holds belongs to the display it overlap_pointss most; of equal
+// overlap_pointss the later display wins, so a window on no display gets the last one.
+korvix::json::Value display_of_frame(const Rect& frame, const std::vector<DisplayBelowMenuBar>& displays) {
     if (displays.empty()) return nullptr;
     std::size_t best = 0;
     std::int64_t best_area = -1;
     for (std::size_t i = 0; i < displays.size(); ++i) {
-        const std::int64_t area = overlap(frame, displays[i].frame);
+        const std::int64_t area = overlap_points(frame, displays[i].frame);
         if (area >= best_area) {
             best = i;
             best_area = area;
@@ -207,15 +207,15 @@ korvix::json::Value display_of_frame(const Rect& frame, const std::vector<Displa
 
 // An application's bundle identifier and name, read once per build however
 // many windows it has.
-struct ApplicationTexts {
+struct ApplicationNames {
     std::optional<std::string> bundle_id;
     std::optional<std::string> name;
 };
 
-korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, Placement>& placements,
-                           const std::vector<DisplayRecord>& displays) {
+korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
+                           const std::vector<DisplayBelowMenuBar>& displays) {
     korvix::json::Array entries;
-    std::unordered_map<Entity, ApplicationTexts> texts;
+    std::unordered_map<Entity, ApplicationNames> texts;
     for (auto [entity, window, parent] : ecs::Query<Entity, model::Window, ecs::ChildOf>(world)) {
         if (!window.window) continue;
         const model::Application* application = world.get<model::Application>(parent.parent);
@@ -251,7 +251,7 @@ korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<E
 
 // The status groups with the strip each came from, so a strip's own groups can
 // be told apart from every other's without reading their ids.
-struct Groups {
+struct StatusGroups {
     korvix::json::Array groups;
     std::vector<Entity> owners;
     korvix::json::Value focus_window = nullptr;
@@ -264,13 +264,13 @@ struct Groups {
     }
 };
 
-struct StripSite {
+struct StripDisplay {
     std::uint32_t display_id = 0;
     std::optional<Rect> usable;  // only under a display
 };
 
-StripSite strip_site(ecs::World& world, const ecs::ChildOf* parent) {
-    StripSite site;
+StripDisplay strip_display(ecs::World& world, const ecs::ChildOf* parent) {
+    StripDisplay site;
     if (parent == nullptr) return site;
     if (const Display* display = world.get<Display>(parent->parent)) {
         site.display_id = display->id;
@@ -279,24 +279,24 @@ StripSite strip_site(ecs::World& world, const ecs::ChildOf* parent) {
     return site;
 }
 
-bool shown_on_display(Context& context, Entity strip_entity, const model::LayoutStrip& strip, std::uint32_t display) {
+bool strip_is_shown(DocumentBuild& context, Entity strip_entity, const model::LayoutStrip& strip, std::uint32_t display) {
     if (!context.config.display_enabled(display) || context.world.has<model::PreviousStripPosition>(strip_entity))
         return false;
     const std::optional<std::uint64_t> space = context.current_space(display);
     return space && *space == strip.id;
 }
 
-bool in_focus_view(const model::LayoutStrip& strip) { return strip.fixed && strip.fixed->focus; }
+bool shows_layout_focus(const model::LayoutStrip& strip) { return strip.fixed && strip.fixed->focus; }
 
-void scroll_groups(Context& context, Groups& out) {
+void scroll_groups(DocumentBuild& context, StatusGroups& out) {
     for (auto [strip_entity, strip, parent] :
          ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world)) {
-        if (strip.layout_mode != core::LayoutMode::Strip || in_focus_view(strip)) continue;
-        const StripSite site = strip_site(context.world, parent);
+        if (strip.layout_mode != core::LayoutMode::Strip || shows_layout_focus(strip)) continue;
+        const StripDisplay site = strip_display(context.world, parent);
         StripPlacement placement;
         placement.display_id = site.display_id;
         placement.display_bounds = site.usable;
-        placement.visible = shown_on_display(context, strip_entity, strip, site.display_id);
+        placement.visible = strip_is_shown(context, strip_entity, strip, site.display_id);
         korvix::json::Array built;
         groups_to_value(context.world, strip_entity, strip, placement, built);
         out.add_from(strip_entity, std::move(built));
@@ -304,7 +304,7 @@ void scroll_groups(Context& context, Groups& out) {
 }
 
 // The keys every slot and capture group shares.
-korvix::json::Object fixed_group(Context& context, const model::LayoutStrip& strip, const StripSite& site,
+korvix::json::Object fixed_layout_group(DocumentBuild& context, const model::LayoutStrip& strip, const StripDisplay& site,
                          const std::vector<Entity>& windows, const Rect& frame, bool tabbed, bool visible) {
     korvix::json::Array ids;
     bool focused = false;
@@ -314,7 +314,7 @@ korvix::json::Object fixed_group(Context& context, const model::LayoutStrip& str
     }
     korvix::json::Object group;
     group.reserve(15);
-    group.set("axis", axis_word(strip.axis));
+    group.set("axis", axis_name(strip.axis));
     group.set("displayId", site.display_id);
     group.set("focused", focused);
     group.set("frame", frame_json(frame.min, frame.max));
@@ -329,14 +329,14 @@ korvix::json::Object fixed_group(Context& context, const model::LayoutStrip& str
     return group;
 }
 
-void slot_groups(Context& context, Groups& out) {
+void slot_groups(DocumentBuild& context, StatusGroups& out) {
     for (auto [strip_entity, strip, parent] :
          ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world)) {
         if (!strip.fixed || (strip.layout_mode == core::LayoutMode::Strip && !strip.fixed->focus)) continue;
-        const StripSite site = strip_site(context.world, parent);
+        const StripDisplay site = strip_display(context.world, parent);
         if (!site.usable) continue;
         const layout::FixedState& fixed = *strip.fixed;
-        const bool visible = !context.state.paused && shown_on_display(context, strip_entity, strip, site.display_id);
+        const bool visible = !context.state.paused && strip_is_shown(context, strip_entity, strip, site.display_id);
         if (visible && fixed.focus)
             if (auto id = context.window_id(*fixed.focus)) out.focus_window = *id;
 
@@ -346,9 +346,9 @@ void slot_groups(Context& context, Groups& out) {
             const std::vector<Entity>& windows = i < fixed.slots.size() ? fixed.slots[i] : kEmpty;
             const bool holds_focus =
                 fixed.focus && std::find(windows.begin(), windows.end(), *fixed.focus) != windows.end();
-            const Rect frame = holds_focus ? *site.usable : offset_by(fixed.rects[i], site.usable->min);
+            const Rect frame = holds_focus ? *site.usable : placed_at(fixed.rects[i], site.usable->min);
             const bool tabbed = i < fixed.tabbed.size() && fixed.tabbed[i] && !fixed.focus;
-            korvix::json::Object group = fixed_group(context, strip, site, windows, frame, tabbed,
+            korvix::json::Object group = fixed_layout_group(context, strip, site, windows, frame, tabbed,
                                              visible && (!fixed.focus || holds_focus));
             korvix::json::Value selected = nullptr;
             if (i < fixed.selected.size())
@@ -364,7 +364,7 @@ void slot_groups(Context& context, Groups& out) {
 
 // The groups with every strip in its layout focus shown by its real slots or
 // columns; null when no strip is in its layout focus.
-korvix::json::Value capture_groups(Context& context, const Groups& groups) {
+korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& groups) {
     struct FocusStrip {
         Entity entity;
         model::LayoutStrip strip;
@@ -373,15 +373,15 @@ korvix::json::Value capture_groups(Context& context, const Groups& groups) {
     std::vector<FocusStrip> focus_strips;
     for (auto [strip_entity, strip, parent] :
          ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world))
-        if (in_focus_view(strip)) focus_strips.push_back({strip_entity, strip.clone(), parent});
+        if (shows_layout_focus(strip)) focus_strips.push_back({strip_entity, strip.clone(), parent});
     if (focus_strips.empty()) return nullptr;
 
-    Groups captured = groups;
+    StatusGroups captured = groups;
     for (const FocusStrip& focus : focus_strips) {
-        const StripSite site = strip_site(context.world, focus.parent);
+        const StripDisplay site = strip_display(context.world, focus.parent);
         if (!site.usable) continue;
         const model::LayoutStrip& strip = focus.strip;
-        const bool visible = shown_on_display(context, focus.entity, strip, site.display_id);
+        const bool visible = strip_is_shown(context, focus.entity, strip, site.display_id);
         // Out with the strip's own slot groups, whatever the ids of other strips' groups look like.
         korvix::json::Array kept;
         std::vector<Entity> owners;
@@ -408,8 +408,8 @@ korvix::json::Value capture_groups(Context& context, const Groups& groups) {
             if (std::none_of(item.windows.begin(), item.windows.end(),
                              [&](Entity w) { return context.window_id(w).has_value(); }))
                 continue;
-            korvix::json::Object group = fixed_group(context, strip, site, item.windows,
-                                             offset_by(item.size, site.usable->min), item.tabbed, visible);
+            korvix::json::Object group = fixed_layout_group(context, strip, site, item.windows,
+                                             placed_at(item.size, site.usable->min), item.tabbed, visible);
             group.set("id", std::to_string(focus.entity.to_bits()) + ":capture:" + std::to_string(n));
             built.emplace_back(std::move(group));
         }
@@ -423,21 +423,21 @@ korvix::json::Value capture_groups(Context& context, const Groups& groups) {
 korvix::json::Object build_status_document(ecs::World& world) {
     const ServiceState& state = *world.resource<ServiceState>();
     const core::Config& config = state.configuration;
-    Context context{world, state, config};
+    DocumentBuild context{world, state, config};
     if (const auto* manager = world.resource<model::WindowManager>()) context.window_manager = manager->api.get();
 
-    const std::vector<DisplayRecord> displays = display_records(world);
+    const std::vector<DisplayBelowMenuBar> displays = display_records(world);
     const auto workspaces = display_workspaces(context);
     const auto placements = window_placements(world);
 
-    Groups groups;
+    StatusGroups groups;
     scroll_groups(context, groups);
     slot_groups(context, groups);
     korvix::json::Value captured = capture_groups(context, groups);
 
     korvix::json::Object document;
     document.set("activeProfile", state.active_profile ? korvix::json::Value(*state.active_profile) : korvix::json::Value(nullptr));
-    document.set("axis", axis_word(config.axis));
+    document.set("axis", axis_name(config.axis));
     document.set("capabilities", korvix::json::Array{"fixed-layouts", "focus-layout"});
     document.set("captureGroups", std::move(captured));
     document.set("config", core::config_to_value(config));

@@ -5,6 +5,7 @@
 
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "engine/ecs/focus/focused_window.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"
@@ -21,45 +22,45 @@ namespace {
 using ecs::Entity;
 using layout::Rect;
 
-struct ActiveDisplay {
+struct ActiveDisplayEntity {
     Entity entity;
     model::Display display;
 };
 
-std::optional<ActiveDisplay> active_display(ecs::World& world) {
+std::optional<ActiveDisplayEntity> active_display_entity(ecs::World& world) {
     for (auto [entity, display] : ecs::Query<Entity, model::Display, ecs::With<model::ActiveDisplayMarker>>(world))
-        return ActiveDisplay{entity, display};
+        return ActiveDisplayEntity{entity, display};
     return std::nullopt;
 }
 
 // The height windows may take on a display: below its menu bar or notch.
-std::int32_t usable_height(const model::Display& display) {
+std::int32_t height_below_menu_bar(const model::Display& display) {
     return layout::height_of(manager::display::frame_below_menu_bar(display));
 }
 
-std::optional<model::Display> display_of_strip(ecs::World& world, Entity strip) {
+std::optional<model::Display> display_holding_strip(ecs::World& world, Entity strip) {
     const ecs::ChildOf* parent = world.get<ecs::ChildOf>(strip);
     const model::Display* display = parent ? world.get<model::Display>(parent->parent) : nullptr;
     if (display == nullptr) return std::nullopt;
     return *display;
 }
 
-void set_preferred_height(ecs::World& world, Entity window, std::int32_t height) {
+void prefer_height(ecs::World& world, Entity window, std::int32_t height) {
     model::PreferredDimensions preferred;
     if (const auto* existing = world.get<model::PreferredDimensions>(window)) preferred = *existing;
     preferred.height = height;
     world.insert(window, preferred);
 }
 
-korvix::Result<Entity> target_window(ecs::World& world) {
-    const std::optional<Entity> window = focused_window(world);
+korvix::Result<Entity> window_acted_on(ecs::World& world) {
+    const std::optional<Entity> window = focus::focused_window(world);
     if (!window) return korvix::fail("No focused window");
     return *window;
 }
 
 }  // namespace
 
-std::optional<Entity> strip_holding(ecs::World& world, Entity window) {
+std::optional<Entity> strip_containing(ecs::World& world, Entity window) {
     for (auto [entity, strip] : ecs::Query<Entity, model::LayoutStrip>(world))
         if (strip.contains(window)) return entity;
     return std::nullopt;
@@ -76,16 +77,16 @@ bool active_axis_is_vertical(ecs::World& world) {
 }
 
 std::optional<std::size_t> stack_row_limit(ecs::World& world) {
-    const std::optional<ActiveDisplay> active = active_display(world);
+    const std::optional<ActiveDisplayEntity> active = active_display_entity(world);
     if (!active) return std::nullopt;
     const Rect usable = arrange::display_usable_area(world, active->entity, active->display);
     return layout::stack_row_limit(active_axis_is_vertical(world) ? layout::width_of(usable) : layout::height_of(usable));
 }
 
 korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
-    auto window = target_window(world);
+    auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
-    const std::optional<Entity> strip_entity = strip_holding(world, *window);
+    const std::optional<Entity> strip_entity = strip_containing(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
     const layout::StripColumn& column = strip.columns[*strip.index_of(*window)];
@@ -107,9 +108,9 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     if (!own) return korvix::fail("Missing window bounds");
     const std::optional<std::int32_t> neighbour = cross_extent(entries[neighbour_row]);
     if (!neighbour) return korvix::fail("Missing neighboring bounds");
-    const std::optional<model::Display> display = display_of_strip(world, *strip_entity);
+    const std::optional<model::Display> display = display_holding_strip(world, *strip_entity);
     const std::int32_t extent =
-        !display ? 0 : vertical ? layout::width_of(display->bounds) : usable_height(*display);
+        !display ? 0 : vertical ? layout::width_of(display->bounds) : height_below_menu_bar(*display);
     auto sized = layout::resize_against_neighbour(*own, *neighbour, extent, grow);
     if (!sized) return korvix::fail(std::move(sized).error());
     if (!display) return korvix::fail("Display is disconnected");
@@ -131,10 +132,10 @@ korvix::Status stack_towards(ecs::World& world, const korvix::json::Value& args,
     auto towards_next = read_stack_side(args, active_axis_is_vertical(world));
     if (!towards_next) return korvix::fail(std::move(towards_next).error());
     const layout::Side side = *towards_next ? layout::Side::Next : layout::Side::Previous;
-    auto window = target_window(world);
+    auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
     const std::optional<std::size_t> limit = stack_row_limit(world);
-    const std::optional<Entity> strip_entity = strip_holding(world, *window);
+    const std::optional<Entity> strip_entity = strip_containing(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
 
     layout::LayoutStrip edited = world.get<model::LayoutStrip>(*strip_entity)->clone();
@@ -156,11 +157,11 @@ korvix::Status stack_towards(ecs::World& world, const korvix::json::Value& args,
 }
 
 korvix::Status resize_in_vertical_strip(ecs::World& world, const ResizeArgs& resize) {
-    auto window = target_window(world);
+    auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
-    const std::optional<ActiveDisplay> active = active_display(world);
+    const std::optional<ActiveDisplayEntity> active = active_display_entity(world);
     if (!active) return korvix::fail("No active display");
-    const std::int32_t usable = usable_height(active->display);
+    const std::int32_t usable = height_below_menu_bar(active->display);
     std::int32_t height = 0;
     if (resize.ratio) {
         height = layout::ratio_extent(*resize.ratio, usable);
@@ -170,7 +171,7 @@ korvix::Status resize_in_vertical_strip(ecs::World& world, const ResizeArgs& res
         height = layout::step_height(usable, bounds->height, resize.grow);
     }
     push_undo_snapshot(world);
-    set_preferred_height(world, *window, height);
+    prefer_height(world, *window, height);
     return {};
 }
 
@@ -189,7 +190,7 @@ korvix::Status move_column_to(ecs::World& world, const korvix::json::Value& args
     if (!window) return korvix::fail(std::move(window).error());
     auto position = read_column_position(args);
     if (!position) return korvix::fail(std::move(position).error());
-    const std::optional<Entity> strip_entity = strip_holding(world, *window);
+    const std::optional<Entity> strip_entity = strip_containing(world, *window);
     if (!strip_entity) return korvix::fail("That window is not in the strip");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
     auto index = strip.index_of(*window);
@@ -233,8 +234,8 @@ korvix::Status centre_active_strip(ecs::World& world) {
 
 namespace {
 
-korvix::Result<manager::WindowApi*> live_target(ecs::World& world) {
-    auto window = target_window(world);
+korvix::Result<manager::WindowApi*> live_window_acted_on(ecs::World& world) {
+    auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
     auto handle = world.get_mut<model::Window>(*window);
     if (!handle || !handle.get().window) return korvix::fail("Window no longer exists");
@@ -244,14 +245,14 @@ korvix::Result<manager::WindowApi*> live_target(ecs::World& world) {
 }  // namespace
 
 korvix::Status minimise_target(ecs::World& world) {
-    auto window = live_target(world);
+    auto window = live_window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
     if (auto minimised = (*window)->set_minimized(true); !minimised) return korvix::fail(minimised.error().display());
     return {};
 }
 
 korvix::Status toggle_target_full_screen(ecs::World& world) {
-    auto window = live_target(world);
+    auto window = live_window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
     if (auto toggled = (*window)->set_full_screen(!(*window)->is_full_screen()); !toggled)
         return korvix::fail(toggled.error().display());

@@ -45,7 +45,7 @@ korvix::Status minimise_target(ecs::World& world);
 korvix::Status toggle_target_full_screen(ecs::World& world);
 
 // The first strip whose columns hold the window.
-std::optional<ecs::Entity> strip_holding(ecs::World& world, ecs::Entity window);
+std::optional<ecs::Entity> strip_containing(ecs::World& world, ecs::Entity window);
 
 // The strip of the active workspace.
 std::optional<ecs::Entity> active_strip(ecs::World& world);

@@ -14,14 +14,14 @@ namespace {
 
 using ecs::Entity;
 
-struct StripChoice {
+struct ConfiguredStrip {
     core::LayoutMode mode = core::LayoutMode::Strip;
     bool vertical = false;
     bool enabled = false;
 };
 
 // A strip without a display: the scrolling layout, horizontal, on a display the engine leaves alone.
-StripChoice choice_for(const ecs::World& world, const core::Config& config, Entity parent,
+ConfiguredStrip configured_strip(const ecs::World& world, const core::Config& config, Entity parent,
                        const model::LayoutStrip& strip) {
     const model::Display* display = world.get<model::Display>(parent);
     if (display == nullptr) return {};
@@ -30,7 +30,7 @@ StripChoice choice_for(const ecs::World& world, const core::Config& config, Enti
             config.display_enabled(display->id)};
 }
 
-void turn_windows(ecs::World& world, const std::vector<Entity>& windows, bool to_vertical) {
+void turn_window_sizes(ecs::World& world, const std::vector<Entity>& windows, bool to_vertical) {
     for (Entity window : windows) {
         const model::Bounds* bounds = world.get<model::Bounds>(window);
         if (bounds == nullptr) continue;
@@ -48,10 +48,10 @@ void turn_windows(ecs::World& world, const std::vector<Entity>& windows, bool to
     }
 }
 
-void sync_strip(ecs::World& world, const core::Config& config, Entity strip_entity, Entity parent) {
+void sync_one_strip(ecs::World& world, const core::Config& config, Entity strip_entity, Entity parent) {
     const model::LayoutStrip* strip = world.get<model::LayoutStrip>(strip_entity);
     if (strip == nullptr) return;
-    const StripChoice choice = choice_for(world, config, parent, *strip);
+    const ConfiguredStrip choice = configured_strip(world, config, parent, *strip);
     const std::vector<Entity> windows = strip->all_windows();
 
     if (strip->layout_mode != choice.mode) world.get_mut<model::LayoutStrip>(strip_entity)->layout_mode = choice.mode;
@@ -66,7 +66,7 @@ void sync_strip(ecs::World& world, const core::Config& config, Entity strip_enti
     }
 
     if (choice.vertical == world.has<model::VerticalStrip>(strip_entity)) return;
-    if (!world.has<model::FixedProjection>(strip_entity)) turn_windows(world, windows, choice.vertical);
+    if (!world.has<model::FixedProjection>(strip_entity)) turn_window_sizes(world, windows, choice.vertical);
     if (choice.vertical) {
         world.insert(strip_entity, model::VerticalStrip{});
     } else {
@@ -95,7 +95,7 @@ void SyncStripsWithConfig::operator()(ecs::World& world) {
         for (auto [strip, parent] : ChangedStrips(world, ChangedStrips::resolve(world), since, world.change_tick()))
             selected.emplace_back(strip, parent.parent);
     }
-    for (const auto& [strip, parent] : selected) sync_strip(world, config, strip, parent);
+    for (const auto& [strip, parent] : selected) sync_one_strip(world, config, strip, parent);
     // What this run changed is no change for the next.
     last_run = world.change_tick();
 }

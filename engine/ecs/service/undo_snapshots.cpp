@@ -17,17 +17,17 @@ namespace {
 using ecs::Entity;
 using model::Unmanaged;
 
-bool minimised_or_hidden(const ecs::World& world, Entity window) {
+bool is_minimised_or_hidden(const ecs::World& world, Entity window) {
     const Unmanaged* unmanaged = world.get<Unmanaged>(window);
     return unmanaged && (unmanaged->reason == Unmanaged::Minimized || unmanaged->reason == Unmanaged::Hidden);
 }
 
 // A window an undo leaves where it is: gone, set aside for full screen, minimised or hidden.
-bool left_out_of_undo(const ecs::World& world, Entity window) {
-    return !world.is_alive(window) || world.has<model::FullscreenExclusion>(window) || minimised_or_hidden(world, window);
+bool undo_leaves_alone(const ecs::World& world, Entity window) {
+    return !world.is_alive(window) || world.has<model::FullscreenExclusion>(window) || is_minimised_or_hidden(world, window);
 }
 
-void restore_window(ecs::World& world, const WindowSnapshot& saved) {
+void restore_window_snapshot(ecs::World& world, const WindowSnapshot& saved) {
     const Entity w = saved.window;
     if (saved.floating) {
         const Unmanaged* unmanaged = world.get<Unmanaged>(w);
@@ -80,7 +80,7 @@ void keep_each_window_in_one_strip(ecs::World& world, const std::vector<Entity>&
     }
 }
 
-bool requests_snapshot(const types::Operation& operation) {
+bool operation_wants_snapshot(const types::Operation& operation) {
     using Op = types::Operation;
     return operation.is<Op::Swap>() || operation.is<Op::Center>() || operation.is<Op::Resize>() ||
            operation.is<Op::ResizeVertical>() || operation.is<Op::SetWidth>() || operation.is<Op::FullWidth>() ||
@@ -89,7 +89,7 @@ bool requests_snapshot(const types::Operation& operation) {
            operation.is<Op::ToggleTabbedDisplay>();
 }
 
-bool changes_row(const types::Operation& operation) {
+bool operation_changes_row(const types::Operation& operation) {
     using Op = types::Operation;
     return operation.is<Op::Virtual>() || operation.is<Op::VirtualNumber>() || operation.is<Op::VirtualAdd>() ||
            operation.is<Op::VirtualMove>() || operation.is<Op::VirtualMoveNumber>();
@@ -136,12 +136,12 @@ korvix::Status undo_last(ecs::World& world) {
     // Windows first: floating or tiled again moves them between strips, which
     // the strips put back next then settle.
     for (const WindowSnapshot& saved : snapshot->windows)
-        if (!left_out_of_undo(world, saved.window)) restore_window(world, saved);
+        if (!undo_leaves_alone(world, saved.window)) restore_window_snapshot(world, saved);
 
     std::vector<Entity> restored;
     for (StripSnapshot& saved : snapshot->strips) {
         for (Entity window : saved.layout.all_windows())
-            if (left_out_of_undo(world, window) || !world.has<model::Window>(window)) saved.layout.remove_window(window);
+            if (undo_leaves_alone(world, window) || !world.has<model::Window>(window)) saved.layout.remove_window(window);
         if (!world.is_alive(saved.strip)) continue;
         world.insert(saved.strip, std::move(saved.layout), model::Position{saved.position.x, saved.position.y});
         restored.push_back(saved.strip);
@@ -160,8 +160,8 @@ void SnapshotBeforeCommands::operator()(ecs::World& world) {
             const auto* command = event.get_if<platform::events::Command>();
             const types::Operation* operation = command ? command->command.window_operation() : nullptr;
             if (operation == nullptr) continue;
-            snapshot = snapshot || requests_snapshot(*operation);
-            clear = clear || changes_row(*operation);
+            snapshot = snapshot || operation_wants_snapshot(*operation);
+            clear = clear || operation_changes_row(*operation);
         }
     }
     for (const model::LayoutStrip& strip :
