@@ -53,6 +53,26 @@ korvix::json::Object status_document(int windows, int serial = 0) {
     return root;
 }
 
+// One client exchange: connect, send the line, read the reply to the end.
+std::string exchange(const sockaddr_un& address, const std::string& line) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    (void)formats::send_all(fd, line);
+    std::string reply;
+    char buffer[64 * 1024];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return reply;
+}
+
+sockaddr_un address_of(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
 void BM_StatusRoundTrip(benchmark::State& state) {
     char pattern[] = "/tmp/korvix-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
@@ -76,19 +96,10 @@ void BM_StatusRoundTrip(benchmark::State& state) {
         }
     });
     const std::string line = formats::request_line(formats::Request{1, "bench", "status", korvix::json::Object{}});
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const sockaddr_un address = address_of(path);
     std::size_t reply_bytes = 0;
     for (auto _ : state) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        (void)formats::send_all(fd, line);
-        std::string reply;
-        char buffer[64 * 1024];
-        ssize_t got = 0;
-        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(got));
-        ::close(fd);
+        const std::string reply = exchange(address, line);
         reply_bytes = reply.size();
         benchmark::DoNotOptimize(reply);
     }
@@ -107,11 +118,9 @@ void BM_BareSocketEcho(benchmark::State& state) {
     char pattern[] = "/tmp/korvix-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
     const std::filesystem::path path = folder / "echo.sock";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const sockaddr_un address = address_of(path);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::listen(listener, 16);
     const std::string reply = formats::response_text(formats::Response::success(
                                   "bench", service::status_with_revision(status_document(static_cast<int>(state.range(0))), 1))) +
@@ -129,23 +138,9 @@ void BM_BareSocketEcho(benchmark::State& state) {
         }
     });
     const std::string line = formats::request_line(formats::Request{1, "bench", "status", korvix::json::Object{}});
-    for (auto _ : state) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        (void)formats::send_all(fd, line);
-        std::string answer;
-        char buffer[64 * 1024];
-        ssize_t got = 0;
-        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
-        ::close(fd);
-        benchmark::DoNotOptimize(answer);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(exchange(address, line));
     running = false;
-    // Wake the accept with one last connection.
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    (void)formats::send_all(fd, "\n");
-    ::close(fd);
+    (void)exchange(address, "\n");  // the accept waits for one last connection
     server.join();
     ::close(listener);
     std::filesystem::remove_all(folder);
