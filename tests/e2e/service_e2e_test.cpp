@@ -180,6 +180,55 @@ TEST(ServiceEndToEnd, UndoAfterSetLayoutRestoresThePreviousLayout) {
     })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
 }
 
+// What `configure` set is what `export-config` hands back, and what a new
+// engine reads from the files the commit wrote.
+TEST(ServiceEndToEnd, ConfigureThenExportGivesTheSameConfiguration) {
+    EngineOnSim e;
+    const Value configured = e.request("configure", R"({"gap":31,"axis":"vertical","borderEnabled":false})");
+    ASSERT_EQ(member(configured, "ok"), Value(true)) << json::to_compact(configured);
+    const Value& config = member(member(configured, "state"), "config");
+    EXPECT_EQ(member(config, "gap"), Value(31));
+    EXPECT_EQ(member(config, "axis"), Value("vertical"));
+    EXPECT_EQ(member(config, "borderEnabled"), Value(false));
+
+    const Value exported = e.request("export-config");
+    ASSERT_EQ(member(exported, "ok"), Value(true)) << json::to_compact(exported);
+    EXPECT_EQ(member(member(exported, "state"), "config"), config);
+
+    ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
+    ASSERT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    e.start("second-engine");
+    EXPECT_EQ(member(e.state(), "config"), config);
+}
+
+// A profile saved by one engine is there for the next one to apply.
+TEST(ServiceEndToEnd, AProfileSavedBeforeARestartCanBeAppliedAfterIt) {
+    EngineOnSim e;
+    ASSERT_TRUE(e.ok("configure", R"({"gap":31})"));
+    const Value saved = e.request("save-profile", R"({"id":"mine","name":"Mine"})");
+    ASSERT_EQ(member(saved, "ok"), Value(true)) << json::to_compact(saved);
+    ASSERT_TRUE(e.ok("configure", R"({"gap":5})"));
+
+    ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
+    ASSERT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    e.start("second-engine");
+    const Value state = e.state();
+    EXPECT_EQ(member(member(state, "config"), "gap"), Value(5));
+    bool listed = false;
+    for (const Value& profile : member(state, "profiles").as_array())
+        if (member(profile, "id") == Value("mine")) {
+            listed = true;
+            EXPECT_EQ(member(profile, "name"), Value("Mine"));
+            EXPECT_EQ(member(profile, "gap"), Value(31));
+        }
+    EXPECT_TRUE(listed) << json::to_compact(member(state, "profiles"));
+
+    const Value applied = e.request("apply-profile", R"({"id":"mine"})");
+    ASSERT_EQ(member(applied, "ok"), Value(true)) << json::to_compact(applied);
+    EXPECT_EQ(member(member(member(applied, "state"), "config"), "gap"), Value(31));
+    EXPECT_EQ(member(member(applied, "state"), "activeProfile"), Value("mine"));
+}
+
 // Windows tiled, some of them scrolled off the display, then the engine is
 // killed without a chance to put anything back; the next engine, stopped
 // normally, puts every window back where it stood before the first one.
