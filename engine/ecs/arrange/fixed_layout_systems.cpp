@@ -6,7 +6,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"
-#include "engine/ecs/focus/focused_window.h"
+#include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/session/window_restore.h"

@@ -7,7 +7,7 @@
 
 #include "base/spdlog.h"
 #include "ecs/query.h"
-#include "engine/ecs/focus/focused_window.h"
+#include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/service/configuration_commit.h"

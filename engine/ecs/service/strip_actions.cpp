@@ -5,7 +5,7 @@
 
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
-#include "engine/ecs/focus/focused_window.h"
+#include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"

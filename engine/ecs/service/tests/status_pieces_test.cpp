@@ -8,6 +8,7 @@
 namespace korvix_engine::service {
 namespace {
 
+using ecs::Entity;
 using layout::LayoutStrip;
 using layout::StackEntry;
 using layout::StripColumn;
