@@ -98,7 +98,8 @@ struct EngineOnSim {
         eventually(
             [&] {
                 std::size_t grouped = 0;
-                if (const Value* groups = state().find("groups"); groups && groups->is_array())
+                const Value now = state();
+                if (const Value* groups = now.find("groups"); groups && groups->is_array())
                     for (const Value& group : groups->as_array()) grouped += group.find("windowIds")->as_array().size();
                 const Frames frames = desktop.frames();
                 const bool settled =
