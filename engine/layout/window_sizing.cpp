@@ -52,7 +52,7 @@ Point centred_strip_origin(const Rect& usable, std::int32_t length, core::Layout
     return {add_sat(usable.min.x, room / 2), usable.min.y};
 }
 
-AxisTurn preferred_after_axis_turn(const std::optional<PreferredDimensions>& had, Size bounds, bool to_vertical) {
+AxisTurn preferred_after_axis_turn(const std::optional<PreferredExtents>& had, Size bounds, bool to_vertical) {
     if (to_vertical) return {{bounds.width, had ? had->height : std::nullopt}, std::nullopt};
     if (had && had->width) return {{had->width, bounds.height}, had->width};
     return {{std::nullopt, bounds.height}, std::nullopt};

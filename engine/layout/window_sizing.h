@@ -43,10 +43,10 @@ Point centred_strip_origin(const Rect& usable, std::int32_t length, core::Layout
 // remembers its width while it is in a vertical strip (and its height in a
 // horizontal one), and takes the width it had back when it returns.
 struct AxisTurn {
-    PreferredDimensions preferred;
+    PreferredExtents preferred;
     std::optional<std::int32_t> width_back;  // the window's width to restore
     friend bool operator==(const AxisTurn&, const AxisTurn&) = default;
 };
-AxisTurn preferred_after_axis_turn(const std::optional<PreferredDimensions>& had, Size bounds, bool to_vertical);
+AxisTurn preferred_after_axis_turn(const std::optional<PreferredExtents>& had, Size bounds, bool to_vertical);
 
 }  // namespace korvix_engine::layout

@@ -393,7 +393,7 @@ korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& g
         captured.groups = std::move(kept);
         captured.owners = std::move(owners);
 
-        std::vector<ColumnExtent> items;
+        std::vector<ColumnWindows> items;
         if (strip.layout_mode == core::LayoutMode::Strip) {
             collect_column_windows(context.world, strip, *site.usable, strip.fixed->saved_bounds, items);
         } else {
@@ -404,7 +404,7 @@ korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& g
         }
         korvix::json::Array built;
         for (std::size_t n = 0; n < items.size(); ++n) {
-            const ColumnExtent& item = items[n];
+            const ColumnWindows& item = items[n];
             if (std::none_of(item.windows.begin(), item.windows.end(),
                              [&](Entity w) { return context.window_id(w).has_value(); }))
                 continue;

@@ -34,7 +34,7 @@ void turn_window_sizes(ecs::World& world, const std::vector<Entity>& windows, bo
     for (Entity window : windows) {
         const model::Bounds* bounds = world.get<model::Bounds>(window);
         if (bounds == nullptr) continue;
-        std::optional<layout::PreferredDimensions> had;
+        std::optional<layout::PreferredExtents> had;
         if (const auto* stored = world.get<model::PreferredDimensions>(window)) {
             had.emplace();
             if (stored->width > 0) had->width = stored->width;

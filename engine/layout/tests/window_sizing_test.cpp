@@ -78,17 +78,17 @@ namespace {
 TEST(WindowSizing, PreferredSizesAcrossAnAxisTurn) {
     struct Case {
         const char* name;
-        std::optional<PreferredDimensions> had;
+        std::optional<PreferredExtents> had;
         bool to_vertical;
         AxisTurn expected;
     };
     const Size bounds{640, 480};
     const Case cases[] = {
         {"to vertical, none", std::nullopt, true, {{640, std::nullopt}, std::nullopt}},
-        {"to vertical, a height kept", PreferredDimensions{100, 300}, true, {{640, 300}, std::nullopt}},
+        {"to vertical, a height kept", PreferredExtents{100, 300}, true, {{640, 300}, std::nullopt}},
         {"to horizontal, none", std::nullopt, false, {{std::nullopt, 480}, std::nullopt}},
-        {"to horizontal, the width back", PreferredDimensions{900, 300}, false, {{900, 480}, 900}},
-        {"to horizontal, no width", PreferredDimensions{std::nullopt, 300}, false, {{std::nullopt, 480}, std::nullopt}},
+        {"to horizontal, the width back", PreferredExtents{900, 300}, false, {{900, 480}, 900}},
+        {"to horizontal, no width", PreferredExtents{std::nullopt, 300}, false, {{std::nullopt, 480}, std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -200,11 +200,11 @@ TEST(ParkedFrames, EveryArrangedWindowIsRecordedAndUnclaimedRecordsOfLiveProcess
                                {11, {11, 100, 0, 0, 1, 1}}};
     RecordParkedFrames recorder;
     run(m, recorder);
-    auto recorded = parse_parked_frames(formats::read_file_bytes(file).value());
+    auto recorded = formats::parse_parked_frames(formats::read_file_bytes(file).value());
     ASSERT_TRUE(recorded);
     // A of the scrolling strip and E of a hidden row, not only fixed layouts;
     // 99 still to come back; 98's process is gone; A's own record wins over the old one.
-    EXPECT_EQ(*recorded, (std::vector<ParkedFrame>{{11, 100, 5, 6, 700, 500},
+    EXPECT_EQ(*recorded, (std::vector<formats::ParkedFrame>{{11, 100, 5, 6, 700, 500},
                                                    {15, 100, 7, 8, 300, 200},
                                                    {99, ::getpid(), 1, 2, 3, 4}}));
 }
