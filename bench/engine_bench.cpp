@@ -30,7 +30,7 @@
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/fake_windows.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "base/json/writer.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace {
 

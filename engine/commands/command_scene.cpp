@@ -8,7 +8,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/run_conditions.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::commands {
 

@@ -16,7 +16,7 @@
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 #include "engine/ecs/tests/engine_schedule.h"
 
 namespace korvix_engine::commands::testing {

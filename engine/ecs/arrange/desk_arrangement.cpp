@@ -12,7 +12,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 

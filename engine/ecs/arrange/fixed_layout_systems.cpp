@@ -11,7 +11,7 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/session/window_restore.h"
 #include "engine/layout/fixed_layout.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 

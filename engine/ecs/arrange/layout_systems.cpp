@@ -10,7 +10,7 @@
 #include "engine/layout/strip_geometry.h"
 #include "engine/layout/strip_positioning.h"
 #include "engine/manager/display.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 

@@ -11,7 +11,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/layout/vertical_layout.h"
 #include "engine/manager/display.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 

@@ -1,7 +1,7 @@
 #include "engine/ecs/focus/focus_observers.h"
 
 #include "base/spdlog.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::focus {
 

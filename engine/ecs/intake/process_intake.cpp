@@ -12,7 +12,7 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/manager/bruteforce_windows.h"
 #include "engine/manager/process_os.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::intake {
 

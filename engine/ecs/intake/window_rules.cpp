@@ -12,7 +12,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/manager/display.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::intake {
 

@@ -9,7 +9,7 @@
 #include "ecs/hierarchy.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/manager/window_os.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::intake {
 

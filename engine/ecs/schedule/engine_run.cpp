@@ -25,7 +25,7 @@
 #include "engine/formats/toml_renderer.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_gates.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 

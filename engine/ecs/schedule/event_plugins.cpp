@@ -39,7 +39,7 @@
 #include "engine/ecs/scroll/scroll_systems.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/ecs/model/triggered_events.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::schedule {
 

@@ -31,7 +31,7 @@
 #include "engine/ecs/service/strip_config_sync.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/intake/window_rules.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::schedule {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::schedule {
 

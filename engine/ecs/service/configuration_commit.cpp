@@ -20,7 +20,7 @@
 #include "engine/platform/input_gates.h"
 #include "engine/service/request_args.h"
 #include "engine/service/rule_changes.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

@@ -7,7 +7,7 @@
 #include "base/spdlog.h"
 #include "engine/ecs/session/window_restore.h"
 #include "engine/manager/window_frame.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

@@ -6,7 +6,7 @@
 #include "engine/ecs/session/window_restore.h"
 #include "engine/platform/event.h"
 #include "engine/platform/input_gates.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

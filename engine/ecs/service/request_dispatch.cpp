@@ -7,6 +7,7 @@
 
 #include "base/spdlog.h"
 #include "ecs/query.h"
+#include "engine/commands/target_check.h"
 #include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
@@ -23,7 +24,7 @@
 #include "engine/service/layout_settings.h"
 #include "engine/service/profile_operations.h"
 #include "engine/service/request_args.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 
@@ -257,6 +258,9 @@ korvix::Status dispatch_request(ecs::World& world, const formats::Request& reque
     auto operation = window_operation(action, args);
     if (!operation) return korvix::fail("Unknown action: " + action);
     if (!*operation) return korvix::fail(std::move(*operation).error());
+    // A command its handler would drop is refused here rather than answered ok.
+    if (const std::optional<Entity> window = focus::focused_window(world))
+        if (auto refusal = commands::target_refusal(world, *window, **operation)) return korvix::fail(std::move(*refusal));
     write_window_command(world, std::move(**operation));
     return {};
 }

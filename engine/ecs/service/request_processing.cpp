@@ -2,7 +2,7 @@
 
 #include "engine/ecs/service/request_dispatch.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

@@ -11,7 +11,7 @@
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/service/undo_snapshots.h"
 #include "engine/ecs/arrange/vertical_strip_system.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

@@ -16,7 +16,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/status_pieces.h"
 #include "engine/ecs/intake/window_placement.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

@@ -6,7 +6,7 @@
 #include "ecs/time.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/status_document.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

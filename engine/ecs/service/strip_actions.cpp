@@ -13,7 +13,7 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/service/undo_snapshots.h"
 #include "engine/layout/window_sizing.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

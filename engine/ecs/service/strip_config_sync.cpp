@@ -6,7 +6,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/layout/window_sizing.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

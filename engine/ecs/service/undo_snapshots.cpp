@@ -8,7 +8,7 @@
 #include "engine/ecs/service/configuration_commit.h"
 #include "engine/ecs/intake/window_rules.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 

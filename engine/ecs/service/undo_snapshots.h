@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "ecs/messages.h"
 #include "ecs/world.h"
-#include "engine/service/undo_history.h"
+#include "engine/ecs/service/undo_history.h"
 
 namespace korvix_engine::service {
 

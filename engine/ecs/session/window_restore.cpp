@@ -8,7 +8,7 @@
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/manager/display.h"
 #include "engine/manager/window_frame.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::session {
 

@@ -19,7 +19,7 @@
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

@@ -23,7 +23,7 @@
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/formats/parked_frames.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

@@ -10,7 +10,7 @@
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

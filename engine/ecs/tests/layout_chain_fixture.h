@@ -17,7 +17,7 @@
 #include "engine/ecs/arrange/layout_systems.h"
 #include "engine/ecs/arrange/reshuffle_systems.h"
 #include "engine/ecs/tests/model_fixture.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 

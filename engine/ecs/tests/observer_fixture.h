@@ -22,7 +22,7 @@
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/window_state/window_state_observers.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

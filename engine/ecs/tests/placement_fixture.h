@@ -27,7 +27,7 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/intake/window_rules.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

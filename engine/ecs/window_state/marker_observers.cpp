@@ -8,7 +8,7 @@
 #include "engine/layout/focus_geometry.h"
 #include "engine/manager/display.h"
 #include "engine/manager/screen_insets.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::window_state {
 

@@ -14,7 +14,7 @@
 #include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/manager/display.h"
 #include "engine/manager/window_os.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/arrange/vertical_strip_system.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/formats/tests/log_capture.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::focus::tests {
 

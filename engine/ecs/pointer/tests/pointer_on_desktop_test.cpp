@@ -6,7 +6,7 @@
 
 #include "engine/ecs/pointer/modifier_drag.h"
 #include "engine/ecs/pointer/tests/pointer_desktop.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "ecs/app.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/tests/engine_schedule.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::schedule {
 namespace {

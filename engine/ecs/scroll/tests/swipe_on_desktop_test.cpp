@@ -18,7 +18,7 @@
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 #include "sim/input_script.h"
 
 namespace korvix_engine::scroll {

@@ -12,7 +12,7 @@
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/formats/tests/scratch_folder.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
 namespace {

@@ -20,7 +20,7 @@
 #include "base/json/reader.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/platform/event.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {
 

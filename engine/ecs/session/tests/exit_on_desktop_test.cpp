@@ -14,7 +14,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/tests/engine_on_desktop.h"
 #include "engine/formats/parked_frames.h"
-#include "engine/service/service_state.h"
+#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::session {
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/formats/profiles_file.h"
 #include "engine/service/request_channel.h"
 #include "engine/service/status_monitor.h"
-#include "engine/service/undo_history.h"
+#include "engine/ecs/service/undo_history.h"
 
 namespace korvix_engine::service {
 
