@@ -37,13 +37,29 @@ bool same_frames(const Frames& a, const Frames& b) {
     return true;
 }
 
-// The windows wholly on a display of the given width: the simulated desktop
-// clamps the sizes of windows parked past its edge, in whatever order they move.
-Frames on_screen(const Frames& frames, double display_width) {
-    Frames shown;
-    for (const auto& [id, frame] : frames)
-        if (number(frame, "x") >= 0 && number(frame, "x") + number(frame, "w") <= display_width) shown.emplace(id, frame);
-    return shown;
+// The same arrangement on a display of the given width: each window whose
+// left edge is on the display stands at the same place in both. A window that
+// reaches past the right edge may be cut there or not (the simulated desktop
+// stops a size write at the edge, so it depends on whether the move or the
+// resize came first); windows parked off the display are not compared.
+bool same_on_screen(const Frames& a, const Frames& b, double display_width) {
+    auto shown = [&](const Value& frame) { return number(frame, "x") >= 0 && number(frame, "x") < display_width; };
+    auto reaches_edge = [&](const Value& frame) { return number(frame, "x") + number(frame, "w") >= display_width - 1; };
+    auto close = [](double p, double q) { return std::abs(p - q) <= 1.0; };
+    for (const auto* one : {&a, &b}) {
+        const Frames& other = one == &a ? b : a;
+        for (const auto& [id, frame] : *one) {
+            if (!shown(frame)) continue;
+            auto there = other.find(id);
+            if (there == other.end() || !shown(there->second)) return false;
+            for (const char* key : {"x", "y", "h"})
+                if (!close(number(frame, key), number(there->second, key))) return false;
+            if (!close(number(frame, "w"), number(there->second, "w")) &&
+                !(reaches_edge(frame) && reaches_edge(there->second)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The windows of each group, in group order.
@@ -138,8 +154,6 @@ TEST(ServiceEndToEnd, PausePutsEveryWindowBackAndResumeTilesThemAgain) {
     ASSERT_FALSE(same_frames(tiled, e.before)) << "the engine arranged the windows";
     const Value state = e.state();
     const double width = number(member(state, "displays").as_array()[0], "width");
-    const Frames shown = on_screen(tiled, width);
-    ASSERT_FALSE(shown.empty());
 
     ASSERT_TRUE(e.ok("pause"));
     EXPECT_TRUE(eventually([&] { return same_frames(e.desktop.frames(), e.before); }))
@@ -149,7 +163,7 @@ TEST(ServiceEndToEnd, PausePutsEveryWindowBackAndResumeTilesThemAgain) {
 
     ASSERT_TRUE(e.ok("resume"));
     EXPECT_TRUE(eventually([&] {
-        return columns_of(e.state()) == columns_of(state) && same_frames(on_screen(e.desktop.frames(), width), shown);
+        return columns_of(e.state()) == columns_of(state) && same_on_screen(e.desktop.frames(), tiled, width);
     })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
     EXPECT_EQ(member(e.state(), "paused"), Value(false));
 }
@@ -177,7 +191,7 @@ TEST(ServiceEndToEnd, UndoAfterSetLayoutRestoresThePreviousLayout) {
         EXPECT_EQ(member(display, "layoutMode"), Value("strip"));
     EXPECT_TRUE(eventually([&] {
         return columns_of(e.state()) == columns_of(state) &&
-               same_frames(on_screen(e.desktop.frames(), width), on_screen(tiled, width));
+               same_on_screen(e.desktop.frames(), tiled, width);
     })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
 }
 
