@@ -178,7 +178,10 @@ std::vector<Case> cases() {
         {Running, "stack", R"({"id":99})", "Window no longer exists", {}, 0},
         {Paused | Grid, "stack", R"({"id":"12"})", "Invalid window ID", {}, 0},
         {Running, "toggle-tabs", R"({"id":15})", "That window is on another display or workspace", {}, 0},
-        {Running, "stack", R"({"id":16})", "", {Operation::Stack{true}}, 0},
+        // A command its handler would drop is refused, not answered ok.
+        {Running, "stack", R"({"id":16})", "The window is not in the strip.", {}, 0},
+        {Running, "toggle-tabs", R"({"id":16})", "The window is not in the strip.", {}, 0},
+        {Running, "toggle-floating", R"({"id":16})", "", {Operation::Manage{}}, 0},
         {Paused | Grid, "stack", "{}", kScrollOnlyText, {}, 0},
         {FocusView, "cycle-width", "{}", kScrollOnlyText, {}, 0},
         // Names nobody knows.
