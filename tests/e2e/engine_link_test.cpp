@@ -80,10 +80,12 @@ TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
     ASSERT_TRUE(started->has_value());
     EXPECT_TRUE((*started)->running);
 
-    const link::StateResult status = linked.run(linked.service->request("status", {}, 2));
-    ASSERT_TRUE(status.ok()) << status.error().errorDescription();
-    const std::vector<std::int64_t> order = columnOrder(**status);
-    ASSERT_GE(order.size(), 2u);
+    // The first status can come before the engine has tiled the windows.
+    std::vector<std::int64_t> order;
+    ASSERT_TRUE(eventually([&] {
+        const link::StateResult status = linked.run(linked.service->request("status", {}, 2));
+        return status.ok() && status->has_value() && (order = columnOrder(**status)).size() >= 2u;
+    })) << linked.log();
 
     // The last column moves to the front.
     korvix::json::Object moveArgs;
@@ -93,7 +95,9 @@ TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
     ASSERT_TRUE(moved.ok()) << moved.error().errorDescription();
     EXPECT_TRUE(eventually([&] {
         const auto now = linked.run(linked.service->request("status", {}, 2));
-        return now.ok() && columnOrder(**now).front() == order.back();
+        if (!now.ok() || !now->has_value()) return false;
+        const std::vector<std::int64_t> columns = columnOrder(**now);
+        return !columns.empty() && columns.front() == order.back();
     }));
 
     // A configuration change the engine adopts and reports back.
@@ -103,7 +107,7 @@ TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
     ASSERT_TRUE(configured.ok()) << configured.error().errorDescription();
     EXPECT_TRUE(eventually([&] {
         const auto now = linked.run(linked.service->request("status", {}, 2));
-        return now.ok() && (*now)->config && (*now)->config->gap == 20;
+        return now.ok() && now->has_value() && (*now)->config && (*now)->config->gap == 20;
     }));
 
     // The engine is killed: the service hears of it, and a new start brings
@@ -116,7 +120,7 @@ TEST(EngineLink, StartCommandConfigureCrashRestartAndQuitOnTheDesktop) {
     EXPECT_NE(linked.service->child()->pid(), first);
     EXPECT_TRUE(eventually([&] {
         const auto now = linked.run(linked.service->request("status", {}, 2));
-        return now.ok() && columnOrder(**now).size() == order.size();
+        return now.ok() && now->has_value() && columnOrder(**now).size() == order.size();
     }));
 
     // Quitting puts every window back where it was before the engine came.

@@ -88,8 +88,9 @@ TEST(StoreOnTheDesktop, LaunchCommandConfigureCrashRestartAndQuit) {
 
     supervised.run([](store::AppStore& s) { return s.launch(); });
     ASSERT_TRUE(supervised.on([&] { return supervised.app->live().running(); })) << supervised.log();
-    const std::vector<std::int64_t> order = supervised.columnOrder();
-    ASSERT_GE(order.size(), 2u);
+    // The first status can come before the engine has tiled the windows.
+    std::vector<std::int64_t> order;
+    ASSERT_TRUE(eventually([&] { return (order = supervised.columnOrder()).size() >= 2u; })) << supervised.log();
 
     // The last column moves to the front; the monitor brings the new order.
     korvix::json::Object args;
