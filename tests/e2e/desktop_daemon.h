@@ -72,17 +72,19 @@ private:
     bool ready_ = false;
 };
 
-// Whether the engine's service answers "status" yet: without it the
-// application has nothing to link to. The answer is kept to say why not.
-inline bool engine_answers_status(std::string& answer) {
+// Whether the engine's service knows the action yet; the answer is kept to say why not.
+inline bool engine_knows_action(const std::string& action, std::string& answer) {
     DesktopDaemon probe;
     auto engine = probe.engine();
     if (!probe.engine_listening()) return false;
     answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", probe.engine_socket.string(), "--action",
-                         "status"},
+                         action},
                         probe.folder / "probe")
                  .out;
-    return answer.find("Unknown action: status") == std::string::npos;
+    return answer.find("Unknown action: " + action) == std::string::npos;
 }
+
+// Without "status" the application has nothing to link to.
+inline bool engine_answers_status(std::string& answer) { return engine_knows_action("status", answer); }
 
 }  // namespace korvix::e2e

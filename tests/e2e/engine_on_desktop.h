@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +21,16 @@
 namespace korvix::e2e {
 
 struct EngineOnDesktop {
-    // The data folder is "Korvix" beside the desktop; `displays` are the ids
-    // the engine's configuration is written for.
-    explicit EngineOnDesktop(const std::string& world = "default", std::vector<std::uint32_t> displays = {1})
+    using Displays = std::function<std::vector<std::uint32_t>()>;
+
+    // The data folder is "Korvix" beside the desktop; `displays` gives the ids
+    // of the displays connected when the engine's configuration is written.
+    explicit EngineOnDesktop(const std::string& world = "default",
+                             Displays displays = [] { return std::vector<std::uint32_t>{1}; })
         : desktop(world) {
         ::setenv("KORVIX_SIM_SOCKET", desktop.socket.c_str(), 1);
         auto platform = std::make_shared<korvix_app::engine_link::SystemEnginePlatform>(
-            korvix_app::engine_link::SystemEnginePlatform::ownProgram(), [displays] { return displays; });
+            korvix_app::engine_link::SystemEnginePlatform::ownProgram(), std::move(displays));
         service = korvix_app::engine_link::EngineService::make(executor, clock, platform,
                                                                {data, desktop.engine_socket, logFile,
                                                                 KORVIX_ENGINE_PROGRAM});

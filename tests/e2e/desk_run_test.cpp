@@ -1,0 +1,250 @@
+// Desks and profiles with the real engine on the korvix-sim desktop: three
+// applications on two displays captured into a profile's desk, quit, and
+// brought back by running the desk (opened in the background, matched and
+// laid out in one arrange-desk request); and a profile bound to a display set
+// applied when that set is connected.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/desks/workspace_desk_system.h"
+#include "app/core/ports/app_ports.h"
+#include "app/core/store/app_store.h"
+#include "app/core/testing/run_to_completion.h"
+#include "base/json/writer.h"
+#include "sim/wire/desktop_ports.h"
+#include "tests/e2e/engine_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+namespace store = korvix_app::store;
+namespace settings = korvix_app::settings;
+using korvix_engine::formats::testing::put_file;
+using korvix_engine::formats::testing::ScratchFolder;
+
+// Mail and Notes on the built-in display, Code on the external one.
+constexpr const char* kDeskWorld = R"({
+  "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37},
+               {"x": 1728, "y": 0, "width": 1920, "height": 1080, "menuBarHeight": 24}],
+  "apps": [
+    {"bundleId": "com.example.mail", "name": "Mail", "windows": [{"title": "Mail", "frame": [100, 100, 600, 400]}]},
+    {"bundleId": "com.example.notes", "name": "Notes", "windows": [{"title": "Notes", "frame": [300, 200, 600, 400]}]},
+    {"bundleId": "com.example.code", "name": "Code", "windows": [{"title": "Code", "frame": [1900, 100, 800, 600]}]}
+  ]})";
+
+const std::vector<std::string> kApps = {"com.example.mail", "com.example.notes", "com.example.code"};
+
+// The change notices the store shows; read on the store's thread.
+struct RecordedNotices final : store::ChangeNoticePresenting {
+    std::vector<korvix_app::notices::ChangeHUDEvent> shown;
+    void show(const korvix_app::notices::ChangeHUDEvent& event, const korvix_app::engine_link::EngineState*, bool,
+              korvix_app::runtime::WallTime) override {
+        shown.push_back(event);
+    }
+    void hide() override {}
+};
+
+std::string writtenWorld(const ScratchFolder& folder) {
+    put_file(folder / "world.json", kDeskWorld);
+    return (folder / "world.json").string();
+}
+
+// The store on the desktop's ports, with the engine it starts there.
+struct DeskOnDesktop {
+    ScratchFolder worlds;
+    EngineOnDesktop linked{writtenWorld(worlds), [this] { return onlineDisplays(); }};
+    DesktopDaemon& desktop = linked.desktop;
+    std::unique_ptr<korvix_app::ports::AppPorts> ports;
+    std::shared_ptr<RecordedNotices> notices = std::make_shared<RecordedNotices>();
+    std::shared_ptr<store::AppStore> app;
+
+    template <class F>
+    auto on(F f) {
+        return korvix_app::testing::runOn(linked.executor, std::move(f));
+    }
+    template <class F>
+    auto run(F operation) {
+        return korvix_app::testing::runToCompletion(linked.executor, operation(*app));
+    }
+
+    std::vector<std::uint32_t> onlineDisplays() {
+        if (!ports) return {};
+        auto online = ports->screens().onlineDisplayList();
+        return online.status == 0 ? online.displays : std::vector<std::uint32_t>{};
+    }
+
+    DeskOnDesktop() {
+        if (!desktop.ready()) return;
+        for (const auto& [id, name] : {std::pair{"com.example.mail", "Mail"}, std::pair{"com.example.notes", "Notes"},
+                                       std::pair{"com.example.code", "Code"}})
+            desktop.drive({"install-app", "--bundle-id", id, "--name", name});
+        auto opened = korvix::sim::open_app_desktop_ports();
+        if (!opened) return;
+        ports = std::move(*opened);
+
+        fs::create_directories(linked.data);
+        settings::PersistedSettings document;
+        document.onboarded = true;
+        std::ofstream(linked.data / "settings.json") << korvix::json::to_compact(document.encode());
+
+        store::AppEnvironment environment;
+        environment.executor = &linked.executor;
+        environment.clock = &linked.clock;
+        environment.engine = linked.service;
+        environment.isTrusted = [] { return true; };
+        environment.connectedDisplays = [this] { return onlineDisplays(); };
+        auto& screens = ports->screens();
+        environment.screens = [&screens] {
+            std::vector<store::ScreenSize> sizes;
+            for (const auto& screen : screens.screens()) sizes.push_back({screen.frame.width, screen.frame.height});
+            return sizes;
+        };
+        environment.engineLog = linked.logFile;
+        environment.controllers.changeHUD = [this] { return notices; };
+        environment.desk = korvix_app::desks::workspaceDeskSystem(ports->workspace(), ports->system(), {});
+        app = on([&] { return store::AppStore::make(linked.data, environment); });
+    }
+    ~DeskOnDesktop() {
+        if (!app) return;
+        run([](store::AppStore& s) { return s.shutdown(); });
+        on([this] {
+            app.reset();
+            return true;
+        });
+    }
+
+    // Managed windows of the engine's state, by application.
+    std::vector<std::string> managedApps() {
+        return on([this] {
+            std::vector<std::string> apps;
+            if (const auto& state = app->live().state())
+                for (const auto& window : state->windows) apps.push_back(window.bundleId);
+            return apps;
+        });
+    }
+    // The display of the column that holds the application's window, 0 when none does.
+    std::int64_t displayOf(const std::string& bundle) {
+        return on([&] {
+            const auto& state = app->live().state();
+            if (!state || !state->groups) return std::int64_t{0};
+            for (const auto& window : state->windows) {
+                if (window.bundleId != bundle) continue;
+                for (const auto& group : *state->groups)
+                    for (std::int64_t id : group.windowIds)
+                        if (id == window.id) return group.displayId;
+            }
+            return std::int64_t{0};
+        });
+    }
+    bool running(const std::string& bundle) {
+        for (const auto& application : ports->workspace().runningApplicationsWithBundleIdentifier(bundle))
+            if (!application.terminated) return true;
+        return false;
+    }
+    std::string log() const { return linked.log(); }
+};
+
+TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInItsSlots) {
+    // Without the engine laying desks out there is nothing to run a desk with.
+    if (std::string answer; !engine_knows_action("arrange-desk", answer)) GTEST_SKIP() << answer;
+    DeskOnDesktop d;
+    ASSERT_TRUE(d.desktop.ready()) << d.desktop.daemon_errors();
+    ASSERT_TRUE(d.app) << "the application's ports did not open";
+
+    d.run([](store::AppStore& s) { return s.launch(); });
+    ASSERT_TRUE(eventually([&] {
+        return d.displayOf("com.example.mail") == 1 && d.displayOf("com.example.notes") == 1 &&
+               d.displayOf("com.example.code") == 2;
+    }, 20s)) << d.log();
+
+    // Captured into a profile, with its applications to open.
+    const auto profileID = d.on([&] {
+        auto profile = settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Work",
+                                                     d.app->settings().configuration.portable());
+        d.app->updateSettings([&](settings::PersistedSettings& s) { s.profiles.push_back(profile); });
+        d.app->beginDeskCapture(profile.id);
+        d.app->confirmDeskCapture(true);
+        return profile.id;
+    });
+    const auto desk = d.on([&] {
+        for (const auto& p : d.app->settings().profiles)
+            if (p.id == profileID) return p.desk;
+        return std::optional<korvix_app::desks::WorkDesk>();
+    });
+    ASSERT_TRUE(desk);
+    ASSERT_EQ(desk->displays.size(), 2u);
+    EXPECT_EQ(desk->slotCount(), 3);
+
+    // The applications quit; the engine lets their windows go.
+    for (const auto& bundle : kApps)
+        for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(bundle))
+            d.ports->workspace().terminate(application.pid);
+    ASSERT_TRUE(eventually([&] { return d.managedApps().empty(); }, 20s)) << d.log();
+
+    // Applied from the Profiles pane: opening the applications is asked once, then the desk runs.
+    d.on([&] {
+        for (const auto& p : d.app->settings().profiles)
+            if (p.id == profileID) d.app->applyProfile(p, true);
+        return true;
+    });
+    ASSERT_TRUE(eventually([&] { return d.on([&] { return d.app->deskConfirmation().has_value(); }); }));
+    d.on([&] {
+        d.app->confirmDeskApply();
+        return true;
+    });
+    EXPECT_TRUE(eventually([&] {
+        return d.displayOf("com.example.mail") == 1 && d.displayOf("com.example.notes") == 1 &&
+               d.displayOf("com.example.code") == 2;
+    }, 30s)) << d.log();
+    for (const auto& bundle : kApps) EXPECT_TRUE(d.running(bundle)) << bundle;
+    // Every slot found its window and one arrangement placed them.
+    EXPECT_TRUE(eventually([&] {
+        return d.on([&] {
+            for (const auto& event : d.notices->shown)
+                if (event.kind == korvix_app::notices::ChangeHUDEvent::Kind{korvix_app::notices::ChangeHUDEvent::Desk{3, 3, {}}})
+                    return !d.app->deskProgress().has_value();
+            return false;
+        });
+    }, 30s)) << d.log();
+}
+
+TEST(DeskOnTheDesktop, AProfileBoundToADisplaySetIsAppliedWhenThatSetIsConnected) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DeskOnDesktop d;
+    ASSERT_TRUE(d.desktop.ready()) << d.desktop.daemon_errors();
+    ASSERT_TRUE(d.app) << "the application's ports did not open";
+    d.run([](store::AppStore& s) { return s.launch(); });
+    ASSERT_TRUE(d.on([&] { return d.app->live().running(); })) << d.log();
+
+    // "Docked" is bound to the built-in display alone.
+    d.on([&] {
+        auto configuration = d.app->settings().configuration.portable();
+        configuration.gap = 20;
+        auto profile = settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Docked", configuration);
+        profile.arrangement = "1:1728x1117";
+        d.app->updateSettings([&](settings::PersistedSettings& s) { s.profiles.push_back(profile); });
+        return true;
+    });
+    ASSERT_EQ(d.desktop.drive({"remove-display", "2"}).status, 0);
+    // The application hears of it as the system tells it.
+    d.on([&] {
+        d.app->screensChanged();
+        return true;
+    });
+    EXPECT_TRUE(eventually([&] {
+        return d.on([&] {
+            const auto& state = d.app->live().state();
+            return state && state->config && state->config->gap == 20 &&
+                   d.app->notice() == std::optional<std::string>("Displays changed. Applied the Docked profile.");
+        });
+    }, 20s)) << d.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
