@@ -21,7 +21,7 @@ EngineState::Group group(std::string id, std::vector<std::int64_t> windows, Engi
     return g;
 }
 
-EngineState::ManagedWindow window(std::int64_t id, bool focused = false) {
+EngineState::ManagedWindow stripWindow(std::int64_t id, bool focused = false) {
     EngineState::ManagedWindow w;
     w.id = id;
     w.appName = "App " + std::to_string(id);
@@ -45,7 +45,7 @@ EngineState::Display display(std::int64_t id, double x, double width, double hei
 EngineState threeColumns() {
     EngineState s;
     s.running = true;
-    s.windows = {window(1), window(2, true), window(3), window(4)};
+    s.windows = {stripWindow(1), stripWindow(2, true), stripWindow(3), stripWindow(4)};
     s.displays = {display(1, 0, 1440, 900)};
     s.groups = std::vector<EngineState::Group>{
         group("a", {1}, {-200, 0, 600, 900}),
@@ -89,7 +89,7 @@ TEST(StripModel, GivesNoModelWithoutSomethingToDraw) {
     EXPECT_FALSE(StripModel::make(&hidden, 8));
 
     EngineState unknownWindows = threeColumns();
-    unknownWindows.windows = {window(99)};
+    unknownWindows.windows = {stripWindow(99)};
     EXPECT_FALSE(StripModel::make(&unknownWindows, 8));
 
     // A group whose windows the state does not list is left out; the others stay.
@@ -104,8 +104,8 @@ TEST(StripModel, GivesNoModelWithoutSomethingToDraw) {
 TEST(StripModel, FollowsTheDisplayOfTheFirstFocusedVisibleGroup) {
     EngineState s = threeColumns();
     s.displays.push_back(display(2, 1440, 1920, 1080));
-    s.windows.push_back(window(5));
-    s.windows.push_back(window(6));
+    s.windows.push_back(stripWindow(5));
+    s.windows.push_back(stripWindow(6));
     auto& groups = *s.groups;
     groups[0].visible = false;
     groups.insert(groups.begin(), group("other", {5}, {1500, 0, 900, 1080}, 2, true));
@@ -147,7 +147,7 @@ TEST(StripModel, FixedLayoutsAndLayoutFocusGiveSpatialFrames) {
     EXPECT_TRUE(model->columns[0].spatialFrame);
 
     // Layout Focus on a window only another display's group lists changes nothing.
-    focus.windows.push_back(window(7));
+    focus.windows.push_back(stripWindow(7));
     focus.groups->push_back(group("far", {7}, {2000, 0, 500, 900}, 2));
     focus.focusWindowId = 7;
     model = StripModel::make(&focus, 8);
@@ -158,7 +158,7 @@ TEST(StripModel, FixedLayoutsAndLayoutFocusGiveSpatialFrames) {
 
 TEST(StripModel, VerticalStripsMeasureAlongY) {
     EngineState s;
-    s.windows = {window(1, true), window(2)};
+    s.windows = {stripWindow(1, true), stripWindow(2)};
     s.displays = {display(1, 0, 1000, 1600)};
     s.displays[0].y = 50;
     s.groups = std::vector<EngineState::Group>{group("a", {1}, {0, 60, 1000, 700}, 1, true),
