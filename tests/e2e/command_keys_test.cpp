@@ -193,5 +193,55 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     }
 }
 
+// Rows and pause: ctrl+alt+cmd+N shows row N of the display; ctrl+alt+q puts
+// every window back where it stood before the engine came, and again tiles them.
+TEST(CommandKeys, WorkspaceAndPauseChordsChangeWhatTheDisplayShows) {
+    korvix_engine::formats::testing::ScratchFolder worlds;
+    korvix_engine::formats::testing::put_file(worlds / "four.json", kKeyWorld);
+    DesktopDaemon desktop((worlds / "four.json").string());
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    const KeySeen untouched = key_look(desktop);
+    auto engine = desktop.engine();
+    ASSERT_TRUE(desktop.engine_listening()) << engine->err();
+    auto tiled = [](std::size_t columns) {
+        return [columns](const KeySeen& s) {
+            if (s.order().size() != columns) return false;
+            for (std::uint64_t id : s.order())
+                if (s.frames.at(id).h < 1000) return false;
+            return true;
+        };
+    };
+    ASSERT_TRUE(eventually([&] { const KeySeen s = key_look(desktop); return tiled(4)(s) && s.focused != 0; }))
+        << engine->err();
+
+    struct RowStep {
+        const char* chord;
+        const char* expected;
+        std::function<bool(const KeySeen&)> holds;
+    };
+    const std::vector<RowStep> steps = {
+        {"ctrl+alt+cmd+2", "an empty row: no window left on the display",
+         [](const KeySeen& s) { return s.order().empty(); }},
+        {"ctrl+alt+cmd+1", "the first row again, all four columns", tiled(4)},
+        {"ctrl+alt+q", "paused: every window where it stood before the engine came",
+         [&](const KeySeen& s) {
+             if (s.frames.size() != untouched.frames.size()) return false;
+             for (const auto& [id, frame] : untouched.frames) {
+                 auto now = s.frames.find(id);
+                 if (now == s.frames.end() || !key_near(now->second.x, frame.x) || !key_near(now->second.y, frame.y) ||
+                     !key_near(now->second.w, frame.w) || !key_near(now->second.h, frame.h))
+                     return false;
+             }
+             return true;
+         }},
+        {"ctrl+alt+q", "resumed: tiled again", tiled(4)},
+    };
+    for (const RowStep& step : steps) {
+        ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
+        EXPECT_TRUE(eventually([&] { return step.holds(key_look(desktop)); }, 5s))
+            << step.chord << ": " << step.expected << "\n" << desktop.drive({"windows"}).out;
+    }
+}
+
 }  // namespace
 }  // namespace korvix::e2e
