@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
+#include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
@@ -30,6 +32,11 @@
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/fake_windows.h"
 #include "engine/platform/event.h"
+#include "engine/platform/keybinding_lookup.h"
+#include "engine/core/config.h"
+#include "engine/core/keyboard_layout.h"
+#include "engine/formats/config_toml_reader.h"
+#include "engine/formats/toml_renderer.h"
 #include "engine/ecs/service/service_state.h"
 
 namespace {
@@ -57,7 +64,7 @@ struct IdleEngine {
         app.insert_resource(StatusChangeTracker{});
         // A window server that answers at once, so the systems that ask it run as they do for real.
         app.insert_resource(WindowManager{std::make_unique<korvix_engine::testing::FakeWindowManager>()});
-        populate(app.world(), windows);
+        first_window = populate(app.world(), windows);
         // Settle: the first frames see everything as new.
         for (int i = 0; i < 3; ++i) frame(std::chrono::milliseconds(501));
     }
@@ -71,10 +78,14 @@ struct IdleEngine {
         return n;
     }
 
-    static void populate(ecs::World& world, int windows) {
+    // The facts of the first (focused) window.
+    std::shared_ptr<WindowFacts> first_window;
+
+    static std::shared_ptr<WindowFacts> populate(ecs::World& world, int windows) {
         const Entity displays[2] = {world.spawn(Display{1, {{0, 0}, {1728, 1117}}, 37}, ActiveDisplayMarker{}),
                                     world.spawn(Display{2, {{1728, 0}, {3648, 1080}}, 25})};
         Entity application{};
+        std::shared_ptr<WindowFacts> first;
         LayoutStrip strip;
         std::uint64_t space = 1;
         auto flush_strip = [&] {
@@ -98,11 +109,15 @@ struct IdleEngine {
             facts->actual = facts->frame;
             Entity window = world.spawn(Position{i * 10, 40}, Bounds{800, 960}, WidthRatio{0.5}, LayoutPosition{},
                                         Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{application});
-            if (i == 0) world.insert(window, FocusedMarker{});
+            if (i == 0) {
+                world.insert(window, FocusedMarker{});
+                first = facts;
+            }
             strip.columns.push_back(layout::StripColumn::single(window));
             if (strip.columns.size() == kColumnsPerStrip) flush_strip();
         }
         flush_strip();
+        return first;
     }
 };
 
@@ -141,6 +156,62 @@ void BM_SessionSaveFrame(benchmark::State& state) {
     state.counters["windows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SessionSaveFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One cycle-width key press, from the key event to the focused window's new
+// size sent to the window: the press looked up in the default bindings, the
+// command written as the key handler writes it, and frames run until the
+// window has been resized (the default motion lands in one frame).
+void BM_CycleWidthCommand(benchmark::State& state) {
+    IdleEngine engine(static_cast<int>(state.range(0)));
+    // The default shortcuts as the engine reads them from the configuration it is given.
+    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
+    const auto toml = formats::render_upstream_config(core::Config::default_config(), us);
+    if (!toml) {
+        state.SkipWithError("the default configuration does not render");
+        return;
+    }
+    const auto read = formats::parse_config_toml(*toml, us);
+    if (!read) {
+        state.SkipWithError("the default configuration does not read");
+        return;
+    }
+    const config::InnerConfig& defaults = *read;
+    engine.app.world().insert_resource(config::Config(defaults));
+    // Each display shows the Space of its first strip, whose windows the window server lists.
+    ecs::World& world = engine.app.world();
+    auto* server = dynamic_cast<korvix_engine::testing::FakeWindowManager*>(world.resource<WindowManager>()->api.get());
+    for (auto [strip, parent] : ecs::Query<LayoutStrip, ecs::ChildOf>(world)) {
+        std::vector<platform::macos::WindowId>& listed = server->spaces[strip.id];
+        for (Entity window : strip.all_windows()) listed.push_back((*world.get<Window>(window))->id());
+        server->shown_spaces.try_emplace(world.get<Display>(parent.parent)->id, strip.id);
+    }
+    engine.frame();
+    const auto cycle = std::find_if(defaults.bindings.begin(), defaults.bindings.end(), [](const auto& entry) {
+        return !entry.second.chords.empty() && entry.second.chords.front().command ==
+                                                     types::Command(types::Command::Window{types::Operation::Resize{
+                                                         types::ResizeDirection::Cycle}});
+    });
+    if (cycle == defaults.bindings.end()) {
+        state.SkipWithError("no default binding cycles the width");
+        return;
+    }
+    const config::Keybinding press = cycle->second.chords.front();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const auto command = platform::find_bound_command(defaults.bindings, press.code, press.modifiers);
+        engine.app.world().write_message(platform::Event(platform::events::Command{*command}));
+        const std::size_t sent = engine.first_window->repositions.size();
+        for (int i = 0; i < 100 && engine.first_window->repositions.size() == sent; ++i, ++frames)
+            engine.frame(std::chrono::milliseconds(16));
+        if (engine.first_window->repositions.size() == sent) {
+            state.SkipWithError("the focused window was not resized");
+            return;
+        }
+    }
+    state.counters["windows"] = static_cast<double>(state.range(0));
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CycleWidthCommand)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The ECS framework alone: as many no-op systems in the same phases, no entities.
 void BM_BareFrame(benchmark::State& state) {
@@ -203,6 +274,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("cycle-width command, 1000 windows over 10", "BM_CycleWidthCommand/1000", "BM_CycleWidthCommand/10");
     reporter.print_ratio("idle frame, 1000 windows over 10", "BM_IdleFrame/1000", "BM_IdleFrame/10");
     reporter.print_ratio("idle frame at 1000 windows over the bare frame", "BM_IdleFrame/1000", "BM_BareFrame");
     reporter.print_ratio("idle second, 1000 windows over 10", "BM_IdleSecond/1000", "BM_IdleSecond/10");
