@@ -15,7 +15,9 @@
 #include "app/core/identity/app_identity.h"
 #include "app/core/places/user_places.h"
 #include "app/core/single_instance/instance_lock.h"
+#include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
+#include "app/ui/scripting/script_service.h"
 #include "app/ui/single_instance/hand_off.h"
 #include "app/ui/theme/theme.h"
 #include "sim/wire/desktop_ports.h"
@@ -117,6 +119,10 @@ int run(int argc, char** argv) {
     });
 
     appDelegate.applicationDidFinishLaunching();
+    // Scripts reach the running copy on the session bus; without one, only links do.
+    scripting::ScriptService scripts(appDelegate.store().weak_from_this());
+    if (auto published = scripts.publish(QDBusConnection::sessionBus()); !published)
+        std::fprintf(stderr, "Korvix: script commands are off: %s\n", published.error().message.c_str());
     for (const std::string& link : links) appDelegate.handle(link);
     return application.exec();
 }
