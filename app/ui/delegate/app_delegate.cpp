@@ -21,6 +21,7 @@
 #include "app/ui/delegate/port_notifications.h"
 #include "app/ui/dialogs/save_panel.h"
 #include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/overlays/cheat_sheet_window.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/runtime/qt_executor.h"
@@ -106,6 +107,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         return background_.run<core::store::WindowTitles>(
             [titles, windows = std::move(windows)] { return titles->readTitles(windows); });
     };
+    environment.controllers.cheatSheet = [] { return std::make_shared<overlays::CheatSheetWindow>(); };
     environment.terminate = [this] { requestQuit(); };
     environment.engineLog = places.engineLog;
 

@@ -8,20 +8,18 @@ namespace korvix_app::strip {
 namespace {
 
 using engine_link::EngineState;
-using engine_link::testing::column;
-using engine_link::testing::running;
-using engine_link::testing::window;
+namespace built = engine_link::testing;
 
 // Three columns a, b, c on display 1 and one column d on display 2; the
 // focused column is named, or found by its focused window.
-EngineState strip(std::string focusedColumn, std::int64_t focusedWindow = 0) {
+EngineState glyphStrip(std::string focusedColumn, std::int64_t focusedWindow = 0) {
     std::vector<EngineState::ManagedWindow> windows;
-    for (std::int64_t id = 1; id <= 4; ++id) windows.push_back(window(id, "App", "com.app", id == focusedWindow));
-    std::vector<EngineState::Group> groups{column("a", {1}, 0), column("b", {2}, 600), column("c", {3}, 1200),
-                                           column("d", {4}, 0)};
+    for (std::int64_t id = 1; id <= 4; ++id) windows.push_back(built::window(id, "App", "com.app", id == focusedWindow));
+    std::vector<EngineState::Group> groups{built::column("a", {1}, 0), built::column("b", {2}, 600), built::column("c", {3}, 1200),
+                                           built::column("d", {4}, 0)};
     groups[3].displayId = 2;
     for (auto& group : groups) group.focused = group.id == focusedColumn;
-    return running(std::move(windows), std::move(groups));
+    return built::running(std::move(windows), std::move(groups));
 }
 
 TEST(MenuBarGlyph, TheFocusedColumnsSideOfItsStrip) {
@@ -30,18 +28,18 @@ TEST(MenuBarGlyph, TheFocusedColumnsSideOfItsStrip) {
         EngineState state;
         int shift;
     };
-    EngineState otherWorkspace = strip("a");
+    EngineState otherWorkspace = glyphStrip("a");
     (*otherWorkspace.groups)[1].workspace = 2;
     (*otherWorkspace.groups)[2].workspace = 2;
     const Case cases[] = {
-        {"first", strip("a"), -1},
-        {"middle", strip("b"), 0},
-        {"last", strip("c"), 1},
-        {"found by its focused window", strip("", 3), 1},
-        {"alone on its display", strip("d"), 0},
-        {"nothing focused", strip(""), 0},
+        {"first", glyphStrip("a"), -1},
+        {"middle", glyphStrip("b"), 0},
+        {"last", glyphStrip("c"), 1},
+        {"found by its focused window", glyphStrip("", 3), 1},
+        {"alone on its display", glyphStrip("d"), 0},
+        {"nothing focused", glyphStrip(""), 0},
         {"the others on another workspace", otherWorkspace, 0},
-        {"no columns", running({}), 0},
+        {"no columns", built::running({}), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(MenuBarGlyph::shift(&c.state), c.shift) << c.name;
     EXPECT_EQ(MenuBarGlyph::shift(nullptr), 0);
