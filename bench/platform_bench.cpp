@@ -28,7 +28,7 @@ void BM_SendAndDrain(benchmark::State& state) {
         sender.waker()->clear_pending();
         for (std::int64_t i = 0; i < burst; ++i)
             benchmark::DoNotOptimize(sender.send(platform::events::MouseMoved{{double(i), 1}, {}}));
-        while (auto event = receiver.try_receive()) benchmark::DoNotOptimize(event);
+        while (auto event = receiver.try_receive().value) benchmark::DoNotOptimize(event);
     }
     state.SetItemsProcessed(state.iterations() * burst);
     state.counters["posts_per_burst"] = double(app.posts.load()) / double(state.iterations());

@@ -144,7 +144,7 @@ void AxObserverHandler::on_notification(macos::ObserverRef, const macos::AxEleme
         (void)context.events.send(events::WindowCreated{*element});
     } else if (const auto kind = resolver_kind(notification)) {
         // A closed resolver channel hands the element back; it is dropped here.
-        (void)context.resolver.send(platform::ResolverMessage{*element, *kind});
+        (void)context.resolver.try_send(platform::ResolverMessage{*element, *kind});
     } else {
         spdlog::error("unhandled application notification: {}", notification);
     }

@@ -14,7 +14,7 @@ bool EventLoopWaker::set_app(macos::RunLoopPort& app) {
 }
 
 EngineStatus EventSender::send(Event event) const {
-    if (tx_.send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
+    if (tx_.try_send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
     macos::RunLoopPort* app = waker_->app();
     if (!app) return {};
     if (waker_->mark_pending()) return {};
@@ -30,7 +30,7 @@ EngineStatus EventSender::send(Event event) const {
 }
 
 std::pair<EventSender, EventReceiver> event_channel() {
-    auto [tx, rx] = make_channel<Event>();
+    auto [tx, rx] = korvix::make_channel<Event>();
     return {EventSender(std::move(tx), std::make_shared<EventLoopWaker>()), std::move(rx)};
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/platform/channel.h"
+#include "base/channel.h"
 #include "engine/platform/engine_result.h"
 #include "engine/platform/event.h"
 #include "engine/platform/macos/run_loop_port.h"
@@ -39,7 +39,7 @@ private:
     std::atomic<macos::RunLoopPort*> app_{nullptr};
 };
 
-using EventReceiver = ChannelReceiver<Event>;
+using EventReceiver = korvix::Receiver<Event>;
 
 class EventSender {
 public:
@@ -51,10 +51,10 @@ public:
 
 private:
     friend std::pair<EventSender, EventReceiver> event_channel();
-    EventSender(ChannelSender<Event> tx, std::shared_ptr<EventLoopWaker> waker)
+    EventSender(korvix::Sender<Event> tx, std::shared_ptr<EventLoopWaker> waker)
         : tx_(std::move(tx)), waker_(std::move(waker)) {}
 
-    ChannelSender<Event> tx_;
+    korvix::Sender<Event> tx_;
     std::shared_ptr<EventLoopWaker> waker_;
 };
 

@@ -31,7 +31,7 @@ Event resolved_event(ResolverKind kind, WindowId window_id) {
 
 void run_window_id_resolver(ResolverReceiver receiver, EventSender sender,
                             macos::AccessibilityPort& ax) {
-    while (auto message = receiver.receive()) {
+    while (auto message = receiver.receive().value) {
         const auto resolved = ax.window_id(message->element);
         if (resolved.error != macos::ax_error::success || resolved.window_id == 0) {
             spdlog::debug("naming window for {}: {}", to_string(message->kind),

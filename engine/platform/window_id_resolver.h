@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/platform/channel.h"
+#include "base/channel.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/macos/accessibility_port.h"
 
@@ -21,8 +21,8 @@ struct ResolverMessage {
     ResolverKind kind = ResolverKind::Focused;
 };
 
-using ResolverSender = ChannelSender<ResolverMessage>;
-using ResolverReceiver = ChannelReceiver<ResolverMessage>;
+using ResolverSender = korvix::Sender<ResolverMessage>;
+using ResolverReceiver = korvix::Receiver<ResolverMessage>;
 
 // The event for a resolved window id.
 Event resolved_event(ResolverKind kind, WindowId window_id);

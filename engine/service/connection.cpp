@@ -84,7 +84,7 @@ Response answer_request(formats::Request request, const ConnectionContext& conte
     // The only reply sender travels with the request, so a main loop that drops
     // the request unanswered ends the wait below at once.
     if (auto unsent = context.requests.try_send(QueuedRequest{std::move(request), std::move(reply_sender)})) {
-        return refusal_of(id, unsent->reason == SendFailure::Full ? kChannelFull : kChannelDisconnected);
+        return refusal_of(id, unsent->reason == korvix::SendFailure::Full ? kChannelFull : kChannelDisconnected);
     }
     if (auto woken = context.wake(); !woken) return refusal_of(id, woken.error().display());
     auto answer = reply_receiver.receive_for(context.timeouts.engine_reply);

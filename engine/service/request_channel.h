@@ -2,39 +2,41 @@
 // How a socket request crosses from its connection thread into the main loop:
 // the request travels on the bounded request channel together with the sending
 // end of a reply channel made for it alone, with room for exactly one reply.
+// Both are the shared channel with a capacity: sending never waits, and a full
+// or abandoned channel hands the value back with the reason.
 
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "base/channel.h"
 #include "base/result.h"
 #include "engine/core/engine_error.h"
 #include "engine/formats/envelope.h"
-#include "engine/service/bounded_channel.h"
 
 namespace korvix_engine::service {
 
 // Requests waiting for the main loop; a connection never waits for room.
 inline constexpr std::size_t kRequestChannelCapacity = 32;
 
-using ReplySender = BoundedSender<formats::Response>;
-using ReplyReceiver = BoundedReceiver<formats::Response>;
+using ReplySender = korvix::Sender<formats::Response>;
+using ReplyReceiver = korvix::Receiver<formats::Response>;
 
 struct QueuedRequest {
     formats::Request request;
     ReplySender reply;
 };
 
-using RequestSender = BoundedSender<QueuedRequest>;
-using RequestReceiver = BoundedReceiver<QueuedRequest>;
+using RequestSender = korvix::Sender<QueuedRequest>;
+using RequestReceiver = korvix::Receiver<QueuedRequest>;
 
 // A reply channel for one request.
 inline std::pair<ReplySender, ReplyReceiver> make_reply_channel() {
-    return make_bounded_channel<formats::Response>(1);
+    return korvix::make_channel<formats::Response>(1);
 }
 
 inline std::pair<RequestSender, RequestReceiver> make_request_channel() {
-    return make_bounded_channel<QueuedRequest>(kRequestChannelCapacity);
+    return korvix::make_channel<QueuedRequest>(kRequestChannelCapacity);
 }
 
 // Sends one particular event to the main loop (the wake-up after a queued

@@ -71,7 +71,7 @@ void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> re
     std::optional<config::Config> initial;
     std::vector<std::unique_ptr<manager::ProcessApi>> gathered;
     for (;;) {
-        std::optional<platform::Event> event = channel.receive();
+        std::optional<platform::Event> event = channel.receive().value;
         if (!event) {
             spdlog::error("error reading initial processes: the event channel is closed");
             exits.write(ecs::AppExit::error());

@@ -39,7 +39,7 @@ korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
     if (auto bounded = manager::app::bound_ax_messaging_timeout(ax, system_wide); !bounded)
         return korvix::fail(std::move(bounded).error());
 
-    auto [resolver_tx, resolver_rx] = platform::make_channel<platform::ResolverMessage>();
+    auto [resolver_tx, resolver_rx] = korvix::make_channel<platform::ResolverMessage>();
     platform::spawn_window_id_resolver(std::move(resolver_rx), in.sender, ax).detach();
 
     PlatformServices services;

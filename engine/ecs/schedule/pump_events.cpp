@@ -10,7 +10,6 @@ namespace korvix_engine::schedule {
 namespace {
 
 using platform::Event;
-using platform::ReceiveStatus;
 
 // Waits in the run loop, then collects what is already queued. The engine's own
 // wake-up is swallowed; everything else goes to the application.
@@ -38,16 +37,11 @@ struct Drain {
 // The next event: what is queued, else whatever arrives within 1 ms (unless
 // `no_wait`). None when the channel ran dry; `closed` when every sender is gone.
 std::optional<Event> take_event(platform::EventReceiver& events, bool no_wait, bool& closed) {
-    ReceiveStatus status = ReceiveStatus::Empty;
-    if (auto event = events.try_receive(&status)) return event;
-    if (status == ReceiveStatus::Closed) {
-        closed = true;
-        return std::nullopt;
-    }
-    if (no_wait) return std::nullopt;
-    auto event = events.receive_for(kPumpEmptyChannelWait, &status);
-    if (!event && status == ReceiveStatus::Closed) closed = true;
-    return event;
+    korvix::Received<Event> taken = events.try_receive();
+    if (!taken.value && taken.failure == korvix::ReceiveFailure::Empty && !no_wait)
+        taken = events.receive_for(kPumpEmptyChannelWait);
+    if (!taken.value && taken.failure == korvix::ReceiveFailure::Disconnected) closed = true;
+    return std::move(taken.value);
 }
 
 Drain drain_channel(PumpIo& io) {

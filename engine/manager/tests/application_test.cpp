@@ -26,7 +26,7 @@ using platform::Event;
 class Applications : public platform::testing::SimDesktopTest {
 protected:
     Applications() {
-        auto [resolver, resolver_inbox] = platform::make_channel<platform::ResolverMessage>();
+        auto [resolver, resolver_inbox] = korvix::make_channel<platform::ResolverMessage>();
         resolver_thread = platform::spawn_window_id_resolver(std::move(resolver_inbox), sender, ports->accessibility());
         manager = std::make_unique<WindowManagerOS>(*ports, sender, std::move(resolver));
     }
@@ -56,11 +56,11 @@ protected:
         pump();
         std::vector<Event> taken;
         while (taken.size() < count) {
-            auto event = receiver.receive_for(5s);
+            auto event = receiver.receive_for(5s).value;
             if (!event) break;
             taken.push_back(std::move(*event));
         }
-        while (auto extra = receiver.receive_for(20ms)) taken.push_back(std::move(*extra));
+        while (auto extra = receiver.receive_for(20ms).value) taken.push_back(std::move(*extra));
         return taken;
     }
 

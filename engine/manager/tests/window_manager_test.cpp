@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class WindowManager : public platform::testing::SimDesktopTest {
 protected:
     WindowManager() {
-        auto [resolver, inbox] = platform::make_channel<platform::ResolverMessage>();
+        auto [resolver, inbox] = korvix::make_channel<platform::ResolverMessage>();
         resolver_inbox = std::make_unique<platform::ResolverReceiver>(std::move(inbox));
         manager = std::make_unique<WindowManagerOS>(*ports, sender, std::move(resolver));
         display = desktop->snapshot().displays.front();

@@ -36,14 +36,14 @@ protected:
     }
     // The next refresh, waiting generously: the watcher works on its own thread.
     std::optional<ConfigChange> next_refresh() {
-        auto event = receiver.receive_for(5s);
+        auto event = receiver.receive_for(5s).value;
         if (!event) return std::nullopt;
         const auto* refresh = event->get_if<events::ConfigRefresh>();
         if (!refresh) return std::nullopt;
         return refresh->change;
     }
     void drain() {
-        while (receiver.receive_for(200ms)) {}
+        while (receiver.receive_for(200ms).value) {}
     }
 
     fs::path folder;

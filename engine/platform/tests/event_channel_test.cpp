@@ -36,7 +36,7 @@ TEST(EventChannel, ABurstFromManyThreadsPostsOneWakeUpAndKeepsEachSendersOrder) 
     EXPECT_EQ(app.last_posted.subtype, 0x7061);
     std::vector<int> next(kThreads, 0);
     int received = 0;
-    while (auto event = receiver.try_receive()) {
+    while (auto event = receiver.try_receive().value) {
         const int id = event->get_if<events::WindowMoved>()->window_id;
         EXPECT_EQ(id % 1000, next[id / 1000]++);
         ++received;
@@ -57,7 +57,7 @@ TEST(EventChannel, BeforePlatformStartEventsWaitWithoutAWakeUp) {
     EXPECT_TRUE(sender.waker()->set_app(app));
     EXPECT_FALSE(sender.waker()->set_app(app));  // set once
     EXPECT_EQ(app.posts.load(), 0);
-    EXPECT_EQ(receiver.try_receive(), Event(events::ProcessesLoaded{}));
+    EXPECT_EQ(receiver.try_receive().value, Event(events::ProcessesLoaded{}));
 }
 
 TEST(EventChannel, AfterTheReceiverIsGoneSendingFailsWithoutAWakeUp) {
@@ -82,17 +82,17 @@ TEST(EventChannel, AWakeUpThatCannotBeMadeLeavesTheEventQueuedAndRearms) {
     app.refuse_to_make = false;
     EXPECT_TRUE(sender.send(events::ThemeChanged{}).ok());
     EXPECT_EQ(app.posts.load(), 1);
-    EXPECT_TRUE(receiver.try_receive().has_value());
+    EXPECT_TRUE(receiver.try_receive().value.has_value());
 }
 
 TEST(EventChannel, TheReceiverSeesTheChannelClosedOnceEverySenderIsGone) {
     auto [sender, receiver] = event_channel();
     ASSERT_TRUE(sender.send(events::KorvixWake{}).ok());
     { auto last = std::move(sender); }
-    ReceiveStatus status = ReceiveStatus::Empty;
-    EXPECT_EQ(receiver.try_receive(&status), Event(events::KorvixWake{}));
-    EXPECT_FALSE(receiver.receive_for(std::chrono::milliseconds(1), &status).has_value());
-    EXPECT_EQ(status, ReceiveStatus::Closed);
+    EXPECT_EQ(receiver.try_receive().value, Event(events::KorvixWake{}));
+    const korvix::Received<Event> after = receiver.receive_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(after.value.has_value());
+    EXPECT_EQ(after.failure, korvix::ReceiveFailure::Disconnected);
 }
 
 TEST(Event, DebugTextNamesTheVariantAndItsFields) {

@@ -194,11 +194,11 @@ TEST_F(Sources, TheResolverNamesWindowsInOrderAndEndsWithItsSenders) {
     const macos::AxElement second{macos::AxElement::Kind::Window, pid, desktop->window(windows[1].id)->element_id};
     take_events();
 
-    auto [resolver, inbox] = make_channel<ResolverMessage>();
+    auto [resolver, inbox] = korvix::make_channel<ResolverMessage>();
     std::thread thread = spawn_window_id_resolver(std::move(inbox), sender, ports->accessibility());
-    resolver.send({first, ResolverKind::Moved});
-    resolver.send({macos::AxElement{macos::AxElement::Kind::Application, pid, 0}, ResolverKind::Focused});
-    resolver.send({second, ResolverKind::MenuClosed});
+    resolver.try_send({first, ResolverKind::Moved});
+    resolver.try_send({macos::AxElement{macos::AxElement::Kind::Application, pid, 0}, ResolverKind::Focused});
+    resolver.try_send({second, ResolverKind::MenuClosed});
     { auto last = std::move(resolver); }
     thread.join();
     EXPECT_THAT(take_events(), ElementsAre(Event(events::WindowMoved{WindowId(windows[0].id)}),

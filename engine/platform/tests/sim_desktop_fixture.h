@@ -27,7 +27,7 @@ protected:
     std::vector<Event> take_events() {
         pump();
         std::vector<Event> taken;
-        while (auto event = receiver.try_receive()) taken.push_back(std::move(*event));
+        while (auto event = receiver.try_receive().value) taken.push_back(std::move(*event));
         return taken;
     }
 

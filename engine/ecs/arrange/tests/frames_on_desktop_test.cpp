@@ -48,7 +48,7 @@ struct DesktopFrames : WithDesktop, testing::ClockedModelApp {
     DesktopFrames() {
         auto [events, receiver] = platform::event_channel();
         sender = events;
-        auto [resolver, resolver_rx] = platform::make_channel<platform::ResolverMessage>();
+        auto [resolver, resolver_rx] = korvix::make_channel<platform::ResolverMessage>();
         app.insert_resource(WindowManager{std::make_unique<manager::WindowManagerOS>(*desktop.ports, events,
                                                                                       std::move(resolver))});
         app.insert_resource(OverlayWindowsHandle{std::make_unique<platform::OverlayWindows>(*desktop.ports)});

@@ -76,7 +76,7 @@ TEST(AppAssembly, SeparateSpacesOffLogsOneErrorLine) {
 std::vector<platform::Event> drain(ecs::App& app) {
     std::vector<platform::Event> events;
     auto& receiver = app.world().resource_mut<model::EventReceiverHandle>().bypass_change_detection().receiver;
-    while (auto event = receiver.try_receive()) events.push_back(std::move(*event));
+    while (auto event = receiver.try_receive().value) events.push_back(std::move(*event));
     return events;
 }
 
