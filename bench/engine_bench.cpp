@@ -24,6 +24,7 @@
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "engine/commands/handlers.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
@@ -57,7 +58,7 @@ struct IdleEngine {
     explicit IdleEngine(int windows) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
-        schedule::add_engine_plugins(app);
+        schedule::add_engine_plugins(app, commands::command_handlers);
         service::add_service_chains(app);
         auto [requests, receiver] = service::make_request_channel();
         app.insert_resource(service::ServiceState{std::move(receiver)});

@@ -44,4 +44,16 @@ ecs::Entry command_swap_focus() { return handler_entry<SwapCommand>(); }
 ecs::Entry toggle_tabbed_display_handler() { return handler_entry<ToggleTabsCommand>(); }
 ecs::Entry copy_rule_handler() { return handler_entry<CopyRuleCommand>(); }
 
+std::vector<ecs::Entry> command_handlers() {
+    std::vector<ecs::Entry> entries;
+    for (ecs::Entry (*make)() :
+         {resize_handler, resize_vertical_handler, center_handler, full_width_handler, equalize_handler,
+          balance_handler, stack_windows_handler, snap_handler, command_quit_handler, command_restart_handler,
+          print_internal_state_handler, mouse_to_next_display, to_next_display_handler, manage_handler,
+          focus_handler, focus_unmanaged_handler, focus_managed_handler, raise_floating_handler,
+          toggle_floating_layer_handler, command_swap_focus, toggle_tabbed_display_handler, copy_rule_handler})
+        entries.push_back(make());
+    return entries;
+}
+
 }  // namespace korvix_engine::commands

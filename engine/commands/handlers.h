@@ -1,6 +1,9 @@
 #pragma once
 // Every command handler as a system of the schedule, under its own name.
-// The schedule places them (engine/ecs/schedule/register_commands.cpp).
+// Whoever assembles the engine hands them to the schedule (command_handlers),
+// which places them after the frame's undo snapshot.
+
+#include <vector>
 
 #include "ecs/schedule.h"
 
@@ -28,5 +31,8 @@ ecs::Entry toggle_floating_layer_handler();
 ecs::Entry command_swap_focus();
 ecs::Entry toggle_tabbed_display_handler();
 ecs::Entry copy_rule_handler();
+
+// All 22, in schedule order.
+std::vector<ecs::Entry> command_handlers();
 
 }  // namespace korvix_engine::commands

@@ -1,5 +1,6 @@
 #include "engine/main/run_command.h"
 
+#include "engine/commands/handlers.h"
 #include "engine/ecs/schedule/engine_run.h"
 #include "engine/manager/panic_restore.h"
 #include "engine/service/process_watchers.h"
@@ -9,14 +10,16 @@ namespace korvix_engine::main {
 
 namespace {
 
-// The one place that chooses the desktop: the korvix-sim daemon at
-// KORVIX_SIM_SOCKET, else one in this process.
+// The one place that chooses the desktop (the korvix-sim daemon at
+// KORVIX_SIM_SOCKET, else one in this process) and hands the schedule its
+// command handlers.
 schedule::RunEnvironment process_run_environment() {
     schedule::RunEnvironment environment;
     environment.open_desktop = [](std::function<void()> on_lost) { return korvix::sim::open_desktop_ports(on_lost); };
     environment.exit_on_signal = service::install_exit_on_signal;
     environment.watch_parent = service::watch_parent_process;
     environment.install_crash_hook = manager::install_panic_restore;
+    environment.command_handlers = commands::command_handlers;
     return environment;
 }
 

@@ -66,7 +66,7 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
     app->insert_resource(model::Initializing{});
     app->insert_resource(model::ConfigWatcher{std::move(services.watcher)});
     app->insert_resource(model::ConfigurationFile{in.configuration_file, in.keyboard_layouts});
-    add_engine_plugins(*app);
+    add_engine_plugins(*app, in.command_handlers);
     // Every phase runs its systems on this thread, one at a time: the framework's only executor.
     app->set_runner(run_frames);
     return app;

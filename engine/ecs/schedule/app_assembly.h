@@ -18,6 +18,7 @@
 #include "ecs/app.h"
 #include "ecs/time.h"
 #include "engine/core/engine_error.h"
+#include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/macos/ports.h"
 
@@ -47,6 +48,8 @@ struct AppInputs {
     config::KeyboardLayoutService* keyboard_layouts = nullptr;
     // The frame clock; null: the desktop's clock.
     std::shared_ptr<const ecs::Clock> clock;
+    // The command handlers to place in the schedule; empty: none.
+    CommandHandlers command_handlers;
 };
 
 // The desktop's monotonic clock as the frame clock, so frame time and the

@@ -179,8 +179,9 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     formats::ProfilesFile profiles_file(paths->profiles);
     std::vector<formats::StoredProfile> profiles = profiles_file.load();
 
-    AppResult built = build_app_in_pool(AppInputs{sender, std::move(receiver), *ports, configuration_file(),
-                                                  paths->session, environment.keyboard_layouts, environment.clock});
+    AppResult built =
+        build_app_in_pool(AppInputs{sender, std::move(receiver), *ports, configuration_file(), paths->session,
+                                    environment.keyboard_layouts, environment.clock, environment.command_handlers});
     if (!built) {
         // The permission can go between the first check and this one: the same exit.
         if (built.error().kind() == EngineError::Kind::PermissionDenied) {

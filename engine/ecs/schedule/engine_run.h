@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "ecs/time.h"
 #include "engine/core/engine_error.h"
+#include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/platform/macos/ports.h"
 #include "engine/service/request_channel.h"
 
@@ -65,6 +66,8 @@ struct RunEnvironment {
     config::KeyboardLayoutService* keyboard_layouts = nullptr;
     // The frame clock; null: the desktop's.
     std::shared_ptr<const ecs::Clock> clock;
+    // The command handlers (engine/commands); empty: the engine takes no commands.
+    CommandHandlers command_handlers;
 };
 
 // The exit status (0, or 77 without the Accessibility permission), or the error to report.

@@ -183,14 +183,15 @@ void FocusEventsPlugin::build(ecs::App& app) const {
     observe(app, "raise_floating_windows_trigger", window_state::raise_window_trigger);
 }
 
-void add_engine_plugins(ecs::App& app) {
+void add_engine_plugins(ecs::App& app, const CommandHandlers& command_handlers) {
     app.add_plugin(MouseEventsPlugin{});
     app.add_plugin(ScrollEventsPlugin{});
     app.add_plugin(WorkspaceEventsPlugin{});
     app.add_plugin(LayoutEventsPlugin{});
     app.add_plugin(FocusEventsPlugin{});
     app.add_plugin(DisplayEventsPlugin{});
-    app.add_plugins(register_triggers, register_systems, register_commands);
+    app.add_plugins(register_triggers, register_systems,
+                    [&command_handlers](ecs::App& built) { register_commands(built, command_handlers); });
 }
 
 }  // namespace korvix_engine::schedule

@@ -6,7 +6,11 @@
 //   register_triggers, register_systems, register_commands.
 // The schedule they build is fixed once the application is built.
 
+#include <functional>
+#include <vector>
+
 #include "ecs/app.h"
+#include "ecs/schedule.h"
 
 namespace korvix_engine::schedule {
 
@@ -18,9 +22,13 @@ void register_systems(ecs::App& app);
 // model changes.
 void register_triggers(ecs::App& app);
 
-// Notices, CommandTarget and SnippetDialect, the 22 command handlers (pre-update)
-// and clear_command_target (post-update).
-void register_commands(ecs::App& app);
+// The command handlers' schedule entries, in order. The schedule does not know
+// them: whoever assembles the engine hands them in (engine/main, the tests).
+using CommandHandlers = std::function<std::vector<ecs::Entry>()>;
+
+// Notices, CommandTarget and SnippetDialect, the command handlers (pre-update,
+// after snapshot_before_commands) and clear_command_target (post-update).
+void register_commands(ecs::App& app, const CommandHandlers& handlers);
 
 // Pointer handlers, held windows and the modifier drag (update phase).
 struct MouseEventsPlugin {
@@ -48,6 +56,6 @@ struct DisplayEventsPlugin {
 };
 
 // All nine, in assembly order.
-void add_engine_plugins(ecs::App& app);
+void add_engine_plugins(ecs::App& app, const CommandHandlers& command_handlers);
 
 }  // namespace korvix_engine::schedule

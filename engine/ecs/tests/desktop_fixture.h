@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ecs/schedule/app_assembly.h"
+#include "engine/commands/handlers.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/formats/tests/scratch_folder.h"
@@ -54,7 +55,8 @@ struct DesktopFixture {
     // Inputs as `run` hands them over, with a fresh event channel.
     schedule::AppInputs inputs() {
         auto [sender, receiver] = platform::event_channel();
-        return schedule::AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json"};
+        return schedule::AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json",
+                                   nullptr, nullptr, commands::command_handlers};
     }
 };
 

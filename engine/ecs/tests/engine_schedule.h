@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ecs/app.h"
+#include "engine/commands/handlers.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/service/service_wiring.h"
@@ -22,7 +23,7 @@ struct EngineSchedule {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
         app.insert_resource(model::Initializing{});
-        schedule::add_engine_plugins(app);
+        schedule::add_engine_plugins(app, commands::command_handlers);
         service::add_service_chains(app);
     }
     ecs::World& world() { return app.world(); }

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/commands/handlers.h"
 #include "engine/formats/tests/log_capture.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/service/socket_server.h"
@@ -71,6 +72,7 @@ struct RunFixture {
             return {};
         };
         env.watch_parent = [](service::PostEvent) -> korvix::Status { return {}; };
+        env.command_handlers = commands::command_handlers;
         return env;
     }
     korvix::Result<int, core::EngineError> run() { return run_engine(socket, config, environment()); }

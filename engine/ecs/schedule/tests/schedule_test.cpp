@@ -154,7 +154,7 @@ TEST(EngineScheduleTest, RegisterCommandsKeepsResourcesThatAlreadyExist) {
     ecs::App app;
     app.insert_resource(model::SnippetDialect{1});
     app.insert_resource(model::Notices{"column-full", 4});
-    register_commands(app);
+    register_commands(app, {});
     EXPECT_EQ(app.world().resource<model::SnippetDialect>()->form, 1);
     EXPECT_EQ(app.world().resource<model::Notices>()->count, 4u);
     EXPECT_FALSE(app.world().resource<model::CommandTarget>()->window);
