@@ -7,7 +7,6 @@
 
 #include "base/spdlog.h"
 #include "ecs/query.h"
-#include "engine/commands/target_check.h"
 #include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/service/command_target.h"
 #include "engine/ecs/model/components.h"
@@ -17,6 +16,7 @@
 #include "engine/ecs/service/pause_management.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/strip_actions.h"
+#include "engine/ecs/service/target_check.h"
 #include "engine/ecs/service/undo_snapshots.h"
 #include "engine/formats/atomic_write.h"
 #include "base/json/value.h"
@@ -260,7 +260,7 @@ korvix::Status dispatch_request(ecs::World& world, const formats::Request& reque
     if (!*operation) return korvix::fail(std::move(*operation).error());
     // A command its handler would drop is refused here rather than answered ok.
     if (const std::optional<Entity> window = focus::focused_window(world))
-        if (auto refusal = commands::target_refusal(world, *window, **operation)) return korvix::fail(std::move(*refusal));
+        if (auto refusal = target_refusal(world, *window, **operation)) return korvix::fail(std::move(*refusal));
     write_window_command(world, std::move(**operation));
     return {};
 }

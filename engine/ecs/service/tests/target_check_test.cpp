@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/commands/target_check.h"
+#include "engine/ecs/service/target_check.h"
 #include "engine/commands/tests/command_fixture.h"
 
-namespace korvix_engine::commands::testing {
+namespace korvix_engine::service {
 namespace {
+
+using commands::testing::CommandFixture;
+using model::Entity;
+using types::Operation;
 
 TEST(TargetCheck, RefusesWhatTheHandlerWouldDropSilently) {
     struct Case {
@@ -38,4 +42,4 @@ TEST(TargetCheck, RefusesWhatTheHandlerWouldDropSilently) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::commands::testing
+}  // namespace korvix_engine::service

@@ -10,10 +10,10 @@
 #include "ecs/world.h"
 #include "engine/types/command.h"
 
-namespace korvix_engine::commands {
+namespace korvix_engine::service {
 
 // None when the handler of `operation` can act on `window`; else a sentence
 // for the refusal ("The window is floating.").
 std::optional<std::string> target_refusal(const ecs::World& world, ecs::Entity window, const types::Operation& operation);
 
-}  // namespace korvix_engine::commands
+}  // namespace korvix_engine::service

@@ -1,10 +1,10 @@
-#include "engine/commands/target_check.h"
+#include "engine/ecs/service/target_check.h"
 
 #include <cmath>
 
 #include "engine/ecs/model/components.h"
 
-namespace korvix_engine::commands {
+namespace korvix_engine::service {
 
 std::optional<std::string> target_refusal(const ecs::World& world, ecs::Entity window, const types::Operation& operation) {
     const auto* api = world.get<model::Window>(window);
@@ -27,4 +27,4 @@ std::optional<std::string> target_refusal(const ecs::World& world, ecs::Entity w
     return std::nullopt;
 }
 
-}  // namespace korvix_engine::commands
+}  // namespace korvix_engine::service
