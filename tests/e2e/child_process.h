@@ -117,8 +117,10 @@ inline bool has_ended(pid_t pid) {
     return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'Z';
 }
 
-// Polls `condition` until it holds or `limit` has passed; its last answer.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+// Polls `condition` until it holds or `limit` has passed; its last answer. The
+// limit only bounds a failing run: a loaded machine (CI's two cores under the
+// sanitizers) may take many times longer than a quiet one.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;

@@ -188,7 +188,7 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     for (const KeyStep& step : steps) {
         const KeySeen before = key_look(desktop);
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
-        EXPECT_TRUE(eventually([&] { return step.holds(before, key_look(desktop)); }, 5s))
+        EXPECT_TRUE(eventually([&] { return step.holds(before, key_look(desktop)); }))
             << step.chord << ": " << step.expected;
     }
 }

@@ -51,7 +51,7 @@ struct EngineOnDaemon {
         started = desktop->engine_listening();
     }
     ~EngineOnDaemon() {
-        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(10s);
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
     }
     bool started = false;
 
@@ -147,13 +147,13 @@ TEST(DisplaysAndSpaces, UnpluggingKeepsEveryWindowOnTheDisplayThatStaysAndPluggi
     ASSERT_EQ(e.desktop->drive({"remove-display", "2"}).status, 0);
     // The read 350 ms after the change and the confirming read a second later.
     std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(eventually([&] { return e.all_on(right, 1) && e.all_on(left, 1); }, 5s))
+    EXPECT_TRUE(eventually([&] { return e.all_on(right, 1) && e.all_on(left, 1); }))
         << e.desktop->drive({"windows"}).out;
 
     ASSERT_EQ(e.desktop->drive({"reconnect-display", "2"}).status, 0);
     std::this_thread::sleep_for(1500ms);
     // The engine lays the strip out on display 2 again, and keeps it there.
-    EXPECT_TRUE(eventually([&] { return e.all_on(right, 2) && e.all_on(left, 1); }, 5s))
+    EXPECT_TRUE(eventually([&] { return e.all_on(right, 2) && e.all_on(left, 1); }))
         << e.desktop->drive({"windows"}).out;
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(e.all_on(right, 2)) << e.desktop->drive({"windows"}).out;
@@ -179,7 +179,7 @@ TEST(DisplaysAndSpaces, ANativeFullScreenWindowReturnsToItsColumn) {
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(e.desktop->drive({"full-screen", middle, "off"}).status, 0);
     std::this_thread::sleep_for(2s);
-    EXPECT_TRUE(eventually([&] { return e.left_to_right(titles) == order; }, 5s)) << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] { return e.left_to_right(titles) == order; })) << e.desktop->drive({"windows"}).out;
 }
 
 TEST(DisplaysAndSpaces, SwitchingTheSpaceSwitchesStrips) {
@@ -193,17 +193,20 @@ TEST(DisplaysAndSpaces, SwitchingTheSpaceSwitchesStrips) {
     const double first_x = e.frame_of(order[0]).x;
 
     // The first window goes to the other Space in Mission Control; switching there
-    // makes that Space's strip the one in use, which takes the window in.
+    // makes that Space's strip the one in use, which takes the window in, and the
+    // strip of the first Space closes the gap: its next window starts where the
+    // first did. The engine reads the Space in use when it handles a switch, so
+    // the other Space stays in use until that shows.
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", other}).status, 0);
-    std::this_thread::sleep_for(500ms);
     ASSERT_EQ(e.desktop->drive({"move-window-to-space", std::to_string(e.id_of(order[0])), other}).status, 0);
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", home}).status, 0);
-    std::this_thread::sleep_for(500ms);
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", other}).status, 0);
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(eventually([&] { return e.frame_of(order[1]).x == first_x; })) << e.desktop->drive({"windows"}).out;
+
+    // Back on the first Space, its strip is the closed-up one and the window stays away.
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", home}).status, 0);
-    // The strip of the first Space closed the gap: its next window starts where the first did.
-    EXPECT_TRUE(eventually([&] { return e.frame_of(order[1]).x == first_x; }, 5s)) << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] { return e.frame_of(order[1]).x == first_x && e.side_by_side({order[1], order[2]}); }))
+        << e.desktop->drive({"windows"}).out;
     EXPECT_EQ(std::to_string(e.space_of(order[0])), other);
 }
 

@@ -69,7 +69,7 @@ struct ProbedEngine {
         started = desktop->engine_listening();
     }
     ~ProbedEngine() {
-        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(10s);
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
     }
 
     void drive(const std::vector<std::string>& args) {
@@ -123,13 +123,14 @@ struct ProbedEngine {
         return true;
     }
     bool side_by_side(const std::vector<std::string>& titles) { return in_order(left_to_right(titles)); }
-    // Side by side in this order with one gap between every two: the columns closed up.
+    // Side by side in this order with one gap between every two and their tops
+    // level: the columns closed up.
     bool closed_up(const std::vector<std::string>& order) {
         if (!in_order(order)) return false;
         std::map<std::string, Box> boxes = frames();
         auto gap = [&](std::size_t i) { return boxes[order[i]].x - (boxes[order[i - 1]].x + boxes[order[i - 1]].w); };
-        for (std::size_t i = 2; i < order.size(); ++i)
-            if (gap(i) != gap(1)) return false;
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (gap(i) != gap(1) || boxes[order[i]].y != boxes[order[0]].y) return false;
         return true;
     }
     std::vector<std::string> probe_lines() {
@@ -156,7 +157,7 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     for (const char* title : {"B", "M1", "A"}) {
         const std::string id = e.id_of(title);
         e.drive({"focus", id});
-        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }, 5s))
+        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }))
             << title << "\n" << e.probe_text();
     }
     // The pointer resting on another shown window takes the focus there.
@@ -165,11 +166,11 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     e.drive({"pointer", point(b_frame.centre_x(), b_frame.centre_y())});
     std::this_thread::sleep_for(100ms);
     e.drive({"pointer", point(b_frame.centre_x() + 5, b_frame.centre_y() + 5)});
-    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + b + " active 1"; }, 5s)) << e.probe_text();
+    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + b + " active 1"; })) << e.probe_text();
 
     // The focused window closes, then its whole application quits.
     e.drive({"focus", e.id_of("M2")});
-    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + e.id_of("M2") + " active 1"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + e.id_of("M2") + " active 1"; }));
     e.drive({"close-window", e.id_of("M2")});
     std::this_thread::sleep_for(1500ms);
     const json::Value mail = e.window("M1");
@@ -215,7 +216,7 @@ TEST(FocusAndPointer, FocusGoingBackAndForthBetweenDisplaysLeavesOneStripInUseAt
     for (const char* title : {"R2", "L1", "R1", "L2", "R2"}) {
         const std::string id = e.id_of(title);
         e.drive({"focus", id});
-        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }, 5s))
+        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }))
             << title << "\n" << e.probe_text();
     }
     // Each display goes on showing its own windows.
@@ -256,9 +257,13 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
         ProbedEngine e(kThreeWindows, R"({"dragModifier": "ctrlCmd"})");
         ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
         const std::vector<std::string> titles{"A", "B", "C"};
-        ASSERT_TRUE(eventually([&] { return e.side_by_side(titles); })) << e.desktop->drive({"windows"}).out;
+        // The grab point comes from the frames the engine laid out, not from a
+        // frame still on its way there: one title bar's height off, and a press
+        // meant for the title bar lands in the window.
+        ASSERT_TRUE(eventually([&] { return e.closed_up(e.left_to_right(titles)); })) << e.desktop->drive({"windows"}).out;
         const std::vector<std::string> order = e.left_to_right(titles);
-        const Box first = e.frame_of(order[0]), second = e.frame_of(order[1]);
+        std::map<std::string, Box> laid_out = e.frames();
+        const Box first = laid_out[order[0]], second = laid_out[order[1]];
         ASSERT_GT(first.w, 0);
 
         // The first column carried to the right, step by step as a hand moves.
