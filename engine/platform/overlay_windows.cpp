@@ -50,8 +50,8 @@ void OverlayWindows::show(const config::Color& color, const std::optional<macos:
     auto& ui = ports_.ui();
     const double height = primary_screen_height(ports_.displays());
     const auto screens = ports_.displays().screens();
-    const std::optional<macos::Rect> appkit_cutout =
-        cutout ? std::optional(to_appkit(*cutout, height)) : std::nullopt;
+    std::optional<macos::Rect> appkit_cutout;
+    if (cutout) appkit_cutout.emplace(to_appkit(*cutout, height));
 
     if (entries_.size() != screens.size()) clear();
     for (std::size_t i = 0; i < screens.size(); ++i) {

@@ -83,7 +83,7 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
                                                                  {"reduceTransparency", reduceTransparency_}})});
     if (languages_->parsed()) {
         json::Array list;
-        for (const std::string& language : languageList_) list.push_back(language);
+        for (const std::string& language : languageList_) list.emplace_back(language);
         return Request(DriverRequest{"drv.app.languages", json::Object::from_members({{"languages", std::move(list)}})});
     }
     if (trustOnPrompt_->parsed())

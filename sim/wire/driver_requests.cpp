@@ -117,7 +117,7 @@ Value apps_json(const WorldSnapshot& world) {
     for (const SimProcess& p : world.processes) {
         Array windows;
         for (const SimWindow& w : world.windows)
-            if (w.pid == p.pid) windows.push_back(w.id);
+            if (w.pid == p.pid) windows.emplace_back(w.id);
         out.push_back(Object::from_members({{"pid", p.pid},
                                             {"name", p.name},
                                             {"bundleId", encode(p.bundle_id)},

@@ -110,7 +110,7 @@ TEST(NativeTabDecisions, ApplicationsThatMayFold) {
           {c, {100, 100}, size, true, other_app, true}, {Entity{4, 0}, {101, 100}, size, true, other_app, true}},
          {other_app, app}},
     };
-    for (const auto& c : cases) EXPECT_EQ(applications_that_may_fold(c.heads), c.applications) << c.what;
+    for (const auto& scene : cases) EXPECT_EQ(applications_that_may_fold(scene.heads), scene.applications) << scene.what;
 }
 
 // ---- adopt_tabbed_windows ------------------------------------------------------------------
