@@ -12,7 +12,7 @@
 #include "app/core/engine_link/system_engine_platform.h"
 #include "app/core/engine_link/unix_socket_transport.h"
 #include "app/core/process/child_process.h"
-#include "app/core/runtime/worker_executor.h"
+#include "app/core/engine_link/tests/process/fake_engine_setup.h"
 #include "app/core/testing/run_to_completion.h"
 #include "base/testing/scratch_folder.h"
 
@@ -23,41 +23,26 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using korvix::testing::file_text;
 using korvix::testing::put_file;
-using korvix::testing::ScratchFolder;
 using korvix_app::testing::eventually;
 
-struct EngineProcessTest : ::testing::Test {
-    ScratchFolder scratch;
-    fs::path data = scratch / "data";
-    fs::path socket = scratch / "run" / "korvix.sock";
-    runtime::SystemClock clock;
-    runtime::WorkerExecutor executor;
+struct EngineProcessTest : ::testing::Test, testing::FakeEngineSetup {
     std::shared_ptr<EngineService> service;
     std::mutex exitsMutex;
     std::vector<std::int32_t> exits;
 
-    EngineProcessTest() {
-        fs::create_directories(scratch / "run");
-        fs::create_directories(data);
-        makeService(SystemEnginePlatform::ownProgram());
-    }
+    EngineProcessTest() { makeService(SystemEnginePlatform::ownProgram()); }
     ~EngineProcessTest() override {
         if (service) run(service->shutdown());
     }
 
     void makeService(fs::path hostProgram) {
-        auto platform = std::make_shared<SystemEnginePlatform>(std::move(hostProgram),
-                                                               [] { return std::vector<std::uint32_t>{1}; });
-        service = EngineService::make(executor, clock, platform,
-                                      {data, socket, scratch / "logs" / "engine.log", KORVIX_FAKE_ENGINE});
+        service = fakeEngineService(std::move(hostProgram));
         service->setExitHandler([this](std::int32_t status) {
             std::lock_guard lock(exitsMutex);
             exits.push_back(status);
         });
     }
 
-    void script(const std::string& json) { put_file(data / "fake-engine.json", json); }
-    std::string requestsSeen() const { return file_text(data / "fake-engine-requests.log"); }
     std::vector<std::int32_t> exitStatuses() {
         std::lock_guard lock(exitsMutex);
         return exits;
@@ -91,7 +76,7 @@ TEST_F(EngineProcessTest, StartsTalksToAndStopsTheEngine) {
     EXPECT_TRUE(eventually([&] { return !EngineOwnership::isRunning(engine); }));
     EXPECT_FALSE(fs::exists(socket)) << "the engine stopped by SIGTERM took its socket along";
     EXPECT_TRUE(exitStatuses().empty());
-    const std::string log = file_text(scratch / "logs" / "engine.log");
+    const std::string log = engineLogText();
     EXPECT_NE(log.find("--- starting engine "), std::string::npos);
     EXPECT_NE(log.find("fake engine listening at " + socket.string()), std::string::npos) << log;
 }

@@ -11,9 +11,8 @@
 
 #include "app/core/engine_link/engine_ownership.h"
 #include "app/core/engine_link/engine_service.h"
-#include "app/core/engine_link/system_engine_platform.h"
-#include "app/core/runtime/worker_executor.h"
 #include "app/core/store/app_store.h"
+#include "app/core/engine_link/tests/process/fake_engine_setup.h"
 #include "app/core/testing/run_to_completion.h"
 #include "base/json/writer.h"
 #include "base/testing/scratch_folder.h"
@@ -25,47 +24,35 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using korvix::testing::file_text;
 using korvix::testing::put_file;
-using korvix::testing::ScratchFolder;
 using korvix_app::testing::eventually;
 
-struct SupervisedFakeEngine : ::testing::Test {
-    ScratchFolder scratch;
-    fs::path data = scratch / "data";
-    runtime::SystemClock clock;
-    runtime::WorkerExecutor main;
-    std::shared_ptr<engine_link::EngineService> service;
+struct SupervisedFakeEngine : ::testing::Test, engine_link::testing::FakeEngineSetup {
+    std::shared_ptr<engine_link::EngineService> service = fakeEngineService();
     std::shared_ptr<AppStore> app;
 
     // A function run on the store's thread; its value.
     template <class F>
     auto on(F f) {
-        return korvix_app::testing::runOn(main, std::move(f));
+        return korvix_app::testing::runOn(executor, std::move(f));
     }
     template <class F>
     void run(F operation) {
-        korvix_app::testing::runToCompletion(main, on([&] { return operation(*app); }));
+        korvix_app::testing::runToCompletion(executor, on([&] { return operation(*app); }));
     }
 
     SupervisedFakeEngine() {
-        fs::create_directories(scratch / "run");
-        fs::create_directories(data);
-        auto platform = std::make_shared<engine_link::SystemEnginePlatform>(
-            engine_link::SystemEnginePlatform::ownProgram(), [] { return std::vector<std::uint32_t>{1}; });
-        service = engine_link::EngineService::make(
-            main, clock, platform,
-            {data, scratch / "run" / "korvix.sock", scratch / "logs" / "engine.log", KORVIX_FAKE_ENGINE});
         settings::PersistedSettings settings;
         settings.onboarded = true;
         put_file(data / "settings.json", korvix::json::to_compact(settings.encode()));
 
         AppEnvironment environment;
-        environment.executor = &main;
+        environment.executor = &executor;
         environment.clock = &clock;
         environment.engine = service;
         environment.isTrusted = [] { return true; };
         environment.touchesSystem = false;
         environment.connectedDisplays = [] { return std::vector<std::uint32_t>{1}; };
-        environment.engineLog = scratch / "logs" / "engine.log";
+        environment.engineLog = engineLog;
         app = on([&] { return AppStore::make(data, environment); });
     }
     ~SupervisedFakeEngine() override {
@@ -76,8 +63,6 @@ struct SupervisedFakeEngine : ::testing::Test {
         });
     }
 
-    void script(const std::string& json) { put_file(data / "fake-engine.json", json); }
-    std::string requestsSeen() const { return file_text(data / "fake-engine-requests.log"); }
     pid_t enginePid() {
         return on([this] { return service->child() ? service->child()->pid() : pid_t{0}; });
     }
@@ -85,7 +70,7 @@ struct SupervisedFakeEngine : ::testing::Test {
 
 TEST_F(SupervisedFakeEngine, AKilledEngineIsRestartedAndQuitRestoresAndStopsIt) {
     run([](AppStore& s) { return s.launch(); });
-    ASSERT_TRUE(on([&] { return app->live().running(); })) << file_text(scratch / "logs" / "engine.log");
+    ASSERT_TRUE(on([&] { return app->live().running(); })) << engineLogText();
     // The monitor keeps asking with the revision it holds.
     EXPECT_TRUE(eventually([&] { return requestsSeen().find(R"("action":"wait-status")") != std::string::npos; }));
 
@@ -97,7 +82,7 @@ TEST_F(SupervisedFakeEngine, AKilledEngineIsRestartedAndQuitRestoresAndStopsIt) 
             return app->sessions().current() == 2 && app->live().running() && service->child() &&
                    service->child()->pid() != first;
         });
-    })) << file_text(scratch / "logs" / "engine.log");
+    })) << engineLogText();
     EXPECT_FALSE(on([&] { return app->banner().has_value(); })) << "a restarted engine takes the warning away";
 
     const pid_t second = enginePid();
@@ -112,7 +97,7 @@ TEST_F(SupervisedFakeEngine, AnEngineRefusedThePermissionCountsOneRefusal) {
     run([](AppStore& s) { return s.launch(); });
     // The service writes the end into the engine's log, then reports it in the same turn.
     EXPECT_TRUE(eventually([&] {
-        return file_text(scratch / "logs" / "engine.log").find("engine exited with status 77") != std::string::npos;
+        return engineLogText().find("engine exited with status 77") != std::string::npos;
     }));
     EXPECT_EQ(on([&] { return app->trust().refusals; }), 1);
     EXPECT_EQ(on([&] { return app->readiness(); }), Readiness::accessibilityRefused);
