@@ -46,6 +46,7 @@ public:
     std::vector<std::pair<std::vector<macos::WindowId>, float>> dims;
     std::vector<std::filesystem::path> watched;
     std::vector<macos::Point> hit_tests;
+    std::vector<macos::WindowId> ordered_out_questions;
     std::vector<std::pair<std::int32_t, std::int32_t>> warps;
     int display_reads = 0;
     int quits = 0;
@@ -94,6 +95,7 @@ public:
         return found->second;
     }
     bool is_window_ordered_out(macos::WindowId window) override {
+        ordered_out_questions.push_back(window);
         return std::find(ordered_out.begin(), ordered_out.end(), window) != ordered_out.end();
     }
     manager::EngineStatus quit() override {

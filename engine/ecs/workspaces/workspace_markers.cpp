@@ -1,6 +1,7 @@
 #include "engine/ecs/workspaces/workspace_markers.h"
 
 #include <set>
+#include <unordered_set>
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/triggered_events.h"
@@ -70,11 +71,15 @@ void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<mod
                            ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
     if (!window_manager->api) return;
     manager::WindowManagerApi& wm = *window_manager->api;
+    // A window on screen is ordered in: one list spares a question per window,
+    // so only the windows missing from it are asked about.
+    std::unordered_set<platform::macos::WindowId> on_screen;
+    if (auto listed = wm.on_screen_window_ids()) on_screen.insert(listed->begin(), listed->end());
     auto check = [&](Entity entity) {
         const model::Window* window = windows.get(entity);
         if (window == nullptr || !window->window) return;
         const auto id = (*window)->id();
-        if (!wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
+        if (on_screen.contains(id) || !wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
         spdlog::debug("Window {} is unordered; removing it.", id);
         commands.trigger(model::RequeueEvent{
             platform::events::WindowDestroyed{std::int32_t(id), platform::WindowDestroySource::Accessibility}});

@@ -11,7 +11,8 @@
 //                                    (not its first row, not the row shown)
 //   reap_vanished_windows            once a second: a tiled window the window server
 //                                    ordered out and whose element no longer answers
-//                                    is closed as if macOS had said so
+//                                    is closed as if macOS had said so (the windows
+//                                    listed on screen are not asked about)
 
 #include <cstdint>
 #include <optional>

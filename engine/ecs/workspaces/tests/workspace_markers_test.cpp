@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "engine/ecs/workspaces/tests/workspace_fixture.h"
 
 namespace korvix_engine::workspaces::testing {
@@ -70,6 +74,37 @@ TEST(WorkspaceMarkers, AWindowOrderedOutThatNoLongerAnswersIsClosed) {
     f.frames(25);
     ASSERT_EQ(f.requeued.size(), 1u) << "the answering window and the tab stay";
     EXPECT_EQ(f.requeued[0], platform::Event(ev::WindowDestroyed{1, platform::WindowDestroySource::Accessibility}));
+}
+
+TEST(WorkspaceMarkers, OnlyWindowsMissingFromTheOnScreenListAreAskedWhetherOrderedOut) {
+    struct Case {
+        const char* what;
+        std::optional<std::vector<macos::WindowId>> on_screen;
+        std::vector<macos::WindowId> asked;
+    };
+    const std::vector<Case> cases = {
+        {"the list cannot be read: every window is asked", std::nullopt, {1, 2, 3}},
+        {"listed windows are ordered in", std::vector<macos::WindowId>{2, 3}, {1}},
+        {"all listed", std::vector<macos::WindowId>{1, 2, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        WorkspaceFixture f;
+        const Entity gone = f.window(1, 0), shown = f.window(2, 600), stacked = f.window(3, 1200);
+        f.row(10, 0, {StripColumn::single(gone), StripColumn::single(shown), StripColumn::single(stacked)});
+        f.window_manager->on_screen = c.on_screen;
+        f.window_manager->ordered_out = {1};
+        f.facts(gone)->valid = false;
+        f.frames(2);
+        f.window_manager->ordered_out_questions.clear();
+        f.requeued.clear();
+        f.frames(25);  // past the next once-a-second pass
+        std::vector<macos::WindowId> asked = f.window_manager->ordered_out_questions;
+        std::sort(asked.begin(), asked.end());
+        asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+        EXPECT_EQ(asked, c.asked) << c.what;
+        const bool reaped = !c.on_screen || std::find(c.on_screen->begin(), c.on_screen->end(), 1) == c.on_screen->end();
+        EXPECT_EQ(!f.requeued.empty(), reaped) << c.what;
+    }
 }
 
 }  // namespace
