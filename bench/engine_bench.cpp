@@ -25,6 +25,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/commands/handlers.h"
+#include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
@@ -58,6 +59,7 @@ struct IdleEngine {
     explicit IdleEngine(int windows) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
+        app.insert_resource(config::Config{});  // the engine holds its configuration from the first frame
         schedule::add_engine_plugins(app, commands::command_handlers);
         service::add_service_chains(app);
         auto [requests, receiver] = service::make_request_channel();

@@ -6,7 +6,7 @@
 namespace ecs {
 
 void ColumnBase::append(Entity e, Tick tick) {
-    if (!entities_.empty() && entities_.back().index > e.index) sorted_ = false;
+    if (!entities_.empty() && entities_.back().index > e.index) lose_order();
     entities_.push_back(e);
     ticks_.push_back(ComponentTicks{tick, tick});
     column_ticks_.note_added(tick);
@@ -23,7 +23,7 @@ void ColumnBase::erase(Entity e, Tick tick) {
         entities_[pos] = entities_[last];
         ticks_[pos] = ticks_[last];
         sparse_[entities_[pos].index] = pos + 1;
-        sorted_ = false;
+        lose_order();
     }
     entities_.pop_back();
     ticks_.pop_back();

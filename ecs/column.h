@@ -63,6 +63,9 @@ public:
     void sort() {
         if (!sorted_) restore_order();
     }
+    // A flag the column sets whenever it loses its order (the world's, which sorts
+    // its columns only when one of them needs it).
+    void report_lost_order_to(bool* flag) { lost_order_ = flag; }
     // Removes the entity's component (if any) and records the removal at `tick`.
     void erase(Entity e, Tick tick);
 
@@ -75,6 +78,10 @@ protected:
 
 private:
     void restore_order();
+    void lose_order() {
+        sorted_ = false;
+        if (lost_order_ != nullptr) *lost_order_ = true;
+    }
 
     virtual void move_last_into(std::uint32_t pos) = 0;  // and drop the last value
     virtual void reorder_values(const std::vector<std::uint32_t>& order) = 0;
@@ -86,6 +93,7 @@ private:
     std::vector<ComponentTicks> ticks_;
     ColumnTicks column_ticks_;
     bool sorted_ = true;
+    bool* lost_order_ = nullptr;
     Messages<Entity> removals_;
 };
 

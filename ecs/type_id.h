@@ -19,12 +19,22 @@ std::size_t type_index() {
     return index;
 }
 
+namespace detail {
 template <class T>
-constexpr std::string_view type_name() {
+constexpr std::string_view parse_type_name() {
     std::string_view signature = __PRETTY_FUNCTION__;
     const auto start = signature.find("T = ") + 4;
     const auto end = signature.find_first_of(";]", start);
     return signature.substr(start, end - start);
+}
+// Worked out by the compiler, so asking for a name costs nothing at run time.
+template <class T>
+inline constexpr std::string_view type_name_of = parse_type_name<T>();
+}  // namespace detail
+
+template <class T>
+constexpr std::string_view type_name() {
+    return detail::type_name_of<T>;
 }
 
 }  // namespace ecs

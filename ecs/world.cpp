@@ -123,6 +123,9 @@ void World::detach_child(Entity parent, Entity child) {
 }
 
 void World::sort_columns() {
+    // Asked before every run: a frame where nothing was added or removed looks at no column.
+    if (!columns_unsorted_) return;
+    columns_unsorted_ = false;
     for (auto& storage : columns_) storage->sort();
 }
 

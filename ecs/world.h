@@ -178,6 +178,7 @@ private:
 
     std::vector<std::unique_ptr<ColumnBase>> columns_;  // in creation order
     std::vector<ColumnBase*> columns_by_type_;          // by type_index
+    bool columns_unsorted_ = false;                     // some column lost its order
     std::vector<std::unique_ptr<ResourceSlotBase>> resources_;  // by type_index
     std::vector<std::pair<std::size_t, void (*)(World&)>> message_updaters_;
 
@@ -198,6 +199,7 @@ Column<T>& World::column() {
     if (type >= columns_by_type_.size()) columns_by_type_.resize(type + 1, nullptr);
     if (!columns_by_type_[type]) {
         columns_.push_back(std::make_unique<Column<T>>());
+        columns_.back()->report_lost_order_to(&columns_unsorted_);
         columns_by_type_[type] = columns_.back().get();
     }
     return static_cast<Column<T>&>(*columns_by_type_[type]);

@@ -143,6 +143,28 @@ TEST(Query, ValuesStayPutDuringARunWhenEarlierRemovalsLeftStorageOutOfOrder) {
     EXPECT_EQ(by_exclusive.value, 3);
 }
 
+TEST(Query, OrderLostAfterOneExclusiveRunIsRestoredBeforeTheNext) {
+    // The first run finds everything in order; the removal between the two runs
+    // (by the first, through its world) must still be put right before the second.
+    App app;
+    std::vector<Entity> spawned;
+    for (int i = 0; i < 4; ++i) spawned.push_back(app.world().spawn(Bounds{i, 0}));
+    const Entity last = spawned[3];
+    bool same_address = false;
+    int value = -1;
+    app.add_systems(Phase::Update,
+                    chain(system("remove_the_first", [&](World& world) { world.remove<Bounds>(spawned[0]); }),
+                          system("lookup_then_iterate", [&](World& world) {
+                              const Bounds* held = world.get<Bounds>(last);
+                              for (auto [entity, bounds] : Query<Entity, Bounds>(world))
+                                  if (entity == last) same_address = &bounds == held;
+                              value = held->width;
+                          })));
+    app.update();
+    EXPECT_TRUE(same_address);
+    EXPECT_EQ(value, 3);
+}
+
 TEST(Query, AnExclusiveSystemMayRemoveWhatItIsVisiting) {
     // Expiring timers in place: each visited entity loses the iterated component or dies.
     World world;
