@@ -84,7 +84,6 @@ void SyncStripsWithConfig::operator()(ecs::World& world) {
     const auto& slot = world.resource_slot<ServiceState>();
     if (!slot.value) return;
     const bool everything = slot.ticks.is_changed(since);
-    const core::Config config = slot.value->configuration;
 
     using Strips = ecs::Query<Entity, ecs::ChildOf, ecs::With<model::LayoutStrip>>;
     using ChangedStrips = ecs::Query<Entity, ecs::ChildOf, ecs::Changed<model::LayoutStrip>>;
@@ -95,6 +94,9 @@ void SyncStripsWithConfig::operator()(ecs::World& world) {
         for (auto [strip, parent] : ChangedStrips(world, ChangedStrips::resolve(world), since, world.change_tick()))
             selected.emplace_back(strip, parent.parent);
     }
+    if (selected.empty()) return;
+    // A copy: syncing inserts components, and the configuration is large, so only on a frame with work.
+    const core::Config config = slot.value->configuration;
     for (const auto& [strip, parent] : selected) sync_one_strip(world, config, strip, parent);
     // What this run changed is no change for the next.
     last_run = world.change_tick();
