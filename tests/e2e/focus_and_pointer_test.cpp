@@ -1,7 +1,8 @@
 // Focus and the pointer end to end: korvix-engine run on the korvix-sim daemon,
-// driven with the mouse and window changes as a person makes them. The engine
-// writes a line to its probe file (KORVIX_ENGINE_PROBE) whenever the focus or
-// the strip in use changes, so every frame of the run can be checked.
+// driven with the mouse and window changes as a person makes them. Each look at
+// the engine reads its status document into one line,
+//   "focused <windows with the focus> <focused window id or 0> active <active displays>"
+// and every line read after start-up is checked, not just the last.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/reader.h"
 #include "base/json/value.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "tests/e2e/child_process.h"
@@ -50,7 +52,7 @@ struct ProbedEngine {
     ScratchFolder worlds;
     std::unique_ptr<DesktopDaemon> desktop;
     std::unique_ptr<Child> engine;
-    std::filesystem::path probe;
+    std::vector<std::string> looks;  // every line read, in order
     bool started = false;
 
     // `settings`: the application's settings file as the engine reads it.
@@ -59,12 +61,10 @@ struct ProbedEngine {
         desktop = std::make_unique<DesktopDaemon>((worlds / "world.json").string());
         if (!desktop->ready()) return;
         put_file(desktop->config, settings);
-        probe = desktop->folder / "probe.txt";
         engine = std::make_unique<Child>(
             std::vector<std::string>{KORVIX_ENGINE_PROGRAM, "run", "--socket", desktop->engine_socket.string(),
                                      "--config", desktop->config.string()},
-            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop->socket.string(), "KORVIX_IGNORE_PARENT=1",
-                                     "KORVIX_ENGINE_PROBE=" + probe.string()},
+            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop->socket.string(), "KORVIX_IGNORE_PARENT=1"},
             desktop->folder / "engine");
         started = desktop->engine_listening();
     }
@@ -133,17 +133,36 @@ struct ProbedEngine {
             if (gap(i) != gap(1) || boxes[order[i]].y != boxes[order[0]].y) return false;
         return true;
     }
-    std::vector<std::string> probe_lines() {
-        std::vector<std::string> lines;
-        std::istringstream text(file_text(probe));
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
+    // The engine's status as one line, kept with the earlier ones; empty when it did not answer.
+    std::string status_line() {
+        const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", desktop->engine_socket.string(),
+                                          "--action", "status"},
+                                         desktop->folder / "status");
+        auto reply = json::parse_value(done.out);
+        const json::Value* state = reply ? reply->find("state") : nullptr;
+        if (state == nullptr || !state->is_object()) return std::string();
+        std::size_t focused = 0, active = 0;
+        std::string focus_id = "0";
+        if (const json::Value* windows = state->find("windows"); windows && windows->is_array())
+            for (const json::Value& w : windows->as_array())
+                if (const json::Value* f = w.find("focused"); f && *f == json::Value(true)) {
+                    ++focused;
+                    if (const json::Value* id = w.find("id"); id && id->is_number())
+                        focus_id = std::to_string(id->as_unsigned());
+                }
+        if (const json::Value* displays = state->find("displays"); displays && displays->is_array())
+            for (const json::Value& d : displays->as_array())
+                if (const json::Value* a = d.find("active"); a && *a == json::Value(true)) ++active;
+        std::string line = "focused " + std::to_string(focused) + " " + focus_id + " active " + std::to_string(active);
+        if (looks.empty() || looks.back() != line) looks.push_back(line);
+        return line;
     }
-    std::string last_probe() {
-        const std::vector<std::string> lines = probe_lines();
-        return lines.empty() ? std::string() : lines.back();
+    const std::vector<std::string>& status_lines() const { return looks; }
+    std::string status_text() const {
+        std::string text;
+        for (const std::string& line : looks) text += line + "\n";
+        return text;
     }
-    std::string probe_text() { return file_text(probe); }
 };
 
 TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
@@ -151,14 +170,14 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     const std::vector<std::string> all{"A", "B", "C", "M1", "M2"};
     ASSERT_TRUE(eventually([&] { return e.side_by_side(all); })) << e.desktop->drive({"windows"}).out;
-    ASSERT_TRUE(eventually([&] { return e.last_probe().starts_with("focused 1 "); })) << e.probe_text();
+    ASSERT_TRUE(eventually([&] { return e.status_line().starts_with("focused 1 "); })) << e.status_text();
 
     // Clicks on windows of both applications, each followed by the engine.
     for (const char* title : {"B", "M1", "A"}) {
         const std::string id = e.id_of(title);
         e.drive({"focus", id});
-        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }))
-            << title << "\n" << e.probe_text();
+        EXPECT_TRUE(eventually([&] { return e.status_line() == "focused 1 " + id + " active 1"; }))
+            << title << "\n" << e.status_text();
     }
     // The pointer resting on another shown window takes the focus there.
     const std::string b = e.id_of("B");
@@ -166,32 +185,37 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     e.drive({"pointer", point(b_frame.centre_x(), b_frame.centre_y())});
     std::this_thread::sleep_for(100ms);
     e.drive({"pointer", point(b_frame.centre_x() + 5, b_frame.centre_y() + 5)});
-    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + b + " active 1"; })) << e.probe_text();
+    EXPECT_TRUE(eventually([&] { return e.status_line() == "focused 1 " + b + " active 1"; })) << e.status_text();
 
     // The focused window closes, then its whole application quits.
-    e.drive({"focus", e.id_of("M2")});
-    EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + e.id_of("M2") + " active 1"; }));
-    e.drive({"close-window", e.id_of("M2")});
-    std::this_thread::sleep_for(1500ms);
+    const std::string m1 = e.id_of("M1"), m2 = e.id_of("M2");
+    e.drive({"focus", m2});
+    EXPECT_TRUE(eventually([&] { return e.status_line() == "focused 1 " + m2 + " active 1"; }));
+    e.drive({"close-window", m2});
+    // The focus leaves the closed window; the engine is read all the while.
+    EXPECT_TRUE(eventually([&] { return !e.status_line().starts_with("focused 1 " + m2 + " "); }))
+        << e.status_text();
     const json::Value mail = e.window("M1");
     ASSERT_TRUE(mail.find("pid") != nullptr);
     e.drive({"quit-app", std::to_string(mail.find("pid")->as_unsigned())});
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(eventually([&] { return e.side_by_side({"A", "B", "C"}); })) << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] {
+        const std::string line = e.status_line();
+        return !line.starts_with("focused 1 " + m1 + " ") && e.side_by_side({"A", "B", "C"});
+    })) << e.desktop->drive({"windows"}).out;
 
-    const std::vector<std::string> lines = e.probe_lines();
+    const std::vector<std::string> lines = e.status_lines();
     const auto first = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& line) { return line.starts_with("focused 1 "); });
     ASSERT_NE(first, lines.end());
     for (auto line = first; line != lines.end(); ++line) {
-        EXPECT_TRUE(line->starts_with("focused 1 ")) << "every frame after start-up:\n" << e.probe_text();
-        EXPECT_TRUE(line->ends_with(" active 1")) << e.probe_text();
+        EXPECT_TRUE(line->starts_with("focused 1 ")) << "every frame after start-up:\n" << e.status_text();
+        EXPECT_TRUE(line->ends_with(" active 1")) << e.status_text();
     }
-    const std::string last = e.last_probe();
+    const std::string last = e.status_line();
     const bool on_a_notes_window = last == "focused 1 " + e.id_of("A") + " active 1" ||
                                    last == "focused 1 " + e.id_of("B") + " active 1" ||
                                    last == "focused 1 " + e.id_of("C") + " active 1";
-    EXPECT_TRUE(on_a_notes_window) << e.probe_text();
+    EXPECT_TRUE(on_a_notes_window) << e.status_text();
     EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
 }
 
@@ -211,25 +235,25 @@ TEST(FocusAndPointer, FocusGoingBackAndForthBetweenDisplaysLeavesOneStripInUseAt
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     ASSERT_TRUE(eventually([&] { return e.side_by_side({"L1", "L2"}) && e.side_by_side({"R1", "R2"}); }))
         << e.desktop->drive({"windows"}).out;
-    ASSERT_TRUE(eventually([&] { return e.last_probe().starts_with("focused 1 "); })) << e.probe_text();
+    ASSERT_TRUE(eventually([&] { return e.status_line().starts_with("focused 1 "); })) << e.status_text();
 
     for (const char* title : {"R2", "L1", "R1", "L2", "R2"}) {
         const std::string id = e.id_of(title);
         e.drive({"focus", id});
-        EXPECT_TRUE(eventually([&] { return e.last_probe() == "focused 1 " + id + " active 1"; }))
-            << title << "\n" << e.probe_text();
+        EXPECT_TRUE(eventually([&] { return e.status_line() == "focused 1 " + id + " active 1"; }))
+            << title << "\n" << e.status_text();
     }
     // Each display goes on showing its own windows.
     std::map<std::string, Box> boxes = e.frames();
     for (const char* title : {"L1", "L2"}) EXPECT_LT(boxes[title].x + boxes[title].w, 1728 + 1) << title;
     for (const char* title : {"R1", "R2"}) EXPECT_GE(boxes[title].x, 1728) << title;
 
-    const std::vector<std::string> lines = e.probe_lines();
+    const std::vector<std::string> lines = e.status_lines();
     const auto first = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& line) { return line.starts_with("focused 1 "); });
     for (auto line = first; line != lines.end(); ++line)
         EXPECT_TRUE(line->starts_with("focused 1 ") && line->ends_with(" active 1"))
-            << "every frame after start-up:\n" << e.probe_text();
+            << "every frame after start-up:\n" << e.status_text();
 }
 
 // Three windows of one application, tiled side by side.

@@ -8,7 +8,6 @@
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
-#include "engine/ecs/schedule/state_probe.h"
 #include "engine/ecs/window_state/system_event_triggers.h"
 #include "engine/formats/file_bytes.h"
 #include "engine/formats/option_loading.h"
@@ -83,10 +82,8 @@ korvix::Result<config::Config, EngineError> read_configuration(AppInputs& in) {
 }  // namespace
 
 int run_frames(ecs::App& app) {
-    StateProbe probe = StateProbe::from_environment();
     for (;;) {
         app.update();
-        probe.after_frame(app.world());
         if (auto exit = app.should_exit()) return exit->code();
     }
 }
