@@ -28,8 +28,8 @@ TEST(FocusOnDesktop, AWindowWhoseApplicationFocusesAnotherIsFloatedAndTheOtherFo
     for (FocusAnswer answer : {FocusAnswer::Redirect, FocusAnswer::Ignore}) {
         PointerDesktop e;
         e.sim().focus_window(e.desktop.id_of("D"));
+        ASSERT_TRUE(e.run_until([&] { return e.focused() == std::vector<ecs::Entity>{e.window("D")}; }));
         e.run_for(300ms);
-        ASSERT_EQ(e.focused(), std::vector<ecs::Entity>{e.window("D")});
         // Ignoring keeps D focused; redirecting sends the focus to A.
         e.sim().set_focus_answer(editor(e), answer, e.desktop.id_of("A"));
         const ecs::Entity chosen = answer == FocusAnswer::Ignore ? e.window("D") : e.window("A");
@@ -61,6 +61,7 @@ TEST(FocusOnDesktop, AWindowResizedBehindTheEnginesBackIsMeasuredWhenFocused) {
     e.run_for(300ms);
     EXPECT_EQ(e.world().get<model::Bounds>(e.window("C"))->width, 400) << "nobody told the engine";
     e.sim().focus_window(e.desktop.id_of("C"));
+    ASSERT_TRUE(e.run_until([&] { return e.focused() == std::vector<ecs::Entity>{e.window("C")}; }));
     e.run_for(1s);
     EXPECT_EQ(e.world().get<model::Bounds>(e.window("C"))->width, 455);
     EXPECT_EQ(e.frame_of("D").min.x, e.frame_of("C").max.x) << "the next column moved over";
@@ -69,6 +70,8 @@ TEST(FocusOnDesktop, AWindowResizedBehindTheEnginesBackIsMeasuredWhenFocused) {
 TEST(FocusOnDesktop, ALostFocusMarkerComesBackOnTheFirstWindowOfTheActiveStrip) {
     PointerDesktop e;
     e.sim().focus_window(e.desktop.id_of("C"));
+    // The engine must have taken C's focus in before its marker goes, or a late echo brings C back.
+    ASSERT_TRUE(e.run_until([&] { return e.focused() == std::vector<ecs::Entity>{e.window("C")}; }));
     e.run_for(300ms);
     e.world().remove<model::FocusedMarker>(e.window("C"));
     e.run_for(1100ms);

@@ -3,6 +3,7 @@
 // drags and moves go through the desktop's event taps with modifier keys, as a
 // person makes them, and the engine runs frame by frame on virtual time.
 
+#include <thread>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -50,6 +51,18 @@ struct PointerDesktop : AssembledEngine {
     void run_for(ecs::Duration span) {
         const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + span;
         for (int i = 0; i < 10000 && world().resource<ecs::Time>()->elapsed() < until; ++i) frame();
+    }
+    // Frames until `done` holds, within `limit` of engine time. Between frames the
+    // engine's own threads get a moment, so a loaded machine only makes it slower.
+    template <class Done>
+    bool run_until(Done done, ecs::Duration limit = std::chrono::seconds(5)) {
+        const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + limit;
+        while (!done()) {
+            if (world().resource<ecs::Time>()->elapsed() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        return true;
     }
     // The mouse as a person uses it, through the desktop's taps; each step is
     // followed by one frame of the engine.
