@@ -31,7 +31,7 @@ public:
     // Sets the key's value, adding the key when it is new. Setting keys in
     // ascending order after reserve() builds an object without moving a member.
     Value& set(std::string key, Value value);
-    void reserve(std::size_t members) { members_.reserve(members); }
+    void reserve(std::size_t members);
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -114,6 +114,7 @@ private:
         data_;
 };
 
+inline void Object::reserve(std::size_t members) { members_.reserve(members); }
 inline std::size_t Object::size() const { return members_.size(); }
 inline bool Object::empty() const { return members_.empty(); }
 inline Object::const_iterator Object::begin() const { return members_.begin(); }

@@ -114,7 +114,8 @@ ParkedFrame parked_frame_for(std::int32_t window_id, std::int32_t pid, const cor
 
 std::vector<ParkedFrame> with_unclaimed_records(std::vector<ParkedFrame> managed, const ParkedFrames& unclaimed,
                                                 const std::function<bool(std::int32_t)>& process_running) {
-    for (const auto& [window_id, record] : unclaimed) {
+    for (const auto& [id, record] : unclaimed) {
+        const std::int32_t window_id = id;  // the fuzzers' compiler cannot capture a structured binding
         const bool owned = std::any_of(managed.begin(), managed.end(),
                                        [&](const ParkedFrame& kept) { return kept.window_id == window_id; });
         if (!owned && process_running(record.pid)) managed.push_back(record);
