@@ -34,8 +34,7 @@ ports::OsStatus HotKeyCenter::pressed(const ports::HotKeyID& identity, void* con
 }
 
 void HotKeyCenter::installHandlerIfNeeded() {
-    if (handlerInstalled_) return;
-    handlerInstalled_ = true;
+    if (pressContext_) return;
     pressContext_ = std::make_unique<std::weak_ptr<Handlers>>(handlers_);
     port_.installHotKeyHandler(&HotKeyCenter::pressed, pressContext_.get());
 }

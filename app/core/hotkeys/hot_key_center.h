@@ -41,7 +41,7 @@ public:
     void unregister(const std::string& id) override;
     void unregisterAll() override;
 
-    bool handlerInstalled() const { return handlerInstalled_; }
+    bool handlerInstalled() const { return pressContext_ != nullptr; }
     std::uint32_t nextID() const { return nextID_; }
     // The number an id is registered under.
     std::optional<std::uint32_t> number(const std::string& id) const;
@@ -61,7 +61,6 @@ private:
     // The handler's context: presses on their way after the center's work ended find nothing.
     std::unique_ptr<std::weak_ptr<Handlers>> pressContext_;
     std::uint32_t nextID_ = 1;
-    bool handlerInstalled_ = false;
 };
 
 }  // namespace korvix_app::hotkeys

@@ -25,7 +25,7 @@ std::vector<CheatSheetContent::Column> CheatSheetContent::columns(
     std::vector<Column> columns;
     for (ShortcutGroup group : {ShortcutGroup::focus, ShortcutGroup::move, ShortcutGroup::layout,
                                 ShortcutGroup::windows, ShortcutGroup::workspaces}) {
-        Column column{group, localize(coding::EnumWords<ShortcutGroup>::words[std::size_t(group)]), {}};
+        Column column{group, localize(coding::rawValue(group)), {}};
         for (const auto& info : ShortcutCatalog::actions()) {
             if (info.group != group || !standsForItsFamily(info.action)) continue;
             const auto binding = std::ranges::find_if(

@@ -23,7 +23,7 @@ SetupOutcomes SetupOutcomes::settled(const std::vector<SetupFinding>& findings) 
 }
 
 bool SetupOutcomes::isFixed(SetupFinding::Kind kind) const {
-    return std::ranges::any_of(fixed, [kind](const SetupFinding& f) { return f.kind == kind; });
+    return foundAmong(fixed, kind);
 }
 
 }  // namespace korvix_app::setup_check

@@ -1,6 +1,7 @@
 // The diagnostics report of this Mac, copied to the pasteboard or saved to a
 // file the user chooses; it carries no titles, names or paths.
 
+#include "app/core/coding/enum_words.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
@@ -19,7 +20,7 @@ feedback::DiagnosticsReport AppStore::diagnosticsReport() const {
         .engineRunning = live_.running(),
         .managedWindowCount = live_.windowCount(),
         .displayCount = static_cast<std::int64_t>(environment_.screens().size()),
-        .axis = settings_.configuration.axis == settings::LayoutAxis::vertical ? "vertical" : "horizontal",
+        .axis = std::string(coding::rawValue(settings_.configuration.axis)),
     };
 }
 

@@ -189,8 +189,8 @@ korvix::json::Array display_entries(DocumentBuild& context, const std::unordered
     return entries;
 }
 
-// A window no strip holds belongs to the display it overlap_pointss most; of equal
-// overlap_pointss the later display wins, so a window on no display gets the last one.
+// A window no strip holds belongs to the display it overlaps most; of equal
+// overlaps the later display wins, so a window on no display gets the last one.
 korvix::json::Value display_of_frame(const Rect& frame, const std::vector<DisplayBelowMenuBar>& displays) {
     if (displays.empty()) return nullptr;
     std::size_t best = 0;
@@ -367,20 +367,20 @@ void slot_groups(DocumentBuild& context, StatusGroups& out) {
 korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& groups) {
     struct FocusStrip {
         Entity entity;
-        model::LayoutStrip strip;
+        const model::LayoutStrip* strip;
         const ecs::ChildOf* parent;
     };
     std::vector<FocusStrip> focus_strips;
     for (auto [strip_entity, strip, parent] :
          ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world))
-        if (shows_layout_focus(strip)) focus_strips.push_back({strip_entity, strip.clone(), parent});
+        if (shows_layout_focus(strip)) focus_strips.push_back({strip_entity, &strip, parent});
     if (focus_strips.empty()) return nullptr;
 
     StatusGroups captured = groups;
     for (const FocusStrip& focus : focus_strips) {
         const StripDisplay site = strip_display(context.world, focus.parent);
         if (!site.usable) continue;
-        const model::LayoutStrip& strip = focus.strip;
+        const model::LayoutStrip& strip = *focus.strip;
         const bool visible = strip_is_shown(context, focus.entity, strip, site.display_id);
         // Out with the strip's own slot groups, whatever the ids of other strips' groups look like.
         korvix::json::Array kept;
