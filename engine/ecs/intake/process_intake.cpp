@@ -234,7 +234,16 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
     spdlog::info("Initialization: found {} windows.", windows.count());
 
     bool focus_chosen = false;
-    std::unordered_set<Entity> minimized;
+    // Each window is asked once whether it is minimized (a round trip to its
+    // application); a minimized one leaves the strips' care.
+    std::unordered_map<Entity, bool> minimized;
+    auto leaves_as_minimized = [&](const Known& known) {
+        auto [answer, fresh] = minimized.try_emplace(known.entity, false);
+        if (!fresh) return answer->second;
+        answer->second = known.window->is_minimized();
+        if (answer->second) commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
+        return answer->second;
+    };
     manager::WindowManagerApi* wm = (*window_manager)->api.get();
     for (auto [strip_ref, active] : strips) {
         const std::uint64_t space = strip_ref.get().id;
@@ -250,12 +259,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
             if (found == by_id.end() || !found->second.managed) continue;
             const Known& known = found->second;
             if (service && known.window->is_full_screen()) continue;
-            if (known.window->is_minimized()) {
-                if (minimized.insert(known.entity).second)
-                    commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
-                continue;
-            }
-            present.push_back(known.entity);
+            if (!leaves_as_minimized(known)) present.push_back(known.entity);
         }
         LayoutStrip updated = strip_ref.get();
         reconcile_strip(updated, present);
@@ -271,8 +275,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
     // A minimized window may be missing from its Space's list altogether; it
     // still must not be placed as if it were on screen.
     for (auto& [id, known] : by_id)
-        if (known.managed && !minimized.contains(known.entity) && known.window->is_minimized())
-            commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
+        if (known.managed) leaves_as_minimized(known);
 
     if (!focus_chosen) {
         for (const Application& app : applications) {

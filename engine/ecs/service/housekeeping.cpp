@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "base/spdlog.h"
@@ -32,15 +33,24 @@ struct StripHolding {
     bool fixed = false;  // the strip carries FixedProjection
 };
 
-// The strip that holds the window, preferring fixed-layout strips.
-StripHolding strip_holding(StripsQuery& strips, Entity window) {
-    StripHolding any_strip;
+// Which strip holds each of the resized windows, preferring fixed-layout strips;
+// a window in no strip is left out. One pass over the strips, however many
+// windows changed.
+std::unordered_map<Entity, StripHolding> strips_holding(StripsQuery& strips, ResizedWindows& resized) {
+    std::unordered_map<Entity, StripHolding> holding;
+    for (auto [entity, window, bounds] : resized) holding.emplace(entity, StripHolding{});
     for (auto [strip, projection] : strips) {
-        if (!strip.contains(window)) continue;
-        if (projection) return {true, true};
-        any_strip.found = true;
+        const bool fixed = projection != nullptr;
+        for (const layout::StripColumn& column : strip.columns)
+            column.for_each_window([&](Entity w) {
+                auto found = holding.find(w);
+                if (found == holding.end()) return;
+                found->second.found = true;
+                found->second.fixed = found->second.fixed || fixed;
+            });
     }
-    return any_strip;
+    std::erase_if(holding, [](const auto& entry) { return !entry.second.found; });
+    return holding;
 }
 
 }  // namespace
@@ -170,9 +180,10 @@ void RecordParkedFrames::operator()(ecs::World& world) {
 void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized,
                           StripsQuery strips, ecs::Query<ecs::Mut<PreferredDimensions>> preferred,
                           ecs::Commands commands) {
-    if (paused_or_missing(state)) return;
+    if (paused_or_missing(state) || resized.is_empty()) return;
+    const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
-        if (!window.window || !strip_holding(strips, entity).found) continue;
+        if (!window.window || !held.contains(entity)) continue;
         auto actual = window.window->update_frame();
         if (!actual) continue;
         const std::int32_t height = layout::height_of(*actual);
@@ -190,15 +201,17 @@ void learn_minimum_sizes(std::optional<ecs::Res<service::ServiceState>> state, R
                          StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<MinimumSize>, ecs::Maybe<PendingMinimum>> limits,
                          ecs::Commands commands) {
-    if (paused_or_missing(state)) return;
+    if (paused_or_missing(state) || resized.is_empty()) return;
     constexpr std::int64_t tolerance = 8;
+    const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window) continue;
         auto [ignored, minimum, pending] = *limits.get(entity);
         (void)ignored;
-        const StripHolding holding = strip_holding(strips, entity);
-        const bool fixed = holding.found && holding.fixed;
-        if (!fixed && !(holding.found && minimum)) continue;
+        const auto holding = held.find(entity);
+        if (holding == held.end()) continue;
+        const bool fixed = holding->second.fixed;
+        if (!fixed && !minimum) continue;
         auto actual = window.window->update_frame();
         if (!actual) continue;
         const std::int32_t width = layout::width_of(*actual);

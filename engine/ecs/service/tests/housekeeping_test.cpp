@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace model;
+using layout::StackEntry;
 using layout::StripColumn;
 using testing::frame_of;
 using testing::ModelBuilder;
@@ -249,6 +250,32 @@ TEST(MinimumSizes, TwoAgreeingObservationsInAFixedLayout) {
     f.ask(window, *facts, {300, 300}, {312, 300});
     EXPECT_EQ(*f.world().get<MinimumSize>(window), (MinimumSize{312, 0}));
     EXPECT_FALSE(f.world().has<PendingMinimum>(window));
+}
+
+TEST(MinimumSizes, WindowsInStacksAndTabsOfALaterStripAreFound) {
+    SizesFixture f;
+    auto [plain, plain_facts] = f.model.window(f.owner, 20, frame_of(0, 0, 300, 300));
+    auto [stacked, stacked_facts] = f.model.window(f.owner, 21, frame_of(0, 0, 300, 300));
+    auto [tabbed, tabbed_facts] = f.model.window(f.owner, 22, frame_of(0, 0, 300, 300));
+    auto [other_tab, other_facts] = f.model.window(f.owner, 23, frame_of(0, 0, 300, 300));
+    f.model.strip(std::nullopt, 1, 0, {StripColumn::single(plain)});
+    const Entity fixed = f.model.strip(
+        std::nullopt, 2, 0,
+        {StripColumn::stack({StackEntry::single(stacked), StackEntry::tabs({tabbed, other_tab})})});
+    f.world().insert(fixed, FixedProjection{});
+    f.frame();
+    for (int observation = 0; observation < 2; ++observation) {
+        for (auto& [window, facts] : {std::pair{plain, plain_facts}, std::pair{stacked, stacked_facts},
+                                      std::pair{tabbed, tabbed_facts}}) {
+            *f.world().get_mut<Bounds>(window) = Bounds{300, 300};
+            facts->actual = frame_of(0, 0, 320, 300);
+        }
+        f.frame();
+    }
+    EXPECT_EQ(*f.world().get<MinimumSize>(stacked), (MinimumSize{320, 0}));
+    EXPECT_EQ(*f.world().get<MinimumSize>(tabbed), (MinimumSize{320, 0}));
+    EXPECT_FALSE(f.world().has<MinimumSize>(plain)) << "outside the fixed layout nothing is learnt";
+    EXPECT_FALSE(f.world().has<MinimumSize>(other_tab)) << "its size did not change";
 }
 
 TEST(MinimumSizes, AnObservationThatIsNotRepeatedIsDropped) {
