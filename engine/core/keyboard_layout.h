@@ -2,7 +2,7 @@
 // The user's keyboard layout, as far as key bindings need it: what each key types
 // without modifiers. The platform supplies the current layout through
 // KeyboardLayoutService; layouts given as data (US, German, French) serve tests
-// and the simulated desktop.
+// and desktops without a layout service of their own.
 
 #include <memory>
 #include <optional>

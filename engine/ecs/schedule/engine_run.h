@@ -55,7 +55,7 @@ struct RunEnvironment {
         std::function<void()> on_lost)>;
     using Watcher = std::function<korvix::Status(service::PostEvent)>;
 
-    // The desktop: the korvix-sim daemon at KORVIX_SIM_SOCKET, else one in this process.
+    // The desktop, as the program's entry chose it; on_lost reports losing it.
     OpenDesktop open_desktop;
     // Once per process each: the termination-signal watcher, the parent watcher,
     // and the hook that puts parked windows back when the engine crashes.

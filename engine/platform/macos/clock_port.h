@@ -1,5 +1,5 @@
 #pragma once
-// Monotonic time and sleeping. The simulated desktop can run it on virtual time,
+// Monotonic time and sleeping. A desktop in virtual time can run it on that time,
 // so that waits and sleeps advance the clock at once.
 
 #include "engine/platform/macos/types.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The whole set of ports one program uses to reach the desktop. Whoever builds
-// the set (the simulated desktop in process, or a client of the simulation
-// daemon) owns the ports; callers only ever see these interfaces.
+// the set (the program's entry, which chooses the desktop) owns the ports;
+// callers only ever see these interfaces.
 
 #include "engine/platform/macos/accessibility_port.h"
 #include "engine/platform/macos/clock_port.h"

@@ -17,7 +17,7 @@ enum class NotificationCenter : std::uint8_t {
     Default,      // NSNotificationCenter defaultCenter
 };
 
-// Names the simulated system posts.
+// Names of the notifications the system posts.
 namespace notification_name {
 inline constexpr std::string_view active_display_did_change =
     "NSWorkspaceActiveDisplayDidChangeNotification";

@@ -18,7 +18,7 @@
 #include "engine/ecs/intake/process_intake.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/intake/strip_spawning.h"
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "engine/formats/tests/log_capture.h"
 
 namespace korvix_engine::intake {

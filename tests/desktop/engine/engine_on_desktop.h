@@ -20,7 +20,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/service/service_wiring.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/formats/parked_frames.h"
 #include "engine/ecs/service/service_state.h"

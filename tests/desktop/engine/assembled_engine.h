@@ -17,7 +17,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/service/service_state.h"
 

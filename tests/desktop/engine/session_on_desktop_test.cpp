@@ -16,7 +16,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/session/session_restore.h"
-#include "engine/ecs/tests/engine_on_desktop.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/tests/scoped_environment.h"
 #include "engine/formats/session_file.h"

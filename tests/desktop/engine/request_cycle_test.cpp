@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "engine/service/status_monitor.h"
 
 namespace korvix_engine::startup {

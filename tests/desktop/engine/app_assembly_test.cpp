@@ -11,7 +11,7 @@
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/formats/option_loading.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/formats/session_file.h"
 #include "engine/formats/tests/log_capture.h"
 

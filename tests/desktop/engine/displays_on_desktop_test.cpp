@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 
 namespace korvix_engine::displays {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/pointer/modifier_drag.h"
-#include "engine/ecs/pointer/tests/pointer_desktop.h"
+#include "tests/desktop/engine/pointer_desktop.h"
 #include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::testing {

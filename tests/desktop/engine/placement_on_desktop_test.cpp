@@ -12,7 +12,7 @@
 
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "engine/ecs/intake/window_placement.h"
 
 namespace korvix_engine::intake {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/platform/menu_bar.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::platform {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/ecs/arrange/frame_commit.h"
 #include "engine/ecs/tests/clocked_model_app.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/manager/display.h"
 #include "engine/manager/window_os.h"

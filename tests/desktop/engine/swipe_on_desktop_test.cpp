@@ -16,7 +16,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/service/service_state.h"
 #include "sim/input_script.h"

@@ -7,7 +7,7 @@
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/manager/enhanced_ui_guard.h"
 #include "engine/manager/window_os.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::manager {
 namespace {

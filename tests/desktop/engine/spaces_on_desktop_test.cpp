@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 
 namespace korvix_engine::workspaces {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/manager/window_manager_os.h"
 #include "engine/platform/overlay_windows.h"
 #include "engine/platform/platform_handlers.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::manager {
 namespace {

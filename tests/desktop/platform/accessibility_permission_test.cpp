@@ -8,7 +8,7 @@
 
 #include "engine/platform/accessibility_permission.h"
 #include "engine/platform/main_thread.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::platform {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
-#include "engine/ecs/tests/engine_on_desktop.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
 #include "engine/formats/parked_frames.h"
 #include "engine/ecs/service/service_state.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ecs/pointer/tests/pointer_desktop.h"
+#include "tests/desktop/engine/pointer_desktop.h"
 #include "engine/ecs/model/triggered_events.h"
 
 namespace korvix_engine::testing {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ecs/tests/assembled_engine.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "engine/platform/macos/input_tap_port.h"
 
 namespace korvix_engine::testing {

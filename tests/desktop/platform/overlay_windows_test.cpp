@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/platform/overlay_windows.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::platform {
 namespace {

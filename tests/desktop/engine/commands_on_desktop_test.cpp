@@ -11,7 +11,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/tests/engine_on_desktop.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
 
 namespace korvix_engine::commands {
 namespace {

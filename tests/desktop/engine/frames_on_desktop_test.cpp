@@ -15,7 +15,7 @@
 #include "engine/ecs/service/menu_bar_refresh.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/tests/clocked_model_app.h"
-#include "engine/ecs/tests/desktop_fixture.h"
+#include "tests/desktop/engine/desktop_fixture.h"
 #include "engine/manager/window_manager_os.h"
 #include "engine/manager/window_os.h"
 #include "engine/platform/event_channel.h"

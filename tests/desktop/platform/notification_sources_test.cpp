@@ -6,7 +6,7 @@
 
 #include "engine/platform/platform_handlers.h"
 #include "engine/platform/process_observation.h"
-#include "engine/platform/tests/sim_desktop_fixture.h"
+#include "tests/desktop/platform/sim_desktop_fixture.h"
 #include "engine/platform/window_id_resolver.h"
 
 namespace korvix_engine::platform {
