@@ -1,6 +1,6 @@
 # Shared build settings and the two helpers every area uses:
 #   korvix_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-#   korvix_test(NAME SOURCES ... LIBS ...)   one GoogleTest executable per area
+#   korvix_test(NAME SOURCES ... LIBS ... [EACH_TEST])   one GoogleTest executable per area
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -44,13 +44,35 @@ endfunction()
 
 # No precompiled headers: with unity builds each batch parses gtest once anyway,
 # and building and loading a header image per test program cost more than it saved.
+#
+# EACH_TEST registers one CTest entry per test (NAME.Suite.Test, read from the
+# TEST and TEST_F lines of the sources) and one entry NAME.others for whatever
+# those filters miss, so that ctest -j runs the tests side by side. For programs
+# that mostly wait on processes they start; their tests must not share folders
+# or sockets.
 function(korvix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvix_warnings
                                 GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+  if(NOT ARG_EACH_TEST)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+             WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    return()
+  endif()
+  set(pattern "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*")
+  set(others "-")
+  foreach(source ${ARG_SOURCES})
+    file(STRINGS ${source} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      string(REGEX REPLACE "${pattern}" "\\2.\\3" test "${line}")
+      add_test(NAME ${name}.${test} COMMAND ${name} --gtest_color=no --gtest_filter=${test}
+               WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+      string(APPEND others "${test}:")
+    endforeach()
+  endforeach()
+  add_test(NAME ${name}.others COMMAND ${name} --gtest_color=no --gtest_filter=${others}
            WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
