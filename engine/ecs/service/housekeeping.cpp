@@ -107,7 +107,8 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
 
 // ---- Original frames ------------------------------------------------------------
 
-bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window) {
+bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window,
+                           std::optional<layout::Rect> just_read) {
     std::optional<layout::Rect> parked = formats::take_parked_frame(
         state.parked_frames, static_cast<std::int32_t>(window.id()), [&]() -> std::optional<std::int32_t> {
             auto pid = window.pid();
@@ -118,9 +119,15 @@ bool record_original_frame(service::ServiceState& state, Entity entity, manager:
         state.saved_frames.emplace(entity, *parked);
         return true;
     }
-    // Read the frame now: a window's cached frame is all zeros until it is first read.
-    auto frame = window.update_frame();
-    if (!frame || !is_known(*frame)) return false;
+    // Read the frame now unless it was just read: a window's cached frame is
+    // all zeros until it is first read.
+    std::optional<layout::Rect> frame = just_read;
+    if (!frame || !is_known(*frame)) {
+        auto read = window.update_frame();
+        if (!read) return false;
+        frame = *read;
+    }
+    if (!is_known(*frame)) return false;
     // Saved frames are where the window really stood, without the paddings.
     state.saved_frames.emplace(entity,
                                manager::unpadded_frame(*frame, window.horizontal_padding(), window.vertical_padding()));
@@ -150,8 +157,11 @@ void record_original_frames(ecs::Query<Entity, Window, ecs::Added<Window>> added
 void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> windows, OptionalService state) {
     const Window* window = windows.get(added.entity());
     if (!state || window == nullptr || !window->window) return;
-    // A frame still unknown here is recorded by record_original_frames later.
-    record_original_frame(state->bypass_change_detection(), added.entity(), *window->window);
+    // The window was spawned from a frame its application gave a moment ago:
+    // that is where it stands, without asking again. A frame still unknown here
+    // is recorded by record_original_frames later.
+    record_original_frame(state->bypass_change_detection(), added.entity(), *window->window,
+                          window->window->frame());
 }
 
 // ---- Parked frames --------------------------------------------------------------

@@ -74,9 +74,11 @@ struct UnrecordedWindows {
 };
 
 // The rule for one window: its parked frame when one is recorded for it (taken
-// out of the parked list), else the frame it reads now. True when the map holds
+// out of the parked list), else `just_read` when that is a frame the window's
+// interface has just read, else the frame it reads now. True when the map holds
 // a frame for the window afterwards.
-bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window);
+bool record_original_frame(service::ServiceState& state, Entity entity, manager::WindowApi& window,
+                           std::optional<layout::Rect> just_read = std::nullopt);
 
 void record_original_frames(ecs::Query<Entity, model::Window, ecs::Added<model::Window>> added,
                             ecs::Query<model::Window> windows, ecs::RemovedComponents<model::Window> removed,

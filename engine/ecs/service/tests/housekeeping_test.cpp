@@ -151,6 +151,15 @@ TEST(OriginalFrames, TheCurrentFrameIsRecordedOnce) {
     EXPECT_FALSE(f.saved(window));
 }
 
+TEST(OriginalFrames, ASpawnedWindowIsRecordedFromTheFrameItWasSpawnedWithWithoutAskingAgain) {
+    FramesFixture f;
+    Entity app = f.model.application(5);
+    auto [window, facts] = f.model.window(app, 1, frame_of(10, 20, 300, 200));
+    f.frame();
+    EXPECT_EQ(f.saved(window), frame_of(10, 20, 300, 200));
+    EXPECT_EQ(facts->frame_reads, 0);
+}
+
 TEST(OriginalFrames, AParkedFrameWinsOverTheCurrentOne) {
     FramesFixture f;
     f.service().parked_frames[7] = formats::ParkedFrame{7, 100, 0, 25, 800, 600};
