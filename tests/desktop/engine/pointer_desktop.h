@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,10 +84,37 @@ struct PointerDesktop : AssembledEngine {
     // Press at `from`, drag in `steps` frames to `to`, release there.
     void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false) {
         press(from, flags, secondary);
+        const std::optional<ecs::Entity> held = held_window();
+        const layout::Point model_at_press = held ? model_origin(*held) : layout::Point{};
+        const layout::Point real_at_press = held ? desktop_frame(*held).min : layout::Point{};
         for (int i = 1; i <= steps; ++i)
             move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
+        // The desktop's word that the window moved reaches the engine through the
+        // window-id resolver's thread, and a drop is settled from where the model
+        // has the window: let go once the model has it where the desktop does, as
+        // a person's release comes long after the last move.
+        if (held) {
+            const auto caught_up = [&] {
+                const layout::Point model = model_origin(*held), real = desktop_frame(*held).min;
+                return model.x - model_at_press.x == real.x - real_at_press.x &&
+                       model.y - model_at_press.y == real.y - real_at_press.y;
+            };
+            EXPECT_TRUE(run_until(caught_up)) << "the engine never took the window's move in";
+        }
         release(to, flags, secondary);
     }
+    // The window a held button holds, if any.
+    std::optional<ecs::Entity> held_window() {
+        const model::MouseHeldMarker* marker = ecs::Query<model::MouseHeldMarker>(world()).first();
+        if (marker == nullptr) return std::nullopt;
+        return marker->window;
+    }
+    // Where the model has the window, and where the desktop has it.
+    layout::Point model_origin(ecs::Entity w) {
+        const model::Position* at = world().get<model::Position>(w);
+        return {at->x, at->y};
+    }
+    layout::Rect desktop_frame(ecs::Entity w) { return desktop.frame_of((*world().get<model::Window>(w))->id()); }
 
     ecs::Entity window(const std::string& title) { return *entity_of(desktop.id_of(title)); }
     layout::Rect frame_of(const std::string& title) { return desktop.frame_of(desktop.id_of(title)); }
