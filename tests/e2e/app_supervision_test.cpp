@@ -1,0 +1,132 @@
+// The menu-bar application as a program on the korvix-sim desktop: Korvix
+// starts its own korvix-engine, and when that engine dies by SIGKILL (no
+// chance to put anything back), Korvix notices, starts another one, and the
+// windows are tiled again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/writer.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Korvix (offscreen) on the desktop, with its data, logs and runtime folder
+// beside the desktop's and no session bus; the settings say the user went
+// through onboarding, so it starts managing windows at once.
+class AppOnDesktop {
+public:
+    explicit AppOnDesktop(DesktopDaemon& desktop) : desktop_(desktop) {
+        for (const fs::path& folder : {data() / "Korvix", state(), runtime()}) fs::create_directories(folder);
+        ::chmod((data() / "Korvix").c_str(), 0700);
+        ::chmod(runtime().c_str(), 0700);
+        std::ofstream(data() / "Korvix" / "settings.json") << R"({"onboarded": true})";
+        app_ = std::make_unique<Child>(
+            std::vector<std::string>{KORVIX_APP_PROGRAM},
+            std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop.socket.string(), "XDG_DATA_HOME=" + data().string(),
+                                     "XDG_STATE_HOME=" + state().string(), "XDG_RUNTIME_DIR=" + runtime().string(),
+                                     "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+            desktop.folder / "korvix");
+    }
+    // SIGTERM is the orderly quit: the windows go back and the engine stops.
+    ~AppOnDesktop() {
+        ::kill(app_->pid(), SIGTERM);
+        app_->wait(20s);
+    }
+
+    // The engine Korvix runs now: its child named korvix-engine that has not ended.
+    std::optional<pid_t> engine() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            pid_t pid = 0;
+            if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
+            const std::string stat = file_text(entry.path() / "stat");
+            const auto open = stat.find('(');
+            const auto close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+            if (stat.substr(open + 1, close - open - 1) != "korvix-engine" || stat[close + 2] == 'Z') continue;
+            if (std::stol(stat.substr(close + 4)) == app_->pid()) return pid;
+        }
+        return std::nullopt;
+    }
+    std::string log() const {
+        return "Korvix:\n" + app_->err() + "\nengine:\n" + file_text(state() / "Korvix" / "engine.log");
+    }
+
+private:
+    fs::path data() const { return desktop_.folder / "data"; }
+    fs::path state() const { return desktop_.folder / "state"; }
+    fs::path runtime() const { return desktop_.folder / "run"; }
+
+    DesktopDaemon& desktop_;
+    std::unique_ptr<Child> app_;
+};
+
+// The frames once two listings in a row agree (the engine may still be animating).
+std::map<std::uint64_t, korvix::json::Value> settledFrames(DesktopDaemon& desktop) {
+    auto last = desktop.frames();
+    for (int i = 0; i < 200; ++i) {
+        auto now = desktop.frames();
+        if (now == last) return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+std::string listing(const std::map<std::uint64_t, korvix::json::Value>& frames) {
+    std::string text;
+    for (const auto& [id, frame] : frames) text += std::to_string(id) + " " + korvix::json::to_compact(frame) + "\n";
+    return text;
+}
+
+TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    const auto before = desktop.frames();
+    ASSERT_GE(before.size(), 2u);
+
+    AppOnDesktop app(desktop);
+    pid_t first = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (auto engine = app.engine()) first = *engine;
+        return first != 0 && desktop.frames() != before;
+    })) << app.log();
+    const auto tiled = settledFrames(desktop);
+
+    // The leftmost window is in full view, where the layout alone decides its
+    // frame (windows beyond the edges keep what they had).
+    const auto leftmost = std::ranges::min_element(tiled, {}, [](const auto& window) {
+        const korvix::json::Value* x = window.second.find("x");
+        return x ? x->as_double() : 0.0;
+    });
+    const std::uint64_t moved = leftmost->first;
+    ASSERT_NE(leftmost->second, before.at(moved));
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    // Moved by hand while no engine holds it in place; its size stays, since a
+    // new engine takes a window's width as it finds it.
+    const auto size = [&](const char* key) { return std::to_string(int(leftmost->second.find(key)->as_double())); };
+    ASSERT_EQ(desktop.drive({"move-window", std::to_string(moved), "200,300," + size("w") + "," + size("h")}).status, 0);
+
+    EXPECT_TRUE(eventually([&] {
+        const auto engine = app.engine();
+        return engine && *engine != first && desktop.frames()[moved] == leftmost->second;
+    })) << "tiled:\n" << listing(tiled) << "now:\n" << listing(desktop.frames()) << app.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
