@@ -15,7 +15,6 @@
 #include "app/core/hotkeys/hot_key_center.h"
 #include "app/core/identity/main_bundle.h"
 #include "app/core/logging/log.h"
-#include "app/core/settings/profile_lookup.h"
 #include "app/core/store/app_store.h"
 #include "app/core/window_titles/window_titles.h"
 #include "app/ui/delegate/port_notifications.h"
@@ -25,6 +24,7 @@
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/runtime/qt_executor.h"
+#include "app/ui/sheets/store_sheets.h"
 #include "app/ui/updates/update_service.h"
 
 namespace korvix_ui::delegate {
@@ -145,9 +145,11 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
     menu_bar::ActivationPolicyController::installShared(activation_.get());
     commands_ = std::make_unique<menus::AppCommands>(*store_, *updater_, [this] { presentWindow(); });
+    sheets_ = std::make_unique<sheets::StoreSheets>(*store_);
 }
 
 AppDelegate::~AppDelegate() {
+    sheets_.reset();
     commands_.reset();
     statusItem_.reset();
     menu_bar::ActivationPolicyController::installShared(nullptr);
@@ -206,15 +208,12 @@ void AppDelegate::handle(const std::string& url) {
                 };
                 core::runtime::spawn(*main_, work(store_, value.command));
             } else if constexpr (std::is_same_v<V, KorvixDeepLink::Profile>) {
-                // A link can come from any page or program: a profile it names is
-                // applied as when the user picks it, with the confirmations that asks.
-                const auto found = core::settings::ProfileLookup::find(value.selector, store_->settings().profiles);
-                if (found.kind == core::settings::ProfileLookup::Result::Kind::found)
-                    store_->applyProfile(*found.profile, true);
-                else
-                    store_->applyProfile(value.selector);  // reports what is wrong
+                // A link can come from any page or program: a profile or a desk
+                // changes the Dock and opens or quits apps, so the user confirms
+                // first. Pause and the layout verbs only move windows.
+                store_->requestProfileFromLink(value.selector);
             } else if constexpr (std::is_same_v<V, KorvixDeepLink::RestoreDesk>) {
-                store_->restoreDesk(value.selector);
+                store_->requestDeskFromLink(value.selector);
             } else {
                 core::runtime::spawn(*main_, store_->pauseAndRestore());
             }

@@ -38,6 +38,9 @@ class UpdateService;
 namespace korvix_ui::menus {
 class AppCommands;
 }
+namespace korvix_ui::sheets {
+class StoreSheets;
+}
 
 namespace korvix_ui::delegate {
 
@@ -69,6 +72,8 @@ public:
     korvix_app::store::AppStore& store() { return *store_; }
     updates::UpdateService& updater() { return *updater_; }
     menus::AppCommands& commands() { return *commands_; }
+    // The confirmations the store asks for: links, desks, the first Dock change.
+    sheets::StoreSheets& sheets() { return *sheets_; }
     bool quitting() const { return quitting_; }
 
 private:
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<menu_bar::ActivationPolicyController> activation_;
     std::unique_ptr<menu_bar::StatusItemController> statusItem_;
     std::unique_ptr<menus::AppCommands> commands_;
+    std::unique_ptr<sheets::StoreSheets> sheets_;
     bool quitting_ = false;
     bool answeredTermination_ = false;
 };

@@ -2,13 +2,16 @@
 // activation policy at start, the status glyph following the focused column, the store's services reaching the desktop
 // (pasteboard, system version, running applications and the setup check,
 // notifications, the Dock), links routed to the store's sections, links from
-// elsewhere ignored, and a second quit request that ends at once.
+// elsewhere ignored, links that apply a profile or set up a desk held until
+// the user confirms them on a sheet, and a second quit request that ends at once.
 
 #include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <filesystem>
 
 #include "app/core/engine_link/tests/state_builder.h"
@@ -16,6 +19,7 @@
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/menu_bar/status_glyph.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/sheets/store_sheets.h"
 #include "base/json/reader.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
@@ -154,6 +158,125 @@ TEST_F(AppDelegateTest, LinksSelectTheirSectionAndOthersAreIgnored) {
         delegate->handle(c.link);
         EXPECT_EQ(delegate->store().selectedSection(), c.section);
     }
+}
+
+// A profile whose name is markup with an ampersand, with a wider gap than the
+// one in use, on a store that manages windows (links act only then).
+class LinkSheetTest : public AppDelegateTest {
+protected:
+    static constexpr const char* name = "<b>x</b> & y";
+    static constexpr const char* link = "korvix://profile?name=%3Cb%3Ex%3C%2Fb%3E%20%26%20y";
+
+    void SetUp() override {
+        namespace state = korvix_app::engine_link::testing;
+        delegate->applicationDidFinishLaunching();
+        store().apply(state::running({state::window(1, "Notes", "com.apple.Notes", true)}));
+        store().saveProfile(name);
+        store().saveProfile("Other");
+        store().updateSettings([](korvix_app::settings::PersistedSettings& s) {
+            for (auto& profile : s.profiles) profile.configuration.gap = 30;
+        });
+        settle();
+        ASSERT_TRUE(store().live().running());
+        gapInUse = store().settings().configuration.gap;
+        ASSERT_NE(gapInUse, 30);
+    }
+    korvix_app::store::AppStore& store() { return delegate->store(); }
+    sheets::ConfirmationSheet* linkSheet() { return delegate->sheets().linkSheet(); }
+    // The link's sheet, shown and waiting.
+    sheets::ConfirmationSheet* openLink(const std::string& url = link) {
+        delegate->handle(url);
+        settle();
+        return linkSheet();
+    }
+    static QList<QLabel*> labels(QWidget* sheet) { return sheet->findChildren<QLabel*>(); }
+
+    double gapInUse = 0;
+};
+
+TEST_F(LinkSheetTest, AProfileLinkAppliesNothingUntilConfirmed) {
+    auto* sheet = openLink();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(store().linkConfirmation());
+    EXPECT_EQ(store().settings().configuration.gap, gapInUse);
+    EXPECT_FALSE(store().notice());
+
+    // A second link while the sheet waits is refused: the sheet keeps its request.
+    const auto waiting = *store().linkConfirmation();
+    delegate->handle("korvix://profile?name=Other");
+    delegate->handle("korvix://restore-desk");
+    settle();
+    EXPECT_EQ(store().linkConfirmation(), waiting);
+    EXPECT_EQ(linkSheet(), sheet);
+
+    sheet->confirmButton()->click();
+    settle();
+    EXPECT_EQ(linkSheet(), nullptr);
+    EXPECT_FALSE(store().linkConfirmation());
+    EXPECT_EQ(store().settings().configuration.gap, 30);
+    EXPECT_EQ(store().notice(), std::string("Profile applied: ") + name);
+}
+
+TEST_F(LinkSheetTest, CancellingOrClosingTheSheetAppliesNothing) {
+    const std::vector<std::pair<const char*, std::function<void(sheets::ConfirmationSheet*)>>> answers = {
+        {"Cancel", [](sheets::ConfirmationSheet* sheet) { sheet->cancelButton()->click(); }},
+        {"Escape", [](sheets::ConfirmationSheet* sheet) { sheet->reject(); }},
+        {"closed", [](sheets::ConfirmationSheet* sheet) { sheet->close(); }},
+    };
+    for (const auto& [how, answer] : answers) {
+        SCOPED_TRACE(how);
+        auto* sheet = openLink();
+        ASSERT_NE(sheet, nullptr);
+        answer(sheet);
+        settle();
+        EXPECT_EQ(linkSheet(), nullptr);
+        EXPECT_FALSE(store().linkConfirmation());
+        EXPECT_EQ(store().settings().configuration.gap, gapInUse);
+        EXPECT_FALSE(store().notice());
+    }
+    // The next link asks again.
+    EXPECT_NE(openLink(), nullptr);
+}
+
+TEST_F(LinkSheetTest, TheProfileNameShowsAsPlainText) {
+    auto* sheet = openLink();
+    ASSERT_NE(sheet, nullptr);
+    bool named = false;
+    for (QLabel* label : labels(sheet)) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (label->text().contains(QString::fromUtf8(name))) named = true;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(sheet->confirmButton()->text(), "Apply");
+}
+
+TEST_F(LinkSheetTest, ADeskLinkAsksAgainBeforeItQuitsAnApp) {
+    // A desk that quits Safari, which the desktop runs.
+    korvix_app::desks::WorkDesk desk;
+    desk.displays = {korvix_app::desks::DeskDisplay{{korvix_app::desks::DeskColumn{
+        korvix_app::desks::DeskLayout::single, std::nullopt, {{"com.apple.Notes", "Notes", std::nullopt}}}}}};
+    desk.quit = {"com.apple.Safari"};
+    store().updateSettings([&](korvix_app::settings::PersistedSettings& s) { s.profiles.back().desk = desk; });
+
+    auto* sheet = openLink("korvix://restore-desk?name=Other");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(store().deskProgress());
+    sheet->confirmButton()->click();
+    settle();
+    EXPECT_EQ(linkSheet(), nullptr);
+    // Confirming the link is not consent to quit: the desk's own sheet lists what quits.
+    auto* deskSheet = delegate->sheets().deskSheet();
+    ASSERT_NE(deskSheet, nullptr);
+    bool listsSafari = false;
+    for (QLabel* label : labels(deskSheet)) listsSafari |= label->text() == "com.apple.Safari";
+    EXPECT_TRUE(listsSafari);
+    deskSheet->cancelButton()->click();
+    settle();
+    EXPECT_EQ(delegate->sheets().deskSheet(), nullptr);
+    EXPECT_FALSE(store().deskConfirmation());
+    EXPECT_FALSE(store().deskProgress());
+    EXPECT_TRUE(desktop->app_world().quit_requests.empty());
 }
 
 TEST_F(AppDelegateTest, ASecondQuitRequestEndsAtOnce) {

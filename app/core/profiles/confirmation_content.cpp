@@ -1,0 +1,87 @@
+#include "app/core/profiles/confirmation_content.h"
+
+#include "app/core/localization/localizer.h"
+#include "app/core/localization/safe_format.h"
+
+namespace korvix_app::profiles {
+
+using localization::L;
+
+namespace {
+
+// "com.a, com.b, …": the first few identifiers of a list.
+std::string appList(const std::vector<std::string>& apps) {
+    std::string text;
+    for (std::size_t i = 0; i < apps.size() && i < shownAppsPerLine; ++i) text += (i == 0 ? "" : ", ") + apps[i];
+    if (apps.size() > shownAppsPerLine) text += ", \u2026";
+    return text;
+}
+
+void addGroup(std::vector<std::string>& lines, const std::string& heading, const std::vector<std::string>& apps) {
+    if (apps.empty()) return;
+    lines.push_back(heading);
+    lines.push_back(appList(apps));
+}
+
+}  // namespace
+
+ConfirmationContent linkConfirmationContent(const LinkConfirmationRequest& request,
+                                            const settings::LayoutProfile* profile) {
+    const bool hasDock = profile && profile->dock && profile->dock->applies && !profile->dock->apps.empty();
+    const bool hasDesk = profile && profile->desk && profile->desk->applies && !profile->desk->isEmpty();
+    ConfirmationContent content;
+    content.note = L("Links can come from any web page or app. Go ahead only if you opened this one yourself.");
+    if (request.kind == LinkConfirmationRequest::Kind::applyProfile) {
+        content.title = L("Apply this profile?");
+        content.message = localization::formatText(L("A link asks to apply \u201c%@\u201d."), request.profileName);
+        content.lines.push_back(L("Its layout settings replace the ones in use."));
+        if (hasDock) content.lines.push_back(L("It changes your Dock."));
+        if (hasDesk) content.lines.push_back(L("It arranges your windows and may open or quit apps."));
+        content.confirmLabel = L("Apply");
+        return content;
+    }
+    content.title = L("Set up this desk?");
+    content.message =
+        localization::formatText(L("A link asks to set up the desk of \u201c%@\u201d."), request.profileName);
+    content.lines.push_back(L("It arranges your windows and may open or quit apps."));
+    content.confirmLabel = L("Set Up");
+    return content;
+}
+
+ConfirmationContent deskConfirmationContent(const DeskConfirmationRequest& request) {
+    ConfirmationContent content;
+    content.title = L("Set up your desk?");
+    content.message =
+        localization::formatText(L("Applying \u201c%@\u201d will change your apps like this."), request.profileName);
+    addGroup(content.lines, L("These apps quit. An app with unsaved work asks you first."), request.plan.quit);
+    addGroup(content.lines, L("These apps open."), request.plan.launch);
+    if (!request.plan.notInstalled.empty())
+        content.lines.push_back(L("Apps that are not installed on this Mac are left out."));
+    content.note = L("Korvix asks apps to quit and never forces one.");
+    content.confirmLabel = L("Apply");
+    return content;
+}
+
+ConfirmationContent dockConfirmationContent(const DockConfirmationRequest& request) {
+    ConfirmationContent content;
+    content.title = L("Change your Dock?");
+    content.message =
+        localization::formatText(L("Applying \u201c%@\u201d will change your Dock like this."), request.profileName);
+    addGroup(content.lines, L("The apps in your Dock are replaced by the apps below, in this order."),
+             request.dock.apps);
+    if (request.preview.tileSize)
+        content.lines.push_back(localization::formatCount(L("Dock icons are set to %d pt."), *request.preview.tileSize));
+    if (request.preview.autoHide)
+        content.lines.push_back(*request.preview.autoHide ? L("The Dock hides automatically.")
+                                                          : L("The Dock always shows."));
+    content.lines.push_back(L("Folders and the Trash in your Dock are not touched."));
+    if (!request.preview.missing.empty())
+        content.lines.push_back(L("Apps that are not installed on this Mac are left out."));
+    content.lines.push_back(L("The Dock restarts for a moment."));
+    content.note = L("Korvix saves a copy of your current Dock first. Restore My Original Dock, in Profiles and "
+                     "Diagnostics, puts it back.");
+    content.confirmLabel = L("Change Dock");
+    return content;
+}
+
+}  // namespace korvix_app::profiles
