@@ -605,11 +605,13 @@ private:
     static runtime::Task<setup_check::DefaultsRun> runDefaults(setup_check::SetupFixRunner::Tool tool,
                                                                std::vector<std::string> arguments,
                                                                bool restartWindowManager);
-    static runtime::Task<void> writeSetupDefaults(std::weak_ptr<AppStore> weak, setup_check::SetupFinding finding,
-                                                  setup_check::SetupFix::WriteDefaults write,
-                                                  std::optional<bool> previous);
-    static runtime::Task<void> undoSetupDefaults(std::weak_ptr<AppStore> weak, std::string key,
-                                                 setup_check::SetupOutcomes::Undo record);
+    // A setup fix's defaults write, and its undo: both run one defaults command,
+    // then `record` notes what became of it (false: nothing more to do).
+    void writeSetupDefaults(setup_check::SetupFinding finding, setup_check::SetupFix::WriteDefaults write,
+                            std::optional<bool> previous);
+    static runtime::Task<void> changeSetupDefaults(
+        std::weak_ptr<AppStore> weak, std::vector<std::string> arguments, bool restartWindowManager,
+        std::function<bool(AppStore&, setup_check::DefaultsRun)> record);
     void setSetupOutcomes(setup_check::SetupOutcomes outcomes);
     std::optional<std::string> setAppHotkey(std::string settings::PersistedSettings::*slot, std::string_view text);
     std::int64_t displayRevision_ = 0;

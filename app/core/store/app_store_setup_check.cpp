@@ -164,65 +164,62 @@ void AppStore::performSetupFix(const SetupFix& fix, const SetupFinding& finding)
                 }
                 outcomes.working.insert(key);
                 setSetupOutcomes(std::move(outcomes));
-                runtime::spawn(executor(), writeSetupDefaults(weak_from_this(), finding, action, previous));
+                writeSetupDefaults(finding, action, previous);
             }
         },
         fix.action);
 }
 
-runtime::Task<void> AppStore::writeSetupDefaults(std::weak_ptr<AppStore> weak, SetupFinding finding,
-                                                 SetupFix::WriteDefaults write, std::optional<bool> previous) {
-    std::optional<runtime::Task<DefaultsRun>> running;
-    if (auto store = weak.lock()) {
-        running.emplace(runDefaults(store->environment_.runTool, write.change.writeArguments(),
-                                    write.restartWindowManager));
-    }
-    if (!running) co_return;
-    const DefaultsRun result = co_await std::move(*running);
-    auto store = weak.lock();
-    if (!store) co_return;
-    const std::string key = setupKey(finding);
-    SetupOutcomes outcomes = store->setupOutcomes_;
-    outcomes.working.erase(key);
-    if (result == DefaultsRun::writeFailed) {
-        outcomes.failed.insert_or_assign(key, L(changeRefused));
-    } else {
-        outcomes.attempted.insert_or_assign(key, finding);
-        outcomes.undo.insert_or_assign(key, SetupOutcomes::Undo{write.change, previous, write.restartWindowManager});
-    }
-    store->setSetupOutcomes(std::move(outcomes));
-    if (result == DefaultsRun::restartFailed) store->setNotice(L(changeTakesEffectLater));
-    store->refreshSetupFindings();
+void AppStore::writeSetupDefaults(SetupFinding finding, SetupFix::WriteDefaults write, std::optional<bool> previous) {
+    auto record = [finding, write, previous](AppStore& store, DefaultsRun result) {
+        const std::string key = setupKey(finding);
+        SetupOutcomes outcomes = store.setupOutcomes_;
+        outcomes.working.erase(key);
+        if (result == DefaultsRun::writeFailed) {
+            outcomes.failed.insert_or_assign(key, L(changeRefused));
+        } else {
+            outcomes.attempted.insert_or_assign(key, finding);
+            outcomes.undo.insert_or_assign(key, SetupOutcomes::Undo{write.change, previous, write.restartWindowManager});
+        }
+        store.setSetupOutcomes(std::move(outcomes));
+        return true;
+    };
+    runtime::spawn(executor(), changeSetupDefaults(weak_from_this(), write.change.writeArguments(),
+                                                   write.restartWindowManager, std::move(record)));
 }
 
 void AppStore::undoSetupFix(const SetupFinding& finding) {
     const std::string key = setupKey(finding);
     const auto found = setupOutcomes_.undo.find(key);
     if (found == setupOutcomes_.undo.end()) return;
-    runtime::spawn(executor(), undoSetupDefaults(weak_from_this(), key, found->second));
+    auto record = [key](AppStore& store, DefaultsRun result) {
+        if (result == DefaultsRun::writeFailed) {
+            // The fix stays recorded and can be undone again.
+            store.setNotice(L(changeRefused));
+            return false;
+        }
+        SetupOutcomes outcomes = store.setupOutcomes_;
+        outcomes.undo.erase(key);
+        std::erase_if(outcomes.fixed, [&](const SetupFinding& f) { return SetupFinding::rawValue(f.kind) == key; });
+        outcomes.attempted.erase(key);
+        store.setSetupOutcomes(std::move(outcomes));
+        return true;
+    };
+    const SetupOutcomes::Undo& undo = found->second;
+    runtime::spawn(executor(), changeSetupDefaults(weak_from_this(), undo.change.undoArguments(undo.previous),
+                                                   undo.restartWindowManager, std::move(record)));
 }
 
-runtime::Task<void> AppStore::undoSetupDefaults(std::weak_ptr<AppStore> weak, std::string key,
-                                                SetupOutcomes::Undo record) {
+runtime::Task<void> AppStore::changeSetupDefaults(std::weak_ptr<AppStore> weak, std::vector<std::string> arguments,
+                                                  bool restartWindowManager,
+                                                  std::function<bool(AppStore&, DefaultsRun)> record) {
     std::optional<runtime::Task<DefaultsRun>> running;
-    if (auto store = weak.lock()) {
-        running.emplace(runDefaults(store->environment_.runTool, record.change.undoArguments(record.previous),
-                                    record.restartWindowManager));
-    }
+    if (auto store = weak.lock())
+        running.emplace(runDefaults(store->environment_.runTool, std::move(arguments), restartWindowManager));
     if (!running) co_return;
     const DefaultsRun result = co_await std::move(*running);
     auto store = weak.lock();
-    if (!store) co_return;
-    if (result == DefaultsRun::writeFailed) {
-        // The fix stays recorded and can be undone again.
-        store->setNotice(L(changeRefused));
-        co_return;
-    }
-    SetupOutcomes outcomes = store->setupOutcomes_;
-    outcomes.undo.erase(key);
-    std::erase_if(outcomes.fixed, [&](const SetupFinding& f) { return SetupFinding::rawValue(f.kind) == key; });
-    outcomes.attempted.erase(key);
-    store->setSetupOutcomes(std::move(outcomes));
+    if (!store || !record(*store, result)) co_return;
     if (result == DefaultsRun::restartFailed) store->setNotice(L(changeTakesEffectLater));
     store->refreshSetupFindings();
 }
