@@ -129,6 +129,7 @@ QString ScriptService::ApplyProfile(const QVariantMap& a) {
 QStringList ScriptService::ListProfiles(const QVariantMap& a) {
     return perform(int(ScriptCommand::listProfiles), a).toStringList();
 }
+QStringList ScriptService::ListProfiles() { return ListProfiles({}); }
 QString ScriptService::CaptureDesk(const QVariantMap& a) {
     return perform(int(ScriptCommand::captureDesk), a).toString();
 }

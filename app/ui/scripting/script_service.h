@@ -45,6 +45,9 @@ public Q_SLOTS:
     QString ExitLayoutFocus(const QVariantMap& arguments);
     QString ApplyProfile(const QVariantMap& arguments);
     QStringList ListProfiles(const QVariantMap& arguments);
+    // The list takes no parameter: it also answers a call without the map, as
+    // plain bus tools (dbus-send) make it, since they cannot write variants.
+    QStringList ListProfiles();
     QString CaptureDesk(const QVariantMap& arguments);
     QString RestoreDesk(const QVariantMap& arguments);
 

@@ -1,6 +1,6 @@
 // The script commands over a private session bus started for the test: the
-// answers of a command, its error number and text, the profile list, and
-// every command without a store. Skipped when no bus daemon can be started.
+// answers of a command, its error number and text, the profile list (also
+// asked without a map), and every command without a store. Skipped when no bus daemon can be started.
 
 #include <gmock/gmock.h>
 
@@ -79,9 +79,17 @@ protected:
     }
     // Calls a method from the other connection, letting the service answer meanwhile.
     QDBusMessage call(const QString& method, const QVariantMap& arguments = {}) {
-        QDBusMessage request = QDBusMessage::createMethodCall(ScriptService::serviceName(), ScriptService::objectPath(),
-                                                              ScriptService::interfaceName, method);
+        QDBusMessage request = methodCall(method);
         request << arguments;
+        return answer(request);
+    }
+    // The call as plain bus tools make it, with no map at all.
+    QDBusMessage callWithoutMap(const QString& method) { return answer(methodCall(method)); }
+    static QDBusMessage methodCall(const QString& method) {
+        return QDBusMessage::createMethodCall(ScriptService::serviceName(), ScriptService::objectPath(),
+                                              ScriptService::interfaceName, method);
+    }
+    QDBusMessage answer(const QDBusMessage& request) {
         QDBusPendingCall pending = clientSide->asyncCall(request, 20'000);
         QElapsedTimer waited;
         waited.start();
@@ -103,9 +111,11 @@ TEST_F(ScriptServiceTest, CommandsAnswerOrFailWithTheirNumberAndText) {
                                                                        {}));
     serve(store);
 
-    const QDBusMessage listed = call("ListProfiles");
-    ASSERT_EQ(listed.type(), QDBusMessage::ReplyMessage) << listed.errorMessage().toStdString();
-    EXPECT_EQ(listed.arguments().value(0).toStringList(), QStringList{"Focus work"});
+    // The list also answers a call with no map, as dbus-send makes it.
+    for (const QDBusMessage& listed : {call("ListProfiles"), callWithoutMap("ListProfiles")}) {
+        ASSERT_EQ(listed.type(), QDBusMessage::ReplyMessage) << listed.errorMessage().toStdString();
+        EXPECT_EQ(listed.arguments().value(0).toStringList(), QStringList{"Focus work"});
+    }
 
     struct Case {
         const char* method;
