@@ -75,12 +75,13 @@ private:
     std::unique_ptr<Child> app_;
 };
 
-// The frames once two listings in a row agree (the engine may still be animating).
+// The frames once several listings in a row agree: the engine animates its moves.
 std::map<std::uint64_t, korvix::json::Value> settledFrames(DesktopDaemon& desktop) {
     auto last = desktop.frames();
-    for (int i = 0; i < 200; ++i) {
+    int agreeing = 0;
+    for (int read = 0; read < 400 && agreeing < 5; ++read) {
         auto now = desktop.frames();
-        if (now == last) return now;
+        agreeing = now == last ? agreeing + 1 : 0;
         last = std::move(now);
     }
     return last;
