@@ -55,14 +55,20 @@ void App::update() {
     }
     cleanup();
 
-    if (auto time = world_.resource_mut<Time>()) time.bypass_change_detection().update();
+    if (auto time = world_.resource_mut<Time>()) {
+        Time& frame_time = time.bypass_change_detection();
+        const Duration previous_step = frame_time.delta();
+        frame_time.update();
+        // Readers of the frame time see a change only on frames where it moved.
+        if (frame_time.delta() != Duration::zero() || previous_step != Duration::zero()) time.set_changed();
+    }
     world_.update_message_queues();
     if (!startup_done_) {
         startup_done_ = true;
         schedule_.run(Phase::Startup, world_);
     }
     for (Phase phase : frame_phases) schedule_.run(phase, world_);
-    if (auto frames = world_.resource_mut<FrameCount>()) ++frames.bypass_change_detection().value;
+    if (auto frames = world_.resource_mut<FrameCount>()) ++frames->value;  // its readers see every frame
 }
 
 std::optional<AppExit> App::should_exit() {

@@ -193,6 +193,12 @@ struct QueryTerm<Changed<T>> : QueryFilter<T> {
     }
 };
 
+// Whether the term hands out a value that reaches outside the world (tick.h).
+template <class Term, class Component = typename QueryTerm<Term>::Component>
+inline constexpr bool term_reaches_outside = QueryTerm<Term>::yields && reaches_outside<Component>;
+template <class Term>
+inline constexpr bool term_reaches_outside<Term, void> = false;
+
 template <class Term>
 using TermItems = std::conditional_t<QueryTerm<Term>::yields, std::tuple<typename QueryTerm<Term>::Item>,
                                      std::tuple<>>;
@@ -228,6 +234,9 @@ public:
     using Single = std::conditional_t<std::is_reference_v<Item>, std::add_pointer_t<std::remove_reference_t<Item>>,
                                       Item>;
     static constexpr bool read_only = (!detail::QueryTerm<Terms>::writes && ...);
+    // Without a required term the query walks every entity slot.
+    static constexpr bool has_required_term = (detail::QueryTerm<Terms>::required || ...);
+    static constexpr bool reaches_outside = (detail::term_reaches_outside<Terms> || ...);
 
     static Columns resolve(World& world) { return {column_of<Terms>(world)...}; }
 

@@ -216,6 +216,10 @@ void Schedule::run(Phase phase, World& world) {
     ++graph.pass;
     for (std::size_t index : graph.order) {
         Node& node = graph.nodes[index];
+        // A system no condition gates runs when something it reads changed; a gated
+        // one whenever its conditions hold (they may stand for time or input it
+        // does not read itself).
+        if (node.groups.empty() && node.conditions.empty() && !node.system->inputs_changed(world)) continue;
         bool run = true;
         for (ConditionGroup* group : node.groups) {
             const bool ok = group->evaluate(world, graph.pass);

@@ -3,6 +3,14 @@
 // A system remembers the tick of its last run, so Added/Changed filters and
 // is_changed() mean "since this system last ran". A system skipped by its run
 // conditions or for a missing parameter keeps that tick and its cursors.
+//
+// A system with no state of its own (a function, or a function object without
+// members: no captures) sees the world only through its parameters, which say
+// what it reads (system_param.h). The schedule skips its run when that run
+// could only see what the last one saw: nothing in its columns, resources and
+// message queues changed since then. A system with state of its own (a lambda
+// that captures, a function object with members) may depend on it, so it is
+// never skipped this way.
 
 #include <memory>
 #include <string>
@@ -26,6 +34,11 @@ public:
     virtual void initialize(World& world) = 0;
     // False when a required parameter (a resource, a message queue) is missing.
     virtual bool can_run(World& world) = 0;
+    // Whether anything it reads may have changed since its last run: true before
+    // the first run, for a system with state of its own, and whenever its
+    // parameters cannot tell (World&, a value that reaches outside the world, no
+    // input at all).
+    virtual bool inputs_changed(World& world) = 0;
     // Runs once; deferred changes go to `commands`, which the caller applies.
     virtual void run(World& world, CommandQueue& commands) = 0;
 
@@ -35,6 +48,9 @@ private:
 
 namespace detail {
 
+template <class F>
+inline constexpr bool stateless_function = std::is_pointer_v<F> || std::is_empty_v<F>;
+
 template <class F, class... Ps>
 class FunctionSystem final : public SystemBase {
 public:
@@ -42,6 +58,13 @@ public:
 
     void initialize(World& world) override { function_.initialize(world); }
     bool can_run(World& world) override { return function_.available(world); }
+    bool inputs_changed(World& world) override {
+        if constexpr (stateless_function<F>) {
+            return function_.inputs_changed(world);
+        } else {
+            return true;
+        }
+    }
     void run(World& world, CommandQueue& commands) override { function_.run(world, &commands); }
 
 private:

@@ -7,6 +7,10 @@
 //   fetch       the value handed to the function for one run
 //   read_only   whether a run condition may take it
 //
+//   reads       what the parameter reads, for the rule that skips a system whose
+//               inputs did not change (Reads below), and
+//   changed     whether that input may have changed since a run at a given tick
+//
 // Parameters: Query<...>, Res<T>, ResMut<T>, std::optional<Res<T>>,
 // std::optional<ResMut<T>>, Commands, Local<T>, MessageReader<E>, MessageWriter<E>,
 // RemovedComponents<T>, and World& alone (an exclusive system). Take them by value
@@ -30,6 +34,18 @@
 
 namespace ecs {
 
+// What a parameter reads, as far as the world can tell whether it changed:
+//   Nothing    no input (Commands, MessageWriter, Local: a system's own state
+//              changes only when it runs);
+//   Tracked    world data whose every change the world records: component
+//              columns (adds, changes, removals), resources, message queues;
+//   Untracked  anything that can change without a write to the world: World&,
+//              and components or resources that reach outside it (reaches_outside).
+enum class Reads : std::uint8_t { Nothing, Tracked, Untracked };
+
+template <class T>
+inline constexpr Reads reads_of = reaches_outside<T> ? Reads::Untracked : Reads::Tracked;
+
 // What one run hands to the parameters.
 struct RunContext {
     CommandQueue* commands = nullptr;
@@ -48,8 +64,19 @@ template <class... Terms>
 struct Param<Query<Terms...>> {
     using State = typename Query<Terms...>::Columns;
     static constexpr bool read_only = Query<Terms...>::read_only;
+    static constexpr Reads reads = Query<Terms...>::reaches_outside ? Reads::Untracked : Reads::Tracked;
     static State init(World& world) { return Query<Terms...>::resolve(world); }
     static bool available(World&, State&) { return true; }
+    // Anything added to, changed in or removed from a column it looks at; for a
+    // query that walks every entity, any spawn or despawn as well.
+    static bool changed(World& world, const State& state, Tick since) {
+        for (const ColumnBase* column : state) {
+            if (!column) continue;
+            const ColumnTicks& ticks = column->column_ticks();
+            if (ticks.any_changed(since) || ticks.any_removed(since)) return true;
+        }
+        return !Query<Terms...>::has_required_term && world.entities_changed_tick() > since;
+    }
     static Query<Terms...> fetch(World& world, State& state, const RunContext& run) {
         // Storage goes back into entity order now, before the run, so nothing the run
         // iterates later moves values under a reference it already holds.
@@ -63,8 +90,11 @@ template <class T>
 struct Param<Res<T>> {
     using State = ResourceSlot<T>*;
     static constexpr bool read_only = true;
+    static constexpr Reads reads = reads_of<T>;
     static State init(World& world) { return &world.resource_slot<T>(); }
     static bool available(World&, State& slot) { return slot->value.has_value(); }
+    // Inserted, changed or removed (a removal stamps the slot too).
+    static bool changed(World&, const State& slot, Tick since) { return slot->ticks.is_changed(since); }
     static Res<T> fetch(World&, State& slot, const RunContext& run) {
         return Res<T>(&*slot->value, &slot->ticks, run.last_run);
     }
@@ -93,6 +123,8 @@ template <>
 struct Param<Commands> {
     using State = std::monostate;
     static constexpr bool read_only = false;
+    static constexpr Reads reads = Reads::Nothing;
+    static bool changed(World&, const State&, Tick) { return false; }
     static State init(World&) { return {}; }
     static bool available(World&, State&) { return true; }
     static Commands fetch(World& world, State&, const RunContext& run) { return Commands(world, *run.commands); }
@@ -102,6 +134,8 @@ template <class T>
 struct Param<Local<T>> {
     using State = T;
     static constexpr bool read_only = true;  // private to its owner
+    static constexpr Reads reads = Reads::Nothing;
+    static bool changed(World&, const State&, Tick) { return false; }
     static State init(World&) { return T{}; }
     static bool available(World&, State&) { return true; }
     static Local<T> fetch(World&, State& value, const RunContext&) { return Local<T>(value); }
@@ -114,8 +148,13 @@ struct Param<MessageReader<E>> {
         MessageId cursor = 0;
     };
     static constexpr bool read_only = true;
+    static constexpr Reads reads = Reads::Tracked;
     static State init(World& world) { return State{&world.resource_slot<Messages<E>>(), 0}; }
     static bool available(World&, State& state) { return state.queue->value.has_value(); }
+    // A message it has not read yet.
+    static bool changed(World&, const State& state, Tick) {
+        return state.queue->value && state.queue->value->end_id() > state.cursor;
+    }
     static MessageReader<E> fetch(World&, State& state, const RunContext&) {
         return MessageReader<E>(*state.queue->value, state.cursor);
     }
@@ -125,6 +164,8 @@ template <class E>
 struct Param<MessageWriter<E>> {
     using State = ResourceSlot<Messages<E>>*;
     static constexpr bool read_only = false;
+    static constexpr Reads reads = Reads::Nothing;
+    static bool changed(World&, const State&, Tick) { return false; }
     static State init(World& world) { return &world.resource_slot<Messages<E>>(); }
     static bool available(World&, State& queue) { return queue->value.has_value(); }
     static MessageWriter<E> fetch(World&, State& queue, const RunContext&) {
@@ -139,8 +180,10 @@ struct Param<RemovedComponents<T>> {
         MessageId cursor = 0;
     };
     static constexpr bool read_only = true;
+    static constexpr Reads reads = Reads::Tracked;
     static State init(World& world) { return State{&world.column<T>(), 0}; }
     static bool available(World&, State&) { return true; }
+    static bool changed(World&, const State& state, Tick) { return state.column->removals().end_id() > state.cursor; }
     static RemovedComponents<T> fetch(World&, State& state, const RunContext&) {
         return RemovedComponents<T>(state.column->removals(), state.cursor);
     }
@@ -150,6 +193,8 @@ template <>
 struct Param<World&> {
     using State = std::monostate;
     static constexpr bool read_only = false;
+    static constexpr Reads reads = Reads::Untracked;
+    static bool changed(World&, const State&, Tick) { return true; }
     static State init(World&) { return {}; }
     static bool available(World&, State&) { return true; }
     static World& fetch(World& world, State&, const RunContext&) {
@@ -167,6 +212,10 @@ class ParamSet {
 public:
     static constexpr bool read_only = (ParamFor<Ps>::read_only && ...);
     static constexpr bool exclusive = (std::is_same_v<Ps, World&> || ...);
+    // Whether the world can tell that nothing these parameters read has changed:
+    // at least one tracked input and nothing untracked.
+    static constexpr bool inputs_tracked = ((ParamFor<Ps>::reads != Reads::Untracked) && ...) &&
+                                           ((ParamFor<Ps>::reads == Reads::Tracked) || ...);
     static_assert(!exclusive || sizeof...(Ps) == 1, "a system that takes World& takes nothing else");
     static_assert(((std::is_same_v<Ps, World&> || !std::is_lvalue_reference_v<Ps> ||
                     std::is_const_v<std::remove_reference_t<Ps>>) &&
@@ -175,6 +224,8 @@ public:
 
     void initialize(World& world) { initialize(world, Indexes{}); }
     bool available(World& world) { return available(world, Indexes{}); }
+    // Whether any input may have changed since a run at `since`.
+    bool inputs_changed(World& world, Tick since) { return inputs_changed(world, since, Indexes{}); }
 
     template <class F, class... Leading>
     decltype(auto) call(F& fn, World& world, const RunContext& run, Leading&&... leading) {
@@ -193,6 +244,10 @@ private:
     bool available(World& world, std::index_sequence<I...>) {
         return (ParamFor<Ps>::available(world, std::get<I>(states_)) && ...);
     }
+    template <std::size_t... I>
+    bool inputs_changed(World& world, Tick since, std::index_sequence<I...>) {
+        return (ParamFor<Ps>::changed(world, std::get<I>(states_), since) || ...);
+    }
     template <std::size_t... I, class F, class... Leading>
     decltype(auto) call(std::index_sequence<I...>, F& fn, World& world, const RunContext& run, Leading&&... leading) {
         return fn(std::forward<Leading>(leading)..., ParamFor<Ps>::fetch(world, std::get<I>(states_), run)...);
@@ -210,8 +265,18 @@ class BoundFunction {
 public:
     explicit BoundFunction(F fn) : fn_(std::move(fn)) {}
 
+    static constexpr bool inputs_tracked = ParamSet<Ps...>::inputs_tracked;
+
     void initialize(World& world) { params_.initialize(world); }
     bool available(World& world) { return params_.available(world); }
+    // Before the first run, and whenever it cannot tell, the answer is yes.
+    bool inputs_changed(World& world) {
+        if constexpr (!inputs_tracked) {
+            return true;
+        } else {
+            return last_run_ == 0 || params_.inputs_changed(world, last_run_);
+        }
+    }
 
     // One run with its own tick; `leading` arguments go before the parameters.
     template <class... Leading>

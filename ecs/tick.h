@@ -18,6 +18,13 @@ struct ComponentTicks {
     bool is_changed(Tick last_run) const { return changed > last_run; }
 };
 
+// A component or resource that reaches outside the world (a handle to a window, a
+// channel, the window server): what a system reads through it changes without any
+// write to the world, so the world cannot tell that it did not change. A type
+// says so with `static constexpr bool reaches_outside = true;`.
+template <class T>
+inline constexpr bool reaches_outside = requires { requires T::reaches_outside; };
+
 // The newest ticks over a whole component column: never older than any value's own
 // ticks, so "was anything in it added or changed since my last run?" is one
 // comparison instead of a scan. Removing the newest value leaves them as they are;

@@ -19,6 +19,7 @@ Entity World::reserve_entity() {
     }
     slots_[index].alive = true;
     ++alive_count_;
+    entities_changed_ = change_tick_;
     return Entity{index, slots_[index].generation};
 }
 
@@ -35,6 +36,7 @@ void World::free_slot(Entity e) {
     Slot& slot = slots_[e.index];
     slot.alive = false;
     --alive_count_;
+    entities_changed_ = change_tick_;
     // A slot whose generation would wrap is retired, so no id can ever come back.
     if (++slot.generation != UINT32_MAX) free_slots_.push_back(e.index);
 }

@@ -122,6 +122,8 @@ public:
     // ---- Change ticks ----
 
     Tick change_tick() const { return change_tick_; }
+    // The tick of the newest spawn or despawn.
+    Tick entities_changed_tick() const { return entities_changed_; }
     // A run (system, condition, observer) gets its own tick and the counter moves on
     // after it, so whatever happens afterwards is newer than that run.
     Tick begin_run() { return ++change_tick_; }
@@ -188,6 +190,7 @@ private:
     std::vector<CommandQueue> deferred_;
     int operation_depth_ = 0;
     Tick change_tick_ = 1;
+    Tick entities_changed_ = 0;
     ErrorHandler error_handler_;
 };
 
@@ -323,6 +326,7 @@ template <class T>
 std::optional<T> World::remove_resource() {
     auto& slot = resource_slot<T>();
     std::optional<T> value = std::move(slot.value);
+    if (slot.value) slot.ticks.changed = change_tick_;  // readers learn that it is gone
     slot.value.reset();
     return value;
 }

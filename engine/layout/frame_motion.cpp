@@ -22,7 +22,18 @@ AnimationStep animation_step(layout::Point current, layout::Point target, float 
     const float y = ty * a + static_cast<float>(current.y) * (1.0f - a);
     const float distance = std::hypot(tx - x, ty - y);
     if (distance <= arrival_distance) return {target, true};
-    return {{layout::round_half_away_clamp_i32(x), layout::round_half_away_clamp_i32(y)}, false};
+    layout::Point next{layout::round_half_away_clamp_i32(x), layout::round_half_away_clamp_i32(y)};
+    // A step shorter than half a point rounds back to where it started, every
+    // frame: short frames of a slow animation would never arrive. A step that
+    // takes time moves at least a point along each axis that is not there yet.
+    if (a > 0.0f) {
+        auto nudge = [](std::int32_t from, std::int32_t to, std::int32_t rounded) {
+            if (rounded != from || from == to) return rounded;
+            return from < to ? from + 1 : from - 1;
+        };
+        next = {nudge(current.x, target.x, next.x), nudge(current.y, target.y, next.y)};
+    }
+    return {next, false};
 }
 
 VerifyStep verify_step(std::optional<layout::Point> real_origin, layout::Point wanted, std::uint8_t remaining) {

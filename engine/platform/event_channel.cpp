@@ -29,6 +29,11 @@ EngineStatus EventSender::send(Event event) const {
     return {};
 }
 
+EngineStatus EventSender::send_quietly(Event event) const {
+    if (tx_.try_send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
+    return {};
+}
+
 std::pair<EventSender, EventReceiver> event_channel() {
     auto [tx, rx] = korvix::make_channel<Event>();
     return {EventSender(std::move(tx), std::make_shared<EventLoopWaker>()), std::move(rx)};

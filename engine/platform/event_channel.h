@@ -46,6 +46,9 @@ public:
     // Queues the event and wakes the main loop unless a wake-up is on its way.
     // Fails with Generic "sending on a closed channel" once the receiver is gone.
     EngineStatus send(Event event) const;
+    // Queues the event without waking the main loop: for news that can wait for
+    // the next frame (an echo of the engine's own write).
+    EngineStatus send_quietly(Event event) const;
 
     const std::shared_ptr<EventLoopWaker>& waker() const { return waker_; }
 

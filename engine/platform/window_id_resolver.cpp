@@ -29,8 +29,8 @@ Event resolved_event(ResolverKind kind, WindowId window_id) {
     return events::WindowFocused{window_id};
 }
 
-void run_window_id_resolver(ResolverReceiver receiver, EventSender sender,
-                            macos::AccessibilityPort& ax) {
+void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
+                            std::shared_ptr<const OwnFrameWrites> own_writes) {
     while (auto message = receiver.receive().value) {
         const auto resolved = ax.window_id(message->element);
         if (resolved.error != macos::ax_error::success || resolved.window_id == 0) {
@@ -38,16 +38,21 @@ void run_window_id_resolver(ResolverReceiver receiver, EventSender sender,
                           unable_to_get_window_id(message->element.address()).display());
             continue;
         }
-        (void)sender.send(resolved_event(message->kind, static_cast<WindowId>(resolved.window_id)));
+        Event event = resolved_event(message->kind, static_cast<WindowId>(resolved.window_id));
+        if (own_writes && own_writes->is_echo(event))
+            (void)sender.send_quietly(std::move(event));
+        else
+            (void)sender.send(std::move(event));
     }
 }
 
-std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender,
-                                     macos::AccessibilityPort& ax) {
-    return std::thread([receiver = std::move(receiver), sender = std::move(sender), &ax]() mutable {
+std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
+                                     std::shared_ptr<const OwnFrameWrites> own_writes) {
+    return std::thread([receiver = std::move(receiver), sender = std::move(sender), &ax,
+                        own_writes = std::move(own_writes)]() mutable {
         // Thread names are limited to 15 characters.
         pthread_setname_np(pthread_self(), "ax-window-resol");
-        run_window_id_resolver(std::move(receiver), std::move(sender), ax);
+        run_window_id_resolver(std::move(receiver), std::move(sender), ax, std::move(own_writes));
     });
 }
 

@@ -4,12 +4,14 @@
 // the main thread, and sends the matching events.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <thread>
 
 #include "base/channel.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/macos/accessibility_port.h"
+#include "engine/platform/own_frame_writes.h"
 
 namespace korvix_engine::platform {
 
@@ -28,11 +30,12 @@ using ResolverReceiver = korvix::Receiver<ResolverMessage>;
 Event resolved_event(ResolverKind kind, WindowId window_id);
 
 // The thread's body: one message at a time, in arrival order, until every sender is gone.
-void run_window_id_resolver(ResolverReceiver receiver, EventSender sender,
-                            macos::AccessibilityPort& ax);
+// An echo of the engine's own write (`own_writes`, when given) is sent without a wake-up.
+void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
+                            std::shared_ptr<const OwnFrameWrites> own_writes = nullptr);
 
 // Starts the thread; the caller detaches it (or joins it once every sender is gone).
-std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender,
-                                     macos::AccessibilityPort& ax);
+std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
+                                     std::shared_ptr<const OwnFrameWrites> own_writes = nullptr);
 
 }  // namespace korvix_engine::platform

@@ -1,6 +1,7 @@
 #include "engine/ecs/arrange/frame_commit.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "base/spdlog.h"
 #include "engine/layout/frame_motion.h"
@@ -17,6 +18,10 @@ double animation_speed(const std::optional<ecs::Res<config::Config>>& config) {
 }
 
 std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.y); }
+
+void note_writes(const OwnWrites& own_writes, const std::vector<platform::macos::WindowId>& written) {
+    if (own_writes && (*own_writes)->writes) (*own_writes)->writes->note(written);
+}
 
 // Steps every entity of `query` (entity, Mut<value>, target marker) one frame
 // toward its target; `to_point`/`from_point` map the value to the two animated
@@ -65,14 +70,19 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 }
 
 void commit_window_position(
-    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved) {
-    for (auto [window, position] : moved) window->reposition(position.x, position.y);
+    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved, OwnWrites own_writes) {
+    std::vector<platform::macos::WindowId> written;
+    for (auto [window, position] : moved) {
+        window->reposition(position.x, position.y);
+        written.push_back(window->id());
+    }
+    frame_commit_detail::note_writes(own_writes, written);
 }
 
 void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays) {
+                        StripDisplays strips, DisplayWidths displays, OwnWrites own_writes) {
     if (resized.is_empty()) return;
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
@@ -93,28 +103,36 @@ void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
             column.for_each_window([&](Entity w) { width_of_window.emplace(w, width); });
     }
 
+    std::vector<platform::macos::WindowId> written;
     for (auto [entity, window, bounds, ratio] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
         ratio.set_if_neq(model::WidthRatio{layout::width_share(bounds.width, display_width)});
         window->resize(bounds.width, bounds.height);
+        written.push_back(window->id());
     }
+    frame_commit_detail::note_writes(own_writes, written);
 }
 
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
                                                ecs::Mut<model::VerifyWindowPosition>>
                                 checked,
-                            ecs::Commands commands) {
+                            ecs::Commands commands, OwnWrites own_writes) {
+    std::vector<platform::macos::WindowId> written;
     for (auto [entity, window, position, verify] : checked) {
         std::optional<layout::Point> real;
         if (auto frame = window->update_frame()) real = frame->min;
         const layout::VerifyStep step = layout::verify_step(real, {position.x, position.y}, verify.get().attempts);
-        if (step.resend) window->reposition(position.x, position.y);
+        if (step.resend) {
+            window->reposition(position.x, position.y);
+            written.push_back(window->id());
+        }
         if (step.done)
             commands.entity(entity).try_remove<model::VerifyWindowPosition>();
         else
             verify.set_if_neq(model::VerifyWindowPosition{step.remaining});
     }
+    frame_commit_detail::note_writes(own_writes, written);
 }
 
 }  // namespace korvix_engine::arrange

@@ -13,6 +13,7 @@
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
 
 namespace korvix_engine::arrange {
 
@@ -35,9 +36,13 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
                              ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
                              ecs::Commands commands);
 
+// The frames the engine writes are noted (OwnFrameWritesHandle), so that their
+// echoes ask for no extra frames.
+using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
+
 // Sends every changed window Position to its window.
 void commit_window_position(
-    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved);
+    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved, OwnWrites own_writes);
 
 // The displays a window's width is measured against: the display of the strip
 // that holds it, else the active one.
@@ -49,13 +54,13 @@ using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::Activ
 void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays);
+                        StripDisplays strips, DisplayWidths displays, OwnWrites own_writes);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
                                                ecs::Mut<model::VerifyWindowPosition>>
                                 checked,
-                            ecs::Commands commands);
+                            ecs::Commands commands, OwnWrites own_writes);
 
 }  // namespace korvix_engine::arrange

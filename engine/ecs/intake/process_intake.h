@@ -53,6 +53,7 @@ using WindowList = std::vector<std::unique_ptr<manager::WindowApi>>;
 
 // A background search for an existing application's windows on other Spaces.
 struct BruteforceWindows {
+    static constexpr bool reaches_outside = true;  // the search finishes on another thread
     ecs::Task<WindowList> task;
 };
 

@@ -53,18 +53,21 @@ using layout::LayoutStrip;
 
 // The operating-system process behind a process entity.
 struct BProcess {
+    static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::unique_ptr<manager::ProcessApi> process;
     manager::ProcessApi* operator->() const { return process.get(); }
 };
 
 // The running application of an application entity.
 struct Application {
+    static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::unique_ptr<manager::ApplicationApi> application;
     manager::ApplicationApi* operator->() const { return application.get(); }
 };
 
 // The window a window entity stands for.
 struct Window {
+    static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::unique_ptr<manager::WindowApi> window;
     manager::WindowApi* operator->() const { return window.get(); }
     manager::WindowApi& operator*() const { return *window; }

@@ -82,6 +82,7 @@ struct SnippetDialect {
 
 // Asks the system whether the engine may control windows, anew each time.
 struct AccessibilityTrust {
+    static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::function<bool()> query;
 };
 

@@ -29,6 +29,7 @@ using core::EngineError;
 struct PlatformServices {
     std::unique_ptr<manager::WindowManagerApi> window_manager;
     std::unique_ptr<platform::ConfigFileWatcher> watcher;
+    std::shared_ptr<platform::OwnFrameWrites> own_writes;
 };
 
 korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
@@ -38,10 +39,11 @@ korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
     if (auto bounded = manager::app::bound_ax_messaging_timeout(ax, system_wide); !bounded)
         return korvix::fail(std::move(bounded).error());
 
-    auto [resolver_tx, resolver_rx] = korvix::make_channel<platform::ResolverMessage>();
-    platform::spawn_window_id_resolver(std::move(resolver_rx), in.sender, ax).detach();
-
     PlatformServices services;
+    services.own_writes = std::make_shared<platform::OwnFrameWrites>(in.ports.clock());
+    auto [resolver_tx, resolver_rx] = korvix::make_channel<platform::ResolverMessage>();
+    platform::spawn_window_id_resolver(std::move(resolver_rx), in.sender, ax, services.own_writes).detach();
+
     services.window_manager = std::make_unique<manager::WindowManagerOS>(in.ports, in.sender, std::move(resolver_tx));
     if (!in.configuration_file)
         return korvix::fail(EngineError::invalid_config("no configuration file to watch"));
@@ -58,6 +60,7 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
     app->add_plugin(ecs::MinimalPlugins{std::move(clock)});
     app->add_message<platform::Event>();
     app->insert_resource(model::WindowManager{std::move(services.window_manager)});
+    app->insert_resource(model::OwnFrameWritesHandle{std::move(services.own_writes)});
     app->insert_resource(model::SkipReshuffle{});
     app->insert_resource(model::DarkMode{manager::app::dark_mode_enabled(in.ports.workspace())});
     app->insert_resource(model::MissionControlActive{});

@@ -51,6 +51,7 @@ Drain drain_channel(PumpIo& io) {
     // A socket request waits on its own channel: run the frame that answers it
     // now rather than linger for more events.
     bool request_waits = false;
+    std::size_t news = 0;  // the events of the batch that are not echoes
     for (;;) {
         if (io.clock.now() >= budget_end) {
             drain.cut_short = true;
@@ -63,11 +64,12 @@ Drain drain_channel(PumpIo& io) {
             return drain;
         }
         if (!event) break;
-        drain.took_events = true;
         if (event->is<platform::events::Exit>()) {
             drain.exit = true;
             return drain;
         }
+        const bool echo = io.own_writes != nullptr && io.own_writes->is_echo(*event);
+        if (!echo) drain.took_events = true;
         if (event->is<platform::events::MouseMoved>()) {
             pointer_move = std::move(event);  // only the newest of a run survives
             continue;
@@ -77,9 +79,11 @@ Drain drain_channel(PumpIo& io) {
         if (pointer_move) {
             drain.batch.push_back(std::move(*pointer_move));
             pointer_move.reset();
+            ++news;
         }
         drain.batch.push_back(std::move(*event));
-        if (drain.batch.size() >= kPumpBatchLimit) {
+        if (!echo) ++news;
+        if (news >= kPumpBatchLimit) {
             drain.cut_short = true;
             break;
         }
@@ -138,13 +142,15 @@ void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::E
                  ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
-                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing) {
+                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
+                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes) {
     if (!receiver || !platform || !(*platform)->handlers) return;
     platform::PlatformHandlers& handlers = *(*platform)->handlers;
     PumpIo io{handlers.application(), handlers.ports().clock(), *handlers.sender().waker(),
               receiver->bypass_change_detection().receiver, {}};
     if (platform::InputHandler* input = handlers.input_handler.get())
         io.repair_tap = [input] { return input->repair_tap(); };
+    if (own_writes) io.own_writes = (*own_writes)->writes.get();
 
     const PumpActivity activity{
         !moving.is_empty() || !resizing.is_empty() || !scrolling.is_empty() || !flashing.is_empty(),

@@ -16,6 +16,10 @@
 // a frame that took events, growing by 1 ms per idle frame up to 17 ms while
 // something moves, and doubling per idle frame up to 501 ms when idle, 2001 ms
 // in low-power mode (about a second back to the idle pace).
+// The window server's echo of a frame the engine itself wrote (OwnFrameWrites)
+// is delivered like any event but is no news: it neither counts as an event
+// taken nor fills the batch, so an animation runs at its own pace instead of
+// chasing its own echoes.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +40,7 @@
 #include "engine/platform/input_handler.h"
 #include "engine/platform/macos/clock_port.h"
 #include "engine/platform/macos/run_loop_port.h"
+#include "engine/platform/own_frame_writes.h"
 
 namespace korvix_engine::schedule {
 
@@ -60,6 +65,8 @@ struct PumpIo {
     platform::EventReceiver& events;
     // The tap watchdog's repair; empty when no input handler is installed.
     std::function<platform::TapHealth()> repair_tap;
+    // The engine's recent frame writes; null: no event is an echo.
+    const platform::OwnFrameWrites* own_writes = nullptr;
 };
 
 // Why the next frame may wait longer or shorter.
@@ -89,6 +96,7 @@ void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::E
                  ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
-                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing);
+                 ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
+                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes);
 
 }  // namespace korvix_engine::schedule

@@ -92,7 +92,8 @@ korvix::Status apply_configuration(ecs::World& world, core::Config next) {
     if (auto written = replace_configuration_files(config_path, json, toml_beside(config_path), *toml); !written)
         return written;
 
-    if (const auto* live = world.resource<config::Config>()) live->replace(std::move(*options));
+    // Through a write, so the systems that read the options see that they changed.
+    if (auto live = world.resource_mut<config::Config>()) live->replace(std::move(*options));
     const std::vector<std::string> changed = diff_rules(world.resource<ServiceState>()->configuration.rules, next.rules);
     platform::input_gates().management_paused.store(world.resource<ServiceState>()->paused);
     platform::input_gates().modifier_scroll_enabled.store(next.modifier_scroll);

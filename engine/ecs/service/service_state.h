@@ -28,6 +28,8 @@ struct PendingReply {
 };
 
 struct ServiceState {
+    // Requests arrive on a channel, replies leave through the monitor.
+    static constexpr bool reaches_outside = true;
     RequestReceiver requests;
     core::Config configuration;
     std::filesystem::path config_path;

@@ -34,6 +34,7 @@ namespace korvix_engine::model {
 // file to reload), and the keyboard layouts its key names resolve through (null:
 // the US layout).
 struct ConfigurationFile {
+    static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::optional<std::filesystem::path> path;
     config::KeyboardLayoutService* layouts = nullptr;
 };
@@ -67,7 +68,8 @@ void theme_changed_trigger(ecs::MessageReader<platform::Event> events,
 
 void config_watch_trigger(ecs::MessageReader<platform::Event> events,
                           std::optional<ecs::ResMut<model::ConfigWatcher>> watcher,
-                          std::optional<ecs::Res<model::ConfigurationFile>> file, OptionalConfig config,
+                          std::optional<ecs::Res<model::ConfigurationFile>> file,
+                          std::optional<ecs::ResMut<config::Config>> config,
                           std::optional<ecs::Res<model::WindowManager>> window_manager,
                           ecs::Query<ecs::Mut<model::Display>> displays,
                           ecs::Query<model::Window, ecs::ChildOf, ecs::With<model::FocusedMarker>> focused,

@@ -43,6 +43,8 @@ TEST(AnimationStep, SnapsWithinFivePointsAndRoundsHalfAwayFromZero) {
         {{0, 0}, {21, 0}, 0.5f, {11, 0}, false},         // 10.5 rounds to 11
         {{0, 0}, {-21, 0}, 0.5f, {-11, 0}, false},       // −10.5 rounds to −11
         {{100, 200}, {300, 400}, 0.25f, {150, 250}, false},
+        {{995, 42}, {1000, 37}, 0.095f, {996, 41}, false},  // too short to round anywhere: a point each way
+        {{990, 37}, {1000, 37}, 0.001f, {991, 37}, false},  // only the axis that is not there yet
     };
     for (const Case& c : cases) {
         const AnimationStep step = animation_step(c.current, c.target, c.a);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "engine/ecs/model/platform_resources.h"
 #include "tests/desktop/engine/assembled_engine.h"
 #include "engine/service/status_monitor.h"
 
@@ -35,6 +36,8 @@ struct CycleEngine : korvix_engine::testing::AssembledEngine {
         auto [reply, answer] = service::make_reply_channel();
         EXPECT_FALSE(requests.try_send(service::QueuedRequest{formats::Request{1, id, action, std::move(args)},
                                                               std::move(reply)}));
+        // As the socket server does: a request wakes the loop, so the frames after it come soon.
+        (void)world().resource<model::PlatformHandle>()->handlers->sender().send(platform::events::KorvixWake{});
         return std::move(answer);
     }
 

@@ -66,13 +66,15 @@ struct PumpFixture {
     std::vector<platform::TapHealth> tap_answers;
     int tap_checks = 0;
     PumpState state;
+    platform::OwnFrameWrites own_writes{clock};
 
     platform::EventSender& sender() { return channel.first; }
     PumpFrame frame(PumpActivity activity = {}) {
         PumpIo io{app, clock, *channel.first.waker(), channel.second, [this] {
                       ++tap_checks;
                       return tap_answers.empty() ? platform::TapHealth::Healthy : tap_answers.front();
-                  }};
+                  },
+                  &own_writes};
         return pump_frame(state, io, activity);
     }
     void send(Event event) { ASSERT_TRUE(sender().send(std::move(event))); }
@@ -253,6 +255,69 @@ TEST(PumpEvents, WithoutAnInputHandlerTheTapCountsAsFailed) {
     PumpFixture f;
     PumpIo io{f.app, f.clock, *f.channel.first.waker(), f.channel.second, {}};
     EXPECT_EQ(pump_frame(f.state, io, {}).tap_health, platform::TapHealth::Failed);
+}
+
+}  // namespace
+}  // namespace korvix_engine::schedule
+
+namespace korvix_engine::schedule {
+namespace {
+
+TEST(PumpEvents, EchoesOfTheEnginesOwnWritesAreDeliveredButAskForNoFrames) {
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        macos::Duration after_write;
+        std::uint32_t next_wait;
+    };
+    const std::vector<Case> cases = {
+        {"a move and a resize of a window the engine wrote", {ev::WindowMoved{7}, ev::WindowResized{7}}, 10ms, 81},
+        {"a move of another window", {ev::WindowMoved{7}, ev::WindowMoved{8}}, 10ms, 2},
+        {"a move long after the write", {ev::WindowMoved{7}}, 300ms, 2},
+        {"anything but a move or resize", {ev::WindowFocused{7}}, 10ms, 2},
+    };
+    for (const Case& c : cases) {
+        PumpFixture f;
+        const std::vector<macos::WindowId> written = {7};
+        f.own_writes.note(written);
+        f.clock.time += c.after_write;
+        f.state.wait_ms = 40;
+        for (const Event& event : c.events) f.send(event);
+        const PumpFrame frame = f.frame();
+        EXPECT_EQ(frame.batch, c.events) << c.what << ": delivered all the same";
+        EXPECT_EQ(f.state.wait_ms, c.next_wait) << c.what;
+    }
+}
+
+TEST(PumpEvents, EchoesDoNotFillTheBatch) {
+    PumpFixture f;
+    std::vector<macos::WindowId> written;
+    for (int i = 0; i < 300; ++i) written.push_back(macos::WindowId(i));
+    f.own_writes.note(written);
+    for (int i = 0; i < 300; ++i) f.send(ev::WindowMoved{i});
+    f.send(ev::WindowFocused{1});
+    const PumpFrame frame = f.frame();
+    EXPECT_EQ(frame.batch.size(), 301u);
+    EXPECT_FALSE(frame.cut_short) << "a flood of echoes is no reason to hurry the next frame";
+    EXPECT_EQ(f.state.wait_ms, 2u) << "the focus change is news";
+}
+
+TEST(OwnFrameWrites, ForgetsWritesOlderThanTheEchoWindow) {
+    PumpFixture f;
+    f.own_writes.note(std::vector<macos::WindowId>{1, 2, 3});
+    f.clock.time += platform::OwnFrameWrites::echo_window + 1ms;
+    EXPECT_FALSE(f.own_writes.is_echo(ev::WindowMoved{1}));
+    f.own_writes.note(std::vector<macos::WindowId>{4});
+    EXPECT_EQ(f.own_writes.remembered(), 1u) << "the map holds only the windows that moved lately";
+    EXPECT_TRUE(f.own_writes.is_echo(ev::WindowResized{4}));
+}
+
+TEST(PumpEvents, AQuietSendPostsNoWakeUp) {
+    PumpFixture f;
+    f.sender().waker()->set_app(f.app);
+    ASSERT_TRUE(f.sender().send_quietly(ev::WindowMoved{1}));
+    EXPECT_TRUE(f.app.queued.empty());
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{1}})) << "the next frame takes it";
 }
 
 }  // namespace
