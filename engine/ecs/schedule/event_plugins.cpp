@@ -106,6 +106,10 @@ void LayoutEventsPlugin::build(ecs::App& app) const {
                         .after("finish_setup")
                         .after("apply_window_positions")
                         .after("apply_window_rules")
+                        // A row move takes the window out of the row in use, and
+                        // that row is hidden right after: laid out in between,
+                        // its other windows would first slide into the gap on screen.
+                        .before("manage_virtual_rows")
                         .before("show_active_workspace"));
 }
 
@@ -154,7 +158,8 @@ void WorkspaceEventsPlugin::build(ecs::App& app) const {
                           system("workspace_change_handler", workspaces::workspace_change_handler),
                           system("workspace_created_handler", workspaces::workspace_created_handler),
                           system("show_active_workspace", workspaces::show_active_workspace),
-                          system("manage_virtual_rows", workspaces::manage_virtual_rows)));
+                          system("manage_virtual_rows", workspaces::manage_virtual_rows)
+                              .before("show_active_workspace")));
     app.add_systems(Phase::PostUpdate, system("workspace_destroyed_handler", workspaces::workspace_destroyed_handler));
     observe(app, "cleanup_active_workspace_marker", workspaces::cleanup_active_workspace_marker);
     observe(app, "cleanup_selected_space_marker", workspaces::cleanup_selected_space_marker);

@@ -29,7 +29,15 @@ void pause_management(ecs::World& world) {
 
 void resume_management(ecs::World& world) {
     set_management_paused(world, false);
-    for (ecs::Mut<model::LayoutStrip> strip : ecs::Query<ecs::Mut<model::LayoutStrip>>(world)) strip.set_changed();
+    // The pause put every window back where it was before management; laying
+    // the strips out again only sizes windows whose place in the strip is the
+    // same as before, so every strip's origin is marked moved too, which puts
+    // each of its windows back at its place on screen.
+    for (auto [strip, origin] :
+         ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<ecs::Mut<model::Position>>>(world)) {
+        strip.set_changed();
+        if (origin) origin.set_changed();
+    }
     spdlog::info("window management resumed");
 }
 

@@ -93,6 +93,8 @@ TEST(EngineScheduleTest, OrderingConstraintsHold) {
         {Phase::Update, "layout_sizes_changed", "layout_strip_changed"},
         {Phase::Update, "ensure_visible_in_strip", "position_layout_strips"},
         {Phase::Update, "position_layout_windows", "show_active_workspace"},
+        {Phase::Update, "position_layout_windows", "manage_virtual_rows"},
+        {Phase::Update, "manage_virtual_rows", "show_active_workspace"},
         {Phase::Update, "swipe_gesture", "release_swipe"},
         {Phase::Update, "apply_scrolling_constraints", "swiping_timeout"},
         {Phase::Update, "detect_focus_rejection", "expire_component_timers"},

@@ -1,0 +1,154 @@
+// Rows of virtual workspaces in the engine as `run` assembles it, driven by the
+// built-in key bindings on the simulated desktop: whatever row command the user
+// presses, the desktop shows the windows of the row in use only, laid out, and
+// a pause and resume puts them back where the layout wants them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ecs/model/components.h"
+#include "tests/desktop/engine/assembled_engine.h"
+#include "engine/layout/strip_relocation.h"
+#include "engine/manager/display.h"
+#include "sim/input_script.h"
+
+namespace korvix_engine::workspaces {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace model;
+
+// The application's row keys, and keys for the row commands it has none for.
+constexpr const char* kRowKeys =
+    "[options]\n"
+    "[bindings]\n"
+    "window_virtualnum_1 = \"ctrl + alt + cmd - 1\"\n"
+    "window_virtualnum_2 = \"ctrl + alt + cmd - 2\"\n"
+    "window_virtualnum_4 = \"ctrl + alt + cmd - 4\"\n"
+    "window_virtualmovenum_2 = \"ctrl + alt + cmd + shift - 2\"\n"
+    "window_virtualmovenum_3 = \"ctrl + alt + cmd + shift - 3\"\n"
+    "togglepause = \"ctrl + alt - q\"\n"
+    "window_virtualsendnum_3 = \"ctrl + alt - f1\"\n"
+    "window_virtual_south = \"ctrl + alt - f2\"\n"
+    "window_virtual_north = \"ctrl + alt - f3\"\n"
+    "window_virtualmove_south = \"ctrl + alt - f4\"\n"
+    "window_virtualsend_north = \"ctrl + alt - f5\"\n";
+
+struct RowsOnDesktop : korvix_engine::testing::AssembledEngine {
+    RowsOnDesktop() : AssembledEngine(kRowKeys) { frames(40); }
+
+    void frames(int count = 60) {
+        for (int i = 0; i < count; ++i) {
+            desktop.desktop->advance_time(16ms);
+            app->update();
+        }
+    }
+    void key(const std::string& chord) {
+        const auto parsed = korvix::sim::parse_chord(chord);
+        ASSERT_TRUE(parsed) << chord;
+        for (const auto& event : korvix::sim::key_press(*parsed)) desktop.desktop->inject(event);
+        frames();
+    }
+    Entity in_use() {
+        return *ecs::Query<Entity, ecs::With<LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world()).first();
+    }
+    const LayoutStrip& strip(Entity e) { return *world().get<LayoutStrip>(e); }
+    std::optional<Entity> focused() {
+        for (Entity e : ecs::Query<Entity, ecs::With<FocusedMarker>>(world())) return e;
+        return std::nullopt;
+    }
+    layout::Rect frame_of(Entity window) { return desktop.frame_of((*world().get<Window>(window))->id()); }
+    Display display() {
+        std::optional<Display> found;
+        for (const Display& d : ecs::Query<Display, ecs::With<ActiveDisplayMarker>>(world())) found = d;
+        return *found;
+    }
+
+    // Every window of the row in use stands where the layout puts it: its strip's
+    // origin plus its place in the strip, full height in its single-window
+    // column. Every window of another row is parked with its row, off the
+    // display but for the corner the parking leaves.
+    void expect_only_the_row_in_use_shows(const std::string& when) {
+        const Entity row = in_use();
+        const layout::Rect usable =
+            manager::display::actual_display_bounds(display(), std::nullopt, *world().resource<config::Config>());
+        const layout::Point parked = layout::parked_row_origin(display().bounds.max);
+        const Position origin = *world().get<Position>(row);
+        for (auto [window, place, handle] : ecs::Query<Entity, LayoutPosition, Window>(world())) {
+            const layout::Rect frame = frame_of(window);
+            const std::string which = when + ": window " + std::to_string(handle->id()) + " at " +
+                                      std::to_string(frame.min.x) + ", " + std::to_string(frame.min.y);
+            if (strip(row).contains(window)) {
+                if (frame.min.x < usable.min.x || frame.max.x > usable.max.x) continue;  // scrolled aside
+                EXPECT_EQ(frame.min.x, origin.x + place.x) << which;
+                EXPECT_EQ(frame.min.y, origin.y + place.y) << which;
+                EXPECT_EQ(layout::height_of(frame), layout::height_of(usable)) << which << ": full height";
+            } else {
+                EXPECT_GE(frame.min.x, parked.x) << which << ": a window of a hidden row shows beside the row in use";
+            }
+        }
+    }
+    void pause_and_resume() {
+        key("ctrl+alt+q");
+        key("ctrl+alt+q");
+    }
+};
+
+TEST(RowsOnDesktop, MovingTheFocusedWindowToARowAndFollowingShowsThatRowAlone) {
+    RowsOnDesktop engine;
+    const Entity home = engine.in_use();
+    ASSERT_GE(engine.strip(home).columns.size(), 3u);
+    const auto moving = engine.focused();
+    ASSERT_TRUE(moving);
+
+    engine.key("ctrl+alt+cmd+shift+3");
+    const Entity third = engine.in_use();
+    ASSERT_NE(third, home);
+    EXPECT_EQ(engine.strip(third).virtual_index, 2u);
+    EXPECT_EQ(engine.strip(third).all_windows(), std::vector<Entity>{*moving});
+    EXPECT_TRUE(engine.world().has<PreviousStripPosition>(home)) << "the first row is hidden";
+    engine.expect_only_the_row_in_use_shows("after the move");
+
+    engine.pause_and_resume();
+    EXPECT_EQ(engine.in_use(), third);
+    engine.expect_only_the_row_in_use_shows("after pause and resume");
+}
+
+TEST(RowsOnDesktop, EveryRowCommandShowsTheRowInUseAlone) {
+    struct Step {
+        const char* chord;
+        std::uint32_t row;  // the row in use afterwards, as the user counts
+        const char* what;
+    };
+    const std::vector<Step> steps = {
+        {"ctrl+alt+cmd+shift+2", 2, "move to row 2 and follow"},
+        {"ctrl+alt+cmd+1", 1, "switch to row 1"},
+        {"ctrl+alt+cmd+2", 2, "switch to row 2"},
+        {"ctrl+alt+cmd+1", 1, "back to row 1"},
+        {"ctrl+alt+f1", 1, "send to row 3 and stay"},
+        {"ctrl+alt+f2", 2, "next row"},
+        {"ctrl+alt+f2", 3, "next row again"},
+        {"ctrl+alt+f3", 2, "previous row"},
+        {"ctrl+alt+cmd+1", 1, "back to row 1 again"},
+        {"ctrl+alt+f4", 2, "move down a row and follow"},
+        {"ctrl+alt+f5", 2, "send up a row and stay"},
+        {"ctrl+alt+cmd+4", 4, "switch to a new row 4"},
+        {"ctrl+alt+cmd+1", 1, "back to row 1 once more"},
+    };
+    RowsOnDesktop engine;
+    for (const Step& step : steps) {
+        engine.key(step.chord);
+        EXPECT_EQ(engine.strip(engine.in_use()).virtual_index + 1, step.row) << step.what;
+        engine.expect_only_the_row_in_use_shows(step.what);
+    }
+    engine.pause_and_resume();
+    engine.expect_only_the_row_in_use_shows("after pause and resume");
+}
+
+}  // namespace
+}  // namespace korvix_engine::workspaces
