@@ -16,10 +16,10 @@ std::optional<Entity> tabbed_stack_successor(const LayoutStrip& strip, Entity re
     const StripColumn& column = strip.columns[*index];
     if (!column.is_stack()) return std::nullopt;
     const auto& entries = column.entries();
-    auto row = stack_row_of(entries, removed);
-    if (!row || entries.size() < 2) return std::nullopt;
-    const std::size_t other = *row + 1 < entries.size() ? *row + 1 : *row - 1;
-    return entries[other].first_window();
+    const auto row = stack_row_of(entries, removed);
+    const auto other = row ? other_stack_row(*row, entries.size()) : std::nullopt;
+    if (!other) return std::nullopt;
+    return entries[*other].first_window();
 }
 
 }  // namespace

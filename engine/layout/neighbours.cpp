@@ -1,6 +1,8 @@
 #include "engine/layout/neighbours.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace korvix_engine::layout {
 
@@ -154,6 +156,30 @@ bool overlaps_with_positive_area(const Rect& a, const Rect& b) {
     const std::int64_t top = std::max(std::min(a.min.y, a.max.y), std::min(b.min.y, b.max.y));
     const std::int64_t bottom = std::min(std::max(a.min.y, a.max.y), std::max(b.min.y, b.max.y));
     return right > left && bottom > top;
+}
+
+std::int64_t overlap_area(const Rect& a, const Rect& b) {
+    const std::int64_t w = std::max<std::int64_t>(
+        0, std::int64_t(std::min(a.max.x, b.max.x)) - std::int64_t(std::max(a.min.x, b.min.x)));
+    const std::int64_t h = std::max<std::int64_t>(
+        0, std::int64_t(std::min(a.max.y, b.max.y)) - std::int64_t(std::max(a.min.y, b.min.y)));
+    // Two spans of the whole 32-bit range would overflow the product.
+    if (h != 0 && w > std::numeric_limits<std::int64_t>::max() / h) return std::numeric_limits<std::int64_t>::max();
+    return w * h;
+}
+
+std::optional<std::size_t> most_overlapped(const Rect& frame, std::span<const Rect> areas) {
+    if (areas.empty()) return std::nullopt;
+    std::size_t best = 0;
+    std::int64_t best_area = -1;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const std::int64_t area = overlap_area(frame, areas[i]);
+        if (area >= best_area) {
+            best = i;
+            best_area = area;
+        }
+    }
+    return best;
 }
 
 double next_preset_ratio(std::span<const double> presets, types::ResizeDirection direction, bool wrap,

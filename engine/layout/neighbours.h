@@ -45,6 +45,13 @@ std::optional<Entity> nearest_in_direction(types::Direction direction, Point fro
 // True when the two rectangles share an area of positive width and height.
 bool overlaps_with_positive_area(const Rect& a, const Rect& b);
 
+// The area two rectangles (minimum corner first) share; 0 when they do not meet.
+std::int64_t overlap_area(const Rect& a, const Rect& b);
+
+// Which of the areas (displays) a frame overlaps most. Of equal overlaps the
+// later wins, so a frame on none of them gets the last. None without areas.
+std::optional<std::size_t> most_overlapped(const Rect& frame, std::span<const Rect> areas);
+
 // The next ratio from a preset list (ascending) with a 0.05 tolerance.
 double next_preset_ratio(std::span<const double> presets, types::ResizeDirection direction, bool wrap,
                          double current);

@@ -77,6 +77,11 @@ std::vector<Entity> StripColumn::windows() const {
     return out;
 }
 
+std::optional<std::size_t> other_stack_row(std::size_t row, std::size_t count) {
+    if (count < 2 || row >= count) return std::nullopt;
+    return row + 1 < count ? row + 1 : row - 1;
+}
+
 std::optional<std::size_t> stack_row_of(std::span<const StackEntry> entries, Entity window) {
     for (std::size_t row = 0; row < entries.size(); ++row) {
         if (entries[row].holds(window)) return row;

@@ -141,6 +141,9 @@ private:
 
 // Row (entry index) of the window within a stack's entries.
 std::optional<std::size_t> stack_row_of(std::span<const StackEntry> entries, Entity window);
+// The row that shares a stack row's space: the one below, or above for the
+// bottom row. None for a row outside a stack of `count` or a stack of one.
+std::optional<std::size_t> other_stack_row(std::size_t row, std::size_t count);
 // Row and a copy of the entry that holds the window.
 std::optional<std::pair<std::size_t, StackEntry>> stack_entry_of(std::span<const StackEntry> entries,
                                                                  Entity window);

@@ -8,6 +8,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/session/window_restore.h"
 #include "engine/layout/fixed_layout.h"
@@ -27,16 +28,6 @@ bool paused(const ecs::World& world) {
 
 std::optional<layout::Entity> keyboard_focus(ecs::World& world) {
     return ecs::Query<layout::Entity, ecs::With<FocusedMarker>>(world).first();
-}
-
-std::optional<layout::Entity> strip_holding(ecs::World& world, layout::Entity window) {
-    for (auto [entity, strip] : ecs::Query<layout::Entity, layout::LayoutStrip>(world))
-        if (strip.contains(window)) return entity;
-    return std::nullopt;
-}
-
-std::optional<layout::Entity> active_strip(ecs::World& world) {
-    return ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world).first();
 }
 
 layout::FixedWindow fixed_window(const ecs::World& world, layout::Entity window) {
@@ -142,7 +133,7 @@ korvix::Status toggle_layout_focus(ecs::World& world, const UndoSnapshot& snapsh
     // The window a socket action named, else the focused one.
     const std::optional<layout::Entity> window = focus::focused_window(world);
     if (!window) return korvix::fail("No focused window");
-    const std::optional<layout::Entity> strip = strip_holding(world, *window);
+    const std::optional<layout::Entity> strip = model::strip_holding(world, *window);
     if (!strip) return korvix::fail("Focused window is not managed");
     if (snapshot) snapshot(world);
 
@@ -163,8 +154,8 @@ korvix::Status toggle_layout_focus(ecs::World& world, const UndoSnapshot& snapsh
 
 void clear_layout_focus(ecs::World& world, std::optional<layout::Entity> window) {
     using namespace fixed_detail;
-    std::optional<layout::Entity> strip = window ? strip_holding(world, *window) : std::nullopt;
-    if (!strip) strip = active_strip(world);
+    std::optional<layout::Entity> strip = window ? model::strip_holding(world, *window) : std::nullopt;
+    if (!strip) strip = model::active_strip(world);
     if (!strip) return;
     const layout::LayoutStrip* current = world.get<layout::LayoutStrip>(*strip);
     if (current == nullptr || !current->fixed || !current->fixed->focus) return;
@@ -184,7 +175,7 @@ void HandleFixedLayoutCommands::operator()(ecs::World& world) {
         switch (command) {
             case LayoutCommand::FullWidth: {
                 // In the scrolling layout without a layout focus, full width widens the column instead.
-                const std::optional<layout::Entity> strip = active_strip(world);
+                const std::optional<layout::Entity> strip = model::active_strip(world);
                 const layout::LayoutStrip* active = strip ? world.get<layout::LayoutStrip>(*strip) : nullptr;
                 if (active == nullptr) break;
                 const bool fixed_mode =

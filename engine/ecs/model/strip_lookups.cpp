@@ -32,6 +32,16 @@ std::optional<Framed> frame_of(const CandidateWindows& windows, layout::Entity w
 
 }  // namespace strip_lookups_detail
 
+std::optional<layout::Entity> strip_holding(ecs::World& world, layout::Entity window) {
+    for (auto [entity, strip] : ecs::Query<layout::Entity, layout::LayoutStrip>(world))
+        if (strip.contains(window)) return entity;
+    return std::nullopt;
+}
+
+std::optional<layout::Entity> active_strip(ecs::World& world) {
+    return ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world).first();
+}
+
 std::vector<layout::ColumnExtent> column_widths(const layout::LayoutStrip& strip, const ColumnFrames& frames) {
     return column_widths(strip, [&](layout::Entity head) { return strip_lookups_detail::extent_of(frames, head); });
 }

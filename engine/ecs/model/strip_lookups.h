@@ -1,6 +1,6 @@
 #pragma once
 // What the command handlers and the focus observers read of strips and
-// windows in the model: column extents and a strip's far edge from the
+// windows in the model: the strip holding a window and the strip in use, column extents and a strip's far edge from the
 // windows' frames, a command's manual strip offset, floating windows on
 // screen and the nearest of them in a direction, a focus with a short
 // verification, and bringing a focused tab to the front of its tabbed stack.
@@ -13,6 +13,7 @@
 #include "ecs/commands.h"
 #include "ecs/observer.h"
 #include "ecs/query.h"
+#include "ecs/world.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/layout/reshuffle.h"
@@ -25,6 +26,12 @@ class WindowManagerApi;
 namespace korvix_engine::model {
 
 using model::Entity;
+
+// The first strip (in query order) whose columns hold the window.
+std::optional<layout::Entity> strip_holding(ecs::World& world, layout::Entity window);
+
+// The strip in use: the one carrying ActiveWorkspaceMarker.
+std::optional<layout::Entity> active_strip(ecs::World& world);
 
 // A window's frame with its place in the strip and its pending resize.
 using ColumnFrames =

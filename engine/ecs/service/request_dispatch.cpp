@@ -15,6 +15,7 @@
 #include "engine/ecs/arrange/fixed_layout_systems.h"
 #include "engine/ecs/service/pause_management.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/service/strip_actions.h"
 #include "engine/ecs/service/target_check.h"
 #include "engine/ecs/service/undo_snapshots.h"
@@ -58,9 +59,9 @@ korvix::Status refuse_while_paused() { return korvix::fail(std::string(kPaused))
 bool in_fixed_layout(ecs::World& world) {
     std::optional<Entity> strip;
     if (const auto* target = world.resource<model::CommandTarget>(); target && target->window)
-        strip = strip_containing(world, *target->window);
+        strip = model::strip_holding(world, *target->window);
     else
-        strip = active_strip(world);
+        strip = model::active_strip(world);
     const model::LayoutStrip* layout = strip ? world.get<model::LayoutStrip>(*strip) : nullptr;
     return layout && (layout->layout_mode != core::LayoutMode::Strip || (layout->fixed && layout->fixed->focus));
 }
@@ -113,7 +114,7 @@ korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args)
 
 // Leaves the layout focus of the strip holding the window.
 void exit_layout_focus(ecs::World& world, std::optional<Entity> window) {
-    const std::optional<Entity> strip = window ? strip_containing(world, *window) : std::nullopt;
+    const std::optional<Entity> strip = window ? model::strip_holding(world, *window) : std::nullopt;
     if (!strip) return;
     auto layout = world.get_mut<model::LayoutStrip>(*strip);
     if (layout.get().fixed) layout->fixed->focus.reset();

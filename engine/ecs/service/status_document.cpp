@@ -16,6 +16,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/status_pieces.h"
 #include "engine/ecs/intake/window_placement.h"
+#include "engine/layout/neighbours.h"
 #include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::service {
@@ -28,12 +29,6 @@ using model::Display;
 
 std::string axis_name(core::LayoutAxis axis) {
     return axis == core::LayoutAxis::Vertical ? "vertical" : "horizontal";
-}
-
-std::int64_t overlap_points(const Rect& a, const Rect& b) {
-    const std::int64_t w = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.x, b.max.x)) - std::max(a.min.x, b.min.x));
-    const std::int64_t h = std::max<std::int64_t>(0, std::int64_t(std::min(a.max.y, b.max.y)) - std::max(a.min.y, b.min.y));
-    return w * h;
 }
 
 Rect normalised_rect(const Rect& r) {
@@ -89,9 +84,10 @@ korvix::json::Array profile_entries(const ServiceState& state) {
 
 // ---- Displays and windows --------------------------------------------------------
 
-struct DisplayBelowMenuBar {
-    std::uint32_t id = 0;
-    Rect frame;  // below the menu bar
+// Each display's id and its frame below the menu bar, in query order.
+struct DisplaysBelowMenuBar {
+    std::vector<std::uint32_t> ids;
+    std::vector<Rect> frames;
 };
 
 struct StripRow {
@@ -104,10 +100,12 @@ struct WorkspacesShown {
     std::vector<std::uint64_t> occupied;
 };
 
-std::vector<DisplayBelowMenuBar> display_records(ecs::World& world) {
-    std::vector<DisplayBelowMenuBar> records;
-    for (const Display& display : ecs::Query<Display>(world))
-        records.push_back({display.id, manager::display::frame_below_menu_bar(display)});
+DisplaysBelowMenuBar display_records(ecs::World& world) {
+    DisplaysBelowMenuBar records;
+    for (const Display& display : ecs::Query<Display>(world)) {
+        records.ids.push_back(display.id);
+        records.frames.push_back(manager::display::frame_below_menu_bar(display));
+    }
     return records;
 }
 
@@ -191,18 +189,10 @@ korvix::json::Array display_entries(DocumentBuild& context, const std::unordered
 
 // A window no strip holds belongs to the display it overlaps most; of equal
 // overlaps the later display wins, so a window on no display gets the last one.
-korvix::json::Value display_of_frame(const Rect& frame, const std::vector<DisplayBelowMenuBar>& displays) {
-    if (displays.empty()) return nullptr;
-    std::size_t best = 0;
-    std::int64_t best_area = -1;
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        const std::int64_t area = overlap_points(frame, displays[i].frame);
-        if (area >= best_area) {
-            best = i;
-            best_area = area;
-        }
-    }
-    return displays[best].id;
+korvix::json::Value display_of_frame(const Rect& frame, const DisplaysBelowMenuBar& displays) {
+    const std::optional<std::size_t> index = layout::most_overlapped(frame, displays.frames);
+    if (!index) return nullptr;
+    return displays.ids[*index];
 }
 
 // An application's bundle identifier and name, read once per build however
@@ -213,7 +203,7 @@ struct ApplicationNames {
 };
 
 korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
-                           const std::vector<DisplayBelowMenuBar>& displays) {
+                           const DisplaysBelowMenuBar& displays) {
     korvix::json::Array entries;
     std::unordered_map<Entity, ApplicationNames> texts;
     for (auto [entity, window, parent] : ecs::Query<Entity, model::Window, ecs::ChildOf>(world)) {
@@ -426,7 +416,7 @@ korvix::json::Object build_status_document(ecs::World& world) {
     DocumentBuild context{world, state, config};
     if (const auto* manager = world.resource<model::WindowManager>()) context.window_manager = manager->api.get();
 
-    const std::vector<DisplayBelowMenuBar> displays = display_records(world);
+    const DisplaysBelowMenuBar displays = display_records(world);
     const auto workspaces = display_workspaces(context);
     const auto placements = window_placements(world);
 

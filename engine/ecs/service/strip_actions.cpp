@@ -10,6 +10,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/service/undo_snapshots.h"
 #include "engine/layout/window_sizing.h"
@@ -60,18 +61,8 @@ korvix::Result<Entity> window_acted_on(ecs::World& world) {
 
 }  // namespace
 
-std::optional<Entity> strip_containing(ecs::World& world, Entity window) {
-    for (auto [entity, strip] : ecs::Query<Entity, model::LayoutStrip>(world))
-        if (strip.contains(window)) return entity;
-    return std::nullopt;
-}
-
-std::optional<Entity> active_strip(ecs::World& world) {
-    return ecs::Query<Entity, ecs::With<model::LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>>(world).first();
-}
-
 bool active_axis_is_vertical(ecs::World& world) {
-    if (auto strip = active_strip(world)) return world.get<model::LayoutStrip>(*strip)->axis == core::LayoutAxis::Vertical;
+    if (auto strip = model::active_strip(world)) return world.get<model::LayoutStrip>(*strip)->axis == core::LayoutAxis::Vertical;
     const auto* state = world.resource<ServiceState>();
     return state && state->configuration.axis == core::LayoutAxis::Vertical;
 }
@@ -86,7 +77,7 @@ std::optional<std::size_t> stack_row_limit(ecs::World& world) {
 korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
-    const std::optional<Entity> strip_entity = strip_containing(world, *window);
+    const std::optional<Entity> strip_entity = model::strip_holding(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
     const layout::StripColumn& column = strip.columns[*strip.index_of(*window)];
@@ -94,8 +85,9 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     const std::optional<std::size_t> row = column.row_of(*window);
     if (!row) return korvix::fail("Missing stack member");
     const std::vector<layout::StackEntry>& entries = column.entries();
-    if (entries.size() < 2) return korvix::fail("Stack has no neighbor");
-    const std::size_t neighbour_row = *row + 1 < entries.size() ? *row + 1 : *row - 1;
+    const std::optional<std::size_t> other_row = layout::other_stack_row(*row, entries.size());
+    if (!other_row) return korvix::fail("Stack has no neighbor");
+    const std::size_t neighbour_row = *other_row;
 
     const bool vertical = strip.axis == core::LayoutAxis::Vertical;
     auto cross_extent = [&](const layout::StackEntry& entry) -> std::optional<std::int32_t> {
@@ -135,7 +127,7 @@ korvix::Status stack_towards(ecs::World& world, const korvix::json::Value& args,
     auto window = window_acted_on(world);
     if (!window) return korvix::fail(std::move(window).error());
     const std::optional<std::size_t> limit = stack_row_limit(world);
-    const std::optional<Entity> strip_entity = strip_containing(world, *window);
+    const std::optional<Entity> strip_entity = model::strip_holding(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
 
     layout::LayoutStrip edited = world.get<model::LayoutStrip>(*strip_entity)->clone();
@@ -190,7 +182,7 @@ korvix::Status move_column_to(ecs::World& world, const korvix::json::Value& args
     if (!window) return korvix::fail(std::move(window).error());
     auto position = read_column_position(args);
     if (!position) return korvix::fail(std::move(position).error());
-    const std::optional<Entity> strip_entity = strip_containing(world, *window);
+    const std::optional<Entity> strip_entity = model::strip_holding(world, *window);
     if (!strip_entity) return korvix::fail("That window is not in the strip");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
     auto index = strip.index_of(*window);
@@ -205,7 +197,7 @@ korvix::Status move_column_to(ecs::World& world, const korvix::json::Value& args
 }
 
 korvix::Status centre_active_strip(ecs::World& world) {
-    const std::optional<Entity> strip_entity = active_strip(world);
+    const std::optional<Entity> strip_entity = model::active_strip(world);
     if (!strip_entity) return korvix::fail("No active strip");
     const ecs::ChildOf* parent = world.get<ecs::ChildOf>(*strip_entity);
     const model::Display* display = parent ? world.get<model::Display>(parent->parent) : nullptr;

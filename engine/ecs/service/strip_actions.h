@@ -44,12 +44,6 @@ korvix::Status centre_active_strip(ecs::World& world);
 korvix::Status minimise_target(ecs::World& world);
 korvix::Status toggle_target_full_screen(ecs::World& world);
 
-// The first strip whose columns hold the window.
-std::optional<ecs::Entity> strip_containing(ecs::World& world, ecs::Entity window);
-
-// The strip of the active workspace.
-std::optional<ecs::Entity> active_strip(ecs::World& world);
-
 // The active strip's axis is vertical; the configured axis without an active strip.
 bool active_axis_is_vertical(ecs::World& world);
 

@@ -6,6 +6,7 @@
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/layout/neighbours.h"
 #include "engine/manager/display.h"
 #include "engine/manager/window_frame.h"
 #include "engine/ecs/service/service_state.h"
@@ -15,14 +16,6 @@ namespace korvix_engine::session {
 namespace {
 
 using namespace model;
-
-std::int64_t overlap_area(const layout::Rect& a, const layout::Rect& b) {
-    const std::int64_t w = std::max<std::int64_t>(
-        0, std::int64_t(std::min(a.max.x, b.max.x)) - std::int64_t(std::max(a.min.x, b.min.x)));
-    const std::int64_t h = std::max<std::int64_t>(
-        0, std::int64_t(std::min(a.max.y, b.max.y)) - std::int64_t(std::max(a.min.y, b.min.y)));
-    return w * h;
-}
 
 // Each display's bounds below its menu bar or notch, in query order.
 std::vector<layout::Rect> display_rectangles(ecs::World& world) {
@@ -47,17 +40,9 @@ layout::Rect fit_into(const layout::Rect& frame, const layout::Rect& display) {
 }
 
 std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::vector<layout::Rect>& displays) {
-    if (displays.empty()) return std::nullopt;
-    std::size_t best = 0;
-    std::int64_t best_area = -1;
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        const std::int64_t area = overlap_area(frame, displays[i]);
-        if (area >= best_area) {
-            best = i;
-            best_area = area;
-        }
-    }
-    return displays[best];
+    const std::optional<std::size_t> index = layout::most_overlapped(frame, displays);
+    if (!index) return std::nullopt;
+    return displays[*index];
 }
 
 bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& frame) {
@@ -121,7 +106,7 @@ std::vector<std::int32_t> restore_all_windows(ecs::World& world) {
             if (window == nullptr || !window->window) return false;
             const layout::Rect frame = window->window->frame();
             return std::none_of(displays.begin(), displays.end(),
-                                [&](const layout::Rect& display) { return overlap_area(frame, display) > 0; });
+                                [&](const layout::Rect& display) { return layout::overlap_area(frame, display) > 0; });
         };
         for (const auto& [entity, frame] : state->saved_frames) {
             if (world.is_alive(entity)) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <vector>
 
 #include "engine/layout/neighbours.h"
 #include "engine/layout/tests/strip_fixture.h"
@@ -115,6 +117,35 @@ TEST(OverlapsWithPositiveArea, NeedsWidthAndHeight) {
     EXPECT_TRUE(overlaps_with_positive_area({{90, 90}, {200, 200}}, area));
     EXPECT_FALSE(overlaps_with_positive_area({{100, 0}, {200, 100}}, area));  // touching edges
     EXPECT_TRUE(overlaps_with_positive_area({{200, 200}, {50, 50}}, area));   // corners given reversed
+}
+
+TEST(MostOverlapped, TakesTheLargestSharedAreaAndTiesGoToTheLater) {
+    const Rect left{{0, 25}, {1440, 900}};
+    const Rect right{{1440, 0}, {3360, 1080}};
+    const Rect extremes{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+    struct Case {
+        const char* name;
+        Rect frame;
+        std::vector<Rect> areas;
+        std::int64_t shared_with_first;
+        std::optional<std::size_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside the first", {{100, 100}, {600, 500}}, {left, right}, 500 * 400, 0},
+        {"mostly on the second", {{1300, 100}, {1900, 500}}, {left, right}, 140 * 400, 1},
+        {"equal halves: the later", {{1340, 100}, {1540, 200}}, {left, right}, 100 * 100, 1},
+        {"on neither: the last", {{9000, 9000}, {9100, 9100}}, {left, right}, 0, 1},
+        {"touching edges share nothing", {{1440, 0}, {1500, 50}}, {left}, 0, 0},
+        {"no areas", {{0, 0}, {10, 10}}, {}, 0, std::nullopt},
+        {"the widest rectangles saturate instead of overflowing", extremes, {extremes},
+         std::numeric_limits<std::int64_t>::max(), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(most_overlapped(c.frame, c.areas), c.expected) << c.name;
+        if (!c.areas.empty()) {
+            EXPECT_EQ(overlap_area(c.frame, c.areas.front()), c.shared_with_first) << c.name;
+        }
+    }
 }
 
 TEST(NextPresetRatio, StepsWithToleranceAndWrap) {

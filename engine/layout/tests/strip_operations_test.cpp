@@ -211,6 +211,18 @@ TEST(StripColumnFromStackEntries, BuildsTheSmallestColumn) {
     EXPECT_EQ(StripColumn::from_stack_entries({entry(1), entry(2)}), stack({entry(1), entry(2)}));
 }
 
+TEST(OtherStackRow, IsTheRowBelowOrAboveTheBottomOne) {
+    struct Case {
+        std::size_t row, count;
+        std::optional<std::size_t> expected;
+    };
+    const Case cases[] = {
+        {0, 2, 1}, {1, 2, 0}, {0, 3, 1}, {1, 3, 2}, {2, 3, 1},
+        {0, 1, std::nullopt}, {0, 0, std::nullopt}, {3, 3, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(other_stack_row(c.row, c.count), c.expected) << c.row << " of " << c.count;
+}
+
 TEST(StripColumnHelpers, RowsEntriesGroupsAndSets) {
     std::vector<StackEntry> entries{entry(1), tab_entry({2, 3})};
     EXPECT_EQ(stack_row_of(entries, win(3)), 1u);
