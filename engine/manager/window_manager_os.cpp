@@ -15,6 +15,7 @@
 #include "engine/manager/window_frame.h"
 #include "engine/manager/window_query.h"
 #include "engine/platform/error_texts.h"
+#include "engine/platform/window_under_point.h"
 
 namespace korvix_engine::manager {
 
@@ -160,11 +161,7 @@ EngineResult<ApplicationWindows> WindowManagerOS::existing_application_window_li
 }
 
 EngineResult<macos::WindowId> WindowManagerOS::find_window_at_point(macos::Point point) {
-    auto& window_server = ports_.window_server();
-    auto found = window_server.find_window_and_owner(connection_, 0, 1, 0, point);
-    // Over one of the engine's own overlays: the window below it.
-    if (found.status == macos::cg_error::success && found.owner == connection_)
-        found = window_server.find_window_and_owner(connection_, found.window_id, -1, 0, point);
+    const auto found = platform::window_under_point(ports_.window_server(), connection_, point);
     if (found.status != macos::cg_error::success) return korvix::fail(platform::macos_error(kFindWindow, found.status));
     if (found.window_id == 0) {
         spdlog::debug("could not find a window at {}", point_debug(point));

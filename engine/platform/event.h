@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -115,7 +116,20 @@ KORVIX_WINDOW_EVENT(WindowTitleChanged);
         Modifiers modifiers;       \
         friend bool operator==(const Name&, const Name&) = default; \
     }
-KORVIX_POINTER_EVENT(MouseDown);
+// The window under a press, looked up when the press happened: by the time a
+// frame reads the press the window may have been dragged away or another one
+// raised over the point.
+struct PressedWindow {
+    macos::WindowId window_id = 0;  // 0: nothing of anyone's under the press
+    macos::Point origin;     // the window's top-left then, unpadded
+    friend bool operator==(const PressedWindow&, const PressedWindow&) = default;
+};
+struct MouseDown {
+    macos::Point point;
+    Modifiers modifiers;
+    std::optional<PressedWindow> pressed;  // none: the window server could not say
+    friend bool operator==(const MouseDown&, const MouseDown&) = default;
+};
 KORVIX_POINTER_EVENT(MouseUp);
 KORVIX_POINTER_EVENT(MouseDragged);
 KORVIX_POINTER_EVENT(MouseMoved);

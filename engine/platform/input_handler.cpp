@@ -6,6 +6,7 @@
 #include "base/spdlog.h"
 #include "engine/platform/input_modifiers.h"
 #include "engine/platform/keybinding_lookup.h"
+#include "engine/platform/window_under_point.h"
 
 namespace korvix_engine::platform {
 
@@ -50,10 +51,15 @@ std::optional<std::int64_t> scroll_phase(std::int64_t bits) {
     return std::nullopt;
 }
 
-Event pointer_event(std::uint32_t event_type, macos::Point point, Modifiers modifiers) {
+bool is_press(std::uint32_t event_type) {
+    return event_type == type::left_mouse_down || event_type == type::right_mouse_down;
+}
+
+Event pointer_event(std::uint32_t event_type, macos::Point point, Modifiers modifiers,
+                    std::optional<events::PressedWindow> pressed) {
     switch (event_type) {
         case type::left_mouse_down:
-        case type::right_mouse_down: return events::MouseDown{point, modifiers};
+        case type::right_mouse_down: return events::MouseDown{point, modifiers, pressed};
         case type::left_mouse_up:
         case type::right_mouse_up: return events::MouseUp{point, modifiers};
         case type::mouse_moved: return events::MouseMoved{point, modifiers};
@@ -204,10 +210,20 @@ bool InputHandler::handle_mouse(MouseInput input, std::uint32_t event_type,
         !send_pointer_event(events::WindowDrag{*step.drag, step.drag_button, event.location}))
         return true;
     if (step.ordinary) {
-        send_pointer_event(pointer_event(event_type, event.location, modifiers_from_flags(event.flags)));
+        const auto pressed = is_press(event_type) ? pressed_window(event.location) : std::nullopt;
+        send_pointer_event(pointer_event(event_type, event.location, modifiers_from_flags(event.flags), pressed));
         return true;
     }
     return !step.consumed;
+}
+
+std::optional<events::PressedWindow> InputHandler::pressed_window(macos::Point point) {
+    auto& window_server = ports_.window_server();
+    const auto found = window_under_point(window_server, window_server.main_connection_id(), point);
+    if (found.status != macos::cg_error::success) return std::nullopt;
+    if (found.window_id == 0) return events::PressedWindow{};
+    return events::PressedWindow{found.window_id,
+                                 {point.x - found.local_point.x, point.y - found.local_point.y}};
 }
 
 bool InputHandler::handle_key_down(const macos::CgEvent& event) {

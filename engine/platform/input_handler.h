@@ -73,6 +73,8 @@ private:
     SnapAnswer handle_snap_scroll(const macos::CgEvent& event, bool may_begin);
     void step_window(double value, bool momentum, const InputSettings& settings);
 
+    // The window under a press, asked at the press; none when the window server fails.
+    std::optional<events::PressedWindow> pressed_window(macos::Point point);
     // Pointer and drag events: a failed send stops the handler for good.
     bool send_pointer_event(Event event);
     // Key, scroll and gesture events: a failed send is not retried.

@@ -10,13 +10,42 @@ namespace korvix_engine::pointer {
 using namespace model;
 namespace events = platform::events;
 
+namespace pointer_buttons_detail {
+
+std::optional<Entity> managed_window(const PointerWindows& windows, platform::macos::WindowId id) {
+    for (auto [entity, window] : windows)
+        if (window.window && window->id() == id) return entity;
+    return std::nullopt;
+}
+
+// The pressed window and its padded top-left when the press began: as the tap
+// saw them, else (the window server could not say then) as they are now.
+struct Press {
+    Entity window;
+    layout::Point origin;
+};
+std::optional<Press> pressed(const events::MouseDown& down, const std::optional<ecs::Res<WindowManager>>& window_manager,
+                             const PointerWindows& windows) {
+    if (down.pressed) {
+        const auto found = managed_window(windows, down.pressed->window_id);
+        if (!found) return std::nullopt;
+        const manager::WindowApi& api = *std::get<1>(*windows.get(*found)).window;
+        const layout::Point at = layout::whole_point(down.pressed->origin.x, down.pressed->origin.y);
+        return Press{*found, {layout::sub_sat(at.x, api.horizontal_padding()), layout::sub_sat(at.y, api.vertical_padding())}};
+    }
+    if (!window_manager || !(*window_manager)->api) return std::nullopt;
+    const auto found = window_at(*(*window_manager)->api, windows, layout::whole_point(down.point.x, down.point.y));
+    if (!found) return std::nullopt;
+    return Press{*found, std::get<1>(*windows.get(*found))->frame().min};
+}
+
+}  // namespace pointer_buttons_detail
+
 std::optional<Entity> window_at(manager::WindowManagerApi& window_manager, const PointerWindows& windows,
                                 layout::Point point) {
     const auto id = window_manager.find_window_at_point({double(point.x), double(point.y)});
     if (!id) return std::nullopt;
-    for (auto [entity, window] : windows)
-        if (window.window && window->id() == *id) return entity;
-    return std::nullopt;
+    return pointer_buttons_detail::managed_window(windows, *id);
 }
 
 void mouse_down_handler(ecs::MessageReader<platform::InputEvent> input,
@@ -28,15 +57,13 @@ void mouse_down_handler(ecs::MessageReader<platform::InputEvent> input,
         const auto* down = event.event.get_if<events::MouseDown>();
         if (down == nullptr) continue;
         spdlog::trace("mouse down at ({}, {})", down->point.x, down->point.y);
-        if (!window_manager || !(*window_manager)->api) continue;
-        const layout::Point point = layout::whole_point(down->point.x, down->point.y);
-        const std::optional<Entity> w = window_at(*(*window_manager)->api, windows, point);
-        if (!w) continue;
-        if (service) commands.entity(*w).try_insert(ManualDrag{std::get<1>(*windows.get(*w))->frame().min});
+        const auto press = pointer_buttons_detail::pressed(*down, window_manager, windows);
+        if (!press) continue;
+        if (service) commands.entity(press->window).try_insert(ManualDrag{press->origin});
         // A click stops the active strip's glide.
         for (Entity strip : gliding) commands.entity(strip).try_remove<Scrolling>();
         for (Entity marker : held) commands.entity(marker).try_despawn();
-        if (config->window_hidden_ratio() < 1.0) commands.spawn(MouseHeldMarker{*w}, Timeout(kPressHold));
+        if (config->window_hidden_ratio() < 1.0) commands.spawn(MouseHeldMarker{press->window}, Timeout(kPressHold));
     }
 }
 

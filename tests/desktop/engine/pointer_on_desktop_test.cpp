@@ -39,6 +39,20 @@ TEST(PointerPresses, APressHoldsTheWindowUnderItAndAReleaseSettlesIt) {
     EXPECT_EQ(e.column_titles(), kInOrder) << "clicks move nothing";
 }
 
+// The tap sees a press before the window server lets anything else happen;
+// the engine's systems see it only at the next frame, by which time a whole
+// drag may be over and nothing be under the pressed point any more.
+TEST(PointerPresses, ADragOverBeforeTheFrameIsTakenFromThePress) {
+    PointerDesktop e;
+    const layout::Rect f = e.frame_of("B");
+    const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
+    e.sim().press(PointerDesktop::at(grip));
+    for (int i = 1; i <= 4; ++i) e.sim().move_pointer(PointerDesktop::at({grip.x + 550 * i / 4, grip.y}));
+    e.sim().release(PointerDesktop::at({grip.x + 550, grip.y}));
+    e.run_for(1s);
+    EXPECT_EQ(e.column_titles(), (std::vector<std::string>{"A", "C", "B", "D"})) << "B carried past C's centre";
+}
+
 TEST(PointerPresses, APressOverNoKnownWindowChangesNothing) {
     PointerDesktop e;
     e.press(e.centre_of("B"));

@@ -133,7 +133,23 @@ TEST_F(InputTap, ADragWithTheModifierMovesTheWindowAndSwallowsTheOtherButton) {
                 ::testing::ElementsAre(Event(events::WindowDrag{DragPhase::Begin, DragButton::Primary, at}),
                                        Event(events::WindowDrag{DragPhase::Move, DragButton::Primary, at}),
                                        Event(events::WindowDrag{DragPhase::End, DragButton::Primary, at}),
-                                       Event(events::MouseDown{at, ModifierMask{}})));
+                                       Event(events::MouseDown{at, ModifierMask{}, events::PressedWindow{}})));
+}
+
+TEST_F(InputTap, APressCarriesTheWindowUnderItAtThatMoment) {
+    start();
+    const macos::Pid pid = launch("Editor");
+    const macos::WindowId window = desktop->process(pid)->focused_window;
+    desktop->user_set_frame(window, {{250, 150}, {400, 300}});
+    EXPECT_FALSE(consumed(mouse(type::left_mouse_down)));
+    desktop->fail("SLSFindWindowAndOwner", 1000);
+    EXPECT_FALSE(consumed(mouse(type::right_mouse_down)));
+    EXPECT_FALSE(consumed(mouse(type::left_mouse_up)));
+    const macos::Point at{300, 200};
+    EXPECT_THAT(take<events::MouseDown>(),
+                ::testing::ElementsAre(events::MouseDown{at, ModifierMask{}, events::PressedWindow{window, {250, 150}}},
+                                       events::MouseDown{at, ModifierMask{}, std::nullopt}))
+        << "a window server that cannot say leaves the question to the frame";
 }
 
 TEST_F(InputTap, WindowStepsAreDebouncedOnlyInTheSameDirection) {
