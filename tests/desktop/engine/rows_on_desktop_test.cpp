@@ -1,7 +1,7 @@
-// Rows of virtual workspaces in the engine as `run` assembles it, driven by the
-// built-in key bindings on the simulated desktop: whatever row command the user
-// presses, the desktop shows the windows of the row in use only, laid out, and
-// a pause and resume puts them back where the layout wants them.
+// Rows of virtual workspaces in the engine as `run` assembles it, driven by
+// key presses on the simulated desktop: whatever row command the user presses,
+// the desktop shows the windows of the row in use only, laid out, and a pause
+// and resume puts them back where the layout wants them.
 
 #include <gtest/gtest.h>
 
