@@ -44,6 +44,7 @@ struct Box {
     double x = 0, y = 0, w = 0, h = 0;
     double centre_x() const { return x + w / 2; }
     double centre_y() const { return y + h / 2; }
+    friend bool operator==(const Box&, const Box&) = default;
 };
 
 std::string point(double x, double y) { return std::to_string(int(x)) + "," + std::to_string(int(y)); }
@@ -285,8 +286,17 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
         // frame still on its way there: one title bar's height off, and a press
         // meant for the title bar lands in the window.
         ASSERT_TRUE(eventually([&] { return e.closed_up(e.left_to_right(titles)); })) << e.desktop->drive({"windows"}).out;
-        const std::vector<std::string> order = e.left_to_right(titles);
+        // Closed up is not yet at rest: the strip may still glide to centre the
+        // focus. Take the frames once two listings a moment apart agree.
         std::map<std::string, Box> laid_out = e.frames();
+        ASSERT_TRUE(eventually([&] {
+            std::this_thread::sleep_for(150ms);
+            std::map<std::string, Box> again = e.frames();
+            const bool at_rest = again == laid_out && e.closed_up(e.left_to_right(titles));
+            laid_out = std::move(again);
+            return at_rest;
+        }));
+        const std::vector<std::string> order = e.left_to_right(titles);
         const Box first = laid_out[order[0]], second = laid_out[order[1]];
         ASSERT_GT(first.w, 0);
 
