@@ -5,10 +5,11 @@
 // Idle: nothing changed since the previous frame, no event arrives, and the
 // clock stands still, so no housekeeping timer fires in the steady state; the
 // periodic work is measured apart: one idle second (two frames 501 ms apart,
-// with the once-a-second systems) and the session save alone. Beside them, the
-// ECS framework's bare frame of a schedule of the same size (no-op systems).
-// Prints the cost at 1,000 windows over the cost at 10 (the means with
-// --benchmark_repetitions) and the full frame over the bare one.
+// with the once-a-second systems) and the session save alone; a swipe frame with
+// every window in the swiped strip. Beside them, the ECS framework's bare frame
+// of a schedule of the same size (no-op systems). Prints the cost at 1,000
+// windows over the cost at 10 (the means with --benchmark_repetitions) and the
+// full frame over the bare one.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,7 +58,8 @@ struct IdleEngine {
     std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>();
     ecs::App app;
 
-    explicit IdleEngine(int windows) {
+    // columns_per_strip: how many windows share a strip (the real engine keeps a Space's windows in one).
+    explicit IdleEngine(int windows, int columns_per_strip = kColumnsPerStrip) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
         app.insert_resource(config::Config{});  // the engine holds its configuration from the first frame
@@ -67,7 +70,8 @@ struct IdleEngine {
         app.insert_resource(StatusChangeTracker{});
         // A window server that answers at once, so the systems that ask it run as they do for real.
         app.insert_resource(WindowManager{std::make_unique<korvix_engine::testing::FakeWindowManager>()});
-        first_window = populate(app.world(), windows);
+        window_facts = populate(app.world(), windows, columns_per_strip);
+        first_window = window_facts.front();
         // Settle: the first frames see everything as new.
         for (int i = 0; i < 3; ++i) frame(std::chrono::milliseconds(501));
     }
@@ -81,14 +85,22 @@ struct IdleEngine {
         return n;
     }
 
-    // The facts of the first (focused) window.
+    // The facts of every window, and of the first (focused) one.
+    std::vector<std::shared_ptr<WindowFacts>> window_facts;
     std::shared_ptr<WindowFacts> first_window;
 
-    static std::shared_ptr<WindowFacts> populate(ecs::World& world, int windows) {
+    // Every reposition and resize sent to a window so far.
+    std::size_t frames_sent() const {
+        std::size_t sent = 0;
+        for (const auto& facts : window_facts) sent += facts->repositions.size();
+        return sent;
+    }
+
+    static std::vector<std::shared_ptr<WindowFacts>> populate(ecs::World& world, int windows, int columns_per_strip) {
         const Entity displays[2] = {world.spawn(Display{1, {{0, 0}, {1728, 1117}}, 37}, ActiveDisplayMarker{}),
                                     world.spawn(Display{2, {{1728, 0}, {3648, 1080}}, 25})};
         Entity application{};
-        std::shared_ptr<WindowFacts> first;
+        std::vector<std::shared_ptr<WindowFacts>> all;
         LayoutStrip strip;
         std::uint64_t space = 1;
         auto flush_strip = [&] {
@@ -112,15 +124,13 @@ struct IdleEngine {
             facts->actual = facts->frame;
             Entity window = world.spawn(Position{i * 10, 40}, Bounds{800, 960}, WidthRatio{0.5}, LayoutPosition{},
                                         Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{application});
-            if (i == 0) {
-                world.insert(window, FocusedMarker{});
-                first = facts;
-            }
+            if (i == 0) world.insert(window, FocusedMarker{});
+            all.push_back(facts);
             strip.columns.push_back(layout::StripColumn::single(window));
-            if (strip.columns.size() == kColumnsPerStrip) flush_strip();
+            if (strip.columns.size() == std::size_t(columns_per_strip)) flush_strip();
         }
         flush_strip();
-        return first;
+        return all;
     }
 };
 
@@ -159,6 +169,41 @@ void BM_SessionSaveFrame(benchmark::State& state) {
     state.counters["windows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SessionSaveFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One frame of a three-finger swipe over the active strip when it holds every
+// window (one Space), 800-point columns on a 1,728-point display: the gesture
+// moves the strip, the windows are placed again and the moved ones are sent
+// their frames. The swipe turns every 60 frames so the strip stays in range.
+// "sent" counts the frames sent to windows per swipe frame.
+// Apart, so a profiler can single out the swipe frames (callgrind --toggle-collect='*swipe_frame*').
+[[gnu::noinline]] void swipe_frame(IdleEngine& engine, double delta) {
+    engine.app.world().write_message(platform::Event(platform::events::Swipe{delta, 3}));
+    engine.frame(std::chrono::milliseconds(16));
+}
+
+void BM_SwipeFrame(benchmark::State& state) {
+    const int windows = static_cast<int>(state.range(0));
+    IdleEngine engine(windows, windows);
+    config::InnerConfig inner;
+    config::SwipeOptions swipe;
+    swipe.gesture = config::GestureOptions{3, std::nullopt, std::nullopt};
+    inner.swipe = swipe;
+    engine.app.world().insert_resource(config::Config(std::move(inner)));
+    engine.app.world().write_message(platform::Event(platform::events::TouchpadDown{}));
+    for (int i = 0; i < 3; ++i) engine.frame(std::chrono::milliseconds(16));
+    const std::size_t sent_before = engine.frames_sent();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        swipe_frame(engine, (frames / 60) % 2 == 0 ? 0.004 : -0.004);
+        ++frames;
+    }
+    const auto* strip = ecs::Query<Position, ecs::With<ActiveWorkspaceMarker>>(engine.app.world()).first();
+    if (strip == nullptr || strip->x == 0) state.SkipWithError("the swipe did not move the strip");
+    state.counters["windows"] = static_cast<double>(windows);
+    state.counters["sent"] = benchmark::Counter(static_cast<double>(engine.frames_sent() - sent_before),
+                                                benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SwipeFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One cycle-width key press, from the key event to the focused window's new
 // size sent to the window: the press looked up in the default bindings, the
@@ -278,6 +323,7 @@ int main(int argc, char** argv) {
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("cycle-width command, 1000 windows over 10", "BM_CycleWidthCommand/1000", "BM_CycleWidthCommand/10");
+    reporter.print_ratio("swipe frame, 1000 windows over 10", "BM_SwipeFrame/1000", "BM_SwipeFrame/10");
     reporter.print_ratio("idle frame, 1000 windows over 10", "BM_IdleFrame/1000", "BM_IdleFrame/10");
     reporter.print_ratio("idle frame at 1000 windows over the bare frame", "BM_IdleFrame/1000", "BM_BareFrame");
     reporter.print_ratio("idle second, 1000 windows over 10", "BM_IdleSecond/1000", "BM_IdleSecond/10");

@@ -6,6 +6,40 @@
 
 namespace korvix_engine::layout {
 
+namespace {
+
+struct HorizontalSpan {
+    std::int64_t left;
+    std::int64_t right;
+};
+
+HorizontalSpan span_at(Point layout_position, Size bounds, std::int64_t strip_x) {
+    const std::int64_t lx = layout_position.x, w = bounds.width;
+    return {std::min(lx, lx + w) + strip_x, std::max(lx, lx + w) + strip_x};
+}
+
+ParkedSide side_of(HorizontalSpan span, const Rect& u, std::int64_t p) {
+    if (span.right <= u.min.x + p) return ParkedSide::Left;
+    if (span.left >= u.max.x - p) return ParkedSide::Right;
+    return ParkedSide::None;
+}
+
+}  // namespace
+
+ParkedSide parked_side(Point layout_position, Size bounds, std::int32_t strip_x, const Rect& usable,
+                       std::int32_t horizontal_padding) {
+    return side_of(span_at(layout_position, bounds, strip_x), usable, horizontal_padding);
+}
+
+bool keeps_parked_frame(Point layout_position, Size bounds, std::int32_t old_x, std::int32_t new_x,
+                        const Rect& usable, std::int32_t horizontal_padding) {
+    const ParkedSide before = parked_side(layout_position, bounds, old_x, usable, horizontal_padding);
+    if (before == ParkedSide::None) return false;
+    // The side test is monotonic in the offset, so the same side at both ends
+    // means the same side all the way between them.
+    return parked_side(layout_position, bounds, new_x, usable, horizontal_padding) == before;
+}
+
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
                                             const PositioningOptions& options) {
     const Rect& u = in.usable;
@@ -13,25 +47,24 @@ std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
     const std::int64_t jump = height * 8 / 10;
     if (jump < 0) return std::nullopt;
 
-    const std::int64_t lx = in.layout_position.x, ly = in.layout_position.y;
-    const std::int64_t w = in.bounds.width, h = in.bounds.height;
+    const std::int64_t ly = in.layout_position.y;
+    const std::int64_t h = in.bounds.height;
     const std::int64_t p = in.horizontal_padding;
-    std::int64_t left = std::min(lx, lx + w) + in.strip_position.x;
-    std::int64_t right = std::max(lx, lx + w) + in.strip_position.x;
+    const HorizontalSpan span = span_at(in.layout_position, in.bounds, in.strip_position.x);
+    std::int64_t left = span.left;
     std::int64_t top = std::min(ly, ly + h) + in.strip_position.y;
     std::int64_t bottom = std::max(ly, ly + h) + in.strip_position.y;
-    const std::int64_t width = std::llabs(w);
+    const std::int64_t width = std::llabs(static_cast<std::int64_t>(in.bounds.width));
 
-    bool parked = false;
-    if (right <= u.min.x + p) {
+    const ParkedSide side = side_of(span, u, p);
+    const bool parked = side != ParkedSide::None;
+    if (side == ParkedSide::Left) {
         // Off the left side: leave a sliver at the display's outer left edge.
         left = static_cast<std::int64_t>(u.min.x) + options.sliver_width + p - options.padding_left - width;
-        parked = true;
-    } else if (left >= u.max.x - p) {
+    } else if (side == ParkedSide::Right) {
         left = static_cast<std::int64_t>(u.max.x) - p + options.padding_right - options.sliver_width;
-        parked = true;
     }
-    right = left + width;
+    const std::int64_t right = left + width;
 
     if (parked && !in.strip_scrolling && !in.in_stack) {
         double ratio = options.sliver_height.value_or(1.0);

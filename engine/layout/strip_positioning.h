@@ -16,6 +16,7 @@ struct PositioningOptions {
     std::int32_t padding_left = 0;            // edge paddings (already inside the usable rect)
     std::int32_t padding_right = 0;
     bool virtual_workspace_animations = false;
+    friend bool operator==(const PositioningOptions&, const PositioningOptions&) = default;
 };
 
 struct WindowPlacementInput {
@@ -42,6 +43,19 @@ struct WindowPlacement {
 
 // Least distance between a window's top and the usable bottom edge.
 inline constexpr std::int32_t kBottomGuard = 10;
+
+enum class ParkedSide : std::uint8_t { None, Left, Right };
+
+// Which side of the usable rectangle a window lies wholly beyond at the given
+// strip offset, if any: the parking test of place_window.
+ParkedSide parked_side(Point layout_position, Size bounds, std::int32_t strip_x, const Rect& usable,
+                       std::int32_t horizontal_padding);
+
+// A strip moved sideways from old_x to new_x with nothing else changed: a window
+// parked beyond the same edge at both offsets, and not beyond the other edge in
+// between, keeps its parked frame, so it needs no new placement.
+bool keeps_parked_frame(Point layout_position, Size bounds, std::int32_t old_x, std::int32_t new_x,
+                        const Rect& usable, std::int32_t horizontal_padding);
 
 // None when the display's usable height is negative (the window is skipped).
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,

@@ -23,14 +23,20 @@ std::optional<layout::Rect> strip_usable_rect(const ecs::ChildOf* parent, const 
     return manager::display::actual_display_bounds(info, dock ? std::optional(*dock) : std::nullopt, config);
 }
 
-void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, ecs::Query<ecs::Mut<model::LayoutStrip>> strips) {
-    layout::WindowSet changed;
-    for (layout::Entity e : moved) changed.insert(e);
-    for (layout::Entity e : resized) changed.insert(e);
-    if (changed.empty()) return;
+void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, SizedStrips strips) {
+    layout::WindowSet sized;
+    for (layout::Entity e : resized) sized.insert(e);
+    layout::WindowSet moved_only;
+    for (layout::Entity e : moved)
+        if (!sized.contains(e)) moved_only.insert(e);
+    if (sized.empty() && moved_only.empty()) return;
     spdlog::debug("layout_sizes_changed");
-    for (ecs::Mut<model::LayoutStrip> strip : strips) {
-        if (layout::any_column_in_set(strip.get().columns, changed)) strip.set_changed();
+    for (auto [strip, vertical, fixed] : strips) {
+        const bool reads_positions = vertical != nullptr || fixed != nullptr;
+        const auto& columns = strip.get().columns;
+        if ((!sized.empty() && layout::any_column_in_set(columns, sized)) ||
+            (reads_positions && !moved_only.empty() && layout::any_column_in_set(columns, moved_only)))
+            strip.set_changed();
     }
 }
 
@@ -70,14 +76,47 @@ void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, 
     }
 }
 
-void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows) {
+namespace layout_systems_detail {
+
+layout::PositioningOptions positioning_options(const config::Config& config);
+
+}  // namespace layout_systems_detail
+
+void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows,
+                            ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
+                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
     if (strips.is_empty()) return;
     spdlog::debug("position_layout_strips");
-    for (const model::LayoutStrip& strip : strips) {
-        for (const layout::StripColumn& column : strip.columns) {
-            column.for_each_window([&](layout::Entity w) {
-                if (auto found = windows.get(w)) found->set_changed();
-            });
+    for (auto [entity, strip, position, parent, scrolling, vertical, fixed, placed] : strips) {
+        // What the windows are placed against now; none for strips placed elsewhere.
+        std::optional<PlacedStrip> now;
+        if (vertical == nullptr && fixed == nullptr && config) {
+            if (auto usable = strip_usable_rect(parent, displays, **config)) {
+                bool snapped = false;
+                for (const model::SnapStripMarker& snap : snaps) snapped |= snap.strip == entity;
+                now = PlacedStrip{{position.x, position.y}, *usable,
+                                  layout_systems_detail::positioning_options(**config), scrolling != nullptr, snapped};
+            }
+        }
+        const bool only_offset = now && placed && placed.get().same_but_offset(*now);
+        const std::int32_t old_x = placed ? placed.get().position.x : 0;
+        const auto mark = [&](layout::Entity w) {
+            auto found = windows.get(w);
+            if (!found) return;
+            auto& [layout_position, bounds, window, moving] = *found;
+            if (only_offset && bounds && window && window->window && moving == nullptr &&
+                layout::keeps_parked_frame({layout_position.get().x, layout_position.get().y},
+                                           {bounds->width, bounds->height}, old_x, now->position.x, now->usable,
+                                           (*window)->horizontal_padding()))
+                return;
+            layout_position.set_changed();
+        };
+        for (const layout::StripColumn& column : strip.columns) column.for_each_window(mark);
+        if (!now) continue;
+        if (placed) {
+            placed.set_if_neq(*now);
+        } else {
+            commands.entity(entity).try_insert(*now);
         }
     }
 }
@@ -117,9 +156,17 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     std::unordered_set<layout::Entity> snapped;
     for (const model::SnapStripMarker& snap : snaps) snapped.insert(snap.strip);
 
-    // The lookup holds only the marked windows: usually a few among many.
-    layout::WindowSet marked;
-    for (auto item : windows) marked.insert(std::get<0>(item));
+    // The lookup holds only the marked windows: usually a few among many, so
+    // membership is a slot table by entity index rather than a hashed set.
+    std::vector<layout::Entity> marked_by_slot;
+    for (auto item : windows) {
+        const layout::Entity e = std::get<0>(item);
+        if (e.index >= marked_by_slot.size()) marked_by_slot.resize(std::size_t(e.index) + 1);
+        marked_by_slot[e.index] = e;
+    }
+    const auto is_marked = [&](layout::Entity w) {
+        return w.index < marked_by_slot.size() && marked_by_slot[w.index] == w;
+    };
     std::unordered_map<layout::Entity, WindowStrip> lookup;
     for (auto [entity, strip, position, parent, scrolling] : strips) {
         WindowStrip base{{position.x, position.y}, parent, scrolling != nullptr, false, snapped.contains(entity)};
@@ -127,7 +174,7 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
             WindowStrip entry = base;
             entry.in_stack = column.is_stack();
             column.for_each_window([&](layout::Entity w) {
-                if (marked.contains(w)) lookup.insert_or_assign(w, entry);
+                if (is_marked(w)) lookup.insert_or_assign(w, entry);
             });
         }
     }

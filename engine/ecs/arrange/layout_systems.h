@@ -13,6 +13,7 @@
 #include "ecs/resource.h"
 #include "ecs/commands.h"
 #include "engine/core/option_handle.h"
+#include "engine/ecs/arrange/placed_strip.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
 
@@ -34,9 +35,14 @@ std::optional<layout::Rect> strip_usable_rect(const ecs::ChildOf* parent, const 
 
 using MovedWindows = ecs::Query<layout::Entity, ecs::With<model::Window>, ecs::Changed<model::Position>>;
 using ResizedWindows = ecs::Query<layout::Entity, ecs::With<model::Window>, ecs::Changed<model::Bounds>>;
+using SizedStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::VerticalStrip>,
+                               ecs::Maybe<model::FixedProjection>>;
 
-// A window moved or changed size: its strip (any mode, any axis) is laid out again.
-void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, ecs::Query<ecs::Mut<model::LayoutStrip>> strips);
+// A window changed size: its strip (any mode, any axis) is laid out again. A
+// window that only moved does so for a vertical or fixed strip alone: a
+// horizontal strip's geometry reads sizes, never positions, so laying it out
+// again on every move (each frame of a scroll) would change nothing.
+void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, SizedStrips strips);
 
 using ChangedHorizontalStrips =
     ecs::Query<model::LayoutStrip, ecs::Maybe<ecs::ChildOf>, ecs::Changed<model::LayoutStrip>,
@@ -49,12 +55,21 @@ void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, 
                           ecs::Res<config::Config> config, std::optional<ecs::Res<service::ServiceState>> service,
                           ecs::Commands commands);
 
-using ScrolledStrips = ecs::Query<model::LayoutStrip, ecs::Changed<model::Position>>;
+using ScrolledStrips =
+    ecs::Query<layout::Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::ChildOf>,
+               ecs::Maybe<model::Scrolling>, ecs::Maybe<model::VerticalStrip>, ecs::Maybe<model::FixedProjection>,
+               ecs::Maybe<ecs::Mut<PlacedStrip>>, ecs::Changed<model::Position>>;
 using WindowLayoutPositions =
-    ecs::Query<ecs::Mut<model::LayoutPosition>, ecs::With<model::Window>, ecs::Without<model::LayoutStrip>>;
+    ecs::Query<ecs::Mut<model::LayoutPosition>, ecs::Maybe<model::Bounds>, ecs::Maybe<model::Window>,
+               ecs::Maybe<model::RepositionMarker>, ecs::With<model::Window>, ecs::Without<model::LayoutStrip>>;
 
-// A strip's offset changed: every window of it is placed again.
-void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows);
+// A strip's offset changed: its windows are marked to be placed again. When
+// only the horizontal offset changed since the last placement (PlacedStrip),
+// a window parked beyond the same edge before and after, with no move of its
+// own under way, keeps its frame and is left unmarked; anything else marks all.
+void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows,
+                            ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
+                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
 
 using MarkedWindows = ecs::Query<layout::Entity, model::LayoutPosition, model::Window, ecs::Mut<model::Position>,
                                  ecs::Mut<model::Bounds>, ecs::Changed<model::LayoutPosition>,

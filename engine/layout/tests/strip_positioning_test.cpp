@@ -130,6 +130,44 @@ TEST(PlaceWindow, WindowAlreadyInPlaceIsNotMoved) {
     EXPECT_EQ(place_window(in, {})->move, MoveKind::None);
 }
 
+TEST(KeepsParkedFrame, OnlyAWindowParkedBeyondTheSameEdgeAtBothOffsetsKeepsItsFrame) {
+    // An 800-point window at strip-relative x 0 on a usable 0 … 1512, with padding p.
+    const Rect usable{{0, 0}, {1512, 1000}};
+    struct Case {
+        const char* name;
+        std::int32_t old_x;
+        std::int32_t new_x;
+        std::int32_t padding;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"left at both", -2000, -1900, 0, true},
+        {"right at both", 1600, 1700, 0, true},
+        {"right edge touching at both", 1512, 1600, 0, true},
+        {"comes on from the left", -2000, -700, 0, false},
+        {"goes off to the left", -700, -2000, 0, false},
+        {"visible at both", -300, -200, 0, false},
+        {"jumps from left to right", -5000, 5000, 0, false},
+        {"without padding it shows", -795, -792, 0, false},
+        {"the padding parks it at both", -795, -792, 10, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keeps_parked_frame({0, 0}, {800, 600}, c.old_x, c.new_x, usable, c.padding), c.keeps) << c.name;
+        // It agrees with place_window: a kept frame is the same parked frame at both offsets.
+        if (c.keeps) {
+            WindowPlacementInput before = window_at(c.old_x);
+            before.horizontal_padding = c.padding;
+            WindowPlacementInput after = before;
+            after.strip_position.x = c.new_x;
+            EXPECT_EQ(place_window(before, {})->position, place_window(after, {})->position) << c.name;
+        }
+    }
+    // A negative width spans leftwards from its place.
+    EXPECT_TRUE(keeps_parked_frame({800, 0}, {-800, 600}, -2000, -1900, usable, 0));
+    EXPECT_EQ(parked_side({800, 0}, {-800, 600}, -800, usable, 0), ParkedSide::Left);
+    EXPECT_EQ(parked_side({800, 0}, {-800, 600}, -799, usable, 0), ParkedSide::None);
+}
+
 TEST(PlaceWindow, SkipsDisplaysWithNegativeHeightAndSaturatesFarStrips) {
     WindowPlacementInput in = window_at(0);
     in.usable = {{0, 500}, {1512, 0}};

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/tests/layout_chain_fixture.h"
 #include "engine/ecs/service/service_state.h"
@@ -205,6 +208,94 @@ TEST(PositionLayoutWindows, ATopBelowTheDisplayStaysTenPointsAboveItsBottom) {
     ScrolledStrip s;
     s.scroll_to({0, 2000});
     EXPECT_EQ(s.target(s.a), (layout::Point{0, 1014}));
+}
+
+// Eight 400-point columns on the 1,512-point display, settled, the strip being
+// swiped: each frame sets its offset as the scroll physics would.
+struct SwipedStrip {
+    LayoutChain chain;
+    std::vector<layout::Entity> windows;
+    layout::Entity strip;
+
+    explicit SwipedStrip(config::MainOptions options = {}) : chain(std::move(options)) {
+        std::vector<layout::StripColumn> columns;
+        for (int i = 0; i < 8; ++i) {
+            windows.push_back(chain.window(i * 400, 24, 400, 1000));
+            columns.push_back(layout::StripColumn::single(windows.back()));
+        }
+        strip = chain.strip(std::move(columns));
+        chain.frame();
+        chain.frame();
+        chain.world().insert(strip, model::Scrolling{});
+    }
+    void scroll_to(std::int32_t x) {
+        chain.world().get_mut<model::Position>(strip).set_if_neq(model::Position{x, 24});
+        chain.frame();
+    }
+    // Where window i is going: its pending move, else where it is.
+    layout::Point target_of(int i) {
+        return chain.reposition_target(windows[i]).value_or(chain.position(windows[i]));
+    }
+    // Where every window belongs at the strip's offset: each placed as if alone.
+    layout::Point expected(layout::Entity w) {
+        layout::WindowPlacementInput in;
+        in.layout_position = chain.layout_position(w);
+        in.bounds = chain.bounds(w);
+        in.strip_position = chain.position(strip);
+        in.usable = {{0, 24}, {1512, 1024}};
+        in.strip_scrolling = chain.has<model::Scrolling>(strip);
+        return layout::place_window(in, {})->position;
+    }
+};
+
+TEST(PositionLayoutWindows, AScrollMovesOnlyTheWindowsWhosePlaceChangedAndEveryWindowEndsInPlace) {
+    SwipedStrip s;
+    // Small steps, a swing across the whole display each way, and a step at rest.
+    for (std::int32_t x : {-10, -350, -1200, -1210, -2900, 1400, 1480, -3000, -3000}) {
+        std::vector<layout::Entity> should_move;
+        const layout::Point strip_before = s.chain.position(s.strip);
+        s.chain.world().get_mut<model::Position>(s.strip).set_if_neq(model::Position{x, 24});
+        for (layout::Entity w : s.windows)
+            if (s.expected(w) != s.chain.position(w)) should_move.push_back(w);
+        s.chain.world().get_mut<model::Position>(s.strip).set_if_neq(model::Position{strip_before.x, 24});
+        s.scroll_to(x);
+
+        std::vector<layout::Entity> moved;
+        for (layout::Entity e : s.chain.changes->positions)
+            if (e != s.strip) moved.push_back(e);
+        std::sort(moved.begin(), moved.end());
+        std::sort(should_move.begin(), should_move.end());
+        EXPECT_EQ(moved, should_move) << "strip at " << x;
+        for (layout::Entity w : s.windows) {
+            EXPECT_EQ(s.chain.position(w), s.expected(w)) << "strip at " << x << ", " << w.to_string();
+            EXPECT_FALSE(s.chain.reposition_target(w)) << "a swiped strip moves its windows at once";
+        }
+    }
+}
+
+TEST(PositionLayoutWindows, WhatElseAParkedWindowDependsOnPlacesEveryWindowAgain) {
+    // With sliver_height 0.5 the windows parked while swiping drop once the
+    // swipe is over and the strip moves again, though they stay parked.
+    config::MainOptions options;
+    options.sliver_height = 0.5;
+    SwipedStrip s(options);
+    s.scroll_to(-2000);
+    ASSERT_EQ(s.chain.position(s.windows[0]), (layout::Point{-395, 24}));
+    s.chain.world().remove<model::Scrolling>(s.strip);
+    s.scroll_to(-2010);
+    for (int i : {0, 1, 2, 3, 4}) EXPECT_EQ(s.target_of(i), (layout::Point{5 - 400, 24 + 250})) << i;
+}
+
+TEST(PositionLayoutWindows, AParkedWindowStillGlidingIsPutInPlaceByASwipe) {
+    SwipedStrip s;
+    s.scroll_to(-2000);
+    const layout::Entity w = s.windows[0];
+    s.chain.world().get_mut<model::Position>(w).set_if_neq(model::Position{-300, 24});
+    s.chain.world().insert(w, model::RepositionMarker{-395, 24});
+    s.chain.frame();
+    s.scroll_to(-2010);
+    EXPECT_EQ(s.chain.position(w), (layout::Point{-395, 24}));
+    EXPECT_FALSE(s.chain.reposition_target(w));
 }
 
 TEST(PositionLayoutWindows, AWindowInNoStripIsNotMoved) {
