@@ -40,6 +40,34 @@ bool keeps_parked_frame(Point layout_position, Size bounds, std::int32_t old_x, 
     return parked_side(layout_position, bounds, new_x, usable, horizontal_padding) == before;
 }
 
+std::optional<ColumnRange> columns_in_reach(std::size_t count, ColumnLeft left_of, std::int32_t old_x,
+                                            std::int32_t new_x, const Rect& usable) {
+    // Strip-relative: a span ending at or left of `low` is beyond the left edge
+    // at both offsets, one starting at or right of `high` beyond the right edge.
+    const std::int64_t low = static_cast<std::int64_t>(usable.min.x) - std::max(old_x, new_x);
+    const std::int64_t high = static_cast<std::int64_t>(usable.max.x) - std::min(old_x, new_x);
+    if (high <= low) return std::nullopt;  // no usable width to measure against
+    bool known = true;
+    // The number of leading columns whose left edge satisfies `before`.
+    const auto count_leading = [&](auto before) {
+        std::size_t lo = 0, hi = count;
+        while (lo < hi && known) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const std::optional<std::int32_t> left = left_of(mid);
+            if (!left) known = false;
+            else if (before(static_cast<std::int64_t>(*left))) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
+    // The last column starting at or left of `low` may still reach past it.
+    const std::size_t starting_by_low = count_leading([&](std::int64_t left) { return left <= low; });
+    const std::size_t starting_before_high = count_leading([&](std::int64_t left) { return left < high; });
+    if (!known) return std::nullopt;
+    const std::size_t first = starting_by_low == 0 ? 0 : starting_by_low - 1;
+    return ColumnRange{first, starting_before_high};
+}
+
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
                                             const PositioningOptions& options) {
     const Rect& u = in.usable;

@@ -3,9 +3,11 @@
 // plus the strip's offset, parked as a thin sliver at the display edge when it
 // lies wholly outside, and whether it moves at once or is animated there.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "engine/layout/function_ref.h"
 #include "engine/layout/geometry.h"
 
 namespace korvix_engine::layout {
@@ -56,6 +58,26 @@ ParkedSide parked_side(Point layout_position, Size bounds, std::int32_t strip_x,
 // between, keeps its parked frame, so it needs no new placement.
 bool keeps_parked_frame(Point layout_position, Size bounds, std::int32_t old_x, std::int32_t new_x,
                         const Rect& usable, std::int32_t horizontal_padding);
+
+// A run of columns by index, first included, last not.
+struct ColumnRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
+};
+
+// A column's strip-relative left edge; none when it is not known.
+using ColumnLeft = FunctionRef<std::optional<std::int32_t>(std::size_t)>;
+
+// The columns whose windows a sideways move of the strip from old_x to new_x
+// may bring on, take off or carry across the usable rectangle. Columns sit side
+// by side, left edges never decreasing and each column ending where the next
+// begins, so every other column lies wholly beyond the same edge at both
+// offsets (for any horizontal padding of 0 or more) and keeps its parked
+// frames. Found by bisection, reading O(log n) left edges; none when one of
+// them is not known.
+std::optional<ColumnRange> columns_in_reach(std::size_t count, ColumnLeft left_of, std::int32_t old_x,
+                                            std::int32_t new_x, const Rect& usable);
 
 // None when the display's usable height is negative (the window is skipped).
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,

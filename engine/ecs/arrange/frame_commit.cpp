@@ -70,7 +70,7 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 }
 
 void commit_window_position(
-    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved, OwnWrites own_writes) {
+    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position> moved, OwnWrites own_writes) {
     std::vector<platform::macos::WindowId> written;
     for (auto [window, position] : moved) {
         window->reposition(position.x, position.y);
@@ -79,8 +79,8 @@ void commit_window_position(
     frame_commit_detail::note_writes(own_writes, written);
 }
 
-void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
-                                           ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
+void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
+                                           ecs::Mut<model::WidthRatio>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, OwnWrites own_writes) {
     if (resized.is_empty()) return;

@@ -20,7 +20,8 @@ namespace korvix_engine::arrange {
 using model::Entity;
 
 // A window the engine leaves alone: disabled by configuration, dragged by the
-// user, or in native full screen.
+// user, or in native full screen. A change filter goes first among the terms,
+// so an unchanged window is passed over before its other columns are read.
 template <class... Terms>
 using CommittableWindows = ecs::Query<Terms..., ecs::Without<model::DisabledWindow>, ecs::Without<model::ManualDrag>,
                                       ecs::Without<model::FullscreenExclusion>>;
@@ -42,7 +43,7 @@ using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
 
 // Sends every changed window Position to its window.
 void commit_window_position(
-    CommittableWindows<model::Window, model::Position, ecs::Changed<model::Position>> moved, OwnWrites own_writes);
+    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position> moved, OwnWrites own_writes);
 
 // The displays a window's width is measured against: the display of the strip
 // that holds it, else the active one.
@@ -51,8 +52,8 @@ using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::Activ
 
 // Sends every changed window size to its window, after bringing its WidthRatio
 // in step with the new width.
-void commit_window_size(CommittableWindows<Entity, model::Window, model::Bounds,
-                                           ecs::Mut<model::WidthRatio>, ecs::Changed<model::Bounds>>
+void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
+                                           ecs::Mut<model::WidthRatio>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, OwnWrites own_writes);
 

@@ -82,7 +82,7 @@ layout::PositioningOptions positioning_options(const config::Config& config);
 
 }  // namespace layout_systems_detail
 
-void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows,
+void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows, GlidingWindows gliding,
                             ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
                             std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
     if (strips.is_empty()) return;
@@ -98,20 +98,48 @@ void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows
                                   layout_systems_detail::positioning_options(**config), scrolling != nullptr, snapped};
             }
         }
-        const bool only_offset = now && placed && placed.get().same_but_offset(*now);
-        const std::int32_t old_x = placed ? placed.get().position.x : 0;
-        const auto mark = [&](layout::Entity w) {
-            auto found = windows.get(w);
-            if (!found) return;
-            auto& [layout_position, bounds, window, moving] = *found;
-            if (only_offset && bounds && window && window->window && moving == nullptr &&
-                layout::keeps_parked_frame({layout_position.get().x, layout_position.get().y},
-                                           {bounds->width, bounds->height}, old_x, now->position.x, now->usable,
-                                           (*window)->horizontal_padding()))
-                return;
-            layout_position.set_changed();
+        const auto& columns = strip.columns;
+        const auto mark_all = [&](const layout::StripColumn& column) {
+            column.for_each_window([&](layout::Entity w) {
+                if (auto found = windows.get(w)) std::get<0>(*found).set_changed();
+            });
         };
-        for (const layout::StripColumn& column : strip.columns) column.for_each_window(mark);
+        std::optional<layout::ColumnRange> reach;
+        if (now && placed && placed.get().same_but_offset(*now)) {
+            const std::int32_t old_x = placed.get().position.x;
+            const auto left_of = [&](std::size_t i) -> std::optional<std::int32_t> {
+                const std::optional<layout::Entity> head = columns[i].head();
+                if (!head) return std::nullopt;
+                auto found = windows.get(*head);
+                if (!found) return std::nullopt;
+                return std::get<0>(*found).get().x;
+            };
+            reach = layout::columns_in_reach(columns.size(), left_of, old_x, now->position.x, now->usable);
+            if (reach) {
+                // Within reach, a window still parked beyond the same edge keeps its frame.
+                for (std::size_t i = reach->first; i < reach->last; ++i) {
+                    columns[i].for_each_window([&](layout::Entity w) {
+                        auto found = windows.get(w);
+                        if (!found) return;
+                        auto& [layout_position, bounds, window, moving] = *found;
+                        if (bounds && window && window->window && moving == nullptr &&
+                            layout::keeps_parked_frame({layout_position.get().x, layout_position.get().y},
+                                                       {bounds->width, bounds->height}, old_x, now->position.x,
+                                                       now->usable, (*window)->horizontal_padding()))
+                            return;
+                        layout_position.set_changed();
+                    });
+                }
+                // A window still gliding somewhere is placed again wherever it is.
+                for (layout::Entity w : gliding) {
+                    if (!strip.contains(w)) continue;
+                    if (auto found = windows.get(w)) std::get<0>(*found).set_changed();
+                }
+            }
+        }
+        if (!reach) {
+            for (const layout::StripColumn& column : columns) mark_all(column);
+        }
         if (!now) continue;
         if (placed) {
             placed.set_if_neq(*now);

@@ -33,8 +33,10 @@ using DisplayQuery = ecs::Query<model::Display, ecs::Maybe<model::DockPosition>>
 std::optional<layout::Rect> strip_usable_rect(const ecs::ChildOf* parent, const DisplayQuery& displays,
                                       const config::Config& config);
 
-using MovedWindows = ecs::Query<layout::Entity, ecs::With<model::Window>, ecs::Changed<model::Position>>;
-using ResizedWindows = ecs::Query<layout::Entity, ecs::With<model::Window>, ecs::Changed<model::Bounds>>;
+// The change filter comes first among the terms: it rules out an unchanged
+// entity before the other columns are looked at.
+using MovedWindows = ecs::Query<layout::Entity, ecs::Changed<model::Position>, ecs::With<model::Window>>;
+using ResizedWindows = ecs::Query<layout::Entity, ecs::Changed<model::Bounds>, ecs::With<model::Window>>;
 using SizedStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::VerticalStrip>,
                                ecs::Maybe<model::FixedProjection>>;
 
@@ -63,16 +65,20 @@ using WindowLayoutPositions =
     ecs::Query<ecs::Mut<model::LayoutPosition>, ecs::Maybe<model::Bounds>, ecs::Maybe<model::Window>,
                ecs::Maybe<model::RepositionMarker>, ecs::With<model::Window>, ecs::Without<model::LayoutStrip>>;
 
+using GlidingWindows = ecs::Query<layout::Entity, ecs::With<model::RepositionMarker>, ecs::With<model::Window>>;
+
 // A strip's offset changed: its windows are marked to be placed again. When
 // only the horizontal offset changed since the last placement (PlacedStrip),
 // a window parked beyond the same edge before and after, with no move of its
 // own under way, keeps its frame and is left unmarked; anything else marks all.
-void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows,
+// The columns the move can reach are found by bisection, so a scroll step
+// costs what it moves, not what the strip holds.
+void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows, GlidingWindows gliding,
                             ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
                             std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
 
-using MarkedWindows = ecs::Query<layout::Entity, model::LayoutPosition, model::Window, ecs::Mut<model::Position>,
-                                 ecs::Mut<model::Bounds>, ecs::Changed<model::LayoutPosition>,
+using MarkedWindows = ecs::Query<layout::Entity, ecs::Changed<model::LayoutPosition>, model::LayoutPosition,
+                                 model::Window, ecs::Mut<model::Position>, ecs::Mut<model::Bounds>,
                                  ecs::Without<model::LayoutStrip>>;
 using PlacedStrips = ecs::Query<layout::Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::ChildOf>,
                                 ecs::Maybe<model::Scrolling>, ecs::Without<model::VerticalStrip>,

@@ -168,6 +168,46 @@ TEST(KeepsParkedFrame, OnlyAWindowParkedBeyondTheSameEdgeAtBothOffsetsKeepsItsFr
     EXPECT_EQ(parked_side({800, 0}, {-800, 600}, -799, usable, 0), ParkedSide::None);
 }
 
+TEST(ColumnsInReach, OnlyColumnsAMoveCanBringOnTakeOffOrCarryAcrossTheDisplay) {
+    // Eight 400-point columns, left edges 0 … 2800, on a usable 0 … 1512.
+    const Rect usable{{0, 0}, {1512, 1000}};
+    const auto left_of = [](std::size_t i) -> std::optional<std::int32_t> { return std::int32_t(i) * 400; };
+    struct Case {
+        const char* name;
+        std::int32_t old_x;
+        std::int32_t new_x;
+        ColumnRange expected;
+    };
+    const Case cases[] = {
+        {"a step left at the start", 0, -10, {0, 4}},            // the column at 1600 stays right of the edge
+        {"a step among the last", -2000, -2010, {5, 8}},          // the column at 1600 stays left of it
+        {"a step the other way", -2010, -2000, {5, 8}},
+        {"a swing across everything", -5000, 5000, {0, 8}},
+        {"the strip far to the right", 3000, 3100, {0, 0}},       // everything beyond the right edge
+        {"the strip far to the left", -9000, -9100, {7, 8}},      // the last column may reach back
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(columns_in_reach(8, left_of, c.old_x, c.new_x, usable), c.expected) << c.name;
+    }
+    // Every column outside the run keeps its parked frame, whichever the padding.
+    for (const Case& c : cases) {
+        const ColumnRange range = *columns_in_reach(8, left_of, c.old_x, c.new_x, usable);
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (i >= range.first && i < range.last) continue;
+            for (std::int32_t padding : {0, 50})
+                EXPECT_TRUE(keeps_parked_frame({std::int32_t(i) * 400, 0}, {400, 600}, c.old_x, c.new_x, usable, padding))
+                    << c.name << ", column " << i;
+        }
+    }
+    EXPECT_EQ(columns_in_reach(0, left_of, 0, -10, usable), (ColumnRange{0, 0}));
+    const auto unknown = [](std::size_t i) -> std::optional<std::int32_t> {
+        if (i == 4) return std::nullopt;
+        return std::int32_t(i) * 400;
+    };
+    EXPECT_EQ(columns_in_reach(8, unknown, 0, -10, usable), std::nullopt);
+    EXPECT_EQ(columns_in_reach(8, left_of, 0, 0, Rect{{0, 0}, {0, 1000}}), std::nullopt);
+}
+
 TEST(PlaceWindow, SkipsDisplaysWithNegativeHeightAndSaturatesFarStrips) {
     WindowPlacementInput in = window_at(0);
     in.usable = {{0, 500}, {1512, 0}};
