@@ -13,9 +13,8 @@ using platform::Event;
 
 // Waits in the run loop, then collects what is already queued. The engine's own
 // wake-up is swallowed; everything else goes to the application.
-std::size_t dispatch_run_loop(macos::RunLoopPort& app, std::uint32_t wait_ms) {
+std::size_t dispatch_run_loop(macos::RunLoopPort& app, macos::Duration timeout) {
     std::size_t dispatched = 0;
-    macos::Duration timeout = std::chrono::milliseconds(wait_ms);
     while (std::optional<macos::AppEvent> event = app.next_event(timeout)) {
         timeout = macos::Duration::zero();  // distantPast from now on
         if (platform::is_wake_up_event(*event)) continue;
@@ -119,10 +118,22 @@ std::uint32_t next_wait_ms(std::uint32_t started_with, bool took_events, bool cu
     return std::min(cap, base) + 1;
 }
 
+macos::Duration frame_period(std::uint32_t wait_ms, bool after_cut_short, PumpActivity activity) {
+    const macos::Duration wait = std::chrono::milliseconds(wait_ms);
+    if (!activity.moving || after_cut_short) return wait;
+    return std::clamp(wait, kMotionFrameMin, kMotionFrameMax);
+}
+
 PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
     PumpFrame frame;
     io.waker.clear_pending();  // a send from now on posts a fresh wake-up
-    frame.dispatched = dispatch_run_loop(io.app, state.wait_ms);
+    macos::Duration timeout = macos::Duration::zero();
+    if (state.frame_start) {
+        const macos::Instant deadline = *state.frame_start + frame_period(state.wait_ms, state.cut_short, activity);
+        timeout = std::max(macos::Duration::zero(), deadline - io.clock.now());
+    }
+    frame.dispatched = dispatch_run_loop(io.app, timeout);
+    state.frame_start = io.clock.now();
 
     Drain drain = drain_channel(io);
     if (drain.exit) {
@@ -132,6 +143,7 @@ PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
     frame.batch = std::move(drain.batch);
     frame.cut_short = drain.cut_short;
     state.wait_ms = next_wait_ms(state.wait_ms, drain.took_events, drain.cut_short, activity);
+    state.cut_short = drain.cut_short;
     frame.tap_health = watch_tap(state, io, drain.woke);
     return frame;
 }

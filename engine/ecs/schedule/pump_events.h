@@ -16,6 +16,10 @@
 // a frame that took events, growing by 1 ms per idle frame up to 17 ms while
 // something moves, and doubling per idle frame up to 501 ms when idle, 2001 ms
 // in low-power mode (about a second back to the idle pace).
+// The wait is a deadline counted from the start of the previous frame (when its
+// wait ended), so the time a frame takes, the 1 ms empty-channel wait included,
+// is part of the pace instead of added to it. While something moves the pace is
+// kept at the display's rate, one frame every 1/120 to 1/60 s.
 // The window server's echo of a frame the engine itself wrote (OwnFrameWrites)
 // is delivered like any event but is no news: it neither counts as an event
 // taken nor fills the batch, so an animation runs at its own pace instead of
@@ -50,10 +54,15 @@ inline constexpr std::size_t kPumpBatchLimit = 256;
 inline constexpr macos::Duration kPumpDrainBudget = std::chrono::milliseconds(4);
 inline constexpr macos::Duration kPumpEmptyChannelWait = std::chrono::milliseconds(1);
 inline constexpr macos::Duration kTapCheckInterval = std::chrono::seconds(30);
+// The frame pace while something moves: between 120 and 60 frames a second.
+inline constexpr macos::Duration kMotionFrameMin = std::chrono::nanoseconds(1'000'000'000 / 120);
+inline constexpr macos::Duration kMotionFrameMax = std::chrono::nanoseconds(1'000'000'000 / 60);
 
 // What the pump keeps from one frame to the next.
 struct PumpState {
     std::uint32_t wait_ms = 0;
+    bool cut_short = false;                   // the previous frame left events in the channel
+    std::optional<macos::Instant> frame_start;  // when the previous frame's wait ended
     std::optional<macos::Instant> last_tap_check;
 };
 
@@ -85,6 +94,11 @@ struct PumpFrame {
 
 // The wait of the next frame, from the one this frame started with.
 std::uint32_t next_wait_ms(std::uint32_t started_with, bool took_events, bool cut_short, PumpActivity activity);
+
+// How long after the previous frame's start this frame's wait ends at the latest:
+// the wait time, held to the display's rate while something moves (but not
+// after a cut-short frame, whose leftover events are taken at once).
+macos::Duration frame_period(std::uint32_t wait_ms, bool after_cut_short, PumpActivity activity);
 
 // One frame of the pump; updates `state` (not after an exit).
 PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity);

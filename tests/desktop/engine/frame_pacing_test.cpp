@@ -1,6 +1,6 @@
 // The frame loop's pace on the simulated desktop, in virtual time: while a
-// strip glides the loop runs at no more than about the display's rate, however
-// many echoes of its own moves the window server sends back, and once
+// strip glides the loop runs at the display's rate (60 to 120 frames a second),
+// however many echoes of its own moves the window server sends back, and once
 // everything rests it is back at its idle pace within about a second.
 
 #include <gtest/gtest.h>
@@ -69,12 +69,12 @@ TEST(FramePacing, AGlideRunsAtTheDisplaysPaceAndTheLoopIdlesSoonAfter) {
     const double seconds = std::chrono::duration<double>(e.now() - start).count();
     ASSERT_GT(seconds, 0.3) << "the glide took a while";
     const double rate = frames / seconds;
-    EXPECT_GE(rate, 25) << frames << " frames in " << seconds << " s: the glide keeps moving";
-    EXPECT_LE(rate, 130) << frames << " frames in " << seconds << " s: echoes must not ask for frames";
+    EXPECT_GE(rate, 60) << frames << " frames in " << seconds << " s: the display's rate while it glides";
+    EXPECT_LE(rate, 120) << frames << " frames in " << seconds << " s: echoes must not ask for frames";
     EXPECT_NE(e.world().get<Position>(strip)->x, at.x);
 
-    e.frames_over(1200ms);
-    EXPECT_LE(e.frames_over(1s), 3) << "back at the idle pace";
+    e.frames_over(1s);
+    EXPECT_LE(e.frames_over(1s), 3) << "back at the idle pace within a second";
 }
 
 }  // namespace

@@ -191,8 +191,62 @@ TEST(PumpEvents, EachFrameWaitsWhatThePreviousOneChose) {
     f.frame();
     f.frame({true, false});
     ASSERT_EQ(f.app.waits.size(), 4u);
-    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 3ms, 2ms, 5ms}));
+    EXPECT_EQ(f.app.waits, (std::vector<macos::Duration>{0ms, 3ms, 2ms, kMotionFrameMin}))
+        << "the last one held to the display's rate while something moves";
     EXPECT_EQ(f.state.wait_ms, 6u);
+}
+
+TEST(PumpEvents, TheWaitEndsAtADeadlineCountedFromThePreviousFramesStart) {
+    // The time a frame takes (its systems, the empty-channel wait) comes off
+    // the next wait instead of adding to it.
+    struct Case {
+        const char* what;
+        std::uint32_t wait_ms;
+        macos::Duration frame_took;
+        macos::Duration waited;
+    };
+    const std::vector<Case> cases = {
+        {"a quick frame", 40, 3ms, 37ms},
+        {"a frame as long as the wait", 40, 40ms, 0ms},
+        {"a frame longer than the wait", 40, 55ms, 0ms},
+    };
+    for (const Case& c : cases) {
+        PumpFixture f;
+        f.frame();  // the first frame waits nothing
+        f.state.wait_ms = c.wait_ms;
+        f.clock.time += c.frame_took;
+        f.frame();
+        EXPECT_EQ(f.app.waits.back(), c.waited) << c.what;
+    }
+}
+
+TEST(PumpEvents, WhileSomethingMovesFramesComeAtTheDisplaysRate) {
+    struct Case {
+        const char* what;
+        std::uint32_t wait_ms;
+        bool after_cut_short;
+        PumpActivity activity;
+        macos::Duration period;
+    };
+    const std::vector<Case> cases = {
+        {"moving, right after events", 2, false, {true, false}, kMotionFrameMin},
+        {"moving, within the range", 12, false, {true, false}, 12ms},
+        {"moving, at the growth cap", 17, false, {true, false}, kMotionFrameMax},
+        {"moving, a wait chosen while idle", 501, false, {true, false}, kMotionFrameMax},
+        {"moving, after a cut-short frame", 1, true, {true, false}, 1ms},
+        {"idle, right after events", 2, false, {}, 2ms},
+        {"idle", 501, false, {}, 501ms},
+        {"low power", 2001, false, {false, true}, 2001ms},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_period(c.wait_ms, c.after_cut_short, c.activity), c.period) << c.what;
+
+    PumpFixture f;
+    f.frame();
+    f.state.wait_ms = 500;
+    f.clock.time += 4ms;
+    f.frame({true, false});
+    EXPECT_EQ(f.app.waits.back(), kMotionFrameMax - 4ms) << "motion that began during the frame";
 }
 
 TEST(PumpEvents, TheEnginesOwnWakeUpIsNeverDispatched) {
