@@ -139,6 +139,8 @@ void BM_IdleFrame(benchmark::State& state) {
     for (auto _ : state) engine.frame();
     state.counters["windows"] = static_cast<double>(state.range(0));
     state.counters["systems"] = static_cast<double>(engine.schedule_size());
+    // How many systems an idle frame still runs (the rest had nothing new to read).
+    state.counters["ran"] = static_cast<double>(engine.app.systems_run_last_frame().size());
 }
 BENCHMARK(BM_IdleFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -71,6 +71,15 @@ void App::update() {
     if (auto frames = world_.resource_mut<FrameCount>()) ++frames->value;  // its readers see every frame
 }
 
+std::vector<std::string> App::systems_run_last_frame() const {
+    std::vector<std::string> names;
+    for (Phase phase : frame_phases) {
+        std::vector<std::string> ran = schedule_.ran_last_pass(phase);
+        names.insert(names.end(), ran.begin(), ran.end());
+    }
+    return names;
+}
+
 std::optional<AppExit> App::should_exit() {
     const auto* queue = world_.resource<Messages<AppExit>>();
     if (!queue) return std::nullopt;

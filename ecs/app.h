@@ -140,6 +140,8 @@ public:
 
     std::vector<std::string> system_order(Phase phase) const { return schedule_.order(phase); }
     std::string describe_schedule() const { return schedule_.describe(); }
+    // The systems that ran in the latest frame, phase by phase in order.
+    std::vector<std::string> systems_run_last_frame() const;
 
 private:
     World world_;

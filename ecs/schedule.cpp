@@ -58,6 +58,9 @@ struct Schedule::Node {
     std::vector<std::string> before;
     std::vector<std::string> after;
     CommandQueue commands;
+    std::uint64_t ran_in_pass = 0;
+    // A condition that may stand for news holds whenever the system is let through.
+    bool gated_by_news = false;
 };
 
 struct Schedule::PhaseGraph {
@@ -72,6 +75,7 @@ struct Schedule::Inherited {
     std::vector<ConditionGroup*> groups;
     std::vector<std::string> before;
     std::vector<std::string> after;
+    bool acts_outside_on_changes = false;
 };
 
 Schedule::Schedule() {
@@ -93,8 +97,15 @@ std::vector<std::size_t> Schedule::flatten(PhaseGraph& graph, Entry& entry, cons
         Node node;
         node.system = std::move(entry.system_);
         node.system->initialize(world);
+        if (inherited.acts_outside_on_changes || entry.acts_outside_on_changes_)
+            node.system->set_acts_outside_on_changes();
         node.conditions = std::move(entry.conditions_);
         node.groups = inherited.groups;
+        auto stands_for_news = [](const std::unique_ptr<ConditionBase>& c) { return !c->only_gates(); };
+        node.gated_by_news = std::any_of(node.conditions.begin(), node.conditions.end(), stands_for_news);
+        for (const ConditionGroup* group : node.groups)
+            node.gated_by_news = node.gated_by_news || std::any_of(group->conditions.begin(),
+                                                                   group->conditions.end(), stands_for_news);
         node.before = inherited.before;
         node.before.insert(node.before.end(), entry.before_.begin(), entry.before_.end());
         node.after = inherited.after;
@@ -112,6 +123,7 @@ std::vector<std::size_t> Schedule::flatten(PhaseGraph& graph, Entry& entry, cons
     }
     inner.before.insert(inner.before.end(), entry.before_.begin(), entry.before_.end());
     inner.after.insert(inner.after.end(), entry.after_.begin(), entry.after_.end());
+    inner.acts_outside_on_changes = inner.acts_outside_on_changes || entry.acts_outside_on_changes_;
 
     std::vector<std::size_t> all;
     std::vector<std::size_t> previous;
@@ -217,9 +229,10 @@ void Schedule::run(Phase phase, World& world) {
     for (std::size_t index : graph.order) {
         Node& node = graph.nodes[index];
         // A system no condition gates runs when something it reads changed; a gated
-        // one whenever its conditions hold (they may stand for time or input it
-        // does not read itself).
-        if (node.groups.empty() && node.conditions.empty() && !node.system->inputs_changed(world)) continue;
+        // one whenever its conditions hold if one of them may stand for time or
+        // input it does not read itself, else as an ungated one.
+        const bool gated = !node.groups.empty() || !node.conditions.empty();
+        if (!gated && !node.system->inputs_changed(world)) continue;
         bool run = true;
         for (ConditionGroup* group : node.groups) {
             const bool ok = group->evaluate(world, graph.pass);
@@ -229,7 +242,9 @@ void Schedule::run(Phase phase, World& world) {
             const bool ok = condition->evaluate(world);
             run = run && ok;
         }
-        if (!run || !node.system->can_run(world)) continue;
+        if (!run || (gated && !node.gated_by_news && !node.system->inputs_changed(world))) continue;
+        if (!node.system->can_run(world)) continue;
+        node.ran_in_pass = graph.pass;
         try {
             node.system->run(world, node.commands);
         } catch (...) {
@@ -244,6 +259,14 @@ std::vector<std::string> Schedule::order(Phase phase) const {
     const PhaseGraph& graph = *phases_[static_cast<std::size_t>(phase)];
     std::vector<std::string> names;
     for (std::size_t index : graph.order) names.push_back(graph.nodes[index].system->name());
+    return names;
+}
+
+std::vector<std::string> Schedule::ran_last_pass(Phase phase) const {
+    const PhaseGraph& graph = *phases_[static_cast<std::size_t>(phase)];
+    std::vector<std::string> names;
+    for (std::size_t index : graph.order)
+        if (graph.pass != 0 && graph.nodes[index].ran_in_pass == graph.pass) names.push_back(graph.nodes[index].system->name());
     return names;
 }
 

@@ -17,6 +17,9 @@
 // group around it) is evaluated on every pass, even when another one is already
 // false, so timers and message cursors keep moving. A group's conditions are
 // evaluated once per pass, when its first system comes up, and hold for the group.
+// A system whose conditions hold runs, unless every one of them is a gate
+// (condition.h) and nothing it reads changed since its last run: then it is
+// skipped like a system without conditions.
 // A system also needs its required parameters (resources, message queues); without
 // them it is skipped.
 
@@ -76,6 +79,13 @@ public:
         return *this;
     }
     Entry&& after(std::string name) && { return std::move(after(std::move(name))); }
+    // Its systems (every one of a group) act through the handles they read only
+    // on what changed in the world (SystemBase).
+    Entry& acts_outside_on_changes() & {
+        acts_outside_on_changes_ = true;
+        return *this;
+    }
+    Entry&& acts_outside_on_changes() && { return std::move(acts_outside_on_changes()); }
 
 private:
     friend class Schedule;
@@ -96,6 +106,7 @@ private:
     std::vector<std::unique_ptr<ConditionBase>> conditions_;
     std::vector<std::string> before_;
     std::vector<std::string> after_;
+    bool acts_outside_on_changes_ = false;
 };
 
 template <class F>
@@ -136,6 +147,8 @@ public:
 
     // The resolved order of a phase, by system name.
     std::vector<std::string> order(Phase phase) const;
+    // The systems that ran in the phase's latest pass, in order (skipped ones left out).
+    std::vector<std::string> ran_last_pass(Phase phase) const;
     // Every phase's order with each system's conditions, one line per system.
     std::string describe() const;
 

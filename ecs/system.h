@@ -10,8 +10,19 @@
 // could only see what the last one saw: nothing in its columns, resources and
 // message queues changed since then. A system with state of its own (a lambda
 // that captures, a function object with members) may depend on it, so it is
-// never skipped this way.
+// never skipped this way, unless it says itself when it has something to do: a
+// function object with `bool has_work(World&)` runs only when that is true (or
+// on its first run).
+//
+// A system that reads a handle reaching outside the world (a window, the window
+// server) runs on every pass, since what the handle leads to can change without
+// a write to the world. One that only acts through such handles on what changed
+// in the world (a trigger answering an event) says so with
+// `acts_outside_on_changes()`: the handles' own columns and resources then count
+// as tracked inputs, and it is skipped like any other system when nothing it
+// reads changed.
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -42,8 +53,12 @@ public:
     // Runs once; deferred changes go to `commands`, which the caller applies.
     virtual void run(World& world, CommandQueue& commands) = 0;
 
+    void set_acts_outside_on_changes() { acts_outside_on_changes_ = true; }
+    bool acts_outside_on_changes() const { return acts_outside_on_changes_; }
+
 private:
     std::string name_;
+    bool acts_outside_on_changes_ = false;
 };
 
 namespace detail {
@@ -59,8 +74,10 @@ public:
     void initialize(World& world) override { function_.initialize(world); }
     bool can_run(World& world) override { return function_.available(world); }
     bool inputs_changed(World& world) override {
-        if constexpr (stateless_function<F>) {
-            return function_.inputs_changed(world);
+        if constexpr (requires(F& f, World& w) { { f.has_work(w) } -> std::convertible_to<bool>; }) {
+            return !function_.has_run() || function_.function().has_work(world);
+        } else if constexpr (stateless_function<F>) {
+            return function_.inputs_changed(world, acts_outside_on_changes());
         } else {
             return true;
         }

@@ -39,12 +39,14 @@ namespace ecs {
 //              changes only when it runs);
 //   Tracked    world data whose every change the world records: component
 //              columns (adds, changes, removals), resources, message queues;
-//   Untracked  anything that can change without a write to the world: World&,
-//              and components or resources that reach outside it (reaches_outside).
-enum class Reads : std::uint8_t { Nothing, Tracked, Untracked };
+//   Outside    components or resources that reach outside the world
+//              (reaches_outside): their own column or slot is tracked, what they
+//              lead to is not;
+//   Untracked  World&: anything at all.
+enum class Reads : std::uint8_t { Nothing, Tracked, Outside, Untracked };
 
 template <class T>
-inline constexpr Reads reads_of = reaches_outside<T> ? Reads::Untracked : Reads::Tracked;
+inline constexpr Reads reads_of = reaches_outside<T> ? Reads::Outside : Reads::Tracked;
 
 // What one run hands to the parameters.
 struct RunContext {
@@ -64,7 +66,7 @@ template <class... Terms>
 struct Param<Query<Terms...>> {
     using State = typename Query<Terms...>::Columns;
     static constexpr bool read_only = Query<Terms...>::read_only;
-    static constexpr Reads reads = Query<Terms...>::reaches_outside ? Reads::Untracked : Reads::Tracked;
+    static constexpr Reads reads = Query<Terms...>::reaches_outside ? Reads::Outside : Reads::Tracked;
     static State init(World& world) { return Query<Terms...>::resolve(world); }
     static bool available(World&, State&) { return true; }
     // Anything added to, changed in or removed from a column it looks at; for a
@@ -213,9 +215,16 @@ public:
     static constexpr bool read_only = (ParamFor<Ps>::read_only && ...);
     static constexpr bool exclusive = (std::is_same_v<Ps, World&> || ...);
     // Whether the world can tell that nothing these parameters read has changed:
-    // at least one tracked input and nothing untracked.
-    static constexpr bool inputs_tracked = ((ParamFor<Ps>::reads != Reads::Untracked) && ...) &&
+    // at least one tracked input and nothing untracked nor outside.
+    static constexpr bool inputs_tracked = ((ParamFor<Ps>::reads == Reads::Nothing ||
+                                             ParamFor<Ps>::reads == Reads::Tracked) &&
+                                            ...) &&
                                            ((ParamFor<Ps>::reads == Reads::Tracked) || ...);
+    // The same when what lies outside is only acted on, never looked at for news:
+    // the handles' own columns and slots count as tracked inputs.
+    static constexpr bool inputs_tracked_acting_outside =
+        ((ParamFor<Ps>::reads != Reads::Untracked) && ...) &&
+        ((ParamFor<Ps>::reads == Reads::Tracked || ParamFor<Ps>::reads == Reads::Outside) || ...);
     static_assert(!exclusive || sizeof...(Ps) == 1, "a system that takes World& takes nothing else");
     static_assert(((std::is_same_v<Ps, World&> || !std::is_lvalue_reference_v<Ps> ||
                     std::is_const_v<std::remove_reference_t<Ps>>) &&
@@ -270,13 +279,21 @@ public:
     void initialize(World& world) { params_.initialize(world); }
     bool available(World& world) { return params_.available(world); }
     // Before the first run, and whenever it cannot tell, the answer is yes.
-    bool inputs_changed(World& world) {
+    // `acting_outside`: handles that reach outside are only acted on (see
+    // ParamSet::inputs_tracked_acting_outside).
+    bool inputs_changed(World& world, bool acting_outside = false) {
+        if (last_run_ == 0) return true;
+        if constexpr (ParamSet<Ps...>::inputs_tracked_acting_outside) {
+            if (acting_outside) return params_.inputs_changed(world, last_run_);
+        }
         if constexpr (!inputs_tracked) {
             return true;
         } else {
-            return last_run_ == 0 || params_.inputs_changed(world, last_run_);
+            return params_.inputs_changed(world, last_run_);
         }
     }
+    bool has_run() const { return last_run_ != 0; }
+    F& function() { return fn_; }
 
     // One run with its own tick; `leading` arguments go before the parameters.
     template <class... Leading>

@@ -193,3 +193,142 @@ TEST(InputSkip, ASkippedReaderKeepsItsPlaceAndChangedFiltersCountFromItsLastRun)
     EXPECT_EQ(app.world().resource<SkippedReaderLog>()->notes, (std::vector<int>{1, 2}));
     EXPECT_EQ(app.world().resource<SkippedReaderLog>()->changed, 2) << "the spawn, then the write";
 }
+
+namespace {
+
+struct Paused {};
+
+// The Watched fixture with the system added as a ready entry.
+struct WatchedEntry : Watched {
+    explicit WatchedEntry(Entry entry) : Watched([](MessageWriter<Ran>) {}) {
+        app.insert_resource(Handle{});
+        app.world().spawn(Handle{});
+        app.add_systems(Phase::Update, std::move(entry));
+    }
+    MessageId runs_of_entry() const { return runs(); }
+};
+
+void positions_reader(Query<Position>, MessageWriter<Ran> ran) { ran.write(Ran{}); }
+
+}  // namespace
+
+TEST(InputSkip, AGateLetsASystemThroughOnlyToTheSameSkipAsAnUngatedOne) {
+    // A gate looks at state only: the gated system still waits for a change in
+    // what it reads. Any other condition may stand for news the system does not
+    // read (a timer, input), so it runs whenever that holds.
+    struct Case {
+        const char* what;
+        std::function<void(App&)> act;
+        bool gated_by_gate_runs;
+        bool gated_by_condition_runs;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](App&) {}, false, true},
+        {"what it reads changed", [](App& app) { app.world().spawn(Position{}); }, true, true},
+        {"what the gate reads changed", [](App& app) { app.world().resource_mut<Gate>()->open = true; }, false, true},
+    };
+    auto gated = [](bool as_gate) {
+        auto open = [](Res<Gate> gate) { return gate->open; };
+        return as_gate ? system("s", positions_reader).run_if(gate("open", open))
+                       : system("s", positions_reader).run_if(condition("open", open));
+    };
+    for (const Case& c : cases) {
+        for (const bool as_gate : {true, false}) {
+            Watched w([](MessageWriter<Ran>) {});
+            w.app.add_systems(Phase::Update, gated(as_gate));
+            w.app.update();
+            const MessageId before = w.runs();
+            w.app.update();
+            c.act(w.app);
+            w.app.update();
+            const bool ran = w.runs() - before > (as_gate ? 0u : 1u);
+            EXPECT_EQ(ran, as_gate ? c.gated_by_gate_runs : c.gated_by_condition_runs)
+                << c.what << (as_gate ? " (gate)" : " (condition)");
+        }
+    }
+}
+
+TEST(InputSkip, WhatChangedWhileAGateWasShutRunsTheSystemWhenItOpens) {
+    Watched w([](MessageWriter<Ran>) {});
+    w.app.add_systems(Phase::Update, system("s", positions_reader).run_if(gate("open", [](Res<Gate> gate) {
+                                         return gate->open;
+                                     })));
+    w.app.update();
+    w.app.world().resource_mut<Gate>()->open = false;
+    w.app.world().get_mut<Position>(w.first)->x = 7;
+    EXPECT_FALSE(w.frame()) << "shut";
+    EXPECT_FALSE(w.frame());
+    w.app.world().resource_mut<Gate>()->open = true;
+    EXPECT_TRUE(w.frame()) << "the write made while it was shut";
+    EXPECT_FALSE(w.frame());
+}
+
+TEST(InputSkip, ASystemThatOnlyActsThroughHandlesRunsOnWorldChanges) {
+    auto acting = [](Query<Entity, Handle>, Res<Handle>, MessageReader<Note> notes, MessageWriter<Ran> ran) {
+        for (const Note& note : notes.read()) (void)note;
+        ran.write(Ran{});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(App&)> act;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](App&) {}, false},
+        {"a message", [](App& app) { app.world().write_message(Note{1}); }, true},
+        {"a handle added", [](App& app) { app.world().spawn(Handle{}); }, true},
+        {"the handle resource replaced", [](App& app) { app.world().insert_resource(Handle{}); }, true},
+        {"something it does not read", [](App& app) { app.world().spawn(Position{}); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool in_group : {false, true}) {
+            Entry entry = in_group ? group(system("s", acting)).acts_outside_on_changes()
+                                   : system("s", acting).acts_outside_on_changes();
+            WatchedEntry w(std::move(entry));
+            EXPECT_TRUE(w.frame()) << c.what << ": the first frame always runs it";
+            EXPECT_FALSE(w.frame()) << c.what;
+            c.act(w.app);
+            EXPECT_EQ(w.frame(), c.runs) << c.what << (in_group ? " (in a group)" : "");
+        }
+    }
+    // Without the declaration the same system runs on every frame (WhatTheWorldCannotTellIsNeverSkipped).
+    WatchedEntry plain(system("s", acting));
+    plain.frame();
+    EXPECT_TRUE(plain.frame());
+}
+
+TEST(InputSkip, TheWholeWorldStaysUntrackedEvenWhenActingOnChanges) {
+    WatchedEntry w(system("s", [](World& world) { world.write_message(Ran{}); }).acts_outside_on_changes());
+    w.frame();
+    EXPECT_TRUE(w.frame());
+}
+
+namespace {
+
+// A system with state of its own that says when it has work: a countdown of
+// runs left, set by a Note.
+struct Countdown {
+    int left = 0;
+    MessageId cursor = 0;
+    bool has_work(World& world) const {
+        return left > 0 || world.resource<Messages<Note>>()->end_id() > cursor;
+    }
+    void operator()(World& world) {
+        MessageReader<Note> notes(*world.resource<Messages<Note>>(), cursor);
+        for (const Note& note : notes.read()) left += note.value;
+        if (left > 0) --left;
+        world.write_message(Ran{});
+    }
+};
+
+}  // namespace
+
+TEST(InputSkip, ASystemThatSaysWhenItHasWorkRunsOnlyThen) {
+    WatchedEntry w(system("countdown", Countdown{}));
+    EXPECT_TRUE(w.frame()) << "the first run";
+    EXPECT_FALSE(w.frame());
+    w.app.world().write_message(Note{3});
+    std::vector<bool> ran;
+    for (int i = 0; i < 5; ++i) ran.push_back(w.frame());
+    EXPECT_EQ(ran, (std::vector<bool>{true, true, true, false, false})) << "three runs for a note of 3";
+}

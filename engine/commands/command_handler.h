@@ -50,6 +50,12 @@ public:
         world.apply(queued);
     }
 
+    // Nothing arrived and nothing waits: the run would do nothing, so the schedule skips it.
+    bool has_work(ecs::World& world) const {
+        const auto* queue = world.resource<ecs::Messages<platform::Event>>();
+        return queue != nullptr && inbox_.has_work(*queue);
+    }
+
     Body& body() { return body_; }
 
 private:

@@ -26,6 +26,10 @@ public:
     // Copies the commands `accepts` takes from the events that arrived since the last call.
     void collect(const ecs::Messages<platform::Event>& queue, Accepts accepts, std::string_view handler);
     bool empty() const { return pending_.empty(); }
+    // Events arrived since the last collect, or commands wait: a reason to run.
+    bool has_work(const ecs::Messages<platform::Event>& queue) const {
+        return !pending_.empty() || queue.end_id() > cursor_;
+    }
     std::size_t size() const { return pending_.size(); }
     // The oldest command not performed yet.
     std::optional<types::Command> take();

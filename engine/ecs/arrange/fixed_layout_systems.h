@@ -38,6 +38,11 @@ void clear_layout_focus(ecs::World& world, std::optional<ecs::Entity> window);
 // Reads the Event queue with a cursor of its own, so each event counts once.
 struct HandleFixedLayoutCommands {
     void operator()(ecs::World& world);
+    // Only an event it has not looked at can be one of its commands.
+    bool has_work(ecs::World& world) const {
+        const auto* queue = world.resource<ecs::Messages<platform::Event>>();
+        return queue != nullptr && queue->end_id() > cursor;
+    }
     ecs::MessageId cursor = 0;
 };
 

@@ -15,8 +15,10 @@ void expire_component_timers(ecs::Query<model::Entity, ecs::Mut<model::Timeout>>
         if (t.expired) continue;
         if (!t.timer.finished()) {
             // One that runs out now is dealt with next frame, after everything
-            // that could still end the state in time has run.
+            // that could still end the state in time has run; running out is
+            // news for the systems that judge it then (detect_focus_rejection).
             t.timer.tick(delta);
+            if (t.timer.finished()) timeout.set_changed();
             continue;
         }
         t.expired = true;  // once only, even if the action leaves the Timeout in place

@@ -1,6 +1,8 @@
 // The lifecycle observers with the systems that turn Event messages into model
 // changes, and the six plugins that each wire one area: pointer, scrolling,
-// workspaces, layout, focus and displays.
+// workspaces, layout, focus and displays. Systems that reach the windows, the
+// applications or the window server only to answer an event or a change in the
+// model say so (acts_outside_on_changes), so an idle frame skips them.
 
 #include <chrono>
 
@@ -60,7 +62,8 @@ void register_triggers(ecs::App& app) {
                           system("space_change_trigger", workspaces::space_change_trigger), system("window_destroyed_trigger", window_state::window_destroyed_trigger),
                           system("window_title_changed_trigger", window_state::window_title_changed_trigger), system("config_watch_trigger", window_state::config_watch_trigger),
                           system("theme_changed_trigger", window_state::theme_changed_trigger), ecs::system("check_resize_timeout", intake::check_resize_timeout),
-                          system("window_visibility_trigger", window_state::window_visibility_trigger)));
+                          system("window_visibility_trigger", window_state::window_visibility_trigger))
+                        .acts_outside_on_changes());
 
     observe(app, "window_unmanaged_trigger", window_state::window_unmanaged_trigger);
     observe(app, "window_managed_trigger", window_state::window_managed_trigger);
@@ -137,7 +140,8 @@ void DisplayEventsPlugin::build(ecs::App& app) const {
                           system("debounce_display_changes", displays::debounce_display_changes),
                           system("refresh_dock_edge", displays::refresh_dock_edge),
                           system("apply_dock_position", displays::apply_dock_position))
-                        .after("pump_events"));
+                        .after("pump_events")
+                        .acts_outside_on_changes());
     observe(app, "refresh_display_geometry_trigger", window_state::refresh_display_insets);
     observe(app, "cleanup_active_display_marker", displays::cleanup_active_display_marker);
 }
@@ -153,14 +157,17 @@ void WorkspaceEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::Update,
                     group(system("reap_empty_workspace_strips", workspaces::reap_empty_workspace_strips)
                               .run_if(reap_empty_workspaces_enabled()),
-                          system("detect_moved_windows", workspaces::detect_moved_windows).run_if(not_initializing()),
+                          system("detect_moved_windows", workspaces::detect_moved_windows)
+                              .run_if(not_initializing())
+                              .acts_outside_on_changes(),
                           system("normalize_workspace_strips", workspaces::normalize_workspace_strips),
-                          system("workspace_change_handler", workspaces::workspace_change_handler),
+                          system("workspace_change_handler", workspaces::workspace_change_handler).acts_outside_on_changes(),
                           system("workspace_created_handler", workspaces::workspace_created_handler),
                           system("show_active_workspace", workspaces::show_active_workspace),
                           system("manage_virtual_rows", workspaces::manage_virtual_rows)
                               .before("show_active_workspace")));
-    app.add_systems(Phase::PostUpdate, system("workspace_destroyed_handler", workspaces::workspace_destroyed_handler));
+    app.add_systems(Phase::PostUpdate,
+                    system("workspace_destroyed_handler", workspaces::workspace_destroyed_handler).acts_outside_on_changes());
     observe(app, "cleanup_active_workspace_marker", workspaces::cleanup_active_workspace_marker);
     observe(app, "cleanup_selected_space_marker", workspaces::cleanup_selected_space_marker);
 }
@@ -169,12 +176,14 @@ void FocusEventsPlugin::build(ecs::App& app) const {
     app.insert_resource(FocusHistory{});
     app.add_systems(Phase::Update,
                     group(system("detect_focus_rejection", focus::detect_focus_rejection).before("expire_component_timers"),
-                          system("fix_window_size_on_focus", focus::fix_window_size_on_focus)));
+                          system("fix_window_size_on_focus", focus::fix_window_size_on_focus))
+                        .acts_outside_on_changes());
     app.add_systems(Phase::PostUpdate,
                     group(system("autocenter_window_on_focus", focus::autocenter_window_on_focus)
                               .after("animate_resize_entities"),
                           system("mouse_follows_focus", focus::mouse_follows_focus).after("autocenter_window_on_focus"),
-                          system("recover_lost_focus", focus::recover_lost_focus).run_if(every(1s))));
+                          system("recover_lost_focus", focus::recover_lost_focus).run_if(every(1s)))
+                        .acts_outside_on_changes());
 
     observe(app, "focus_lost_trigger", window_state::dim_unfocused_window);
     observe(app, "focus_gained_trigger", focus::focus_gained_trigger);

@@ -50,13 +50,16 @@ void register_systems(ecs::App& app) {
 
     app.add_systems(Phase::PreUpdate,
                     group(system("pump_events", pump_events),
-                          system("window_creation_event", intake::window_creation_event).after("pump_events"),
+                          system("window_creation_event", intake::window_creation_event)
+                              .after("pump_events")
+                              .acts_outside_on_changes(),
                           system("forward_input_events", forward_input_events).after("pump_events")));
 
     app.add_systems(
         Phase::Update,
         group(system("finish_fullscreen_exit", window_state::finish_fullscreen_exit).after("track_native_fullscreen"),
               system("track_native_fullscreen", window_state::track_native_fullscreen)
+                  .acts_outside_on_changes()
                   .before("finish_setup")
                   .before("window_resized_update_frame")
                   .before("window_moved_update_frame")
@@ -77,19 +80,20 @@ void register_systems(ecs::App& app) {
                   .run_if(initializing()),
               system("add_launched_process", intake::add_launched_process).run_if(every(200ms)),
               system("promote_fresh_applications", intake::promote_fresh_applications).run_if(every(200ms)),
-              system("clear_fresh_timeouts", model::clear_fresh_timeouts),
+              system("clear_fresh_timeouts", model::clear_fresh_timeouts).acts_outside_on_changes(),
               system("expire_component_timers", model::expire_component_timers),
               system("reap_vanished_windows", workspaces::reap_vanished_windows).run_if(not_initializing()).run_if(every(1s)),
               system("fold_stray_native_tabs", window_state::fold_stray_native_tabs)
                   .run_if(native_tabs_enabled())
                   .run_if(not_initializing())
                   .run_if(every(1s)),
-              system("resolve_unknown_focus", intake::resolve_unknown_focus),
+              system("resolve_unknown_focus", intake::resolve_unknown_focus).acts_outside_on_changes(),
               system("retry_front_switch", focus::retry_front_switch),
               system("poll_low_power_mode", window_state::poll_low_power_mode).run_if(low_power_tracked()).run_if(every(60s)),
               chain(system("window_resized_update_frame", intake::window_resized_update_frame),
                     system("window_moved_update_frame", intake::window_moved_update_frame))
-                  .run_if(no_active_swipe()),
+                  .run_if(no_active_swipe())
+                  .acts_outside_on_changes(),
               system("exit_cleanup", session::exit_cleanup),
               system("end_restore_grace", session::end_restore_grace),
               system("persist_state", session::persist_state).run_if(every(300s)),

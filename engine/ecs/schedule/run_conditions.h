@@ -3,6 +3,8 @@
 // state (timer, message cursor, tick of its last run), so two attachments never
 // share one. "Changed" means changed since this instance last ran. A condition
 // whose inputs are missing is false, unless its description says otherwise.
+// Those that only look at state (paused, initializing, a setting) are gates: a
+// system they let through still waits for a change in what it reads.
 
 #include <chrono>
 #include <optional>
@@ -30,11 +32,11 @@ using model::Entity;
 
 // The start-up scan has not finished (Initializing exists).
 inline auto initializing() {
-    return ecs::condition("initializing",
+    return ecs::gate("initializing",
                           [](std::optional<ecs::Res<model::Initializing>> marker) { return marker.has_value(); });
 }
 inline auto not_initializing() {
-    return ecs::condition("not_initializing",
+    return ecs::gate("not_initializing",
                           [](std::optional<ecs::Res<model::Initializing>> marker) { return !marker.has_value(); });
 }
 
@@ -52,36 +54,36 @@ inline auto every(ecs::Duration period) {
 struct NotPaused {
     bool operator()(std::optional<ecs::Res<service::ServiceState>> state) const;
 };
-inline auto not_paused() { return ecs::condition("not_paused", NotPaused{}); }
+inline auto not_paused() { return ecs::gate("not_paused", NotPaused{}); }
 
 // ServiceState exists.
 struct ServiceReady {
     bool operator()(std::optional<ecs::Res<service::ServiceState>> state) const;
 };
-inline auto service_ready() { return ecs::condition("service_ready", ServiceReady{}); }
+inline auto service_ready() { return ecs::gate("service_ready", ServiceReady{}); }
 
 // No configuration, or disable_native_tabs is off.
 struct NativeTabsEnabled {
     bool operator()(std::optional<ecs::Res<config::Config>> config) const;
 };
-inline auto native_tabs_enabled() { return ecs::condition("native_tabs_enabled", NativeTabsEnabled{}); }
+inline auto native_tabs_enabled() { return ecs::gate("native_tabs_enabled", NativeTabsEnabled{}); }
 
 // A configuration with reap_empty_workspaces on.
 struct ReapEmptyWorkspacesEnabled {
     bool operator()(std::optional<ecs::Res<config::Config>> config) const;
 };
 inline auto reap_empty_workspaces_enabled() {
-    return ecs::condition("reap_empty_workspaces_enabled", ReapEmptyWorkspacesEnabled{});
+    return ecs::gate("reap_empty_workspaces_enabled", ReapEmptyWorkspacesEnabled{});
 }
 
 inline auto low_power_tracked() {
-    return ecs::condition("low_power_tracked",
+    return ecs::gate("low_power_tracked",
                           [](std::optional<ecs::Res<model::LowPowerMode>> mode) { return mode.has_value(); });
 }
 
 // Mission Control is not showing (or nobody said it is).
 inline auto mission_control_hidden() {
-    return ecs::condition("mission_control_hidden", [](std::optional<ecs::Res<model::MissionControlActive>> mc) {
+    return ecs::gate("mission_control_hidden", [](std::optional<ecs::Res<model::MissionControlActive>> mc) {
         return !mc.has_value() || !(*mc)->active;
     });
 }
@@ -125,14 +127,14 @@ struct NoActiveSwipe {
     bool operator()(ecs::Query<model::Scrolling, ecs::With<model::LayoutStrip>,
                                ecs::With<model::ActiveWorkspaceMarker>> scrolling) const;
 };
-inline auto no_active_swipe() { return ecs::condition("no_active_swipe", NoActiveSwipe{}); }
+inline auto no_active_swipe() { return ecs::gate("no_active_swipe", NoActiveSwipe{}); }
 
 // The window-editing commands may run: no active strip, or the active strip is a
 // plain scrolling strip without a fixed layout's window focus.
 struct CommandsEnabled {
     bool operator()(ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active) const;
 };
-inline auto commands_enabled() { return ecs::condition("commands_enabled", CommandsEnabled{}); }
+inline auto commands_enabled() { return ecs::gate("commands_enabled", CommandsEnabled{}); }
 
 // ---- Input ---------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "ecs/messages.h"
 #include "ecs/world.h"
+#include "engine/platform/event.h"
 
 namespace korvix_engine::service {
 
@@ -17,6 +18,11 @@ void resume_management(ecs::World& world);
 
 struct HandleTogglePause {
     void operator()(ecs::World& world);
+    // Only an event it has not looked at can be a toggle.
+    bool has_work(ecs::World& world) const {
+        const auto* queue = world.resource<ecs::Messages<platform::Event>>();
+        return queue != nullptr && queue->end_id() > cursor;
+    }
     ecs::MessageId cursor = 0;
 };
 

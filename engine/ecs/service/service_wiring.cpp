@@ -31,7 +31,8 @@ void register_service_systems(ecs::App& app) {
                         .before("commit_window_size"));
     app.add_systems(Phase::PostUpdate, group(system("detect_height_floors", detect_height_floors),
                                              system("learn_minimum_sizes", learn_minimum_sizes))
-                                           .after("commit_window_size"));
+                                           .after("commit_window_size")
+                                           .acts_outside_on_changes());
 }
 
 void add_service_chains(ecs::App& app) {

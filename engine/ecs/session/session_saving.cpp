@@ -19,6 +19,11 @@ bool ExitWatch::exit_arrived(ecs::World& world) {
     return first < cursor_;
 }
 
+bool ExitWatch::exit_waiting(const ecs::World& world) const {
+    const auto* queue = world.resource<ecs::Messages<ecs::AppExit>>();
+    return queue != nullptr && queue->end_id() > cursor_;
+}
+
 korvix::Result<std::filesystem::path> save_session(ecs::World& world) {
     std::optional<std::filesystem::path> path = formats::state_path();
     if (!path) return korvix::fail("no session file path (no home folder)");

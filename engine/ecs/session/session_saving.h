@@ -19,6 +19,8 @@ namespace korvix_engine::session {
 class ExitWatch {
 public:
     bool exit_arrived(ecs::World& world);
+    // An exit message not looked at yet.
+    bool exit_waiting(const ecs::World& world) const;
 
 private:
     ecs::MessageId cursor_ = 0;
@@ -36,6 +38,7 @@ void persist_state(ecs::World& world);
 // failure is logged and the exit goes on.
 struct SaveStateOnExit {
     void operator()(ecs::World& world);
+    bool has_work(ecs::World& world) const { return exit.exit_waiting(world); }
     ExitWatch exit;
 };
 inline constexpr SaveStateOnExit save_state_on_exit{};
@@ -46,6 +49,7 @@ inline constexpr SaveStateOnExit save_state_on_exit{};
 // no window is moved twice.
 struct ExitCleanup {
     void operator()(ecs::World& world);
+    bool has_work(ecs::World& world) const { return exit.exit_waiting(world); }
     ExitWatch exit;
 };
 inline constexpr ExitCleanup exit_cleanup{};
