@@ -10,15 +10,23 @@
 
 namespace korvix_engine::service {
 
-korvix::json::Value publish_status(ecs::World& world) {
-    korvix::json::Object document = build_status_document(world);
-    const auto& monitor = world.resource<ServiceState>()->monitor;
-    korvix::json::Value reply = monitor ? monitor->publish(std::move(document)) : status_with_revision(document, 0);
+namespace {
+
+void note_publication(ecs::World& world) {
     if (auto tracker = world.resource_mut<model::StatusChangeTracker>()) {
         std::optional<ecs::Duration> now;
         if (const auto* time = world.resource<ecs::Time>()) now = time->clock().now();
         *tracker = model::StatusChangeTracker{now, false};
     }
+}
+
+}  // namespace
+
+korvix::json::Value publish_status(ecs::World& world) {
+    korvix::json::Object document = build_status_document(world);
+    const auto& monitor = world.resource<ServiceState>()->monitor;
+    korvix::json::Value reply = monitor ? monitor->publish(std::move(document)) : status_with_revision(document, 0);
+    note_publication(world);
     return reply;
 }
 
@@ -35,7 +43,14 @@ void answer_pending_requests(ecs::World& world) {
 }
 
 void publish_status_on_change(ecs::World& world) {
-    if (world.resource<ServiceState>() != nullptr) (void)publish_status(world);
+    const auto* state = world.resource<ServiceState>();
+    if (state == nullptr) return;
+    const std::shared_ptr<StatusMonitor> monitor = state->monitor;
+    // No reply is owed: the document is stored without the copy a reply takes,
+    // which at a thousand windows is a good part of the publication.
+    korvix::json::Object document = build_status_document(world);
+    if (monitor) monitor->store(std::move(document));
+    note_publication(world);
 }
 
 }  // namespace korvix_engine::service

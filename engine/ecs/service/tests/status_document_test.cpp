@@ -169,6 +169,22 @@ TEST(StatusDocument, EqualModelsGiveEqualDocumentsAndTheRevisionMovesOnlyOnChang
     EXPECT_EQ(*reply.find("notice")->find("serial"), korvix::json::Value(2));
 }
 
+TEST(StatusDocument, APublicationOnChangeStoresTheDocumentAsARequestWouldSeeIt) {
+    ServiceModel m;
+    m.world.insert_resource(model::StatusChangeTracker{std::nullopt, true});
+    const auto& monitor = *m.state().monitor;
+    publish_status_on_change(m.world);
+    EXPECT_EQ(monitor.revision(), 1u);
+    EXPECT_FALSE(m.world.resource<model::StatusChangeTracker>()->changed);
+    publish_status_on_change(m.world);
+    EXPECT_EQ(monitor.revision(), 1u) << "nothing changed";
+    const korvix::json::Value reply = publish_status(m.world);
+    EXPECT_EQ(*reply.find("revision"), korvix::json::Value(1));
+    korvix::json::Object stored = reply.as_object();
+    stored.set("revision", std::uint64_t{0});
+    EXPECT_EQ(korvix::json::Value(std::move(stored)), status_with_revision(build_status_document(m.world), 0));
+}
+
 TEST(StatusDocument, GroupsOfALayoutFocus) {
     StatusWorld w;
     model::LayoutStrip& grid = w.layout_of(w.grid_strip);
