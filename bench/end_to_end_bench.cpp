@@ -42,25 +42,6 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A desktop of `windows` windows, four to an application, side by side.
-std::string world_of(int windows) {
-    std::ostringstream out;
-    out << R"({"displays":[{"width":1728,"height":1117,"menuBarHeight":37}],"trusted":true,"apps":[)";
-    for (int app = 0; app * 4 < windows; ++app) {
-        if (app > 0) out << ',';
-        out << R"({"bundleId":"com.example.app)" << app << R"(","name":"App )" << app << R"(","windows":[)";
-        for (int w = 0; w < 4 && app * 4 + w < windows; ++w) {
-            const int i = app * 4 + w;
-            if (w > 0) out << ',';
-            out << R"({"title":"Window )" << i << R"(","frame":[)" << (i % 50) * 20 << ',' << 40 + (i / 50) * 20
-                << ",800,600]}";
-        }
-        out << "]}";
-    }
-    out << "]}";
-    return out.str();
-}
-
 int connect_to(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -193,7 +174,7 @@ Figures measure(int windows, double idle_seconds) {
     Figures figures;
     korvix_engine::formats::testing::ScratchFolder scratch;
     const std::string world_file = (scratch / "world.json").string();
-    std::ofstream(world_file) << world_of(windows);
+    std::ofstream(world_file) << korvix::e2e::world_of_windows(windows);
     DesktopDaemon desktop(world_file);
     if (!desktop.ready()) {
         figures.failure = "korvix-sim did not start: " + desktop.daemon_errors();

@@ -89,6 +89,7 @@ std::unique_ptr<WindowApi> ApplicationOS::focused_window(const config::Config& c
     if (!focused) return nullptr;
     auto window = windows::WindowOS::new_with_config(ports_, *focused, config, bundle_id_);
     if (!window) return nullptr;
+    (*window)->adopt_owner(pid_, element_);
     return std::move(*window);
 }
 
@@ -97,8 +98,10 @@ std::vector<std::unique_ptr<WindowApi>> ApplicationOS::window_list(const config:
     const auto elements = get_element_list_attribute(ports_.accessibility(), element_, "AXWindows");
     if (!elements) return windows;
     for (const auto& element : *elements) {
-        if (auto window = windows::WindowOS::new_with_config(ports_, element, config, bundle_id_))
+        if (auto window = windows::WindowOS::new_with_config(ports_, element, config, bundle_id_)) {
+            (*window)->adopt_owner(pid_, element_);
             windows.push_back(std::move(*window));
+        }
     }
     return windows;
 }

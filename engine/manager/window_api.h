@@ -53,7 +53,7 @@ public:
     virtual void raise_without_focus() = 0;
     virtual EngineResult<macos::Pid> pid() const = 0;
     // Side 1 sets the horizontal padding, any other side the vertical one; the
-    // cached frame is left as it is (callers follow with update_frame).
+    // cached frame becomes the last frame read, seen with the new paddings.
     virtual void set_padding(int side, std::int32_t value) = 0;
     virtual std::int32_t horizontal_padding() const = 0;
     virtual std::int32_t vertical_padding() const = 0;

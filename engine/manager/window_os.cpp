@@ -294,11 +294,20 @@ std::shared_ptr<core::EnhancedUiState> WindowOS::enhanced_ui_state(macos::Pid pi
     return enhanced_ui_state_.set(core::enhanced_ui_state_for(pid));
 }
 
+void WindowOS::adopt_owner(macos::Pid pid, const macos::AxElement& application) {
+    if (pid == 0 || !application) return;
+    pid_.set(pid);
+    app_reference_.set(application);
+}
+
 void WindowOS::set_padding(int side, std::int32_t value) {
+    // The frame last read stays the window's real frame, seen with the new paddings.
+    const Frame real = unpadded_frame(frame_, horizontal_padding_, vertical_padding_);
     if (side == 1)
         horizontal_padding_ = value;
     else
         vertical_padding_ = value;
+    frame_ = padded_frame(real, horizontal_padding_, vertical_padding_);
 }
 
 std::optional<double> WindowOS::border_radius() const {

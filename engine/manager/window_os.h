@@ -31,6 +31,9 @@ public:
     // The same under a default configuration without rules.
     static EngineResult<std::unique_ptr<WindowOS>> new_window(macos::Ports& ports,
                                                               const macos::AxElement& element);
+    // Its application already knows the window's process and holds an element
+    // for it: the window takes both instead of asking again.
+    void adopt_owner(macos::Pid pid, const macos::AxElement& application);
 
     macos::WindowId id() const override { return id_; }
     Frame frame() const override { return frame_; }

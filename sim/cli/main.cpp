@@ -252,6 +252,7 @@ int main(int argc, char** argv) {
     auto* list_windows = app.add_subcommand("windows", "list the windows as JSON, front to back");
     auto* list_displays = app.add_subcommand("displays", "list the displays as JSON");
     auto* list_apps = app.add_subcommand("apps", "list the applications as JSON");
+    auto* list_calls = app.add_subcommand("calls", "count the port calls the clients made, by call, as JSON");
     auto* snap = app.add_subcommand("snapshot", "draw the desktop into a PNG file");
     snap->add_option("--out", out)->required();
     auto* stop = app.add_subcommand("stop", "stop the daemon");
@@ -391,6 +392,8 @@ int main(int argc, char** argv) {
         method = "drv.displays";
     } else if (list_apps->parsed()) {
         method = "drv.apps";
+    } else if (list_calls->parsed()) {
+        method = "calls";
     } else if (stop->parsed()) {
         method = "stop";
     }

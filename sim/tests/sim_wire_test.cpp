@@ -131,6 +131,33 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
     EXPECT_EQ(std::get<macos::DimViewSpec>(*world.overlays.at(0).view), dim);
 }
 
+TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {
+    AppSpec app;
+    app.name = "Editor";
+    app.windows.resize(1);
+    macos::Pid pid = desktop->launch_app(app);
+    auto connection = connect();
+    auto ports = wire::wire_ports(connection);
+    auto& ax = ports->accessibility();
+    const auto element = ax.create_application(pid);
+    ASSERT_TRUE(element);
+    ax.copy_attribute_value(*element, "AXTitle");
+    ax.copy_attribute_value(*element, "AXTitle");
+    ax.copy_attribute_value(*element, "AXRole");
+    // Driver requests are not port calls.
+    ASSERT_TRUE(connection->request("drv.windows", json::Object()));
+
+    const auto calls = server->port_calls_made();
+    EXPECT_EQ(calls.at("accessibility.copy_attribute_value AXTitle"), 2u);
+    EXPECT_EQ(calls.at("accessibility.copy_attribute_value AXRole"), 1u);
+    EXPECT_EQ(calls.at("accessibility.create_application"), 1u);
+    EXPECT_EQ(calls.size(), 3u);
+    auto view = connection->request("calls", json::Object());
+    ASSERT_TRUE(view) << view.error().message;
+    EXPECT_EQ(view->find("total")->as_unsigned(), 4u);
+    EXPECT_EQ(view->find("calls")->find("accessibility.copy_attribute_value AXTitle")->as_unsigned(), 2u);
+}
+
 TEST_F(Wire, ATapOverTheWireDecidesWhatTheAppsGet) {
     auto ports = wire::wire_ports(connect());
     auto& taps = ports->input_tap();

@@ -170,6 +170,42 @@ std::size_t SimServer::connection_count() {
     return live;
 }
 
+std::map<std::string, std::uint64_t, std::less<>> SimServer::port_calls_made() {
+    std::lock_guard lock(calls_mutex_);
+    return calls_made_;
+}
+
+void SimServer::count_call(std::string_view method, const json::Value& args) {
+    std::string key(method);
+    if (args.is_array()) {
+        for (const json::Value& arg : args.as_array()) {
+            if (!arg.is_string()) continue;
+            key += ' ';
+            key += arg.as_string();
+            break;
+        }
+    }
+    std::lock_guard lock(calls_mutex_);
+    auto it = calls_made_.find(key);
+    if (it == calls_made_.end()) it = calls_made_.emplace(std::move(key), 0).first;
+    ++it->second;
+}
+
+namespace {
+
+// The counts as the "calls" request answers them: {"total": n, "calls": {name: n}}.
+json::Value calls_json(const std::map<std::string, std::uint64_t, std::less<>>& calls) {
+    json::Object by_call;
+    std::uint64_t total = 0;
+    for (const auto& [name, count] : calls) {
+        by_call.set(name, count);
+        total += count;
+    }
+    return json::Object::from_members({{"total", total}, {"calls", json::Value(std::move(by_call))}});
+}
+
+}  // namespace
+
 void SimServer::reap_finished() {
     std::list<std::unique_ptr<Connection>> done;
     {
@@ -255,9 +291,12 @@ void SimServer::serve(Connection& c) {
                 reply.set("e", std::string(failed) + answer.error().message);
         };
         if (auto call = port_calls().find(method); call != port_calls().end()) {
+            count_call(method, args);
             answer_with(call->second(*c.ports, args), "bad arguments for " + method + ": ");
         } else if (is_driver_request(method)) {
             answer_with(handle_driver_request(*desktop_, method, args, renderer_), "");
+        } else if (method == "calls") {
+            reply.set("r", calls_json(port_calls_made()));
         } else if (method == "stop") {
             reply.set("r", json::Value());
             request_stop();

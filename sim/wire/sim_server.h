@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/json/value.h"
 #include "base/result.h"
 #include "sim/sim_desktop.h"
 
@@ -39,6 +41,11 @@ public:
     void stop();
 
     std::size_t connection_count();
+    // How many port calls every client made so far, by call: the method's wire
+    // name, followed by its first text argument when it has one (the attribute
+    // or notification it names), as "accessibility.copy_attribute_value AXTitle".
+    // Counted from the desktop's side, so it does not depend on load.
+    std::map<std::string, std::uint64_t, std::less<>> port_calls_made();
 
 private:
     struct Connection;
@@ -46,6 +53,7 @@ private:
     void serve(Connection& connection);
     void send_callbacks(Connection& connection);
     void reap_finished();
+    void count_call(std::string_view method, const korvix::json::Value& args);
 
     std::shared_ptr<SimDesktop> desktop_;
     SnapshotRenderer renderer_;
@@ -59,6 +67,8 @@ private:
     std::condition_variable stop_requested_;
     bool stop_wanted_ = false;
     std::list<std::unique_ptr<Connection>> connections_;
+    std::mutex calls_mutex_;
+    std::map<std::string, std::uint64_t, std::less<>> calls_made_;
 };
 
 }  // namespace korvix::sim::wire

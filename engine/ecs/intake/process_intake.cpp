@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
 #include "base/spdlog.h"
 #include "engine/core/enhanced_ui_registry.h"
+#include "engine/ecs/intake/fan_out.h"
+#include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/manager/bruteforce_windows.h"
@@ -161,22 +164,49 @@ void add_existing_application(std::optional<ecs::Res<WindowManager>> window_mana
     std::vector<macos::SpaceId> spaces;
     for (const LayoutStrip& strip : strips) spaces.push_back(strip.id);
     const config::Config configuration = config_or_default(config);
+    manager::WindowManagerApi& wm = *(*window_manager)->api;
+
+    struct Discovery {
+        manager::ApplicationApi* application = nullptr;
+        bool observed = false;
+        std::optional<manager::EngineResult<manager::ApplicationWindows>> listed;
+    };
+    std::vector<Discovery> found;
     for (auto [entity, app] : apps) {
-        manager::ApplicationApi& application = *app.bypass_change_detection().application;
         commands.entity(entity).try_remove<ExistingMarker>();
-        auto observed = application.observe();
-        if (!observed || !*observed) continue;
-        auto listed = (*window_manager)->api->existing_application_window_list(application, spaces, configuration);
-        if (!listed) {
-            spdlog::warn("{}", listed.error().display());
+        found.push_back(Discovery{app.bypass_change_detection().application.get()});
+    }
+    // Each application answers for itself: they are asked side by side.
+    const ecs::TaskPool* workers = pool ? &**pool : nullptr;
+    fan_out(workers, found.size(), [&](std::size_t i) {
+        Discovery& d = found[i];
+        auto observed = d.application->observe();
+        d.observed = observed && *observed;
+        if (d.observed) d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
+    });
+
+    // One hand-over in the order the applications were found: consumed from its
+    // end, it spawns their windows as one hand-over per application would.
+    SpawnWindows spawn;
+    for (auto d = found.rbegin(); d != found.rend(); ++d) {
+        if (!d->listed || !*d->listed) continue;
+        auto& windows = (*d->listed)->windows;
+        std::move(windows.begin(), windows.end(), std::back_inserter(spawn.windows));
+    }
+    if (!spawn.windows.empty()) commands.trigger(std::move(spawn));
+    for (Discovery& d : found) {
+        if (!d.listed) continue;
+        if (!*d.listed) {
+            spdlog::warn("{}", d.listed->error().display());
             continue;
         }
-        if (!listed->windows.empty()) commands.trigger(SpawnWindows{std::move(listed->windows)});
-        if (listed->unresolved.empty() || !pool || !platform || !(*platform)->handlers) continue;
+        manager::ApplicationApi& application = *d.application;
+        auto& unresolved = (*d.listed)->unresolved;
+        if (unresolved.empty() || !pool || !platform || !(*platform)->handlers) continue;
         spdlog::debug("{} has unresolved window on other desktops, bruteforcing them.",
                       manager::display_name(application));
         macos::Ports& ports = (*platform)->handlers->ports();
-        auto task = (*pool)->spawn([&ports, pid = application.pid(), unresolved = std::move(listed->unresolved),
+        auto task = (*pool)->spawn([&ports, pid = application.pid(), unresolved = std::move(unresolved),
                                     configuration, bundle = application.bundle_id()]() mutable {
             return manager::bruteforce_windows(ports, pid, std::move(unresolved), configuration, std::move(bundle));
         });
@@ -227,10 +257,11 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
         Entity entity;
         manager::WindowApi* window = nullptr;
         bool managed = false;  // still in the strips' care (no Unmanaged)
+        const FullscreenSeen* full_screen = nullptr;
     };
     std::unordered_map<macos::WindowId, Known> by_id;
-    for (auto [entity, window, unmanaged] : windows)
-        if (window.window) by_id[window->id()] = Known{entity, window.window.get(), unmanaged == nullptr};
+    for (auto [entity, window, unmanaged, seen] : windows)
+        if (window.window) by_id[window->id()] = Known{entity, window.window.get(), unmanaged == nullptr, seen};
     spdlog::info("Initialization: found {} windows.", windows.count());
 
     bool focus_chosen = false;
@@ -258,7 +289,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
             auto found = by_id.find(id);
             if (found == by_id.end() || !found->second.managed) continue;
             const Known& known = found->second;
-            if (service && known.window->is_full_screen()) continue;
+            if (service && in_full_screen(*known.window, known.full_screen)) continue;
             if (!leaves_as_minimized(known)) present.push_back(known.entity);
         }
         LayoutStrip updated = strip_ref.get();

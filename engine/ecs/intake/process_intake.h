@@ -88,7 +88,8 @@ void add_existing_application(std::optional<ecs::Res<model::WindowManager>> wind
                               ecs::Query<Entity, ecs::Mut<model::Application>, ecs::With<model::ExistingMarker>> apps,
                               ecs::Commands commands);
 
-using IntakeWindows = ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>>;
+using IntakeWindows =
+    ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>, ecs::Maybe<model::FullscreenSeen>>;
 using NewWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
 using IntakeStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
 

@@ -107,6 +107,10 @@ layout::Rect usable_area(const model::Display& display, const model::DockPositio
     return manager::display::actual_display_bounds(display, dock ? std::optional(*dock) : std::nullopt, config);
 }
 
+bool in_full_screen(const manager::WindowApi& window, const model::FullscreenSeen* seen) {
+    return seen ? seen->full_screen : window.is_full_screen();
+}
+
 // ---- apply_window_defaults --------------------------------------------------------------
 
 void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplications applications,
@@ -126,8 +130,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     if (auto only = focused.single(); only && *only) focused_ratio = (*only)->ratio;
     const double complement = focused_complement(focused_ratio);
 
-    for (auto [entity, window, parent] : added) {
-        if (window->is_full_screen()) continue;
+    for (auto [entity, window, parent, seen] : added) {
+        if (in_full_screen(*window, seen)) continue;
         const model::Application* application = applications.get(parent.parent);
         if (!application || !application->application) continue;
 
@@ -144,25 +148,24 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
             continue;
         }
 
+        // The frame was read when the window was spawned, a moment ago: the
+        // paddings re-frame it without asking the window again.
         window->set_padding(0, clamp_padding(first_set(match.entries, &config::WindowParams::vertical_padding)));
         window->set_padding(1, clamp_padding(first_set(match.entries, &config::WindowParams::horizontal_padding)));
-        auto frame = window->update_frame();
-        if (frame) adopt_frame(geometry, commands, entity, *frame, display_width);
+        const layout::Rect frame = window->frame();
+        adopt_frame(geometry, commands, entity, frame, display_width);
 
         std::optional<std::int32_t> target;
         if (const auto width = first_set(match.entries, &config::WindowParams::width)) {
             target = entry_width(*width, complement, display_width);
-        } else if (frame) {
-            target = window_state::returning_width(size_of(*frame), usable, config->new_window_width_ratio());
+        } else {
+            target = window_state::returning_width(size_of(frame), usable, config->new_window_width_ratio());
         }
         if (!target) continue;
-        const std::int32_t height = frame ? layout::height_of(*frame) : layout::height_of(window->frame());
-        window->resize(*target, height);
-        if (auto resized = window->update_frame()) {
-            adopt_frame(geometry, commands, entity, *resized, display_width);
-        } else {
-            spdlog::error("{}", resized.error().display());
-        }
+        // A resize that writes reads the frame back itself; one that writes
+        // nothing leaves the frame as it was.
+        window->resize(*target, layout::height_of(frame));
+        adopt_frame(geometry, commands, entity, window->frame(), display_width);
     }
 }
 
@@ -188,7 +191,7 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
     const session::SessionRestore* restore = session_restore ? &**session_restore : nullptr;
     const formats::OndrikState* saved = saved_session ? &**saved_session : nullptr;
 
-    for (auto [entity, window, parent] : added) {
+    for (auto [entity, window, parent, seen] : added) {
         bool tabbed = false;
         for (auto [strip_entity, strip, active] : strips) tabbed = tabbed || strip.get().is_tabbed(entity);
         if (tabbed) {
@@ -197,7 +200,7 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
         }
         const model::Application* application = applications.get(parent.parent);
         if (!application || !application->application) continue;
-        if (window->is_full_screen()) continue;
+        if (in_full_screen(*window, seen)) continue;
 
         if (const auto pid = window->pid()) {
             const layout::WindowKey key{(*application)->bundle_id().value_or(""), layout::saved_window_id(window->id()), *pid};

@@ -86,10 +86,16 @@ layout::Rect usable_area(const model::Display& display, const model::DockPositio
 
 // ---- Systems -------------------------------------------------------------------------------
 
-using PlacementEnabledNewWindows = ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Added<model::Window>,
-                                              ecs::Without<model::DisabledWindow>>;
+using PlacementEnabledNewWindows =
+    ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>, ecs::Added<model::Window>,
+               ecs::Without<model::DisabledWindow>>;
 using PlacementFocusedRatio = ecs::Query<ecs::Maybe<model::WidthRatio>, ecs::With<model::FocusedMarker>>;
-using PlacementNewWindows = ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Added<model::Window>>;
+using PlacementNewWindows =
+    ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>, ecs::Added<model::Window>>;
+
+// Whether a window is in native full screen: as the full-screen tracker saw it
+// (it looks at every new window before placement runs), else asked.
+bool in_full_screen(const manager::WindowApi& window, const model::FullscreenSeen* seen);
 using PlacementApplications = ecs::Query<model::Application>;
 using PlacementActiveDisplay =
     ecs::Query<model::Display, ecs::Maybe<model::DockPosition>, ecs::With<model::ActiveDisplayMarker>>;

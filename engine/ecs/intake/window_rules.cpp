@@ -239,11 +239,14 @@ void ApplyWindowRules::operator()(ecs::World& world) {
                ecs::Without<model::FullscreenExclusion>>
         candidates(world);
     for (auto [entity, window, parent, applied] : candidates) {
-        if (!window.window || window->is_full_screen()) continue;
+        if (!window.window) continue;
         const auto* application = world.get<model::Application>(parent.parent);
         if (!application || !application->application) continue;
         std::string bundle = (*application)->bundle_id().value_or("");
+        // Asked only of the windows the rules will look at: a round trip to the
+        // application each, so not of every window each time one arrives.
         if (applied && !again.contains(bundle)) continue;
+        if (window->is_full_screen()) continue;
         const auto title = window->title();
         windows.push_back(Collected{entity, std::move(bundle), title ? *title : std::string()});
     }

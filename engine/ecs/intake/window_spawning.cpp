@@ -1,12 +1,14 @@
 #include "engine/ecs/intake/window_spawning.h"
 
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/spdlog.h"
 #include "ecs/hierarchy.h"
+#include "engine/ecs/intake/fan_out.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/manager/window_os.h"
 #include "engine/ecs/service/service_state.h"
@@ -56,7 +58,8 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
                           ecs::Query<Entity, Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<Initializing>> initializing,
                           std::optional<ecs::Res<session::SessionRestore>> restoring,
-                          std::optional<ecs::Res<service::ServiceState>> service, ecs::Commands commands) {
+                          std::optional<ecs::Res<service::ServiceState>> service,
+                          std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands) {
     spdlog::debug("spawn_window_trigger");
     std::size_t active_displays = 0;
     for (auto [display, marker] : displays) active_displays += marker ? 1 : 0;
@@ -66,6 +69,14 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
     for (const model::Window& window : windows)
         if (window.window) known.insert(window->id());
 
+    // Checked one by one in the list's order (from its end), on this thread.
+    struct Accepted {
+        std::unique_ptr<manager::WindowApi> window;
+        Entity owner;
+        manager::ApplicationApi* application = nullptr;
+        std::optional<layout::Rect> frame;
+    };
+    std::vector<Accepted> accepted;
     auto& list = trigger->windows;
     while (!list.empty()) {
         std::unique_ptr<manager::WindowApi> window = std::move(list.back());
@@ -97,20 +108,45 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
             spdlog::debug("created {} title: {} role: {} subrole: {} element: {:#x}", id,
                           text_or_empty(window->title()), text_or_empty(window->role()),
                           text_or_empty(window->subrole()), window->element().address());
-        if (!application->application->observe_window(*window)) spdlog::warn("Error observing window {}.", id);
-        auto frame = window->update_frame();
-        if (!frame) {
-            spdlog::error("{}", frame.error().display());
-            continue;
+        known.insert(id);
+        accepted.push_back(Accepted{std::move(window), *owner, application->application.get(), std::nullopt});
+    }
+
+    // Registering a window's notifications and reading its frame are round trips
+    // to its application: the applications are asked side by side, each one's
+    // windows in order.
+    std::vector<std::vector<std::size_t>> by_application;
+    {
+        std::unordered_map<Entity, std::size_t> group_of;
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            auto [group, fresh] = group_of.try_emplace(accepted[i].owner, by_application.size());
+            if (fresh) by_application.emplace_back();
+            by_application[group->second].push_back(i);
         }
-        const std::int32_t width = layout::width_of(*frame);
-        const layout::Point centre{frame->min.x + width / 2, frame->min.y + layout::height_of(*frame) / 2};
+    }
+    fan_out(pool ? &**pool : nullptr, by_application.size(), [&](std::size_t group) {
+        for (std::size_t i : by_application[group]) {
+            Accepted& a = accepted[i];
+            if (!a.application->observe_window(*a.window)) spdlog::warn("Error observing window {}.", a.window->id());
+            auto frame = a.window->update_frame();
+            if (!frame) {
+                spdlog::error("{}", frame.error().display());
+                continue;
+            }
+            a.frame = *frame;
+        }
+    });
+
+    for (Accepted& a : accepted) {
+        if (!a.frame) continue;
+        const layout::Rect& frame = *a.frame;
+        const std::int32_t width = layout::width_of(frame);
+        const layout::Point centre{frame.min.x + width / 2, frame.min.y + layout::height_of(frame) / 2};
         const Display* display = display_for(displays, centre);
         const std::int32_t display_width = display ? layout::width_of(display->bounds) : 0;
         const double ratio = display_width > 0 ? double(width) / double(display_width) : 0.0;
-        known.insert(id);
-        commands.spawn(Position{frame->min.x, frame->min.y}, Bounds{width, layout::height_of(*frame)},
-                       WidthRatio{ratio}, model::Window{std::move(window)}, LayoutPosition{}, ecs::ChildOf{*owner});
+        commands.spawn(Position{frame.min.x, frame.min.y}, Bounds{width, layout::height_of(frame)},
+                       WidthRatio{ratio}, model::Window{std::move(a.window)}, LayoutPosition{}, ecs::ChildOf{a.owner});
     }
     // Windows that arrive during the restore's grace period may belong to the saved session.
     if (!initializing && restoring) commands.trigger(SessionRestoreTrigger{});

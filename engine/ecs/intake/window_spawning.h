@@ -6,8 +6,9 @@
 //                          applications are asked for it, front ones first;
 //   spawn_window_trigger   drops duplicates, windows without an application and
 //                          the menu-bar application's own, registers the
-//                          window's notifications, reads its frame and spawns
-//                          the entity under its application.
+//                          window's notifications, reads its frame (the
+//                          applications side by side on the task pool) and
+//                          spawns the entity under its application.
 // Placement in a strip follows in the placement group.
 
 #include <optional>
@@ -19,6 +20,7 @@
 #include "ecs/observer.h"
 #include "ecs/query.h"
 #include "ecs/resource.h"
+#include "ecs/task_pool.h"
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
@@ -51,7 +53,8 @@ void spawn_window_trigger(ecs::Trigger<model::SpawnWindows> trigger, ecs::Query<
                           ecs::Query<Entity, model::Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<model::Initializing>> initializing,
                           std::optional<ecs::Res<session::SessionRestore>> restoring,
-                          std::optional<ecs::Res<service::ServiceState>> service, ecs::Commands commands);
+                          std::optional<ecs::Res<service::ServiceState>> service,
+                          std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands);
 
 // Window ids no application would produce, with when each was given up on.
 struct UnmanageableIds {

@@ -330,16 +330,18 @@ TEST(WindowDefaults, AFloatingWindowGoesToItsGridCellOnceStartUpIsOver) {
     }
 }
 
-TEST(WindowDefaults, WindowsOfDisabledDisplaysAndFailedReadsAreLeftAlone) {
+TEST(WindowDefaults, WindowsOfDisabledDisplaysAreLeftAloneAndTheSpawnedFrameIsNotReadAgain) {
     PlacementFixture f("[options]\nnew_window_width_ratio = 0.5\n");
     auto [disabled, disabled_facts] = f.window(1, frame_of(0, 25, 1500, 800));
     f.world().insert(disabled, model::DisabledWindow{});
+    // A window that no longer answers: the frame it was spawned with, read a
+    // moment ago, is what its width is worked out from.
     auto [unreadable, unreadable_facts] = f.window(2, frame_of(0, 25, 1500, 800));
     unreadable_facts->actual.reset();
     f.frame();
     EXPECT_EQ(layout::width_of(disabled_facts->frame), 1500);
-    EXPECT_TRUE(unreadable_facts->repositions.empty()) << "no frame read, no resize";
-    EXPECT_EQ(f.world().get<Bounds>(unreadable)->width, 1500);
+    EXPECT_EQ(unreadable_facts->frame_reads, 0) << "the frame read at spawn is not read again";
+    EXPECT_EQ(f.world().get<Bounds>(unreadable)->width, 800);
 }
 
 }  // namespace

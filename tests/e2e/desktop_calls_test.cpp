@@ -1,0 +1,119 @@
+// How many calls the real engine makes on the desktop for each window it takes in
+// at start-up and puts back at stop, counted by the daemon (`korvix-sim calls`).
+// The counts do not depend on how loaded the machine is, so a bound on them
+// catches a window asked the same thing again, where a stopwatch would not.
+// Two desktops of different sizes: their difference, per window, leaves out
+// what the engine does once whatever the number of windows.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/formats/tests/scratch_folder.h"
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+namespace {
+
+using Counts = std::map<std::string, std::uint64_t>;
+
+Counts counts_of(DesktopDaemon& desktop) {
+    Counts counts;
+    const json::Value view = desktop.view("calls");
+    if (const json::Value* calls = view.find("calls"); calls && calls->is_object())
+        for (const auto& [name, count] : calls->as_object())
+            if (count.kind() == json::Value::Kind::Unsigned) counts[name] = count.as_unsigned();
+    return counts;
+}
+
+std::uint64_t total(const Counts& counts) {
+    std::uint64_t sum = 0;
+    for (const auto& [name, count] : counts) sum += count;
+    return sum;
+}
+
+// What the engine asks of the windows and applications: accessibility reads and
+// registrations. Writes are left out, and so are window-id look-ups, which follow
+// the desktop's echoes of those writes and so the pace of the frames.
+std::uint64_t questions(const Counts& counts) {
+    std::uint64_t sum = 0;
+    for (const auto& [name, count] : counts) {
+        const bool asked = name.starts_with("accessibility.") &&
+                           !name.starts_with("accessibility.set_attribute_value") &&
+                           name != "accessibility.window_id";
+        if (asked) sum += count;
+    }
+    return sum;
+}
+
+struct CountedRun {
+    Counts started;  // once the engine has taken every window in and gone quiet
+    Counts stopped;  // once it has put them back and exited
+    std::string failure;
+};
+
+CountedRun run_engine_on(int windows) {
+    CountedRun run;
+    korvix_engine::formats::testing::ScratchFolder scratch;
+    const std::string world = (scratch / "world.json").string();
+    std::ofstream(world) << world_of_windows(windows);
+    DesktopDaemon desktop(world);
+    if (!desktop.ready()) {
+        run.failure = "no desktop: " + desktop.daemon_errors();
+        return run;
+    }
+    auto engine = desktop.engine();
+    const std::string found = "Initialization: found " + std::to_string(windows) + " windows";
+    if (!eventually([&] { return engine->err().find(found) != std::string::npos; }, 60s)) {
+        run.failure = "the engine did not take every window in: " + engine->err();
+        return run;
+    }
+    // Quiet: no call for a while, so the windows stand in their places.
+    std::uint64_t last = total(counts_of(desktop));
+    int still = 0;
+    eventually(
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            const std::uint64_t now = total(counts_of(desktop));
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 3;
+        },
+        60s);
+    run.started = counts_of(desktop);
+    ::kill(engine->pid(), SIGTERM);
+    if (engine->wait(30s) != 0) run.failure = "the engine did not stop cleanly: " + engine->err();
+    run.stopped = counts_of(desktop);
+    for (auto& [name, count] : run.stopped) count -= run.started[name];
+    return run;
+}
+
+TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepeats) {
+    constexpr int few = 8, many = 40;
+    const CountedRun small = run_engine_on(few);
+    ASSERT_TRUE(small.failure.empty()) << small.failure;
+    const CountedRun large = run_engine_on(many);
+    ASSERT_TRUE(large.failure.empty()) << large.failure;
+    auto per_window = [&](std::uint64_t at_many, std::uint64_t at_few) {
+        return (double(at_many) - double(at_few)) / (many - few);
+    };
+
+    // Per window at start-up: its id, title, role and subrole, whether it can be
+    // resized, is minimized or in full screen, its frame, and four notifications.
+    const double asked = per_window(questions(large.started), questions(small.started));
+    EXPECT_LE(asked, 31.0) << "questions per window at start-up";
+    EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
+    // Per window at stop: its frame read, resized and moved back, read again.
+    const double put_back = per_window(total(large.stopped), total(small.stopped));
+    EXPECT_LE(put_back, 17.5) << "calls per window at stop";
+}
+
+}  // namespace
+}  // namespace korvix::e2e
