@@ -113,7 +113,8 @@ void LayoutEventsPlugin::build(ecs::App& app) const {
                         // that row is hidden right after: laid out in between,
                         // its other windows would first slide into the gap on screen.
                         .before("manage_virtual_rows")
-                        .before("show_active_workspace"));
+                        .before("show_active_workspace")
+                        .acts_outside_on_changes());
 }
 
 void ScrollEventsPlugin::build(ecs::App& app) const {
@@ -130,7 +131,7 @@ void ScrollEventsPlugin::build(ecs::App& app) const {
                     system("scrolling_integrator", scroll::scrolling_integrator),
                     system("apply_scrolling_constraints",
                            scroll::ApplyScrollingConstraintsSystem{scroll::apply_scrolling_constraints}),
-                    system("swiping_timeout", scroll::swiping_timeout)))
+                    system("swiping_timeout", scroll::swiping_timeout).acts_outside_on_changes()))
             .run_if(not_paused()));
 }
 

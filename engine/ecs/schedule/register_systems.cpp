@@ -66,6 +66,8 @@ void register_systems(ecs::App& app) {
                   .before("apply_window_defaults")
                   .before("apply_window_positions")
                   .before("apply_window_rules"),
+              // New windows are placed when they arrive; the windows and the
+              // window server are only acted on then.
               chain(system("adopt_tabbed_windows", window_state::adopt_tabbed_windows).run_if(native_tabs_enabled()),
                     system("refresh_notices", service::SyncStripsWithConfig{}),
                     system("apply_window_defaults", intake::apply_window_defaults),
@@ -73,7 +75,8 @@ void register_systems(ecs::App& app) {
                     system("apply_window_positions", intake::apply_window_positions),
                     system("apply_window_rules", intake::ApplyWindowRules{}))
                   .run_if(not_paused())
-                  .after("finish_setup"),
+                  .after("finish_setup")
+                  .acts_outside_on_changes(),
               chain(system("add_existing_process", intake::add_existing_process),
                     system("add_existing_application", intake::add_existing_application),
                     system("finish_setup", intake::finish_setup))
