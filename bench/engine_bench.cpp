@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "base/heap_tuning.h"
 #include "ecs/app.h"
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
@@ -321,6 +322,9 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder) == nullptr) return 1;
     const std::string session = std::string(folder) + "/session.json";
     ::setenv("KORVIX_STATE_PATH", session.c_str(), 1);
+    // As the engine does: without it the status documents of a swipe frame
+    // mostly time the kernel faulting freed heap back in.
+    korvix::keep_freed_heap();
     benchmark::Initialize(&argc, argv);
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

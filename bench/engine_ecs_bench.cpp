@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heap_tuning.h"
 #include "base/spdlog.h"
 #include "ecs/hierarchy.h"
 #include "ecs/observer.h"
@@ -240,4 +241,12 @@ BENCHMARK(BM_PublishUnchangedStatus)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The engine keeps its freed heap (see main.cpp); measured without that, the
+// large status documents mostly time the kernel faulting pages back in.
+int main(int argc, char** argv) {
+    korvix::keep_freed_heap();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
