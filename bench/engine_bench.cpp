@@ -105,7 +105,7 @@ struct IdleEngine {
         LayoutStrip strip;
         std::uint64_t space = 1;
         auto flush_strip = [&] {
-            if (strip.columns.empty()) return;
+            if (strip.columns().empty()) return;
             const bool first = space == 1;
             Entity e = world.spawn(std::move(strip), Position{}, ecs::ChildOf{displays[space % 2]});
             if (first) world.insert(e, ActiveWorkspaceMarker{});
@@ -127,8 +127,8 @@ struct IdleEngine {
                                         Window{std::make_unique<FakeWindow>(facts)}, ecs::ChildOf{application});
             if (i == 0) world.insert(window, FocusedMarker{});
             all.push_back(facts);
-            strip.columns.push_back(layout::StripColumn::single(window));
-            if (strip.columns.size() == std::size_t(columns_per_strip)) flush_strip();
+            strip.append_window(window);
+            if (strip.column_count() == std::size_t(columns_per_strip)) flush_strip();
         }
         flush_strip();
         return all;

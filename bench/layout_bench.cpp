@@ -30,7 +30,7 @@ struct StripScene {
         for (std::uint32_t i = 0; i < n; ++i) {
             sizes[i] = {400 + static_cast<std::int32_t>(i % 7) * 100, 300 + static_cast<std::int32_t>(i % 3) * 100};
             const Entity w{i, 0};
-            if (i % 5 == 4 && !strip.columns.empty()) {
+            if (i % 5 == 4 && !strip.columns().empty()) {
                 strip.append_window(w);
                 (void)strip.merge_into_previous(w);
             } else {

@@ -92,9 +92,9 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::string column_list(const layout::LayoutStrip& strip) {
     std::string out = "[";
-    for (std::size_t i = 0; i < strip.columns.size(); ++i) {
+    for (std::size_t i = 0; i < strip.columns().size(); ++i) {
         if (i) out += ", ";
-        out += column_form(strip.columns[i]);
+        out += column_form(strip.columns()[i]);
     }
     return out + "]";
 }

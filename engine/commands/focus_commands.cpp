@@ -29,8 +29,8 @@ std::optional<Entity> first_other_display(ecs::World& world, Entity active) {
 namespace {
 
 std::optional<Entity> column_head(const layout::LayoutStrip& strip, std::size_t index) {
-    if (index >= strip.columns.size()) return std::nullopt;
-    return strip.columns[index].head();
+    if (index >= strip.columns().size()) return std::nullopt;
+    return strip.columns()[index].head();
 }
 
 // Whether the other display lies in the direction; logs the answer under `what`.
@@ -57,8 +57,8 @@ bool return_from_fullscreen(types::Direction direction, Scene& scene) {
     const auto* marker = scene.world.get<model::NativeFullscreenMarker>(*scene.strip);
     if (marker == nullptr) return false;
     if (const auto* origin = scene.world.get<model::LayoutStrip>(marker->previous_strip)) {
-        if (!origin->columns.empty()) {
-            if (auto head = origin->columns.back().head()) {
+        if (!origin->columns().empty()) {
+            if (auto head = origin->columns().back().head()) {
                 spdlog::debug("fullscreen: swap raising {}", head->to_string());
                 model::focus_with_timeout(*head, scene.focused, scene.commands);
             }
@@ -70,7 +70,7 @@ bool return_from_fullscreen(types::Direction direction, Scene& scene) {
 std::optional<Entity> outside_strip_target(types::Direction direction, const layout::LayoutStrip& strip) {
     switch (direction.kind()) {
         case Kind::West:
-        case Kind::Last: return strip.columns.empty() ? std::nullopt : column_head(strip, strip.columns.size() - 1);
+        case Kind::Last: return strip.columns().empty() ? std::nullopt : column_head(strip, strip.columns().size() - 1);
         case Kind::East:
         case Kind::First: return column_head(strip, 0);
         case Kind::Nth: return column_head(strip, direction.index());
@@ -170,21 +170,17 @@ void SwapCommand::operator()(const types::Command& command, Scene& scene) {
     }
     if (!from || !to) {
         spdlog::debug("swap {}: handler returned None (focused={}, strip_len={})", types::to_debug_string(direction),
-                      scene.focused ? scene.focused->to_string() : "0", strip.columns.size());
+                      scene.focused ? scene.focused->to_string() : "0", strip.columns().size());
         if (hand_over(scene, direction, "swapping window to another display"))
             scene.send_command(types::Command::Window{types::Operation::ToNextDisplay{types::FollowMode::Follow}});
         return;
     }
     spdlog::debug("swap {}: current={} idx={}, other={} idx={}, strip_len={}", types::to_debug_string(direction),
-                  scene.focused->to_string(), *from, other->to_string(), *to, strip.columns.size());
+                  scene.focused->to_string(), *from, other->to_string(), *to, strip.columns().size());
 
     if (*from == *to) {
-        if (!strip.columns[*from].is_stack()) return;
-        auto& entries = scene.edit_active_strip().columns[*from].entries();
-        const auto mine = layout::stack_row_of(entries, *scene.focused);
-        const auto theirs = layout::stack_row_of(entries, *other);
-        if (!mine || !theirs || *mine == *theirs) return;
-        std::swap(entries[*mine], entries[*theirs]);
+        if (!strip.columns()[*from].is_stack()) return;
+        if (!scene.edit_active_strip().swap_rows(*scene.focused, *other)) return;
     } else {
         scene.edit_active_strip().move_column(*from, *to);
     }

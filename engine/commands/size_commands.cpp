@@ -47,8 +47,8 @@ config::Config live_options(const ecs::World& world) {
 std::vector<Entity> stack_partners(const layout::LayoutStrip& strip, Entity window) {
     std::vector<Entity> out;
     auto index = strip.index_of(window);
-    if (!index || !strip.columns[*index].is_stack()) return out;
-    strip.columns[*index].for_each_window([&](Entity other) {
+    if (!index || !strip.columns()[*index].is_stack()) return out;
+    strip.columns()[*index].for_each_window([&](Entity other) {
         if (other != window) out.push_back(other);
     });
     return out;
@@ -120,8 +120,8 @@ void ResizeVerticalCommand::operator()(const types::Command& command, Scene& sce
     if (!window) return;
     const layout::LayoutStrip& strip = scene.active_strip();
     const auto index = strip.index_of(*window);
-    if (!index || !strip.columns[*index].is_stack()) return;
-    const auto& entries = strip.columns[*index].entries();
+    if (!index || !strip.columns()[*index].is_stack()) return;
+    const auto& entries = strip.columns()[*index].entries();
     const auto row = layout::stack_row_of(entries, *window);
     if (!row || entries.size() < 2) return;
     const std::size_t partner = *row + 1 < entries.size() ? *row + 1 : *row - 1;
@@ -172,7 +172,7 @@ void FullWidthCommand::operator()(const types::Command&, Scene& scene) {
         return;
     }
     if (scene.active_strip().contains(*window)) {
-        if (auto index = scene.active_strip().index_of(*window); index && scene.active_strip().columns[*index].is_stack())
+        if (auto index = scene.active_strip().index_of(*window); index && scene.active_strip().columns()[*index].is_stack())
             (void)scene.edit_active_strip().unstack(*window);
     }
     const auto* width = scene.world.get<model::WidthRatio>(*window);

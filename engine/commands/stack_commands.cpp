@@ -19,8 +19,8 @@ std::optional<Entity> managed_target(const Scene& scene) {
 // The column on whose side the window stacks: the left one unless it is
 // missing or full screen, then the right one; none when neither will do.
 std::optional<layout::Side> stacking_side(const layout::LayoutStrip& strip, std::size_t index) {
-    if (index > 0 && !strip.columns[index - 1].is_fullscren()) return layout::Side::Previous;
-    if (index + 1 < strip.columns.size() && !strip.columns[index + 1].is_fullscren()) return layout::Side::Next;
+    if (index > 0 && !strip.columns()[index - 1].is_fullscren()) return layout::Side::Previous;
+    if (index + 1 < strip.columns().size() && !strip.columns()[index + 1].is_fullscren()) return layout::Side::Next;
     return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ void StackCommand::operator()(const types::Command& command, Scene& scene) {
     }
     const layout::LayoutStrip& strip = scene.active_strip();
     const auto index = strip.index_of(*window);
-    if (!index || strip.columns[*index].is_fullscren()) return scene.post_notice(kNothingToStack);
+    if (!index || strip.columns()[*index].is_fullscren()) return scene.post_notice(kNothingToStack);
     const auto side = stacking_side(strip, *index);
     if (!side) return scene.post_notice(kNothingToStack);
     const layout::Rect area = scene.active_usable_area();

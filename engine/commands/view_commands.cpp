@@ -61,8 +61,8 @@ void EqualizeCommand::operator()(const types::Command&, Scene& scene) {
     if (ecs::Query<Entity, ecs::With<model::FocusedMarker>>(scene.world).count() != 1) return;
     const layout::LayoutStrip& strip = scene.active_strip();
     const auto index = strip.index_of(*scene.focused);
-    if (!index || !strip.columns[*index].is_stack()) return;
-    const auto& entries = strip.columns[*index].entries();
+    if (!index || !strip.columns()[*index].is_stack()) return;
+    const auto& entries = strip.columns()[*index].entries();
     const bool vertical = strip.axis == core::LayoutAxis::Vertical;
     const layout::Rect area = scene.active_usable_area();
     const std::int32_t share =

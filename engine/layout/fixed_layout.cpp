@@ -236,7 +236,7 @@ void leave(FixedPassResult& out, const FixedPassInput& in, const FixedState& old
 
 std::vector<std::vector<Entity>> fixed_window_groups(const LayoutStrip& strip) {
     std::vector<std::vector<Entity>> groups;
-    for (const StripColumn& column : strip.columns) {
+    for (const StripColumn& column : strip.columns()) {
         if (column.is_stack()) {
             for (const StackEntry& entry : column.entries()) {
                 auto span = entry.window_span();

@@ -10,10 +10,10 @@ namespace {
 
 // The candidate inside a tabbed stack, or none to go on with the columns.
 std::optional<Entity> tabbed_stack_successor(const LayoutStrip& strip, Entity removed) {
-    if (!strip.tabbed_stacks.contains(removed)) return std::nullopt;
+    if (!strip.tabbed_stacks().contains(removed)) return std::nullopt;
     auto index = strip.index_of(removed);
     if (!index) return std::nullopt;
-    const StripColumn& column = strip.columns[*index];
+    const StripColumn& column = strip.columns()[*index];
     if (!column.is_stack()) return std::nullopt;
     const auto& entries = column.entries();
     const auto row = stack_row_of(entries, removed);
@@ -55,7 +55,7 @@ std::size_t insertion_by_centre(const LayoutStrip& strip, std::int32_t centre, H
         auto edges = edges_of(heads[i]);
         if (edges && centre_between(edges->first, edges->second) > centre) return i;
     }
-    return strip.columns.size();
+    return strip.columns().size();
 }
 
 }  // namespace korvix_engine::layout

@@ -3,18 +3,20 @@
 // membership and order only; sizes and frames live on the windows.
 //
 // Invariants every operation keeps:
-//  1. A window occurs at most once (insert_window_at leaves this to its caller).
+//  1. A window occurs at most once.
 //  2. A Stack column holds at least two entries.
 //  3. A Tabs column that drops to one window becomes a Single column; a tab
 //     group inside a stack keeps its kind with one window, and stays a
 //     one-window Tabs column if its stack dissolves around it.
 //  4. Every window in tabbed_stacks belongs to a Stack column.
 //  5. A Fullscren column is the only column of its strip.
+// The columns and the tabbed set are private so that nothing else can break them.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "base/result.h"
@@ -46,8 +48,9 @@ struct LayoutStrip {
     std::optional<FixedState> fixed;
     std::uint64_t id = 0;             // the Space id
     std::uint32_t virtual_index = 0;  // the row within the Space
-    std::deque<StripColumn> columns;
-    WindowSet tabbed_stacks;
+
+    // The columns from first to last, read only.
+    using ColumnView = std::ranges::subrange<std::deque<StripColumn>::const_iterator>;
 
     // An empty strip for a Space (or one of its virtual rows).
     static LayoutStrip for_space(std::uint64_t space_id, std::uint32_t virtual_index = 0);
@@ -56,6 +59,18 @@ struct LayoutStrip {
     LayoutStrip clone() const { return *this; }
 
     // Reads: they never change the strip.
+    ColumnView columns() const { return {columns_.begin(), columns_.end()}; }
+    std::size_t column_count() const { return columns_.size(); }
+    bool empty() const { return columns_.empty(); }
+    // The column at the index, or the one holding the window; null when there is none.
+    const StripColumn* column_at(std::size_t index) const {
+        return index < columns_.size() ? &columns_[index] : nullptr;
+    }
+    const StripColumn* column_of(Entity window) const;
+    // The strip of a native full-screen Space: its one column is Fullscren.
+    bool is_fullscreen() const { return !columns_.empty() && columns_.front().is_fullscren(); }
+    // The windows of stacks shown as tabs.
+    const WindowSet& tabbed_stacks() const { return tabbed_stacks_; }
     StripResult<StripColumn> get(std::size_t index) const;
     StripResult<StripColumn> first() const;
     StripResult<StripColumn> last() const;
@@ -69,8 +84,14 @@ struct LayoutStrip {
     // A Stack column at least one of whose windows is in tabbed_stacks.
     bool is_tabbed_stack(const StripColumn& column) const;
 
-    // Edits: membership and order only.
+    // Edits: membership and order only. A refused edit leaves the strip as it was.
+
+    // Sets the strip's columns and tabbed windows at once; refused when they
+    // would break an invariant.
+    StripStatus replace_columns(std::vector<StripColumn> columns, WindowSet tabbed = {});
     void append_window(Entity window);
+    // A window the strip already holds is taken out first; the index counts
+    // the columns left then, and one past the end appends.
     void insert_window_at(std::size_t index, Entity window);
     void remove_window(Entity window);
     void move_column(std::size_t from, std::size_t to);
@@ -88,10 +109,22 @@ struct LayoutStrip {
     // Builds a tab group in list order; returns its first window.
     std::optional<Entity> append_tab_group(const std::vector<Entity>& windows);
     void append_columns(const std::vector<StripColumn>& descriptions);
+    // Puts the window first in its tab group; true when it moved.
+    bool bring_tab_to_front(Entity window);
+    // Swaps the rows of two windows of one stack; refused for windows of
+    // different columns or the same row.
+    StripStatus swap_rows(Entity window, Entity other);
+    // Moves the other strip's columns, as they are, after this strip's and
+    // leaves it empty. Windows this strip already holds stay where they are.
+    // Refused when a full-screen column would share the strip.
+    StripStatus take_columns_from(LayoutStrip& other);
 
     friend bool operator==(const LayoutStrip&, const LayoutStrip&) = default;
 
 private:
+    std::deque<StripColumn> columns_;
+    WindowSet tabbed_stacks_;
+
     std::optional<std::size_t> find_column(Entity window) const;
     std::optional<Entity> neighbour(Entity window, std::ptrdiff_t step) const;
     void insert_column(std::size_t index, StripColumn column);
@@ -101,8 +134,8 @@ private:
 };
 
 // True when any window of the columns is in the set.
-bool any_column_in_set(const std::deque<StripColumn>& columns, const WindowSet& set);
+bool any_column_in_set(LayoutStrip::ColumnView columns, const WindowSet& set);
 // A copy of the tab group holding the window, when it has two or more windows.
-std::optional<std::vector<Entity>> tab_group_of(const std::deque<StripColumn>& columns, Entity window);
+std::optional<std::vector<Entity>> tab_group_of(LayoutStrip::ColumnView columns, Entity window);
 
 }  // namespace korvix_engine::layout

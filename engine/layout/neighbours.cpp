@@ -21,7 +21,7 @@ WideUnsigned squared_distance(std::int64_t dx, std::int64_t dy) {
 
 std::optional<Entity> row_neighbour(const LayoutStrip& strip, std::size_t column_index, Entity window,
                                     int step) {
-    const StripColumn& column = strip.columns[column_index];
+    const StripColumn& column = strip.columns()[column_index];
     if (!column.is_stack()) return std::nullopt;
     auto row = stack_row_of(column.entries(), window);
     if (!row) return std::nullopt;
@@ -32,8 +32,8 @@ std::optional<Entity> row_neighbour(const LayoutStrip& strip, std::size_t column
 }
 
 std::optional<Entity> head_of(const LayoutStrip& strip, std::size_t index) {
-    if (index >= strip.columns.size()) return std::nullopt;
-    return strip.columns[index].head();
+    if (index >= strip.columns().size()) return std::nullopt;
+    return strip.columns()[index].head();
 }
 
 bool in_cone(Kind kind, std::int64_t dx, std::int64_t dy) {
@@ -66,7 +66,7 @@ std::optional<Entity> get_window_in_direction(types::Direction direction, Entity
             return vertical ? row_neighbour(strip, *index, window, 1) : strip.right_neighbour(window);
         case Kind::First: return head_of(strip, 0);
         case Kind::Last:
-            return strip.columns.empty() ? std::nullopt : head_of(strip, strip.columns.size() - 1);
+            return strip.columns().empty() ? std::nullopt : head_of(strip, strip.columns().size() - 1);
         case Kind::Nth: return head_of(strip, direction.index());
     }
     return std::nullopt;
@@ -201,8 +201,8 @@ double next_preset_ratio(std::span<const double> presets, types::ResizeDirection
 
 std::vector<ColumnExtent> column_widths(const LayoutStrip& strip, ExtentLookup extent_of) {
     std::vector<ColumnExtent> out;
-    out.reserve(strip.columns.size());
-    for (const StripColumn& column : strip.columns) {
+    out.reserve(strip.columns().size());
+    for (const StripColumn& column : strip.columns()) {
         auto head = column.head();
         if (!head) continue;
         if (auto extent = extent_of(*head)) out.push_back(ColumnExtent{*head, *extent});
@@ -211,8 +211,8 @@ std::vector<ColumnExtent> column_widths(const LayoutStrip& strip, ExtentLookup e
 }
 
 std::optional<std::int32_t> strip_far_edge(const LayoutStrip& strip, HeadSpanLookup head_span) {
-    if (strip.columns.empty()) return std::nullopt;
-    auto head = strip.columns.back().head();
+    if (strip.columns().empty()) return std::nullopt;
+    auto head = strip.columns().back().head();
     if (!head) return std::nullopt;
     auto span = head_span(*head);
     if (!span) return std::nullopt;

@@ -108,9 +108,9 @@ void column_positions(const LayoutStrip& strip, const StripColumn& column, std::
 std::vector<Placement> relative_positions(const LayoutStrip& strip, std::int32_t column_height,
                                           bool tab_inset, SizeLookup size_of) {
     std::vector<Placement> out;
-    out.reserve(strip.columns.size());
+    out.reserve(strip.columns().size());
     std::int64_t x = 0;
-    for (const StripColumn& column : strip.columns) {
+    for (const StripColumn& column : strip.columns()) {
         // Only windows that still exist are placed and count for the advance.
         std::int64_t advance = 0;
         column.for_each_window([&](Entity w) {
@@ -119,9 +119,9 @@ std::vector<Placement> relative_positions(const LayoutStrip& strip, std::int32_t
         column_positions(strip, column, saturate_i32(x), column_height, size_of, out);
         x += advance;
     }
-    if (tab_inset && !strip.tabbed_stacks.empty()) {
+    if (tab_inset && !strip.tabbed_stacks().empty()) {
         for (Placement& p : out) {
-            if (strip.tabbed_stacks.contains(p.window)) {
+            if (strip.tabbed_stacks().contains(p.window)) {
                 p.top = static_cast<std::int32_t>(
                     std::min<std::int64_t>(static_cast<std::int64_t>(p.bottom) - 1,
                                            static_cast<std::int64_t>(p.top) + kTabInset));

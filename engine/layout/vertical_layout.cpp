@@ -28,7 +28,7 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
 
     // The size table: every window that still exists.
     std::unordered_map<Entity, Extents> table;
-    for (const StripColumn& column : strip.columns) {
+    for (const StripColumn& column : strip.columns()) {
         column.for_each_window([&](Entity w) {
             auto info = window(w);
             if (!info) return;
@@ -47,7 +47,7 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
     // Rows down the strip, windows of a stack side by side within a row.
     std::vector<Placement> rects;
     std::int64_t row_start = 0;
-    for (const StripColumn& column : strip.columns) {
+    for (const StripColumn& column : strip.columns()) {
         std::int32_t thickness = 0;
         std::optional<std::int32_t> first_along;
         column.for_each_window([&](Entity w) {
@@ -93,7 +93,7 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
         row_start += thickness;
     }
     for (Placement& p : rects) {
-        if (strip.tabbed_stacks.contains(p.window)) {
+        if (strip.tabbed_stacks().contains(p.window)) {
             p.top = saturate_i32(std::min<std::int64_t>(static_cast<std::int64_t>(p.bottom) - 1,
                                                         static_cast<std::int64_t>(p.top) + kTabInset));
         }

@@ -70,7 +70,7 @@ struct CommandFixture : korvix_engine::testing::ModelFixture {
     const layout::LayoutStrip& layout_strip() { return *owned_world.get<layout::LayoutStrip>(strip); }
     std::vector<std::vector<Entity>> column_windows() {
         std::vector<std::vector<Entity>> out;
-        for (const auto& column : layout_strip().columns) out.push_back(column.windows());
+        for (const auto& column : layout_strip().columns()) out.push_back(column.windows());
         return out;
     }
     template <class T>

@@ -75,8 +75,10 @@ TEST(SwapCommands, CarryTheColumnOrTheStackRowOrTheSlot) {
     {
         CommandFixture f(3);
         const auto& w = f.windows;
-        f.world().get_mut<layout::LayoutStrip>(f.strip)->columns = {
-            StripColumn::stack({StackEntry::single(w[0]), StackEntry::tabs({w[1], w[2]})})};
+        ASSERT_TRUE(f.world()
+                        .get_mut<layout::LayoutStrip>(f.strip)
+                        ->replace_columns({StripColumn::stack({StackEntry::single(w[0]), StackEntry::tabs({w[1], w[2]})})})
+                        .ok());
         f.focus(w[1]);
         perform<SwapCommand>(f, Command::Window{Operation::Swap{Direction::north()}});
         EXPECT_EQ(f.column_windows(), (std::vector<std::vector<Entity>>{{w[1], w[2], w[0]}})) << "the tab group moves whole";
@@ -131,8 +133,11 @@ TEST(SizeCommands, PureRulesAsTables) {
 TEST(SizeCommands, ResizeKeepsTheCentreAndWidensTheWholeStack) {
     CommandFixture f(3);
     const auto& w = f.windows;
-    f.world().get_mut<layout::LayoutStrip>(f.strip)->columns = {
-        StripColumn::single(w[0]), StripColumn::stack({StackEntry::single(w[1]), StackEntry::single(w[2])})};
+    ASSERT_TRUE(f.world()
+                    .get_mut<layout::LayoutStrip>(f.strip)
+                    ->replace_columns({StripColumn::single(w[0]),
+                                       StripColumn::stack({StackEntry::single(w[1]), StackEntry::single(w[2])})})
+                    .ok());
     f.world().insert(w[1], model::Position{450, 0}, model::Bounds{500, 500});
     f.world().insert(w[2], model::Position{450, 500}, model::Bounds{500, 500});
     f.focus(w[1]);
@@ -173,8 +178,10 @@ TEST(SizeCommands, VerticalResizeSharesTheRowsOfAStack) {
     for (const Case& c : cases) {
         CommandFixture f(2);
         const auto& w = f.windows;
-        f.world().get_mut<layout::LayoutStrip>(f.strip)->columns = {
-            StripColumn::stack({StackEntry::single(w[0]), StackEntry::single(w[1])})};
+        ASSERT_TRUE(f.world()
+                        .get_mut<layout::LayoutStrip>(f.strip)
+                        ->replace_columns({StripColumn::stack({StackEntry::single(w[0]), StackEntry::single(w[1])})})
+                        .ok());
         f.world().insert(w[0], model::Bounds{100, c.top});
         f.world().insert(w[1], model::Bounds{100, c.bottom});
         perform<ResizeVerticalCommand>(f, Command::Window{Operation::ResizeVertical{types::ResizeDirection::Grow}});
@@ -233,8 +240,11 @@ TEST(ViewCommands, SnapScrollsTheLeastAndEqualizeSharesTheHeight) {
     EXPECT_EQ(*f.get<model::RepositionMarker>(f.strip), (model::RepositionMarker{60, 0}));
 
     const auto& w = f.windows;
-    f.world().get_mut<layout::LayoutStrip>(f.strip)->columns = {
-        StripColumn::stack({StackEntry::single(w[0]), StackEntry::single(w[1]), StackEntry::single(w[2])})};
+    ASSERT_TRUE(f.world()
+                    .get_mut<layout::LayoutStrip>(f.strip)
+                    ->replace_columns({StripColumn::stack(
+                        {StackEntry::single(w[0]), StackEntry::single(w[1]), StackEntry::single(w[2])})})
+                    .ok());
     perform<EqualizeCommand>(f, Command::Window{Operation::Equalize{}});
     for (Entity window : w) EXPECT_EQ(*f.get<model::ResizeMarker>(window), (model::ResizeMarker{100, 333}));
 }
@@ -244,7 +254,7 @@ TEST(StackCommands, StackOrPostWhyNot) {
         const char* what;
         int windows;
         int focused;
-        bool full_screen_left;
+        bool full_screen;
         std::int32_t display_height;
         std::optional<std::string_view> notice;
         std::vector<std::vector<int>> columns;  // indexes into the windows, after
@@ -253,15 +263,18 @@ TEST(StackCommands, StackOrPostWhyNot) {
         {"first column into its right neighbour", 2, 0, false, 1000, std::nullopt, {{1, 0}}},
         {"into the left neighbour", 3, 2, false, 1000, std::nullopt, {{0}, {1, 2}}},
         {"a lone window", 1, 0, false, 1000, "nothing-to-stack", {{0}}},
-        {"next to a full-screen column only", 2, 1, true, 1000, "nothing-to-stack", {{0}, {1}}},
+        {"a full-screen window", 1, 0, true, 1000, "nothing-to-stack", {{0}}},
         {"a column of 399 points holds one row", 2, 1, false, 399, "column-full", {{0}, {1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CommandFixture f(c.windows);
         f.world().get_mut<model::Display>(f.display)->bounds.max.y = c.display_height;
-        if (c.full_screen_left)
-            f.world().get_mut<layout::LayoutStrip>(f.strip)->columns[0] = StripColumn::fullscren(f.windows[0]);
+        if (c.full_screen)
+            ASSERT_TRUE(f.world()
+                            .get_mut<layout::LayoutStrip>(f.strip)
+                            ->replace_columns({StripColumn::fullscren(f.windows[0])})
+                            .ok());
         f.focus(f.windows[c.focused]);
         perform<StackCommand>(f, Command::Window{Operation::Stack{true}});
         EXPECT_EQ(f.notice(), c.notice);

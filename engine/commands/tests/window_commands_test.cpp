@@ -40,7 +40,7 @@ TEST(DisplayCommands, ThePointerGoesToTheWidestWindowOfTheOtherDisplayOrItsCentr
     EXPECT_TRUE(f.world().has<model::FocusedMarker>(wide));
 
     // Empty strip there: the display's centre below its menu bar; focus stays.
-    f.world().get_mut<layout::LayoutStrip>(second)->columns.clear();
+    ASSERT_TRUE(f.world().get_mut<layout::LayoutStrip>(second)->replace_columns({}).ok());
     f.world().remove<model::FocusedMarker>(wide);
     perform<MouseToNextDisplayCommand>(f, Command::Mouse{types::MouseOperation::ToNextDisplay});
     EXPECT_EQ(f.window_manager->warps.back(), std::pair(1500, 510));
@@ -75,7 +75,7 @@ TEST(DisplayCommands, ASentWindowArrivesAtTheTopAndTakesItsShareLater) {
         f.focus(f.windows[1]);
         perform<ToNextDisplayCommand>(f, Command::Window{Operation::ToNextDisplay{mode}});
         EXPECT_EQ(*f.get<model::RepositionMarker>(f.windows[1]), (model::RepositionMarker{1250, 0}));
-        EXPECT_EQ(f.world().get<layout::LayoutStrip>(there)->columns.size(), 1u);
+        EXPECT_EQ(f.world().get<layout::LayoutStrip>(there)->columns().size(), 1u);
         EXPECT_EQ(f.column_windows(), (std::vector<std::vector<Entity>>{{f.windows[0]}}));
         EXPECT_EQ(f.window_manager->warps.size(), mode == types::FollowMode::Follow ? 1u : 0u);
         EXPECT_EQ(f.world().has<model::FocusedMarker>(f.windows[0]), mode == types::FollowMode::Stay);
@@ -149,7 +149,7 @@ TEST(FloatingCommands, ManageFloatsOrReturnsAWindowButLeavesFullScreenAndHiddenO
         perform<ManageCommand>(f, Command::Window{Operation::Manage{}});
         const auto* unmanaged = f.get<model::Unmanaged>(w);
         EXPECT_EQ(unmanaged ? std::optional(unmanaged->reason) : std::nullopt, c.reason_after);
-        EXPECT_EQ(f.layout_strip().columns.size(), c.columns_after);
+        EXPECT_EQ(f.layout_strip().columns().size(), c.columns_after);
     }
 }
 

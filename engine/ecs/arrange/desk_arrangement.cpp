@@ -112,7 +112,7 @@ std::optional<layout::StripColumn> without_windows(const layout::StripColumn& co
 layout::FixedState seeded_fixed_state(const layout::LayoutStrip& strip, std::size_t slots) {
     layout::FixedState state;
     const std::size_t capacity = std::max<std::size_t>(slots, 1);
-    for (const layout::StripColumn& column : strip.columns) {
+    for (const layout::StripColumn& column : strip.columns()) {
         std::vector<layout::Entity> group = column.windows();
         if (group.empty()) continue;
         if (state.slots.size() < capacity) {
@@ -147,7 +147,7 @@ void arrange_display(ecs::World& world, const PlannedDisplay& plan) {
     const layout::LayoutStrip& target = *world.get<layout::LayoutStrip>(plan.strip);
     std::vector<layout::StripColumn> columns;
     for (const PlannedColumn& column : plan.columns) columns.push_back(desk_column(column.windows));
-    for (const layout::StripColumn& column : target.columns)
+    for (const layout::StripColumn& column : target.columns())
         if (auto kept = without_windows(column, taken)) columns.push_back(std::move(*kept));
 
     layout::LayoutStrip arranged = LayoutStrip::for_space(target.id, target.virtual_index);
@@ -297,7 +297,7 @@ korvix::Status arrange_desk(ecs::World& world, const korvix::json::Value& args, 
         const std::optional<layout::Entity> strip = target_strip(world, display.display_id);
         if (!strip) continue;
         const layout::LayoutStrip* target = world.get<layout::LayoutStrip>(*strip);
-        if (!target->columns.empty() && target->columns.front().is_fullscren())
+        if (target->is_fullscreen())
             return korvix::fail("A window is in full screen on that display");
         PlannedDisplay plan{*strip, {}};
         for (const DeskRequestColumn& column : display.columns) {

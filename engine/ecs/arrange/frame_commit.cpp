@@ -99,7 +99,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
         auto display = displays.get(parent.parent);
         if (!display) continue;
         const std::int32_t width = layout::width_of(std::get<1>(*display).bounds);
-        for (const layout::StripColumn& column : strip.columns)
+        for (const layout::StripColumn& column : strip.columns())
             column.for_each_window([&](Entity w) { width_of_window.emplace(w, width); });
     }
 

@@ -33,7 +33,7 @@ void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, SizedStrip
     spdlog::debug("layout_sizes_changed");
     for (auto [strip, vertical, fixed] : strips) {
         const bool reads_positions = vertical != nullptr || fixed != nullptr;
-        const auto& columns = strip.get().columns;
+        const layout::LayoutStrip::ColumnView columns = strip.get().columns();
         if ((!sized.empty() && layout::any_column_in_set(columns, sized)) ||
             (reads_positions && !moved_only.empty() && layout::any_column_in_set(columns, moved_only)))
             strip.set_changed();
@@ -98,7 +98,7 @@ void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows
                                   layout_systems_detail::positioning_options(**config), scrolling != nullptr, snapped};
             }
         }
-        const auto& columns = strip.columns;
+        const layout::LayoutStrip::ColumnView columns = strip.columns();
         const auto mark_all = [&](const layout::StripColumn& column) {
             column.for_each_window([&](layout::Entity w) {
                 if (auto found = windows.get(w)) std::get<0>(*found).set_changed();
@@ -198,7 +198,7 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     std::unordered_map<layout::Entity, WindowStrip> lookup;
     for (auto [entity, strip, position, parent, scrolling] : strips) {
         WindowStrip base{{position.x, position.y}, parent, scrolling != nullptr, false, snapped.contains(entity)};
-        for (const layout::StripColumn& column : strip.columns) {
+        for (const layout::StripColumn& column : strip.columns()) {
             WindowStrip entry = base;
             entry.in_stack = column.is_stack();
             column.for_each_window([&](layout::Entity w) {

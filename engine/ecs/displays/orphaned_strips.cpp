@@ -89,7 +89,7 @@ void rescue_strip_windows(ecs::World& world, Entity strip) {
 std::string describe_columns(const model::LayoutStrip& strip) {
     std::string text = "[";
     bool first_column = true;
-    for (const layout::StripColumn& column : strip.columns) {
+    for (const layout::StripColumn& column : strip.columns()) {
         if (!first_column) text += ", ";
         first_column = false;
         bool first_window = true;
@@ -112,7 +112,7 @@ void find_orphaned_workspaces(Orphans orphans, ecs::Query<Entity, model::Display
     const std::vector<manager::DisplaySpaces> present = window_manager->api->present_displays();
     bool rehomed = false;
     for (auto [entity, strip, timeout, parent] : orphans) {
-        switch (layout::orphan_rule(!strip.columns.empty(), strip.virtual_index, parent != nullptr,
+        switch (layout::orphan_rule(!strip.columns().empty(), strip.virtual_index, parent != nullptr,
                                     timeout.timer.finished())) {
             case layout::OrphanRule::Despawn:
                 commands.entity(entity).try_despawn();

@@ -103,7 +103,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
     const float dim = dim_amount(configured_dim(*inner, night));
     const bool border_on = border_enabled(*inner);
 
-    const bool full_screen_space = !strip.columns.empty() && strip.columns.front().is_fullscren();
+    const bool full_screen_space = strip.is_fullscreen();
     if (scrolling != nullptr || (*mission_control)->active || full_screen_space) {
         drawn.hide();
         return;

@@ -42,25 +42,6 @@ const Application* front_application(const BProcess& process, const ecs::Childre
     return application;
 }
 
-// Puts `window` first in its tab group when it is in one; true when it moved.
-bool bring_tab_forward(layout::LayoutStrip& strip, Entity window) {
-    auto to_front = [&](std::vector<Entity>& tabs) {
-        auto it = std::find(tabs.begin(), tabs.end(), window);
-        if (it == tabs.end() || it == tabs.begin()) return false;
-        std::iter_swap(tabs.begin(), it);
-        return true;
-    };
-    for (layout::StripColumn& column : strip.columns) {
-        if (column.is_tabs()) {
-            if (to_front(column.tab_windows())) return true;
-        } else if (column.is_stack()) {
-            for (layout::StackEntry& entry : column.entries())
-                if (entry.is_tabs() && to_front(entry.tab_windows())) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace focus_intake_detail
 
 using namespace focus_intake_detail;
@@ -212,7 +193,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
             if (holding_strip || !strip.get().contains(w)) continue;
             holding_strip = strip.get().id;
             // Changed only when a tab really moved.
-            if (bring_tab_forward(strip.bypass_change_detection(), w)) strip.set_changed();
+            if (strip.bypass_change_detection().bring_tab_to_front(w)) strip.set_changed();
             if (!active) commands.entity(strip_entity).try_insert(ActiveWorkspaceMarker{});
         }
         if (!holding_strip && !w_unmanaged) continue;

@@ -17,7 +17,7 @@ namespace focus_repair_detail {
 bool tab_siblings(Entity requested, Entity chosen, ecs::Query<ecs::Mut<LayoutStrip>>& strips,
                   const ecs::Query<Position, Bounds>& frames) {
     for (ecs::Mut<LayoutStrip> strip : strips) {
-        auto group = layout::tab_group_of(strip.get().columns, requested);
+        auto group = layout::tab_group_of(strip.get().columns(), requested);
         if (group && std::find(group->begin(), group->end(), chosen) != group->end()) return true;
     }
     auto a = frames.get(requested);

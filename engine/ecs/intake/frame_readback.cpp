@@ -101,7 +101,7 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
         const std::optional<StripHit> hit = strip_holding(strips, entity);
         if (!hit) continue;
         std::vector<layout::WindowSize> column;
-        for (Entity member : hit->strip->columns[hit->column].windows()) {
+        for (Entity member : hit->strip->columns()[hit->column].windows()) {
             auto other = windows.get(member);
             if (!other) continue;  // no longer a window
             const model::Bounds& b = std::get<3>(*other).get();
@@ -149,7 +149,7 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
         auto strip_item = strips.get(hit_strip->entity);
         if (!strip_item) return;
         auto [strip_entity, strip, strip_position] = *strip_item;
-        const layout::StripColumn& column = strip.columns[hit_strip->column];
+        const layout::StripColumn& column = strip.columns()[hit_strip->column];
         const bool tabbed = strip.is_tabbed(entity);
 
         if (w != w0 || h != h0) {

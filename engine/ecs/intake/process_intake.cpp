@@ -296,8 +296,8 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
         reconcile_strip(updated, present);
         strip_ref.set_if_neq(std::move(updated));
         spdlog::debug("space {}: after refresh {}", space, strip_ref.get().all_windows().size());
-        if (!active || strip_ref.get().columns.empty()) continue;
-        if (auto first = first_window_of(strip_ref.get().columns.front())) {
+        if (!active || strip_ref.get().columns().empty()) continue;
+        if (auto first = first_window_of(strip_ref.get().columns().front())) {
             focus_entity(commands, *first, true);
             focus_chosen = true;
         }

@@ -238,7 +238,7 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
                     if (auto column = strip.get().index_of(std::get<0>(*focused_window))) focused_column = *column;
                 }
                 const auto index = insertion_index(first_set(match.entries, &config::WindowParams::index),
-                                                   focused_column, strip.get().columns.size());
+                                                   focused_column, strip.get().columns().size());
                 spdlog::debug("New window {} adding at {}", entity.to_string(), strip_entity.to_string());
                 if (index) {
                     spdlog::debug("New window inserted at {}", *index);

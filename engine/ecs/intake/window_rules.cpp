@@ -167,7 +167,7 @@ void tile_by_rule(ecs::World& world, Entity window, const core::Rule& rule, cons
     if (!current || current->strip != target.strip || rule.index) {
         remove_from_strips(world, window);
         if (auto strip = world.get_mut<model::LayoutStrip>(target.strip)) {
-            if (rule.index && *rule.index < strip->columns.size()) {
+            if (rule.index && *rule.index < strip->columns().size()) {
                 strip->insert_window_at(*rule.index, window);
             } else {
                 strip->append_window(window);

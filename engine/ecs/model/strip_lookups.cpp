@@ -106,7 +106,7 @@ void focus_with_timeout(layout::Entity window, std::optional<layout::Entity> exc
 void refresh_tabbed_stack(layout::Entity window, const ecs::Query<model::LayoutStrip>& strips, TabWindowPositions& windows,
                           ecs::Commands& commands) {
     for (const model::LayoutStrip& strip : strips) {
-        if (!strip.tabbed_stacks.contains(window)) continue;
+        if (!strip.tabbed_stacks().contains(window)) continue;
         auto index = strip.index_of(window);
         if (!index) return;
         auto column = strip.get(*index);

@@ -70,7 +70,7 @@ void settle_in_strip(ecs::World& world, Entity strip_entity, Entity window, cons
     if (before != *index) {
         service::push_undo_snapshot(world);
         ecs::Mut<LayoutStrip> changed = world.get_mut<LayoutStrip>(strip_entity);
-        const std::size_t left = changed->columns.size() - 1;
+        const std::size_t left = changed->columns().size() - 1;
         changed->move_column(*index, std::min(before, left));
     }
     world.insert(window, ReshuffleAroundMarker{});

@@ -83,9 +83,9 @@ void begin_window_drag(ecs::World& world, platform::DragButton button, layout::P
     if (unmanaged && unmanaged->reason != Unmanaged::Floating) return;
     if (strip && !unmanaged) {
         const LayoutStrip& layout_strip = *world.get<LayoutStrip>(*strip);
-        if (!layout_strip.columns.empty() && layout_strip.columns.front().is_fullscren()) return;
+        if (layout_strip.is_fullscreen()) return;
         drag.vertical = layout_strip.axis == core::LayoutAxis::Vertical;
-        if (auto index = layout_strip.index_of(w)) drag.column_windows = layout_strip.columns[*index].windows();
+        if (auto index = layout_strip.index_of(w)) drag.column_windows = layout_strip.columns()[*index].windows();
         if (drag.column_windows.empty()) drag.column_windows = {w};
         drag.max_extent = usable_extent(world, *strip, drag.vertical);
         drag.strip = strip;

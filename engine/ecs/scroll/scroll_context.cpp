@@ -82,9 +82,9 @@ std::vector<layout::AxisSpan> head_spans(const layout::LayoutStrip& strip, const
 
 std::optional<layout::ViewportRange> strip_viewport_range(const layout::LayoutStrip& strip, const HeadFrameQuery& frames,
                                                   layout::AxisBounds usable, bool continuous) {
-    if (strip.columns.empty()) return std::nullopt;
-    const auto last_head = strip.columns.back().head();
-    const auto first_head = strip.columns.front().head();
+    if (strip.columns().empty()) return std::nullopt;
+    const auto last_head = strip.columns().back().head();
+    const auto first_head = strip.columns().front().head();
     if (!last_head) return std::nullopt;
     const std::optional<layout::AxisSpan> last = head_span(frames, *last_head, strip.axis);
     std::optional<std::int32_t> first_origin;

@@ -41,7 +41,7 @@ std::unordered_map<Entity, StripHolding> strips_holding(StripsQuery& strips, Res
     for (auto [entity, window, bounds] : resized) holding.emplace(entity, StripHolding{});
     for (auto [strip, projection] : strips) {
         const bool fixed = projection != nullptr;
-        for (const layout::StripColumn& column : strip.columns)
+        for (const layout::StripColumn& column : strip.columns())
             column.for_each_window([&](Entity w) {
                 auto found = holding.find(w);
                 if (found == holding.end()) return;

@@ -130,7 +130,7 @@ std::unordered_map<std::uint32_t, WorkspacesShown> display_workspaces(DocumentBu
     };
     std::vector<StripItem> items;
     for (auto [strip_entity, strip, parent] : ecs::Query<Entity, model::LayoutStrip, ecs::ChildOf>(context.world))
-        items.push_back({parent.parent, strip.id, !strip.columns.empty(), std::uint64_t(strip.virtual_index) + 1,
+        items.push_back({parent.parent, strip.id, !strip.columns().empty(), std::uint64_t(strip.virtual_index) + 1,
                          context.world.has<model::PreviousStripPosition>(strip_entity)});
 
     std::unordered_map<std::uint32_t, WorkspacesShown> workspaces;

@@ -53,7 +53,7 @@ korvix::json::Object frame_json(layout::Point min, layout::Point max) {
 
 void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
                      const StripPlacement& placement, korvix::json::Array& groups) {
-    for (const layout::StripColumn& column : strip.columns) {
+    for (const layout::StripColumn& column : strip.columns()) {
         const std::vector<Entity> members = members_of(world, column);
         if (members.empty()) continue;
 
@@ -68,7 +68,7 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
             }
             focused = focused || world.has<model::FocusedMarker>(member);
         }
-        const bool tabbed = strip.tabbed_stacks.contains(members.front());
+        const bool tabbed = strip.tabbed_stacks().contains(members.front());
 
         layout::Rect rect{};
         korvix::json::Value selected_id = nullptr;
@@ -125,7 +125,7 @@ void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip,
                             const std::unordered_map<ecs::Entity, layout::Size>& sizes,
                             std::vector<ColumnWindows>& extents) {
     const bool horizontal = strip.axis == core::LayoutAxis::Horizontal;
-    for (const layout::StripColumn& column : strip.columns) {
+    for (const layout::StripColumn& column : strip.columns()) {
         ColumnWindows extent;
         extent.windows = column.windows();
         std::optional<layout::Size> own;
@@ -136,7 +136,7 @@ void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip,
             } else if (const model::Bounds* bounds = world.get<model::Bounds>(first)) {
                 own = layout::Size{bounds->width, bounds->height};
             }
-            extent.tabbed = strip.tabbed_stacks.contains(first);
+            extent.tabbed = strip.tabbed_stacks().contains(first);
         }
         const std::int32_t width = own && horizontal ? own->width : layout::width_of(display_bounds);
         const std::int32_t height = own && !horizontal ? own->height : layout::height_of(display_bounds);

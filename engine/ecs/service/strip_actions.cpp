@@ -80,7 +80,7 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     const std::optional<Entity> strip_entity = model::strip_holding(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
-    const layout::StripColumn& column = strip.columns[*strip.index_of(*window)];
+    const layout::StripColumn& column = strip.columns()[*strip.index_of(*window)];
     if (!column.is_stack()) return korvix::fail("Focused window is not in a stack");
     const std::optional<std::size_t> row = column.row_of(*window);
     if (!row) return korvix::fail("Missing stack member");
@@ -187,7 +187,7 @@ korvix::Status move_column_to(ecs::World& world, const korvix::json::Value& args
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
     auto index = strip.index_of(*window);
     if (!index) return korvix::fail(index.error().display());
-    const std::size_t last = strip.columns.empty() ? 0 : strip.columns.size() - 1;
+    const std::size_t last = strip.columns().empty() ? 0 : strip.columns().size() - 1;
     const std::size_t target = std::min(*position, last);
     if (target == *index) return {};
     push_undo_snapshot(world);

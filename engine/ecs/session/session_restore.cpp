@@ -105,7 +105,7 @@ void read_live_texts(LiveWindows& live, const formats::OndrikState& state, const
 }
 
 bool any_window(const LayoutStrip& strip) {
-    for (const layout::StripColumn& column : strip.columns)
+    for (const layout::StripColumn& column : strip.columns())
         if (column.head()) return true;
     return false;
 }
@@ -123,16 +123,12 @@ LayoutStrip build_strip(std::uint64_t space_id, const StripPlan& plan) {
 // The live row of the same place gives its remaining windows, after the restored
 // ones, and goes. A full-screen strip stays alone: only an empty row gives way to it.
 void merge_live_row(LayoutStrip& restored, std::vector<PassStrip>& strips, ecs::Commands& commands) {
-    const bool restored_fullscreen = !restored.columns.empty() && restored.columns.front().is_fullscren();
+    const bool restored_fullscreen = restored.is_fullscreen();
     for (PassStrip& live : strips) {
         const LayoutStrip& strip = live.strip.get();
         if (live.taken || strip.id != restored.id || strip.virtual_index != restored.virtual_index) continue;
-        if (!strip.columns.empty() && (restored_fullscreen || strip.columns.front().is_fullscren())) continue;
-        LayoutStrip& giving = *live.strip;
-        for (layout::StripColumn& column : giving.columns) restored.columns.push_back(std::move(column));
-        restored.tabbed_stacks.insert(giving.tabbed_stacks.begin(), giving.tabbed_stacks.end());
-        giving.columns.clear();
-        giving.tabbed_stacks.clear();
+        if (!strip.empty() && (restored_fullscreen || strip.is_fullscreen())) continue;
+        if (!restored.take_columns_from(*live.strip)) continue;
         live.taken = true;
         commands.entity(live.entity).try_despawn();
         return;

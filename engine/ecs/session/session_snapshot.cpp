@@ -143,7 +143,7 @@ formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_
 
         formats::SavedStrip saved{strip.virtual_index, {}};
         const ColumnCapture capture(world, display_width);
-        for (const layout::StripColumn& column : strip.columns)
+        for (const layout::StripColumn& column : strip.columns())
             if (auto converted = capture(column)) saved.columns.push_back(std::move(*converted));
 
         auto [found, inserted] = workspace_index.try_emplace(strip.id, workspaces.size());

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,9 @@ struct ModelBuilder {
     layout::Entity strip(std::optional<model::Entity> display, std::uint64_t space, std::uint32_t virtual_index,
                  std::vector<layout::StripColumn> columns, bool active = false) {
         layout::LayoutStrip strip = layout::LayoutStrip::for_space(space, virtual_index);
-        for (auto& column : columns) strip.columns.push_back(std::move(column));
+        // Benchmarks use this builder too, so a refused strip throws instead of failing a test.
+        if (auto built = strip.replace_columns(std::move(columns)); !built)
+            throw std::invalid_argument(built.error().message());
         model::Entity e = world.spawn(std::move(strip), model::Position{});
         if (display) world.insert(e, ecs::ChildOf{*display});
         if (active) world.insert(e, model::ActiveWorkspaceMarker{});

@@ -83,7 +83,7 @@ struct PlacementFixture {
     }
     std::vector<model::Entity> columns() {
         std::vector<model::Entity> heads;
-        for (const auto& column : world().get<model::LayoutStrip>(strip)->columns) heads.push_back(*column.head());
+        for (const auto& column : world().get<model::LayoutStrip>(strip)->columns()) heads.push_back(*column.head());
         return heads;
     }
     service::ServiceState& service() {

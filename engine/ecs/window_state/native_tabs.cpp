@@ -195,7 +195,7 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> app
 
     const model::LayoutStrip& strip = std::get<1>(*strips.get(*active)).get();
     layout::WindowSet alone;
-    for (const auto& column : strip.columns)
+    for (const auto& column : strip.columns())
         if (column.kind() == layout::ColumnKind::Single) alone.insert(column.window());
 
     // Visibility from the on-screen list alone first: asking an application for

@@ -170,7 +170,7 @@ void window_minimized_trigger(ecs::OnAdd<model::Unmanaged> added, WindowLookup w
             focus_after_removal(w, strip.get(), *active->display, windows, frames, focused, follows_mouse, commands);
         if (!strip.get().contains(w)) continue;
         const LayoutStrip& s = strip.get();
-        const std::uint64_t index = s.index_of(w).value_or(s.columns.size());
+        const std::uint64_t index = s.index_of(w).value_or(s.columns().size());
         commands.entity(w).try_insert(PreviousManagedStrip{s.id, index, s.virtual_index});
         strip->remove_window(w);
     }
@@ -241,7 +241,7 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
             const auto frame = current_frame(frames, w);
             at = frame ? layout::insertion_by_centre(strip.get(), layout::centre_between(frame->min.x, frame->max.x),
                                                      current_edges(frames))
-                       : strip.get().columns.size();
+                       : strip.get().columns().size();
         }
         strip->insert_window_at(at, w);
     }

@@ -93,7 +93,7 @@ void switch_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, e
 
     layout::RowChoice choice;
     if (step) {
-        choice = layout::step_row(*step, rows->numbers, rows->current, !rows->in_use_strip->columns.empty(),
+        choice = layout::step_row(*step, rows->numbers, rows->current, !rows->in_use_strip->columns().empty(),
                                   config->create_virtual_workspace_automatically());
     } else if (const auto* number = operation->get_if<Operation::VirtualNumber>()) {
         choice = layout::numbered_row(number->index, rows->numbers, rows->current);
@@ -139,7 +139,7 @@ void move_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, ecs
     types::FollowMode mode = types::FollowMode::Follow;
     if (const auto* move = operation->get_if<Operation::VirtualMove>()) {
         mode = move->follow;
-        target = layout::row_move_target(move->direction, rows->numbers, rows->current, rows->in_use_strip->columns.size(),
+        target = layout::row_move_target(move->direction, rows->numbers, rows->current, rows->in_use_strip->columns().size(),
                                          config->create_virtual_workspace_automatically());
     } else if (const auto* numbered = operation->get_if<Operation::VirtualMoveNumber>()) {
         mode = numbered->follow;

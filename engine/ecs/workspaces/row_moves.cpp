@@ -16,7 +16,7 @@ namespace row_moves_detail {
 // The window's column in the strip when it holds two or more windows, else the window alone.
 std::vector<Entity> moved_group(const model::LayoutStrip& strip, Entity window) {
     if (const auto index = strip.index_of(window)) {
-        std::vector<Entity> members = strip.columns[*index].windows();
+        std::vector<Entity> members = strip.columns()[*index].windows();
         if (members.size() >= 2) return members;
     }
     return {window};

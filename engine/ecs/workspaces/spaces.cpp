@@ -32,15 +32,6 @@ std::optional<Entity> first_focused(const ecs::Query<Entity, ecs::With<model::Fo
     return std::nullopt;
 }
 
-// The columns of a row, as they are, for another strip to take them.
-std::vector<layout::StripColumn> take_columns(model::LayoutStrip& strip, layout::WindowSet& tabbed) {
-    std::vector<layout::StripColumn> columns(strip.columns.begin(), strip.columns.end());
-    tabbed.insert(strip.tabbed_stacks.begin(), strip.tabbed_stacks.end());
-    strip.columns.clear();
-    strip.tabbed_stacks.clear();
-    return columns;
-}
-
 }  // namespace spaces_detail
 
 std::optional<Entity> first_window_on_space(std::uint64_t space, const model::LayoutStrip& strip,
@@ -280,7 +271,7 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
             const auto index = strip.get().index_of(window);
             if (!index) continue;
             if (full_screen != nullptr) full_screen_strip = true;
-            const std::vector<Entity> members = strip.get().columns[*index].windows();
+            const std::vector<Entity> members = strip.get().columns()[*index].windows();
             if (members.size() >= 2) group = members;
             break;
         }
@@ -333,7 +324,7 @@ void workspace_destroyed_handler(
                     strip->remove_window(window);
                     ecs::Mut<model::LayoutStrip> back = std::get<1>(*strips.get(*origin));
                     back->remove_window(window);
-                    if (full_screen->column < back.get().columns.size()) {
+                    if (full_screen->column < back.get().columns().size()) {
                         back->insert_window_at(full_screen->column, window);
                     } else {
                         back->append_window(window);
@@ -361,17 +352,12 @@ void workspace_destroyed_handler(
         }
         for (const Entity row : rows) {
             ecs::Mut<model::LayoutStrip> strip = std::get<1>(*strips.get(row));
-            if (!strip.get().columns.empty()) {
-                if (target) {
-                    layout::WindowSet tabbed;
-                    const std::vector<layout::StripColumn> columns = take_columns(*strip, tabbed);
-                    ecs::Mut<model::LayoutStrip> into = std::get<1>(*strips.get(*target));
-                    into->append_columns(columns);
-                    for (Entity w : tabbed)
-                        if (into.get().contains(w)) into->tabbed_stacks.insert(w);
-                } else {
+            if (!strip.get().columns().empty()) {
+                // A full-screen strip takes no columns: the row's windows are rescued instead.
+                bool taken = false;
+                if (target) taken = std::get<1>(*strips.get(*target))->take_columns_from(*strip).ok();
+                if (!taken)
                     commands.queue([row](ecs::World& world) { displays::rescue_strip_windows(world, row); });
-                }
             }
             spdlog::debug("Workspace destroyed {} {}", space, row.to_string());
             commands.entity(row).try_despawn();

@@ -63,7 +63,7 @@ void reap_empty_workspace_strips(ecs::Query<Entity, model::LayoutStrip, ecs::Add
     const auto& [in_use, in_use_strip] = *single;
     spdlog::debug("cleaning up virtual workspaces on space {}", in_use_strip.id);
     for (auto [row, strip] : strips)
-        if (strip.id == in_use_strip.id && row != in_use && strip.virtual_index != 0 && strip.columns.empty())
+        if (strip.id == in_use_strip.id && row != in_use && strip.virtual_index != 0 && strip.columns().empty())
             commands.entity(row).try_despawn();
 }
 
@@ -86,7 +86,7 @@ void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<mod
     };
     // Windows of tab groups are never taken for gone: the tabs behind the front one are ordered out.
     for (const model::LayoutStrip& strip : strips) {
-        for (const layout::StripColumn& column : strip.columns) {
+        for (const layout::StripColumn& column : strip.columns()) {
             switch (column.kind()) {
                 case layout::ColumnKind::Single:
                 case layout::ColumnKind::Fullscren: check(column.window()); break;

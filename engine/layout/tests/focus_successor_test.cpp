@@ -12,6 +12,10 @@
 namespace korvix_engine::layout {
 namespace {
 
+using testing::entry;
+using testing::single;
+using testing::stack;
+using testing::strip_of;
 using testing::win;
 
 // Column heads with the edges the layout gives them; a head left out has no frame.
@@ -48,20 +52,15 @@ TEST(FocusSuccessor, TakesTheHeadNearestTheDisplayCentre) {
 TEST(FocusSuccessor, StaysInsideATabbedStackAndNeverLeavesATabGroup) {
     const Entity top = win(1), bottom = win(2), other = win(3);
     const HeadEdges edges{{{top, {0, 100}}, {bottom, {0, 100}}, {other, {900, 1000}}}};
-    LayoutStrip strip = LayoutStrip::for_space(7);
-    strip.columns.push_back(StripColumn::stack({StackEntry::single(top), StackEntry::single(bottom)}));
-    strip.columns.push_back(StripColumn::single(other));
-    strip.tabbed_stacks = {top, bottom};
+    LayoutStrip strip = strip_of({stack({entry(1), entry(2)}), single(3)}, {1, 2});
     EXPECT_EQ(focus_successor(strip, top, 960, edges), bottom) << "the next entry";
     EXPECT_EQ(focus_successor(strip, bottom, 960, edges), top) << "the last entry: the previous one";
 
-    strip.tabbed_stacks.clear();
+    ASSERT_EQ(strip.toggle_tabbed_stack(top), false);
     EXPECT_EQ(focus_successor(strip, bottom, 960, edges), other) << "an untabbed stack: by the columns";
 
-    const Entity tab_a = win(4), tab_b = win(5);
-    LayoutStrip tabs = LayoutStrip::for_space(7);
-    tabs.columns.push_back(StripColumn::tabs({tab_a, tab_b}));
-    tabs.columns.push_back(StripColumn::single(other));
+    const Entity tab_a = win(4);
+    const LayoutStrip tabs = strip_of({testing::tabs({4, 5}), single(3)});
     EXPECT_EQ(focus_successor(tabs, tab_a, 960, edges), std::nullopt);
 }
 

@@ -48,8 +48,7 @@ TEST(LayoutStripReads, IndexOfFindsTabsInsideStacksAndNamesMissingWindows) {
 }
 
 TEST(LayoutStripReads, IsTabbedLooksAtTheWindowsOwnGroupOnly) {
-    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5})}), single(6)});
-    strip.tabbed_stacks = {win(3), win(4), win(5)};
+    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5})}), single(6)}, {3, 4, 5});
     EXPECT_TRUE(strip.is_tabbed(win(1)));
     EXPECT_TRUE(strip.is_tabbed(win(5)));
     EXPECT_FALSE(strip.is_tabbed(win(3)));  // listed as tabbed stack, but a Single entry
@@ -81,22 +80,21 @@ TEST(LayoutStripReads, FullscreenStripHoldsOneFullscrenColumn) {
     EXPECT_EQ(strip.id, 55u);
     EXPECT_EQ(strip.virtual_index, 0u);
     EXPECT_FALSE(strip.fixed.has_value());
-    ASSERT_EQ(strip.columns.size(), 1u);
-    EXPECT_EQ(strip.columns[0].kind(), ColumnKind::Fullscren);
+    ASSERT_EQ(strip.columns().size(), 1u);
+    EXPECT_EQ(strip.columns()[0].kind(), ColumnKind::Fullscren);
     EXPECT_TRUE(strip.contains(win(3)));
     EXPECT_EQ(*strip.index_of(win(3)), 0u);
 }
 
 TEST(LayoutStripReads, CloneIsIndependent) {
-    LayoutStrip strip = strip_of({stack({entry(1), entry(2)})});
-    strip.tabbed_stacks = {win(1), win(2)};
+    LayoutStrip strip = strip_of({stack({entry(1), entry(2)})}, {1, 2});
     strip.fixed = FixedState{};
     strip.fixed->focus = win(1);
     LayoutStrip copy = strip.clone();
     copy.remove_window(win(1));
     copy.fixed->focus.reset();
     EXPECT_EQ(describe(strip), "{1, 2}");
-    EXPECT_EQ(strip.tabbed_stacks.size(), 2u);
+    EXPECT_EQ(strip.tabbed_stacks().size(), 2u);
     EXPECT_EQ(strip.fixed->focus, win(1));
 }
 

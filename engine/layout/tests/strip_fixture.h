@@ -27,9 +27,13 @@ inline StackEntry tab_entry(std::vector<std::uint32_t> ws) {
 }
 inline StripColumn stack(std::vector<StackEntry> entries) { return StripColumn::stack(std::move(entries)); }
 
-inline LayoutStrip strip_of(std::vector<StripColumn> columns) {
+// A strip of the columns, with the windows of tabbed stacks.
+inline LayoutStrip strip_of(std::vector<StripColumn> columns, std::vector<std::uint32_t> tabbed = {}) {
     LayoutStrip strip = LayoutStrip::for_space(7);
-    for (auto& c : columns) strip.columns.push_back(std::move(c));
+    WindowSet tabbed_windows;
+    for (auto w : tabbed) tabbed_windows.insert(win(w));
+    const StripStatus built = strip.replace_columns(std::move(columns), std::move(tabbed_windows));
+    EXPECT_TRUE(built.ok()) << built.error().message();
     return strip;
 }
 
@@ -48,8 +52,8 @@ inline std::string describe(const LayoutStrip& strip) {
         for (std::size_t i = 0; i < ws.size(); ++i) s += (i ? " " : "") + std::to_string(ws[i].index);
         return s + "]";
     };
-    for (std::size_t c = 0; c < strip.columns.size(); ++c) {
-        const StripColumn& col = strip.columns[c];
+    for (std::size_t c = 0; c < strip.columns().size(); ++c) {
+        const StripColumn& col = strip.columns()[c];
         if (c) out += " | ";
         switch (col.kind()) {
             case ColumnKind::Single: out += std::to_string(col.window().index); break;
@@ -76,7 +80,7 @@ inline std::optional<std::string> broken_invariant(const LayoutStrip& strip) {
     for (Entity w : strip.all_windows()) {
         if (!seen.insert(w).second) return "window " + w.to_string() + " occurs twice";
     }
-    for (const StripColumn& column : strip.columns) {
+    for (const StripColumn& column : strip.columns()) {
         if (column.is_stack()) {
             if (column.entries().size() < 2) return std::string("a stack with fewer than two rows");
             for (const StackEntry& e : column.entries()) {
@@ -85,11 +89,11 @@ inline std::optional<std::string> broken_invariant(const LayoutStrip& strip) {
         }
         // One window is allowed: a group whose stack dissolved around it.
         if (column.is_tabs() && column.tab_windows().empty()) return std::string("an empty Tabs column");
-        if (column.is_fullscren() && strip.columns.size() != 1) return std::string("a Fullscren column among others");
+        if (column.is_fullscren() && strip.columns().size() != 1) return std::string("a Fullscren column among others");
     }
-    for (Entity w : strip.tabbed_stacks) {
+    for (Entity w : strip.tabbed_stacks()) {
         auto index = strip.index_of(w);
-        if (!index || !strip.columns[*index].is_stack()) {
+        if (!index || !strip.columns()[*index].is_stack()) {
             return "tabbed window " + w.to_string() + " is not in a stack";
         }
     }

@@ -79,8 +79,7 @@ TEST(RelativePositions, StacksThatCannotKeepTheirHeightsSplitEvenly) {
 }
 
 TEST(RelativePositions, TabsShareOneRectangleAndTabbedStacksMakeRoomForTheBar) {
-    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5})})});
-    strip.tabbed_stacks = {win(3), win(4), win(5)};
+    LayoutStrip strip = strip_of({tabs({1, 2}), stack({entry(3), tab_entry({4, 5})})}, {3, 4, 5});
     Sizes sizes{{{1, {400, 50}}, {2, {400, 50}}, {3, {600, 300}}, {4, {600, 300}}, {5, {600, 300}}}};
 
     auto with_service = by_window(relative_positions(strip, 1000, true, sizes));

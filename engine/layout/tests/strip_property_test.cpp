@@ -1,5 +1,5 @@
 // Random sequences of strip operations keep the strip's invariants after every
-// step, and never lose or invent a window.
+// step, never lose or invent a window, and a refused step changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using namespace testing;
 
 enum class OpKind {
     Append, Insert, Remove, Move, AddTab, GroupAsTabs, InsertTabs, Stack, Merge, Unstack, UnstackToSide,
-    Toggle, AppendTabGroup, AppendColumns
+    Toggle, AppendTabGroup, AppendColumns, ReplaceColumns, BringTabToFront, SwapRows, TakeColumnsFrom
 };
 
 struct Op {
@@ -34,7 +34,8 @@ std::string show_op(const Op& op) {
     static const char* names[] = {"append",       "insert_window_at", "remove_window",  "move_column",
                                   "add_tab",      "group_as_tabs",    "insert_tabs_at", "stack",
                                   "merge_into_previous", "unstack",   "unstack_to_side", "toggle_tabbed_stack",
-                                  "append_tab_group",    "append_columns"};
+                                  "append_tab_group",    "append_columns",  "replace_columns",  "bring_tab_to_front",
+                                  "swap_rows",           "take_columns_from"};
     std::string text = names[static_cast<int>(op.kind)];
     text += " a=" + std::to_string(op.a) + " b=" + std::to_string(op.b) + " index=" + std::to_string(op.index);
     text += op.side == Side::Previous ? " previous" : " next";
@@ -46,7 +47,7 @@ std::string show_op(const Op& op) {
 }
 
 std::vector<Op> generate(std::mt19937_64& rng) {
-    std::uniform_int_distribution<int> kind(0, 13);
+    std::uniform_int_distribution<int> kind(0, 17);
     std::uniform_int_distribution<std::uint32_t> window(1, kPool);
     std::uniform_int_distribution<std::size_t> index(0, 8);
     std::uniform_int_distribution<int> coin(0, 1);
@@ -76,11 +77,45 @@ std::vector<Entity> entities(const std::vector<std::uint32_t>& list) {
     return out;
 }
 
+// Columns made of the listed windows, in one of four shapes picked by `shape`;
+// a list with a window twice gives columns the strip must refuse.
+std::vector<StripColumn> columns_of(const std::vector<std::uint32_t>& list, std::size_t shape) {
+    std::vector<StripColumn> columns;
+    switch (shape % 4) {
+        case 0:
+            for (auto w : list) columns.push_back(single(w));
+            break;
+        case 1: {
+            std::vector<StackEntry> rows;
+            for (auto w : list) rows.push_back(entry(w));
+            columns.push_back(stack(std::move(rows)));  // one row is no stack
+            break;
+        }
+        case 2: columns.push_back(tabs(list)); break;
+        case 3: columns.push_back(StripColumn::fullscren(win(list.front()))); break;
+    }
+    return columns;
+}
+
+// The strip a step takes columns from: a few windows of the same pool, so some
+// are in both strips; or a full-screen strip.
+LayoutStrip giving_strip(const Op& op) {
+    if (op.index == 0) return LayoutStrip::fullscreen(9, win(op.b));
+    LayoutStrip giving = LayoutStrip::for_space(9);
+    std::vector<StackEntry> rows;
+    for (auto w : op.list) rows.push_back(entry(w));
+    rows.push_back(tab_entry({op.a, op.b}));
+    giving.append_columns({stack(std::move(rows))});
+    if (op.index % 2 == 1) (void)giving.toggle_tabbed_stack(win(op.b));
+    return giving;
+}
+
 // What a step should leave: the windows the strip then holds, and whether the
 // step was refused (a refused step leaves the strip as it was).
 struct Outcome {
     std::set<std::uint32_t> windows;
     bool refused = false;
+    std::optional<std::string> fault;  // one the step itself saw
 };
 
 // Applies one step.
@@ -91,8 +126,7 @@ Outcome apply(LayoutStrip& strip, const Op& op) {
     const Entity a = win(op.a), b = win(op.b);
     switch (op.kind) {
         case OpKind::Append: strip.append_window(a); expected.insert(op.a); break;
-        case OpKind::Insert:  // callers take the window out first
-            strip.remove_window(a);
+        case OpKind::Insert:  // a window already in the strip moves
             strip.insert_window_at(op.index, a);
             expected.insert(op.a);
             break;
@@ -132,6 +166,26 @@ Outcome apply(LayoutStrip& strip, const Op& op) {
             expected.insert(op.b);
             break;
         }
+        case OpKind::ReplaceColumns: {
+            WindowSet tabbed;
+            if (op.index % 3 == 0) tabbed.insert(a);
+            note(strip.replace_columns(columns_of(op.list, op.index), std::move(tabbed)));
+            if (!refused) expected = {op.list.begin(), op.list.end()};
+            if (!refused && op.index % 4 == 3) expected = {op.list.front()};
+            break;
+        }
+        case OpKind::BringTabToFront: refused = !strip.bring_tab_to_front(a); break;
+        case OpKind::SwapRows: note(strip.swap_rows(a, b)); break;
+        case OpKind::TakeColumnsFrom: {
+            LayoutStrip giving = giving_strip(op);
+            const LayoutStrip giving_before = giving;
+            const std::set<std::uint32_t> given = window_set(giving);
+            note(strip.take_columns_from(giving));
+            if (refused && !(giving == giving_before)) return {{}, true, "a refused take changed the giving strip"};
+            if (!refused && !giving.columns().empty()) return {{}, false, "the giving strip kept columns"};
+            if (!refused) expected.insert(given.begin(), given.end());
+            break;
+        }
     }
     return {std::move(expected), refused};
 }
@@ -141,6 +195,7 @@ std::optional<std::string> check(const std::vector<Op>& ops) {
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const LayoutStrip before = strip;
         const Outcome outcome = apply(strip, ops[i]);
+        if (outcome.fault) return "after step " + std::to_string(i) + ": " + *outcome.fault;
         if (outcome.refused && !(strip == before)) {
             return "after step " + std::to_string(i) + ": a refused step changed " + describe(before) + " into " +
                    describe(strip);

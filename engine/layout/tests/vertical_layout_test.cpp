@@ -86,7 +86,7 @@ TEST(VerticalStripLayout, StackedWindowsShareTheRowSideBySide) {
     EXPECT_EQ(frames[2].bounds.width, 812);
     EXPECT_EQ(frames[2].layout_position, (Point{700, 0}));
 
-    rows.strip.tabbed_stacks = {win(1), win(2)};
+    ASSERT_EQ(rows.strip.toggle_tabbed_stack(win(1)), true);
     auto tabbed = by_window(rows.layout(25));
     EXPECT_EQ(tabbed[1].layout_position, (Point{0, 28}));
     EXPECT_EQ(tabbed[2].layout_position, (Point{0, 28}));

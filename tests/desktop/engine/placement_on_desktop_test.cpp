@@ -103,11 +103,11 @@ TEST(PlacementOnDesktop, ANativeTabJoinsItsGroupInsteadOfTakingAColumn) {
     const macos::WindowId second = e.desktop.desktop->add_tab(first, "Second page");
     e.run_frames();
     const LayoutStrip& strip = e.active_strip();
-    ASSERT_EQ(strip.columns.size(), 1u);
-    ASSERT_EQ(strip.columns[0].kind(), layout::ColumnKind::Tabs);
+    ASSERT_EQ(strip.columns().size(), 1u);
+    ASSERT_EQ(strip.columns()[0].kind(), layout::ColumnKind::Tabs);
     auto tab = e.entity_of(second);
     ASSERT_TRUE(tab);
-    EXPECT_EQ(strip.columns[0].tab_windows().front(), *tab) << "the new tab in front";
+    EXPECT_EQ(strip.columns()[0].tab_windows().front(), *tab) << "the new tab in front";
 }
 
 }  // namespace

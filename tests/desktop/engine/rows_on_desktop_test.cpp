@@ -102,7 +102,7 @@ struct RowsOnDesktop : korvix_engine::testing::AssembledEngine {
 TEST(RowsOnDesktop, MovingTheFocusedWindowToARowAndFollowingShowsThatRowAlone) {
     RowsOnDesktop engine;
     const Entity home = engine.in_use();
-    ASSERT_GE(engine.strip(home).columns.size(), 3u);
+    ASSERT_GE(engine.strip(home).column_count(), 3u);
     const auto moving = engine.focused();
     ASSERT_TRUE(moving);
 

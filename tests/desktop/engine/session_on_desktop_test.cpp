@@ -52,8 +52,11 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
         // into a tab group and a second row, left the rest out of the strips and
         // widened the first column.
         const auto window = [&](const char* title) { return first.window(title); };
-        first.world().get_mut<LayoutStrip>(active_strip(first.world()))->columns = {
-            StripColumn::single(window("Recents")), StripColumn::tabs({window("Shopping"), window("Ideas")})};
+        ASSERT_TRUE(first.world()
+                        .get_mut<LayoutStrip>(active_strip(first.world()))
+                        ->replace_columns({StripColumn::single(window("Recents")),
+                                           StripColumn::tabs({window("Shopping"), window("Ideas")})})
+                        .ok());
         testing::ModelBuilder{first.world()}.strip(display_entity(first.world()), space, 1,
                                                           {StripColumn::single(window("zsh — 80×24"))});
         const macos::WindowId recents = first.id_of("Recents");
@@ -93,13 +96,13 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
         if (strip.id == space) rows[strip.virtual_index] = &strip;
     ASSERT_EQ(rows.size(), 2u);
     // The restored columns first, then the windows that were on the row and not saved.
-    ASSERT_EQ(rows[0]->columns.size(), 5u);
-    EXPECT_EQ(rows[0]->columns[0], StripColumn::single(recents));
-    EXPECT_EQ(rows[0]->columns[1], StripColumn::tabs({shopping, ideas}));
+    ASSERT_EQ(rows[0]->columns().size(), 5u);
+    EXPECT_EQ(rows[0]->columns()[0], StripColumn::single(recents));
+    EXPECT_EQ(rows[0]->columns()[1], StripColumn::tabs({shopping, ideas}));
     std::set<Entity> rest;
-    for (std::size_t i = 2; i < rows[0]->columns.size(); ++i) {
-        ASSERT_EQ(rows[0]->columns[i].windows().size(), 1u);
-        rest.insert(rows[0]->columns[i].windows().front());
+    for (std::size_t i = 2; i < rows[0]->columns().size(); ++i) {
+        ASSERT_EQ(rows[0]->columns()[i].windows().size(), 1u);
+        rest.insert(rows[0]->columns()[i].windows().front());
     }
     EXPECT_EQ(rest, (std::set<Entity>{start_page, travel, documentation}));
     EXPECT_EQ(rows[1]->all_windows(), std::vector<Entity>{zsh});

@@ -80,7 +80,7 @@ TEST(SpacesOnDesktop, ANativeFullScreenWindowReturnsToItsColumn) {
     const auto found = engine.strip(home_strip).index_of(ideas);
     ASSERT_TRUE(found);
     const std::size_t column = *found;
-    const std::size_t columns = engine.strip(home_strip).columns.size();
+    const std::size_t columns = engine.strip(home_strip).columns().size();
 
     engine.desktop.desktop->set_full_screen(engine.id_of("Ideas"), true);
     engine.frames();
@@ -95,7 +95,7 @@ TEST(SpacesOnDesktop, ANativeFullScreenWindowReturnsToItsColumn) {
     EXPECT_FALSE(engine.world().is_alive(full->second)) << "its strip went with the Space";
     ASSERT_TRUE(engine.strip(home_strip).index_of(ideas));
     EXPECT_EQ(*engine.strip(home_strip).index_of(ideas), column);
-    EXPECT_EQ(engine.strip(home_strip).columns.size(), columns);
+    EXPECT_EQ(engine.strip(home_strip).columns().size(), columns);
 }
 
 TEST(SpacesOnDesktop, AWindowMovedInMissionControlJoinsTheSpacesStripOnTheNextSwitch) {

@@ -122,7 +122,7 @@ struct DeskFixture : testing::ModelFixture {
 TEST(DeskArrangement, DeskColumnsComeFirstAndTheRestKeepsItsOrder) {
     DeskFixture f;
     ASSERT_TRUE(f.arrange(R"({"columns":[{"windows":[103,101]},{"windows":[103,999]}]})"));
-    const auto& columns = f.layout(f.strip).columns;
+    const auto& columns = f.layout(f.strip).columns();
     ASSERT_EQ(columns.size(), 3u);
     // Two windows make a stack whatever the layout; the repeated 103 and the
     // unknown 999 leave the second column empty, so it goes.
@@ -139,16 +139,16 @@ TEST(DeskArrangement, TabsColumnsShowAsTabsAndOneWindowIsASingleColumn) {
     DeskFixture f;
     ASSERT_TRUE(f.arrange(R"({"columns":[{"windows":[101,102,103],"layout":"tabs"},{"windows":[104],"layout":"tabs"}]})"));
     const layout::LayoutStrip& strip = f.layout(f.strip);
-    ASSERT_EQ(strip.columns.size(), 2u);
-    EXPECT_TRUE(strip.columns[0].is_stack());
-    EXPECT_TRUE(strip.is_tabbed_stack(strip.columns[0]));
-    EXPECT_EQ(strip.columns[1], layout::StripColumn::single(f.w[3]));
+    ASSERT_EQ(strip.columns().size(), 2u);
+    EXPECT_TRUE(strip.columns()[0].is_stack());
+    EXPECT_TRUE(strip.is_tabbed_stack(strip.columns()[0]));
+    EXPECT_EQ(strip.columns()[1], layout::StripColumn::single(f.w[3]));
 }
 
 TEST(DeskArrangement, AWindowFromAnotherDisplayMovesToTheUsableCornerAndTakesItsWidth) {
     DeskFixture f;
     ASSERT_TRUE(f.arrange(R"({"columns":[{"windows":[201,104],"sizeRatio":0.5}]})"));
-    EXPECT_TRUE(f.layout(f.other_strip).columns.empty());
+    EXPECT_TRUE(f.layout(f.other_strip).columns().empty());
     EXPECT_EQ(f.facts[4]->repositions.size(), 1u);
     EXPECT_EQ(f.facts[4]->repositions.back().min, (layout::Point{0, 25}));
     EXPECT_EQ(*f.world.get<Position>(f.w[4]), (Position{0, 25}));

@@ -98,7 +98,7 @@ TEST(LayoutStripChanged, TabbedStackWindowsLeaveRoomForTheTabBarOnlyUnderTheServ
         layout::Entity b = chain.window(0, 24, 600, 300);
         layout::Entity c = chain.window(0, 24, 600, 400);
         layout::Entity strip = chain.strip({layout::StripColumn::stack({layout::StackEntry::single(b), layout::StackEntry::single(c)})});
-        chain.world().get_mut<model::LayoutStrip>(strip)->tabbed_stacks = {b, c};
+        ASSERT_EQ(chain.world().get_mut<model::LayoutStrip>(strip)->toggle_tabbed_stack(b), true);
         chain.frame();
         const layout::Point lp{0, service ? 28 : 0};
         const layout::Size size{600, service ? 972 : 1000};

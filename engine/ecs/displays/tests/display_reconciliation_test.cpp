@@ -100,7 +100,7 @@ TEST(DisplayReconciliation, ANewDisplayGetsAnEmptyStripPerNewSpaceAtItsCorner) {
          ecs::Query<Entity, model::LayoutStrip, ecs::ChildOf, model::Position>(f.world())) {
         if (parent.parent != *added) continue;
         spaces.push_back(strip.id);
-        EXPECT_TRUE(strip.columns.empty());
+        EXPECT_TRUE(strip.columns().empty());
         EXPECT_EQ(position, (model::Position{0, 1147})) << "below its menu bar";
         EXPECT_TRUE(f.world().has<model::SelectedVirtualMarker>(entity));
         EXPECT_FALSE(f.world().has<model::ActiveWorkspaceMarker>(entity));

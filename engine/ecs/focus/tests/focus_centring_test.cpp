@@ -67,8 +67,7 @@ TEST(Autocenter, StandsBackForThePointerHeldWindowsStartUpTabsFixedLayoutsAndRes
         {"a window held by the mouse", [](Centring& t) { t.world().spawn(model::MouseHeldMarker{t.a}); }},
         {"start-up", [](Centring& t) { t.world().insert_resource(model::Initializing{}); }},
         {"a tab", [](Centring& t) {
-             t.layout_strip().columns.clear();
-             t.layout_strip().columns.push_back(layout::StripColumn::tabs({t.a, t.w}));
+             EXPECT_TRUE(t.layout_strip().replace_columns({layout::StripColumn::tabs({t.a, t.w})}).ok());
          }},
         {"a grid", [](Centring& t) { t.layout_strip().layout_mode = core::LayoutMode::Grid; }},
         {"a fixed layout's focus view",

@@ -171,7 +171,7 @@ TEST(WindowFocusedTrigger, AFocusedTabComesToTheFrontAndItsStripBecomesActive) {
     Entity active = m.model.strip(display, 5, 0, {}, true);
     Entity other = m.model.strip(display, 6, 0, {layout::StripColumn::tabs(tabs)}, false);
     m.focus_events({3});
-    EXPECT_EQ(m.world().get<LayoutStrip>(other)->columns.front().tab_windows(),
+    EXPECT_EQ(m.world().get<LayoutStrip>(other)->columns().front().tab_windows(),
               (std::vector<Entity>{tabs[2], tabs[1], tabs[0], tabs[3]}));
     EXPECT_TRUE(m.world().has<ActiveWorkspaceMarker>(other));
     (void)active;

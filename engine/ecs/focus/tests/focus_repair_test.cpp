@@ -58,15 +58,14 @@ TEST(FocusRejection, OnlyAnUnrelatedWindowOfTheFrontApplicationCountsAsARejectio
          false},
         {"another tab of its tab group in the strip",
          [](Rejection& t) {
-             t.layout_strip().columns.clear();
-             t.layout_strip().columns.push_back(StripColumn::tabs({t.r, t.f}));
+             EXPECT_TRUE(t.layout_strip().replace_columns({StripColumn::tabs({t.r, t.f})}).ok());
          },
          false},
         {"a plain stack neighbour is no sibling",
          [](Rejection& t) {
-             t.layout_strip().columns.clear();
-             t.layout_strip().columns.push_back(
-                 StripColumn::stack({StackEntry::single(t.r), StackEntry::single(t.f)}));
+             EXPECT_TRUE(t.layout_strip()
+                             .replace_columns({StripColumn::stack({StackEntry::single(t.r), StackEntry::single(t.f)})})
+                             .ok());
          },
          true},
         {"focus moved on to a third window",
@@ -132,8 +131,10 @@ TEST(LostFocus, TheFirstWindowOfTheActiveStripIsFocusedWithinASecond) {
     const Entity b = f.window(2, frame_of(0, 25, 700, 400)).first;
     const Entity c = f.window(3, frame_of(0, 425, 700, 475)).first;
     const Entity d = f.window(4, frame_of(700, 25, 700, 875)).first;
-    f.layout_strip().columns.push_back(StripColumn::stack({StackEntry::tabs({a, b}), StackEntry::single(c)}));
-    f.layout_strip().columns.push_back(StripColumn::single(d));
+    ASSERT_TRUE(f.layout_strip()
+                    .replace_columns({StripColumn::stack({StackEntry::tabs({a, b}), StackEntry::single(c)}),
+                                      StripColumn::single(d)})
+                    .ok());
     DebugLog log;
     for (int i = 0; i < 101; ++i) f.frame();
     EXPECT_EQ(f.focus_requests, (std::vector<model::FocusRequest>{{a, false}}));

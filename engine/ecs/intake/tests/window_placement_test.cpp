@@ -222,9 +222,9 @@ TEST(WindowPositions, ATabbedWindowIsLeftToItsGroup) {
     PlacementFixture f(windows_entry("floating = true\n"));
     auto [a, a_facts] = f.window(1, frame_of(0, 25, 400, 900));
     auto [b, b_facts] = f.window(2, frame_of(0, 25, 400, 900));
-    f.world().get_mut<model::LayoutStrip>(f.strip)->columns.push_back(StripColumn::tabs({a, b}));
+    ASSERT_TRUE(f.world().get_mut<model::LayoutStrip>(f.strip)->replace_columns({StripColumn::tabs({a, b})}).ok());
     f.frame();
-    EXPECT_EQ(f.world().get<model::LayoutStrip>(f.strip)->columns.size(), 1u);
+    EXPECT_EQ(f.world().get<model::LayoutStrip>(f.strip)->columns().size(), 1u);
     EXPECT_FALSE(f.world().has<Unmanaged>(a));
     EXPECT_FALSE(f.world().has<Unmanaged>(b));
     EXPECT_TRUE(f.requeued.empty());

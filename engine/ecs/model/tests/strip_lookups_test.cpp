@@ -82,7 +82,10 @@ TEST(ColumnExtents, PendingResizesCountAndTheFarEdgeIsStripRelative) {
     m.world.insert(b, model::LayoutPosition{800, 0}, model::ResizeMarker{900, 1000});
     layout::Entity unframed = m.world.spawn(model::Position{});
     layout::LayoutStrip strip;
-    strip.columns = {layout::StripColumn::single(a), layout::StripColumn::single(unframed), layout::StripColumn::single(b)};
+    ASSERT_TRUE(strip
+                    .replace_columns({layout::StripColumn::single(a), layout::StripColumn::single(unframed),
+                                      layout::StripColumn::single(b)})
+                    .ok());
 
     ColumnFrames frames(m.world);
     EXPECT_EQ(column_widths(strip, frames), (std::vector<layout::ColumnExtent>{{a, 800}, {b, 900}}));
@@ -165,8 +168,11 @@ TEST(RefreshTabbedStack, TheFocusedTabComesToTheFrontAndItsStackIsSentAgain) {
     layout::Entity c = m.framed({0, 0}, {100, 100});
     layout::Entity lone = m.framed({0, 0}, {100, 100});
     layout::LayoutStrip strip;
-    strip.columns = {layout::StripColumn::stack({layout::StackEntry::single(a), layout::StackEntry::tabs({b, c})}), layout::StripColumn::single(lone)};
-    strip.tabbed_stacks = {a, b, c};
+    ASSERT_TRUE(strip
+                    .replace_columns({layout::StripColumn::stack({layout::StackEntry::single(a), layout::StackEntry::tabs({b, c})}),
+                                      layout::StripColumn::single(lone)},
+                                     {a, b, c})
+                    .ok());
     m.world.spawn(std::move(strip));
     m.world.insert(a, model::FrontTab{});
 

@@ -246,11 +246,11 @@ TEST(RequestDispatch, StackingTowardsASide) {
     const auto* notices = m.world.resource<model::Notices>();
     EXPECT_EQ(notices->text, "nothing-to-stack");
     EXPECT_EQ(notices->count, 1u);
-    EXPECT_EQ(m.layout_of(m.strip).columns.size(), 3u);
+    EXPECT_EQ(m.layout_of(m.strip).columns().size(), 3u);
     // To the right: A joins the stack of B and C.
     ASSERT_TRUE(m.dispatch("stack", R"({"direction":"right"})"));
-    ASSERT_EQ(m.layout_of(m.strip).columns.size(), 2u);
-    EXPECT_EQ(m.layout_of(m.strip).columns[0].windows(), (std::vector<Entity>{m.b, m.c, m.a}));
+    ASSERT_EQ(m.layout_of(m.strip).columns().size(), 2u);
+    EXPECT_EQ(m.layout_of(m.strip).columns()[0].windows(), (std::vector<Entity>{m.b, m.c, m.a}));
     EXPECT_TRUE(m.world.has<model::ReshuffleAroundMarker>(m.a));
     // The display holds four rows of 200 points: a fifth does not fit.
     ASSERT_TRUE(m.dispatch("stack", R"({"id":14,"direction":"left"})"));

@@ -34,7 +34,7 @@ struct StatusWorld : ServiceModel {
     Entity second_screen, grid_strip, row_strip, g, h, i, own;
 
     StatusWorld() {
-        layout_of(strip).tabbed_stacks = {b, c};
+        (void)layout_of(strip).toggle_tabbed_stack(b);
         world.insert(c, model::FrontTab{});
         world.insert(f, model::EngineFloated{});
 

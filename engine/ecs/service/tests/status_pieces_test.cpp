@@ -28,8 +28,8 @@ struct GroupFixture : ModelFixture {
     korvix::json::Array groups(std::vector<StripColumn> columns, std::vector<Entity> tabbed = {},
                        std::optional<layout::Rect> bounds = kDisplay) {
         LayoutStrip strip = LayoutStrip::for_space(3);
-        for (auto& c : columns) strip.columns.push_back(std::move(c));
-        for (Entity e : tabbed) strip.tabbed_stacks.insert(e);
+        const auto built = strip.replace_columns(std::move(columns), {tabbed.begin(), tabbed.end()});
+        EXPECT_TRUE(built.ok()) << built.error().message();
         strip_entity = world.spawn(model::Position{});
         korvix::json::Array out;
         groups_to_value(world, strip_entity, strip, StripPlacement{1, bounds, true}, out);
@@ -66,11 +66,12 @@ TEST(StatusPieces, TabbedGroupSelection) {
         Entity a = m.window_at(1, frame_of(0, 100, 400, 400));
         Entity b = m.window_at(2, frame_of(10, 100, 400, 400));
         Entity c = m.window_at(3, frame_of(20, 100, 400, 400));
+        Entity d = m.window_at(4, frame_of(30, 100, 400, 400));
         if (focus_second) {
             m.world.insert(b, model::FocusedMarker{});
             m.world.insert(c, model::FrontTab{});
         }
-        auto out = m.groups({StripColumn::stack({StackEntry::tabs({a, b, c})})}, {a});
+        auto out = m.groups({StripColumn::stack({StackEntry::tabs({a, b, c}), StackEntry::single(d)})}, {a, b, c, d});
         ASSERT_EQ(out.size(), 1u);
         const korvix::json::Value& group = out[0];
         EXPECT_EQ(*group.find("selectedWindowId"), korvix::json::Value(focus_second ? 2 : 1));
@@ -126,9 +127,14 @@ TEST(StatusPieces, ColumnExtents) {
     Entity sized = m.window(app, 1, frame_of(0, 0, 640, 480)).first;
     Entity table = m.window(app, 2, frame_of(0, 0, 640, 480)).first;
     Entity bare = m.world.spawn(model::Position{});
+    Entity below = m.world.spawn(model::Position{});
     LayoutStrip strip = LayoutStrip::for_space(1);
-    strip.columns = {StripColumn::single(sized), StripColumn::single(table), StripColumn::single(bare)};
-    strip.tabbed_stacks.insert(table);
+    ASSERT_TRUE(strip
+                    .replace_columns({StripColumn::single(sized),
+                                      StripColumn::stack({StackEntry::single(table), StackEntry::single(below)}),
+                                      StripColumn::single(bare)},
+                                     {table, below})
+                    .ok());
     const std::unordered_map<Entity, layout::Size> sizes{{table, {-300, 200}}};
 
     std::vector<ColumnWindows> horizontal;

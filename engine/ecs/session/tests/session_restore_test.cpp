@@ -113,10 +113,10 @@ TEST(SessionRestore, TheSavedArrangementComesBackWithItsWidths) {
     const auto rows = f.strips(7);
     ASSERT_EQ(rows.size(), 1u) << "the live row was merged into the restored one";
     const LayoutStrip& strip = *rows[0].second;
-    const std::deque<StripColumn> expected{StripColumn::single(a),
-                                           StripColumn::stack({StackEntry::single(b), StackEntry::tabs({c, d})}),
-                                           StripColumn::single(e)};
-    EXPECT_EQ(strip.columns, expected) << "restored columns first, then the windows that were already there";
+    const std::vector<StripColumn> expected{StripColumn::single(a),
+                                            StripColumn::stack({StackEntry::single(b), StackEntry::tabs({c, d})}),
+                                            StripColumn::single(e)};
+    EXPECT_EQ(std::vector<StripColumn>(strip.columns().begin(), strip.columns().end()), expected) << "restored columns first, then the windows that were already there";
     EXPECT_TRUE(f.world.has<ActiveWorkspaceMarker>(rows[0].first));
     EXPECT_EQ(*f.world.get<Position>(rows[0].first), (Position{0, 25})) << "below the menu bar";
     EXPECT_EQ(f.world.get<ecs::ChildOf>(rows[0].first)->parent, f.display);
@@ -162,7 +162,7 @@ TEST(SessionRestore, RowsComeBackAndOnlyTheChosenOneShows) {
     EXPECT_FALSE(f.world.is_alive(live_row1)) << "merged into the restored row 1";
     EXPECT_FALSE(f.world.is_alive(other_row1)) << "a virtual row left empty goes";
     ASSERT_TRUE(f.world.is_alive(other_row0)) << "a Space's own row stays, even empty";
-    EXPECT_TRUE(f.world.get<LayoutStrip>(other_row0)->columns.empty());
+    EXPECT_TRUE(f.world.get<LayoutStrip>(other_row0)->columns().empty());
 
     const auto rows = f.strips(7);
     ASSERT_EQ(rows.size(), 2u);

@@ -113,15 +113,22 @@ TEST(SessionSnapshot, ColumnsLoseWindowsThatCanNoLongerBeDescribed) {
     Entity gone = m.world.spawn(model::Position{});  // never a window
     auto [tab_a, ta] = m.window(app, 4, frame_of(0, 0, 100, 100));
     ta->pid.reset();
+    auto [stacked, stacked_facts] = m.window(app, 5, frame_of(0, 0, 100, 100));
+    stacked_facts->pid.reset();
+    auto [full, full_facts] = m.window(app, 6, frame_of(0, 0, 100, 100));
+    full_facts->pid.reset();
 
     m.strip(display, 9, 0,
             {
                 StripColumn::tabs({no_pid, gone}),                                          // nothing left
                 StripColumn::stack({StackEntry::single(kept), StackEntry::tabs({tab_a})}),  // one row left
-                StripColumn::stack({StackEntry::single(orphan), StackEntry::single(no_pid)}),  // nothing left
-                StripColumn::fullscren(no_pid),                                                // nothing left
+                StripColumn::stack({StackEntry::single(orphan), StackEntry::single(stacked)}),  // nothing left
             });
+    m.strip(display, 10, 0, {StripColumn::fullscren(full)});  // nothing left
     const auto state = collect_saved_state(m.world);
+    const auto* full_screen = workspace(state, 10);
+    ASSERT_NE(full_screen, nullptr);
+    EXPECT_TRUE(full_screen->strips[0].columns.empty());
     const auto* ws = workspace(state, 9);
     ASSERT_NE(ws, nullptr);
     ASSERT_EQ(ws->strips[0].columns.size(), 1u);

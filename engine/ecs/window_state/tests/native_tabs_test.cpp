@@ -136,7 +136,7 @@ TEST(AdoptTabbedWindows, ANewTabJoinsTheHiddenWindowAtItsPlaceAndTakesTheFocus) 
     TabScene f;
     f.window_manager->on_screen = std::vector<macos::WindowId>{2};  // the old front tab went off screen
     Entity tab = f.open(2, frame_of(100, 100, 600, 800));
-    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns;
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns();
     ASSERT_EQ(columns.size(), 1u);
     ASSERT_EQ(columns[0].kind(), ColumnKind::Tabs);
     EXPECT_EQ(columns[0].tab_windows(), (std::vector<Entity>{tab, f.old})) << "the new tab in front";
@@ -195,7 +195,7 @@ struct StrayScene : PlacementFixture {
 TEST(FoldStrayNativeTabs, AHiddenLoneColumnUnderAShownOneIsFolded) {
     StrayScene f(frame_of(101, 100, 600, 800));
     f.frame();
-    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns;
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns();
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].kind(), ColumnKind::Tabs);
     EXPECT_TRUE(f.world().has<model::ReshuffleAroundMarker>(f.hidden)) << "the strip is laid out around the fold";

@@ -75,8 +75,10 @@ TEST(WindowStates, AFocusedWindowInATabbedStackHandsTheFocusToItsNeighbourEntry)
         auto [bottom, fb] = f.window(2, frame_of(0, 540, 800, 540));
         auto [other, fo] = f.tiled(3, frame_of(800, 0, 800, 1080));
         layout::LayoutStrip& strip = f.layout_strip();
-        strip.columns.push_front(StripColumn::stack({StackEntry::single(top), StackEntry::single(bottom)}));
-        strip.tabbed_stacks = {top, bottom};
+        strip.insert_window_at(0, top);
+        strip.insert_window_at(1, bottom);
+        ASSERT_TRUE(strip.merge_into_previous(bottom).ok());
+        ASSERT_EQ(strip.toggle_tabbed_stack(top), true);
         const Entity entries[] = {top, bottom};
         f.world().insert(entries[c.minimised], model::FocusedMarker{});
         f.send(ev::WindowMinimized{static_cast<platform::WindowId>(c.minimised + 1)});
@@ -90,7 +92,7 @@ TEST(WindowStates, MinimisingAWindowOfATabGroupMovesNoFocus) {
     auto [a, fa] = f.window(1, frame_of(0, 0, 800, 1080));
     auto [b, fb] = f.window(2, frame_of(0, 0, 800, 1080));
     auto [other, fo] = f.tiled(3, frame_of(800, 0, 800, 1080));
-    f.layout_strip().columns.push_front(StripColumn::tabs({a, b}));
+    f.layout_strip().insert_tabs_at(0, {a, b});
     f.world().insert(a, model::FocusedMarker{});
     f.send(ev::WindowMinimized{1});
     f.frame();

@@ -98,9 +98,9 @@ TEST(RowMoves, TheOnlyWindowOfARowFollowsAndAStackMovesWhole) {
     const auto rows = f.rows_of(10);
     ASSERT_EQ(rows.size(), 2u);
     const Entity r1 = rows.back();
-    EXPECT_TRUE(f.strip(r0).columns.empty());
-    ASSERT_EQ(f.strip(r1).columns.size(), 1u);
-    EXPECT_TRUE(f.strip(r1).columns[0].is_tabs()) << "one tab group";
+    EXPECT_TRUE(f.strip(r0).columns().empty());
+    ASSERT_EQ(f.strip(r1).columns().size(), 1u);
+    EXPECT_TRUE(f.strip(r1).columns()[0].is_tabs()) << "one tab group";
     EXPECT_EQ(f.strip(r1).all_windows(), (std::vector<Entity>{a, b, c}));
     EXPECT_TRUE(f.active(r1)) << "no neighbour to focus: it follows";
     EXPECT_EQ(f.focus_requests.back().window, b);

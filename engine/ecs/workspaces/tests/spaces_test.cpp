@@ -59,8 +59,8 @@ TEST(SpaceSwitch, ANativeFullScreenSpaceTakesItsWindowWhichComesBackToItsColumn)
         ASSERT_EQ(rows.size(), 1u) << c.name;
         const Entity full = rows[0];
         EXPECT_TRUE(f.active(full));
-        EXPECT_EQ(f.strip(full).columns.size(), 1u);
-        EXPECT_TRUE(f.strip(full).columns[0].is_fullscren());
+        EXPECT_EQ(f.strip(full).columns().size(), 1u);
+        EXPECT_TRUE(f.strip(full).columns()[0].is_fullscren());
         EXPECT_FALSE(f.strip(home).contains(b));
         EXPECT_EQ(*f.world().get<model::NativeFullscreenMarker>(full), (model::NativeFullscreenMarker{home, 10, 1}));
         EXPECT_EQ(*f.world().get<model::PreviousManagedStrip>(b), (model::PreviousManagedStrip{10, 1, 0}))
@@ -132,8 +132,8 @@ TEST(SpaceEvents, WindowsMovedToTheSpaceJoinTheStripInUseOnTheNextSwitch) {
     f.window_manager->spaces[10] = {1, 2, 4, 77};
     f.world().insert(here, model::ActiveWorkspaceMarker{});
     f.frames();
-    EXPECT_EQ(f.strip(here).columns.size(), 2u);
-    EXPECT_TRUE(f.strip(here).columns[1].is_tabs()) << "the tab group comes whole";
+    EXPECT_EQ(f.strip(here).columns().size(), 2u);
+    EXPECT_TRUE(f.strip(here).columns()[1].is_tabs()) << "the tab group comes whole";
     EXPECT_EQ(f.strip(there).all_windows(), std::vector<Entity>{stays});
     EXPECT_FALSE(f.strip(here).contains(full)) << "a full-screen window is never re-homed";
 }
