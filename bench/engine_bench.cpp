@@ -34,6 +34,7 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/service/service_wiring.h"
+#include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/tests/fake_windows.h"
 #include "engine/platform/event.h"
@@ -71,6 +72,8 @@ struct IdleEngine {
         app.insert_resource(StatusChangeTracker{});
         // A window server that answers at once, so the systems that ask it run as they do for real.
         app.insert_resource(WindowManager{std::make_unique<korvix_engine::testing::FakeWindowManager>()});
+        // The rest of what assembly always holds, so every system runs as in the engine.
+        korvix_engine::testing::insert_assembled_resources(app.world());
         window_facts = populate(app.world(), windows, columns_per_strip);
         first_window = window_facts.front();
         // Settle: the first frames see everything as new.

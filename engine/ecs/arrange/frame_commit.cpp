@@ -10,13 +10,6 @@ namespace korvix_engine::arrange {
 
 namespace frame_commit_detail {
 
-// Unset in the configuration: so fast that every move lands in its first frame.
-constexpr double kDefaultAnimationSpeed = 1'000'000;
-
-double animation_speed(const std::optional<ecs::Res<config::Config>>& config) {
-    return config ? (*config)->animation_speed() : kDefaultAnimationSpeed;
-}
-
 std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.y); }
 
 void note_writes(const OwnWrites& own_writes, const std::vector<platform::macos::WindowId>& written) {
@@ -28,10 +21,10 @@ void note_writes(const OwnWrites& own_writes, const std::vector<platform::macos:
 // numbers.
 template <class Value, class Marker, class ToPoint, class FromPoint>
 void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, const ecs::Time& time,
-                         const std::optional<ecs::Res<config::Config>>& config, ecs::Commands& commands,
-                         const char* verb, ToPoint to_point, FromPoint from_point) {
+                         const config::Config& config, ecs::Commands& commands, const char* verb, ToPoint to_point,
+                         FromPoint from_point) {
     if (query.is_empty()) return;
-    const float a = layout::blend_factor(animation_speed(config), time.delta_seconds());
+    const float a = layout::blend_factor(config.animation_speed(), time.delta_seconds());
     const bool tracing = spdlog::should_log(spdlog::level::trace);
     for (auto [entity, value, marker] : query) {
         const layout::Point current = to_point(value.get());
@@ -51,20 +44,18 @@ void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, con
 
 
 void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
-                      ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
-                      ecs::Commands commands) {
+                      ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands) {
     using namespace frame_commit_detail;
     step_toward_targets(
-        moving, *time, config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
+        moving, *time, *config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
         [](layout::Point p) { return model::Position{p.x, p.y}; });
 }
 
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
-                             ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
-                             ecs::Commands commands) {
+                             ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands) {
     using namespace frame_commit_detail;
     step_toward_targets(
-        resizing, *time, config, commands, "resizing to",
+        resizing, *time, *config, commands, "resizing to",
         [](const auto& s) { return layout::Point{s.width, s.height}; },
         [](layout::Point p) { return model::Bounds{p.x, p.y}; });
 }

@@ -29,13 +29,11 @@ using CommittableWindows = ecs::Query<Terms..., ecs::Without<model::DisabledWind
 // One step of every pending move (windows and strips): Position toward the
 // RepositionMarker, the marker removed on arrival.
 void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
-                      ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
-                      ecs::Commands commands);
+                      ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands);
 
 // The same for sizes: Bounds toward the ResizeMarker.
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
-                             ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
-                             ecs::Commands commands);
+                             ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands);
 
 // The frames the engine writes are noted (OwnFrameWritesHandle), so that their
 // echoes ask for no extra frames.

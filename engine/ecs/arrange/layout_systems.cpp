@@ -10,7 +10,6 @@
 #include "engine/layout/strip_geometry.h"
 #include "engine/layout/strip_positioning.h"
 #include "engine/manager/display.h"
-#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
 
@@ -41,11 +40,10 @@ void layout_sizes_changed(MovedWindows moved, ResizedWindows resized, SizedStrip
 }
 
 void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, DisplayQuery displays,
-                          ecs::Res<config::Config> config, std::optional<ecs::Res<service::ServiceState>> service,
-                          ecs::Commands commands) {
+                          ecs::Res<config::Config> config, ecs::Commands commands) {
     if (strips.is_empty()) return;
     spdlog::debug("layout_strip_changed");
-    const bool tab_inset = service.has_value();
+    constexpr bool tab_inset = true;  // room for the tab bar the application draws
     auto size_of = [&](layout::Entity w) -> std::optional<layout::Size> {
         auto found = windows.get(w);
         if (!found) return std::nullopt;
@@ -84,18 +82,18 @@ layout::PositioningOptions positioning_options(const config::Config& config);
 
 void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows, GlidingWindows gliding,
                             ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
-                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
+                            ecs::Res<config::Config> config, ecs::Commands commands) {
     if (strips.is_empty()) return;
     spdlog::debug("position_layout_strips");
     for (auto [entity, strip, position, parent, scrolling, vertical, fixed, placed] : strips) {
         // What the windows are placed against now; none for strips placed elsewhere.
         std::optional<PlacedStrip> now;
-        if (vertical == nullptr && fixed == nullptr && config) {
-            if (auto usable = strip_usable_rect(parent, displays, **config)) {
+        if (vertical == nullptr && fixed == nullptr) {
+            if (auto usable = strip_usable_rect(parent, displays, *config)) {
                 bool snapped = false;
                 for (const model::SnapStripMarker& snap : snaps) snapped |= snap.strip == entity;
                 now = PlacedStrip{{position.x, position.y}, *usable,
-                                  layout_systems_detail::positioning_options(**config), scrolling != nullptr, snapped};
+                                  layout_systems_detail::positioning_options(*config), scrolling != nullptr, snapped};
             }
         }
         const layout::LayoutStrip::ColumnView columns = strip.columns();

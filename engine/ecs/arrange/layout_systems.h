@@ -17,10 +17,6 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
 
-namespace korvix_engine::service {
-struct ServiceState;
-}
-
 namespace korvix_engine::arrange {
 
 using model::Entity;
@@ -52,10 +48,10 @@ using ChangedHorizontalStrips =
 using WindowPlaces = ecs::Query<model::Position, ecs::Mut<model::Bounds>, ecs::Maybe<ecs::Mut<model::LayoutPosition>>,
                                 ecs::With<model::Window>, ecs::Without<model::LayoutStrip>>;
 
-// Strip-relative places and sizes of the windows of every changed horizontal strip.
+// Strip-relative places and sizes of the windows of every changed horizontal strip;
+// windows of a tabbed stack leave room for the tab bar.
 void layout_strip_changed(ChangedHorizontalStrips strips, WindowPlaces windows, DisplayQuery displays,
-                          ecs::Res<config::Config> config, std::optional<ecs::Res<service::ServiceState>> service,
-                          ecs::Commands commands);
+                          ecs::Res<config::Config> config, ecs::Commands commands);
 
 using ScrolledStrips =
     ecs::Query<layout::Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::ChildOf>,
@@ -75,7 +71,7 @@ using GlidingWindows = ecs::Query<layout::Entity, ecs::With<model::RepositionMar
 // costs what it moves, not what the strip holds.
 void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows, GlidingWindows gliding,
                             ecs::Query<model::SnapStripMarker> snaps, DisplayQuery displays,
-                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
+                            ecs::Res<config::Config> config, ecs::Commands commands);
 
 using MarkedWindows = ecs::Query<layout::Entity, ecs::Changed<model::LayoutPosition>, model::LayoutPosition,
                                  model::Window, ecs::Mut<model::Position>, ecs::Mut<model::Bounds>,

@@ -63,7 +63,7 @@ void mouse_follows_focus(FocusGained gained,
                          ecs::Res<SkipReshuffle> skip_reshuffle, ecs::Res<FocusFollowsMouseId> focus_follows_mouse_id,
                          ecs::Res<config::Config> config, FocusWindowFrames windows, FollowStrips strips,
                          ecs::Query<Display> displays, Restoring restoring, model::ColumnFrames frames,
-                         std::optional<ecs::Res<WindowManager>> window_manager) {
+                         ecs::Res<WindowManager> window_manager) {
     using namespace focus_centring_detail;
     auto trigger = gained.single();
     if (!trigger) return;
@@ -114,7 +114,7 @@ void mouse_follows_focus(FocusGained gained,
         const std::optional<layout::Point> target = layout::pointer_target(frame, manager::display::frame_below_menu_bar(*display));
         if (!target) return;
         spdlog::debug("centering on {} [{}, {}]", id, target->x, target->y);
-        if (window_manager && (*window_manager)->api) (*window_manager)->api->warp_mouse(target->x, target->y);
+        if (window_manager->api) window_manager->api->warp_mouse(target->x, target->y);
         return;
     }
 }

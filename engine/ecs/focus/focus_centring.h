@@ -48,6 +48,6 @@ void mouse_follows_focus(FocusGained gained,
                          ecs::Res<model::FocusFollowsMouseId> focus_follows_mouse_id, ecs::Res<config::Config> config,
                          FocusWindowFrames windows, FollowStrips strips, ecs::Query<model::Display> displays,
                          Restoring restoring, model::ColumnFrames frames,
-                         std::optional<ecs::Res<model::WindowManager>> window_manager);
+                         ecs::Res<model::WindowManager> window_manager);
 
 }  // namespace korvix_engine::focus

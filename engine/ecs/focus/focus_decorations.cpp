@@ -82,29 +82,26 @@ std::optional<RuleRadius> rule_radius(const config::Config& config, const manage
 
 void update_overlays(ActiveStripForDecorations active, FocusedForDecorations focused,
                               ecs::Query<model::Application> applications,
-                              std::optional<ecs::Res<config::Config>> config,
-                              std::optional<ecs::Res<model::WindowManager>> window_manager,
-                              std::optional<ecs::Res<model::MissionControlActive>> mission_control,
-                              std::optional<ecs::Res<model::OverlayWindowsHandle>> overlays,
-                              std::optional<ecs::Res<model::DarkMode>> dark, ecs::Local<DecorationCache> cache,
-                              ecs::Commands commands) {
+                              ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
+                              ecs::Res<model::MissionControlActive> mission_control,
+                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Res<model::DarkMode> dark,
+                              ecs::Local<DecorationCache> cache, ecs::Commands commands) {
     using namespace focus_decorations_detail;
     auto strip_item = active.first();
     if (!strip_item) return;
-    if (!config || !window_manager || !(*window_manager)->api || !mission_control || !overlays ||
-        !(*overlays)->overlays) {
+    if (!window_manager->api || !overlays->overlays) {
         report_missing_resource(commands);
         return;
     }
     const auto& [strip, scrolling] = *strip_item;
-    platform::OverlayWindows& drawn = *(*overlays)->overlays;
-    const std::shared_ptr<const config::InnerConfig> inner = (*config)->snapshot();
-    const bool night = dark && (*dark)->dark;
+    platform::OverlayWindows& drawn = *overlays->overlays;
+    const std::shared_ptr<const config::InnerConfig> inner = config->snapshot();
+    const bool night = dark->dark;
     const float dim = dim_amount(configured_dim(*inner, night));
     const bool border_on = border_enabled(*inner);
 
     const bool full_screen_space = strip.is_fullscreen();
-    if (scrolling != nullptr || (*mission_control)->active || full_screen_space) {
+    if (scrolling != nullptr || mission_control->active || full_screen_space) {
         drawn.hide();
         return;
     }
@@ -122,7 +119,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
         return;
     }
     if (!strip.contains(entity)) {
-        auto on_space = (*window_manager)->api->windows_in_space(strip.id);
+        auto on_space = window_manager->api->windows_in_space(strip.id);
         if (!on_space) return;  // unknown: leave the overlays as they are
         if (std::find(on_space->begin(), on_space->end(), api.id()) == on_space->end()) {
             drawn.hide();
@@ -136,19 +133,19 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
 
     std::optional<macos::DimBorder> border;
     if (border_on) {
-        if (!cache->valid || cache->window_id != api.id() || (*config).is_changed()) {
+        if (!cache->valid || cache->window_id != api.id() || config.is_changed()) {
             const model::Application* application = parent ? applications.get(parent->parent) : nullptr;
-            const auto from_rule = rule_radius(**config, api, application);
+            const auto from_rule = rule_radius(*config, api, application);
             if (!from_rule) return;
             *cache = DecorationCache{true, api.id(), *from_rule, api.border_radius()};
         }
-        const config::Color colour = (*config)->border_color();
-        border = macos::DimBorder{{colour.red, colour.green, colour.blue, (*config)->border_opacity()},
-                                  (*config)->border_width(),
+        const config::Color colour = config->border_color();
+        border = macos::DimBorder{{colour.red, colour.green, colour.blue, config->border_opacity()},
+                                  config->border_width(),
                                   border_corner_radius(cache->rule_radius, configured_radius(*inner),
                                                        cache->system_radius)};
     }
-    drawn.show((*config)->dim_color(), hole, border, dim);
+    drawn.show(config->dim_color(), hole, border, dim);
 }
 
 }  // namespace korvix_engine::focus

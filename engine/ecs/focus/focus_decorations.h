@@ -36,11 +36,9 @@ using FocusedForDecorations = ecs::Query<Entity, model::Window, model::Position,
 
 void update_overlays(ActiveStripForDecorations active, FocusedForDecorations focused,
                               ecs::Query<model::Application> applications,
-                              std::optional<ecs::Res<config::Config>> config,
-                              std::optional<ecs::Res<model::WindowManager>> window_manager,
-                              std::optional<ecs::Res<model::MissionControlActive>> mission_control,
-                              std::optional<ecs::Res<model::OverlayWindowsHandle>> overlays,
-                              std::optional<ecs::Res<model::DarkMode>> dark, ecs::Local<DecorationCache> cache,
-                              ecs::Commands commands);
+                              ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
+                              ecs::Res<model::MissionControlActive> mission_control,
+                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Res<model::DarkMode> dark,
+                              ecs::Local<DecorationCache> cache, ecs::Commands commands);
 
 }  // namespace korvix_engine::focus

@@ -61,9 +61,8 @@ void update_passthrough_bindings(const manager::WindowApi& window, const manager
 void front_switch_trigger(ecs::MessageReader<platform::Event> events,
                           ecs::Query<BProcess, ecs::Maybe<ecs::Children>> processes,
                           ecs::Query<Application> applications,
-                          std::optional<ecs::Res<WindowManager>> window_manager,
-                          std::optional<ecs::ResMut<FocusFollowsMouseId>> follows_mouse,
-                          std::optional<ecs::ResMut<SkipReshuffle>> skip_reshuffle, ecs::Commands commands) {
+                          ecs::Res<WindowManager> window_manager, ecs::ResMut<FocusFollowsMouseId> follows_mouse,
+                          ecs::ResMut<SkipReshuffle> skip_reshuffle, ecs::Commands commands) {
     for (const platform::Event& event : events.read()) {
         const auto* switched = event.get_if<events::ApplicationFrontSwitched>();
         if (switched == nullptr) continue;
@@ -94,12 +93,12 @@ void front_switch_trigger(ecs::MessageReader<platform::Event> events,
         }
         // A pointer resting on another window means the user moved on from
         // focus-follows-mouse: its state starts over.
-        if (window_manager && (*window_manager)->api) {
-            if (auto point = (*window_manager)->api->cursor_position()) {
-                auto under = (*window_manager)->api->find_window_at_point(*point);
+        if (window_manager->api) {
+            if (auto point = window_manager->api->cursor_position()) {
+                auto under = window_manager->api->find_window_at_point(*point);
                 if (under && *under != *focused) {
-                    if (follows_mouse) (*follows_mouse)->window_id.reset();
-                    if (skip_reshuffle) (*skip_reshuffle)->skip = false;
+                    follows_mouse->window_id.reset();
+                    skip_reshuffle->skip = false;
                 }
             }
         }
@@ -132,18 +131,15 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
                             ecs::Query<Entity, ecs::With<FocusedMarker>> focused,
                             ecs::Query<Application> applications, FocusStrips strips,
                             ecs::Query<Entity, RestoreFocusMarker> restoring,
-                            std::optional<ecs::ResMut<FocusHistory>> history,
-                            std::optional<ecs::Res<SkipReshuffle>> skip_reshuffle,
-                            std::optional<ecs::Res<Initializing>> initializing,
-                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
+                            ecs::ResMut<FocusHistory> history, ecs::Res<SkipReshuffle> skip_reshuffle,
+                            std::optional<ecs::Res<Initializing>> initializing, ecs::Res<config::Config> config,
+                            ecs::Commands commands) {
     spdlog::debug("window_focused_trigger");
     const std::optional<Entity> focused_before = focused.first();
     std::optional<Entity> pending = focused_before;
     std::optional<std::unordered_map<macos::WindowId, Entity>> by_id;
     std::vector<Entity> restores_gone;
-    // Read in place: a copy of the configuration each frame is not free.
-    std::optional<config::Config> fallback;
-    const config::Config& configuration = config ? **config : fallback.emplace();
+    const config::Config& configuration = *config;
 
     for (const platform::Event& event : events.read()) {
         const auto* focus = event.get_if<events::WindowFocused>();
@@ -198,15 +194,13 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
         }
         if (!holding_strip && !w_unmanaged) continue;
 
-        if (history) {
-            const std::optional<std::uint64_t> key = holding_strip ? holding_strip : active_strip;
-            if (key) {
-                FocusHistory::Slots& slots = (*history)->strips[*key];
-                if (!w_unmanaged) {
-                    slots.tiled = w;
-                } else if (w_unmanaged->reason == Unmanaged::Floating) {
-                    slots.floating = w;
-                }
+        const std::optional<std::uint64_t> key = holding_strip ? holding_strip : active_strip;
+        if (key) {
+            FocusHistory::Slots& slots = history->strips[*key];
+            if (!w_unmanaged) {
+                slots.tiled = w;
+            } else if (w_unmanaged->reason == Unmanaged::Floating) {
+                slots.floating = w;
             }
         }
 
@@ -222,7 +216,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
 
         if (pending != w) {
             pending = w;
-        } else if (!restore_names_window && !(skip_reshuffle && (*skip_reshuffle)->skip) && !initializing) {
+        } else if (!restore_names_window && !skip_reshuffle->skip && !initializing) {
             ensure_visible(commands, w);
         }
     }

@@ -41,9 +41,9 @@ void update_passthrough_bindings(const manager::WindowApi& window, const manager
 void front_switch_trigger(ecs::MessageReader<platform::Event> events,
                           ecs::Query<model::BProcess, ecs::Maybe<ecs::Children>> processes,
                           ecs::Query<model::Application> applications,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager,
-                          std::optional<ecs::ResMut<model::FocusFollowsMouseId>> follows_mouse,
-                          std::optional<ecs::ResMut<model::SkipReshuffle>> skip_reshuffle, ecs::Commands commands);
+                          ecs::Res<model::WindowManager> window_manager,
+                          ecs::ResMut<model::FocusFollowsMouseId> follows_mouse,
+                          ecs::ResMut<model::SkipReshuffle> skip_reshuffle, ecs::Commands commands);
 
 void retry_front_switch(ecs::Query<Entity, model::RetryFrontSwitch> retries,
                         ecs::Query<model::Application> applications, ecs::Commands commands);
@@ -55,9 +55,8 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
                             ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
                             ecs::Query<model::Application> applications, FocusStrips strips,
                             ecs::Query<Entity, model::RestoreFocusMarker> restoring,
-                            std::optional<ecs::ResMut<model::FocusHistory>> history,
-                            std::optional<ecs::Res<model::SkipReshuffle>> skip_reshuffle,
+                            ecs::ResMut<model::FocusHistory> history, ecs::Res<model::SkipReshuffle> skip_reshuffle,
                             std::optional<ecs::Res<model::Initializing>> initializing,
-                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
+                            ecs::Res<config::Config> config, ecs::Commands commands);
 
 }  // namespace korvix_engine::focus

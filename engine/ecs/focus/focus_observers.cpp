@@ -44,19 +44,19 @@ void virtual_strip_activated(ecs::OnAdd<FocusedMarker> added,
     }
 }
 
-void focus_gained_trigger(ecs::OnAdd<FocusedMarker> added, std::optional<ecs::Res<service::ServiceState>> service,
+void focus_gained_trigger(ecs::OnAdd<FocusedMarker> added, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, Window> windows, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<DarkMode>> dark, std::optional<ecs::Res<WindowManager>> window_manager) {
-    if (service && (*service)->paused) return;
+                          ecs::Res<DarkMode> dark, ecs::Res<WindowManager> window_manager) {
+    if (service->paused) return;
     auto found = windows.get(added.entity());
     if (!found) {
         spdlog::warn("unable to find window: entity {} is not a window", added.entity().to_string());
         return;
     }
-    const std::optional<float> opacity = config->dim_opacity(dark && (*dark)->dark);
-    if (!opacity || !window_manager || !(*window_manager)->api) return;
+    const std::optional<float> opacity = config->dim_opacity(dark->dark);
+    if (!opacity || !window_manager->api) return;
     const platform::macos::WindowId id = std::get<1>(*found)->id();
-    (*window_manager)->api->dim_windows(std::span(&id, 1), 0.0f);
+    window_manager->api->dim_windows(std::span(&id, 1), 0.0f);
 }
 
 }  // namespace korvix_engine::focus

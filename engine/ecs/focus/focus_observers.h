@@ -47,9 +47,8 @@ void virtual_strip_activated(ecs::OnAdd<model::FocusedMarker> added,
 // Brings the newly focused window back to full brightness when inactive
 // windows are dimmed (not while window management is paused).
 void focus_gained_trigger(ecs::OnAdd<model::FocusedMarker> added,
-                          std::optional<ecs::Res<service::ServiceState>> service,
-                          ecs::Query<Entity, model::Window> windows, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<model::DarkMode>> dark,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager);
+                          ecs::Res<service::ServiceState> service, ecs::Query<Entity, model::Window> windows,
+                          ecs::Res<config::Config> config, ecs::Res<model::DarkMode> dark,
+                          ecs::Res<model::WindowManager> window_manager);
 
 }  // namespace korvix_engine::focus

@@ -15,7 +15,6 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/manager/bruteforce_windows.h"
 #include "engine/manager/process_os.h"
-#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::intake {
 
@@ -24,9 +23,10 @@ namespace events = platform::events;
 
 namespace process_intake_detail {
 
-std::unique_ptr<manager::ProcessApi> make_process(PlatformRes& platform, const events::ApplicationLaunched& launch) {
-    if (!platform || !(*platform)->handlers) return nullptr;
-    return manager::ProcessOS::create((*platform)->handlers->ports(), launch.psn, launch.observer);
+std::unique_ptr<manager::ProcessApi> make_process(const PlatformHandle& platform,
+                                                  const events::ApplicationLaunched& launch) {
+    if (!platform.handlers) return nullptr;
+    return manager::ProcessOS::create(platform.handlers->ports(), launch.psn, launch.observer);
 }
 
 std::string psn_text(macos::Psn psn) { return fmt::format("{{ high: {}, low: {} }}", psn.high, psn.low); }
@@ -42,8 +42,6 @@ Timeout ready_timeout(const std::string& name) {
     return timeout;
 }
 
-config::Config config_or_default(const ConfigRes& config) { return config ? config::Config(**config) : config::Config{}; }
-
 // The first window of a column: its single window, or the first of its first entry.
 std::optional<Entity> first_window_of(const layout::StripColumn& column) {
     std::optional<Entity> first;
@@ -57,20 +55,18 @@ std::optional<Entity> first_window_of(const layout::StripColumn& column) {
 
 using namespace process_intake_detail;
 
-bool forced_management(const std::optional<config::Config>& config, const manager::ProcessApi& process) {
-    if (!config) return false;
+bool forced_management(const config::Config& config, const manager::ProcessApi& process) {
     const auto application = process.application();
     if (!application || !application->bundle_identifier) return false;
-    return config->bundle_has_window_params(*application->bundle_identifier);
+    return config.bundle_has_window_params(*application->bundle_identifier);
 }
 
 // ---- Start-up ---------------------------------------------------------------------
 
-void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> receiver, PlatformRes platform,
-                              ConfigRes config, ecs::Query<ecs::Mut<Display>> displays,
+void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Res<PlatformHandle> platform,
+                              std::optional<ecs::Res<config::Config>> config, ecs::Query<ecs::Mut<Display>> displays,
                               ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands) {
-    if (!receiver) return;
-    platform::EventReceiver& channel = receiver->bypass_change_detection().receiver;
+    platform::EventReceiver& channel = receiver.bypass_change_detection().receiver;
     std::optional<config::Config> initial;
     std::vector<std::unique_ptr<manager::ProcessApi>> gathered;
     for (;;) {
@@ -89,7 +85,7 @@ void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> re
         if (const auto* loaded = event->get_if<events::InitialConfig>()) {
             initial = loaded->config;
         } else if (const auto* launched = event->get_if<events::ApplicationLaunched>()) {
-            auto process = make_process(platform, *launched);
+            auto process = make_process(*platform, *launched);
             if (!process) continue;
             if (process->pid() == 0) {
                 spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
@@ -114,7 +110,7 @@ void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> re
 
     for (auto it = gathered.rbegin(); it != gathered.rend(); ++it) {
         std::unique_ptr<manager::ProcessApi>& process = *it;
-        const bool forced = forced_management(used, *process);
+        const bool forced = used && forced_management(*used, *process);
         if (forced) {
             spdlog::debug("Forcing management of existing process '{}' despite unobservable policy.",
                           process->name());
@@ -129,14 +125,14 @@ void gather_initial_processes(std::optional<ecs::ResMut<EventReceiverHandle>> re
     }
 }
 
-void add_existing_process(std::optional<ecs::Res<WindowManager>> window_manager,
+void add_existing_process(ecs::Res<WindowManager> window_manager,
                           ecs::Query<Entity, BProcess, ecs::With<ExistingMarker>> processes, ecs::Res<ecs::Time> time,
                           ecs::Local<FailingSince> failing, ecs::Commands commands) {
-    if (processes.is_empty() || !window_manager || !(*window_manager)->api) return;
+    if (processes.is_empty() || !window_manager->api) return;
     const ecs::Duration now = time->elapsed();
     std::erase_if(failing->entities, [&](const auto& entry) { return !processes.contains(entry.first); });
     for (auto [entity, process] : processes) {
-        auto application = (*window_manager)->api->new_application(*process.process);
+        auto application = window_manager->api->new_application(*process.process);
         if (!application) {
             spdlog::error("creating aplication from process '{}'", process->name());
             // Tried again next frame, but not for ever: start-up waits for every marker.
@@ -155,16 +151,16 @@ void add_existing_process(std::optional<ecs::Res<WindowManager>> window_manager,
     }
 }
 
-void add_existing_application(std::optional<ecs::Res<WindowManager>> window_manager, PlatformRes platform,
-                              std::optional<ecs::Res<ecs::TaskPool>> pool, ConfigRes config,
+void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<PlatformHandle> platform,
+                              ecs::Res<ecs::TaskPool> pool, ecs::Res<config::Config> config,
                               ecs::Query<LayoutStrip> strips,
                               ecs::Query<Entity, ecs::Mut<Application>, ecs::With<ExistingMarker>> apps,
                               ecs::Commands commands) {
-    if (strips.is_empty() || apps.is_empty() || !window_manager || !(*window_manager)->api) return;
+    if (strips.is_empty() || apps.is_empty() || !window_manager->api) return;
     std::vector<macos::SpaceId> spaces;
     for (const LayoutStrip& strip : strips) spaces.push_back(strip.id);
-    const config::Config configuration = config_or_default(config);
-    manager::WindowManagerApi& wm = *(*window_manager)->api;
+    const config::Config& configuration = *config;
+    manager::WindowManagerApi& wm = *window_manager->api;
 
     struct Discovery {
         manager::ApplicationApi* application = nullptr;
@@ -177,7 +173,7 @@ void add_existing_application(std::optional<ecs::Res<WindowManager>> window_mana
         found.push_back(Discovery{app.bypass_change_detection().application.get()});
     }
     // Each application answers for itself: they are asked side by side.
-    const ecs::TaskPool* workers = pool ? &**pool : nullptr;
+    const ecs::TaskPool* workers = &*pool;
     fan_out(workers, found.size(), [&](std::size_t i) {
         Discovery& d = found[i];
         auto observed = d.application->observe();
@@ -202,11 +198,11 @@ void add_existing_application(std::optional<ecs::Res<WindowManager>> window_mana
         }
         manager::ApplicationApi& application = *d.application;
         auto& unresolved = (*d.listed)->unresolved;
-        if (unresolved.empty() || !pool || !platform || !(*platform)->handlers) continue;
+        if (unresolved.empty() || !platform->handlers) continue;
         spdlog::debug("{} has unresolved window on other desktops, bruteforcing them.",
                       manager::display_name(application));
-        macos::Ports& ports = (*platform)->handlers->ports();
-        auto task = (*pool)->spawn([&ports, pid = application.pid(), unresolved = std::move(unresolved),
+        macos::Ports& ports = platform->handlers->ports();
+        auto task = pool->spawn([&ports, pid = application.pid(), unresolved = std::move(unresolved),
                                     configuration, bundle = application.bundle_id()]() mutable {
             return manager::bruteforce_windows(ports, pid, std::move(unresolved), configuration, std::move(bundle));
         });
@@ -231,15 +227,13 @@ void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
 
 }  // namespace process_intake_detail
 
-void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
-                  std::optional<ecs::Res<service::ServiceState>> service,
-                  ecs::Query<Entity, ecs::With<ExistingMarker>> existing,
+void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs::With<ExistingMarker>> existing,
                   ecs::Query<Entity, ecs::Mut<BruteforceWindows>> searches, IntakeWindows windows,
                   IntakeStrips strips, ecs::Query<Application> applications, NewWindows new_windows,
                   ecs::Commands commands) {
     spdlog::debug("finish_setup");
     // Without the window server nothing can be reconciled: start-up waits for it.
-    if (!window_manager || !(*window_manager)->api) return;
+    if (!window_manager->api) return;
     if (!existing.is_empty()) return;
     // Windows that came in this frame are first seen by the placement group
     // while start-up still runs (it leaves them to this reconciliation).
@@ -275,7 +269,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
         if (answer->second) commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
         return answer->second;
     };
-    manager::WindowManagerApi* wm = (*window_manager)->api.get();
+    manager::WindowManagerApi* wm = window_manager->api.get();
     for (auto [strip_ref, active] : strips) {
         const std::uint64_t space = strip_ref.get().id;
         spdlog::debug("space {}: before refresh {}", space, strip_ref.get().all_windows().size());
@@ -289,7 +283,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
             auto found = by_id.find(id);
             if (found == by_id.end() || !found->second.managed) continue;
             const Known& known = found->second;
-            if (service && in_full_screen(*known.window, known.full_screen)) continue;
+            if (in_full_screen(*known.window, known.full_screen)) continue;
             if (!leaves_as_minimized(known)) present.push_back(known.entity);
         }
         LayoutStrip updated = strip_ref.get();
@@ -324,7 +318,7 @@ void finish_setup(std::optional<ecs::Res<WindowManager>> window_manager,
 
 // ---- After start-up ---------------------------------------------------------------
 
-void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes platform,
+void await_process_ready(ecs::MessageReader<platform::Event> events, ecs::Res<PlatformHandle> platform,
                          ecs::Query<Entity, BProcess, ecs::Maybe<StalledProcess>> processes, ecs::Commands commands) {
     using namespace process_intake_detail;
     auto known = [&](macos::Psn psn) {
@@ -357,7 +351,7 @@ void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes
             if (known(launched->psn) ||
                 std::find(spawned_now.begin(), spawned_now.end(), launched->psn) != spawned_now.end())
                 continue;
-            auto process = make_process(platform, *launched);
+            auto process = make_process(*platform, *launched);
             if (!process) continue;
             if (process->pid() == 0) {
                 spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
@@ -378,19 +372,17 @@ void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes
 }
 
 void add_launched_process(
-    std::optional<ecs::Res<WindowManager>> window_manager, ConfigRes config,
+    ecs::Res<WindowManager> window_manager, ecs::Res<config::Config> config,
     ecs::Query<Entity, ecs::Mut<BProcess>, ecs::Maybe<ecs::Children>, ecs::With<FreshMarker>> processes,
     ecs::Query<Entity, ecs::With<Application>> applications, ecs::Commands commands) {
-    if (processes.is_empty() || !window_manager || !(*window_manager)->api) return;
-    const std::optional<config::Config> configuration =
-        config ? std::optional<config::Config>(**config) : std::nullopt;
+    if (processes.is_empty() || !window_manager->api) return;
     std::vector<macos::Psn> handled;
     for (auto [entity, process_ref, children] : processes) {
         manager::ProcessApi& process = *process_ref.bypass_change_detection().process;
         const macos::Psn psn = process.psn();
         if (std::find(handled.begin(), handled.end(), psn) != handled.end()) continue;
         handled.push_back(psn);
-        if (forced_management(configuration, process)) {
+        if (forced_management(*config, process)) {
             spdlog::debug("Forcing management of launched process '{}' despite unobservable policy.",
                           process.name());
             process.set_policy_override(true);
@@ -403,7 +395,7 @@ void add_launched_process(
             commands.entity(entity).try_remove<FreshMarker>();
             continue;
         }
-        auto made = (*window_manager)->api->new_application(process);
+        auto made = window_manager->api->new_application(process);
         if (!made) {
             spdlog::error("creating aplication from process '{}'", process.name());
             return;
@@ -423,14 +415,14 @@ void add_launched_process(
 }
 
 void promote_fresh_applications(
-    ConfigRes config,
+    ecs::Res<config::Config> config,
     ecs::Query<Entity, Application, ecs::Maybe<ecs::Children>, ecs::With<FreshMarker>> applications,
     ecs::Query<model::Window> windows, ecs::Commands commands) {
     if (applications.is_empty()) return;
     std::unordered_set<macos::WindowId> known;
     for (const model::Window& window : windows)
         if (window.window) known.insert(window->id());
-    const config::Config configuration = config_or_default(config);
+    const config::Config& configuration = *config;
     for (auto [entity, app, children] : applications) {
         if (!app.application) continue;
         WindowList listed = app->window_list(configuration);

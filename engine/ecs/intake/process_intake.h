@@ -40,10 +40,6 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/platform/event.h"
 
-namespace korvix_engine::service {
-struct ServiceState;
-}
-
 namespace korvix_engine::intake {
 
 namespace macos = platform::macos;
@@ -64,13 +60,13 @@ inline constexpr std::chrono::seconds kApplicationObservableTimeout{10};
 inline constexpr std::chrono::seconds kStartupStepLimit{5};
 
 // Whether a [windows] rule forces management of the process's application.
-bool forced_management(const std::optional<config::Config>& config, const manager::ProcessApi& process);
+bool forced_management(const config::Config& config, const manager::ProcessApi& process);
 
-using ConfigRes = std::optional<ecs::Res<config::Config>>;
-using PlatformRes = std::optional<ecs::Res<model::PlatformHandle>>;
-
-void gather_initial_processes(std::optional<ecs::ResMut<model::EventReceiverHandle>> receiver,
-                              PlatformRes platform, ConfigRes config, ecs::Query<ecs::Mut<model::Display>> displays,
+// The configuration arrives with the initial processes, so their gathering
+// alone may run without it.
+void gather_initial_processes(ecs::ResMut<model::EventReceiverHandle> receiver, ecs::Res<model::PlatformHandle> platform,
+                              std::optional<ecs::Res<config::Config>> config,
+                              ecs::Query<ecs::Mut<model::Display>> displays,
                               ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands);
 
 // Since when each process has failed to give its application.
@@ -78,12 +74,12 @@ struct FailingSince {
     std::unordered_map<Entity, ecs::Duration> entities;
 };
 
-void add_existing_process(std::optional<ecs::Res<model::WindowManager>> window_manager,
+void add_existing_process(ecs::Res<model::WindowManager> window_manager,
                           ecs::Query<Entity, model::BProcess, ecs::With<model::ExistingMarker>> processes,
                           ecs::Res<ecs::Time> time, ecs::Local<FailingSince> failing, ecs::Commands commands);
 
-void add_existing_application(std::optional<ecs::Res<model::WindowManager>> window_manager, PlatformRes platform,
-                              std::optional<ecs::Res<ecs::TaskPool>> pool, ConfigRes config,
+void add_existing_application(ecs::Res<model::WindowManager> window_manager, ecs::Res<model::PlatformHandle> platform,
+                              ecs::Res<ecs::TaskPool> pool, ecs::Res<config::Config> config,
                               ecs::Query<model::LayoutStrip> strips,
                               ecs::Query<Entity, ecs::Mut<model::Application>, ecs::With<model::ExistingMarker>> apps,
                               ecs::Commands commands);
@@ -93,24 +89,23 @@ using IntakeWindows =
 using NewWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
 using IntakeStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
 
-void finish_setup(std::optional<ecs::Res<model::WindowManager>> window_manager,
-                  std::optional<ecs::Res<service::ServiceState>> service,
+void finish_setup(ecs::Res<model::WindowManager> window_manager,
                   ecs::Query<Entity, ecs::With<model::ExistingMarker>> existing,
                   ecs::Query<Entity, ecs::Mut<BruteforceWindows>> searches, IntakeWindows windows,
                   IntakeStrips strips, ecs::Query<model::Application> applications, NewWindows new_windows,
                   ecs::Commands commands);
 
-void await_process_ready(ecs::MessageReader<platform::Event> events, PlatformRes platform,
+void await_process_ready(ecs::MessageReader<platform::Event> events, ecs::Res<model::PlatformHandle> platform,
                          ecs::Query<Entity, model::BProcess, ecs::Maybe<model::StalledProcess>> processes,
                          ecs::Commands commands);
 
 void add_launched_process(
-    std::optional<ecs::Res<model::WindowManager>> window_manager, ConfigRes config,
+    ecs::Res<model::WindowManager> window_manager, ecs::Res<config::Config> config,
     ecs::Query<Entity, ecs::Mut<model::BProcess>, ecs::Maybe<ecs::Children>, ecs::With<model::FreshMarker>> processes,
     ecs::Query<Entity, ecs::With<model::Application>> applications, ecs::Commands commands);
 
 void promote_fresh_applications(
-    ConfigRes config,
+    ecs::Res<config::Config> config,
     ecs::Query<Entity, model::Application, ecs::Maybe<ecs::Children>, ecs::With<model::FreshMarker>> applications,
     ecs::Query<model::Window> windows, ecs::Commands commands);
 

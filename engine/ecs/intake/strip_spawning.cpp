@@ -15,9 +15,9 @@ using namespace model;
 
 layout::Point strip_origin(const Display& display) { return manager::display::frame_below_menu_bar(display).min; }
 
-void spawn_initial_displays(std::optional<ecs::Res<WindowManager>> window_manager, ecs::Commands commands) {
-    if (!window_manager || !(*window_manager)->api) return;
-    manager::WindowManagerApi& wm = *(*window_manager)->api;
+void spawn_initial_displays(ecs::Res<WindowManager> window_manager, ecs::Commands commands) {
+    if (!window_manager->api) return;
+    manager::WindowManagerApi& wm = *window_manager->api;
     auto active_id = wm.active_display_id();
     if (!active_id) {
         spdlog::error("Unable to get active display id!");
@@ -39,10 +39,9 @@ void spawn_initial_displays(std::optional<ecs::Res<WindowManager>> window_manage
     }
 }
 
-void spawn_missing_strips(std::optional<ecs::Res<config::Config>> config,
-                          ecs::Query<LayoutStrip, Position, ecs::ChildOf> strips, ecs::Commands commands) {
-    const std::uint32_t rows = config ? std::max<std::uint32_t>((*config)->snapshot()->default_workspaces.value_or(1), 1)
-                                      : 1;
+void spawn_missing_strips(ecs::Res<config::Config> config, ecs::Query<LayoutStrip, Position, ecs::ChildOf> strips,
+                          ecs::Commands commands) {
+    const std::uint32_t rows = std::max<std::uint32_t>(config->snapshot()->default_workspaces.value_or(1), 1);
     if (rows == 1) return;
     std::set<std::pair<std::uint64_t, Entity>> seen;
     for (auto [strip, position, parent] : strips) {

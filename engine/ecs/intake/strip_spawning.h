@@ -25,9 +25,9 @@ namespace macos = platform::macos;
 // menu bar (the override when set) or the notch, whichever is taller.
 layout::Point strip_origin(const model::Display& display);
 
-void spawn_initial_displays(std::optional<ecs::Res<model::WindowManager>> window_manager, ecs::Commands commands);
+void spawn_initial_displays(ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
-void spawn_missing_strips(std::optional<ecs::Res<config::Config>> config,
+void spawn_missing_strips(ecs::Res<config::Config> config,
                           ecs::Query<model::LayoutStrip, model::Position, ecs::ChildOf> strips,
                           ecs::Commands commands);
 

@@ -11,7 +11,6 @@
 #include "engine/ecs/intake/fan_out.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/manager/window_os.h"
-#include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::intake {
 
@@ -38,12 +37,12 @@ const Display* display_for(const SpawnDisplays& displays, layout::Point centre) 
 using namespace window_spawning_detail;
 
 void window_creation_event(ecs::MessageReader<platform::Event> events,
-                           std::optional<ecs::Res<PlatformHandle>> platform, ecs::Commands commands) {
+                           ecs::Res<PlatformHandle> platform, ecs::Commands commands) {
     spdlog::debug("window_creation_event");
     for (const platform::Event& event : events.read()) {
         const auto* created = event.get_if<events::WindowCreated>();
-        if (created == nullptr || !platform || !(*platform)->handlers) continue;
-        auto window = manager::windows::WindowOS::new_window((*platform)->handlers->ports(), created->element);
+        if (created == nullptr || !platform->handlers) continue;
+        auto window = manager::windows::WindowOS::new_window(platform->handlers->ports(), created->element);
         if (!window) {
             spdlog::trace("not adding window {:#x}: {}", created->element.address(), window.error().display());
             continue;
@@ -58,8 +57,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
                           ecs::Query<Entity, Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<Initializing>> initializing,
                           std::optional<ecs::Res<session::SessionRestore>> restoring,
-                          std::optional<ecs::Res<service::ServiceState>> service,
-                          std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands) {
+                          ecs::Res<ecs::TaskPool> pool, ecs::Commands commands) {
     spdlog::debug("spawn_window_trigger");
     std::size_t active_displays = 0;
     for (auto [display, marker] : displays) active_displays += marker ? 1 : 0;
@@ -102,7 +100,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
             spdlog::trace("unable to find application with pid {}.", *pid);
             continue;
         }
-        if (service && application->application->bundle_id() == std::optional<std::string>(kMenuBarAppBundleId))
+        if (application->application->bundle_id() == std::optional<std::string>(kMenuBarAppBundleId))
             continue;
         if (spdlog::should_log(spdlog::level::debug))
             spdlog::debug("created {} title: {} role: {} subrole: {} element: {:#x}", id,
@@ -124,7 +122,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
             by_application[group->second].push_back(i);
         }
     }
-    fan_out(pool ? &**pool : nullptr, by_application.size(), [&](std::size_t group) {
+    fan_out(&*pool, by_application.size(), [&](std::size_t group) {
         for (std::size_t i : by_application[group]) {
             Accepted& a = accepted[i];
             if (!a.application->observe_window(*a.window)) spdlog::warn("Error observing window {}.", a.window->id());
@@ -153,7 +151,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
 }
 
 void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,
-                           ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                           ecs::Res<ecs::Time> time, ecs::Res<config::Config> config,
                            ecs::Query<model::Window> windows, ecs::Query<Application> applications,
                            ecs::Commands commands) {
     const ecs::Duration now = time->elapsed();
@@ -161,9 +159,7 @@ void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Loca
     if (ids.size() > 1000) ids.clear();
     std::erase_if(ids, [&](const auto& entry) { return now - entry.second >= kUnmanageableRetention; });
     std::optional<std::unordered_set<macos::WindowId>> known;
-    // Read in place: a copy of the configuration each frame is not free.
-    std::optional<config::Config> fallback;
-    const config::Config& configuration = config ? **config : fallback.emplace();
+    const config::Config& configuration = *config;
     for (const platform::Event& event : events.read()) {
         const auto* focused = event.get_if<events::WindowFocused>();
         if (focused == nullptr) continue;

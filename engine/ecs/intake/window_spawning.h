@@ -29,9 +29,6 @@
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/platform/event.h"
 
-namespace korvix_engine::service {
-struct ServiceState;
-}
 namespace korvix_engine::session {
 struct SessionRestore;
 }
@@ -45,7 +42,7 @@ using model::Entity;
 inline constexpr std::string_view kMenuBarAppBundleId = "com.korvix.mac";
 
 void window_creation_event(ecs::MessageReader<platform::Event> events,
-                           std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::Commands commands);
+                           ecs::Res<model::PlatformHandle> platform, ecs::Commands commands);
 
 using SpawnDisplays = ecs::Query<model::Display, ecs::Maybe<model::ActiveDisplayMarker>>;
 
@@ -53,8 +50,7 @@ void spawn_window_trigger(ecs::Trigger<model::SpawnWindows> trigger, ecs::Query<
                           ecs::Query<Entity, model::Application> applications, SpawnDisplays displays,
                           std::optional<ecs::Res<model::Initializing>> initializing,
                           std::optional<ecs::Res<session::SessionRestore>> restoring,
-                          std::optional<ecs::Res<service::ServiceState>> service,
-                          std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands);
+                          ecs::Res<ecs::TaskPool> pool, ecs::Commands commands);
 
 // Window ids no application would produce, with when each was given up on.
 struct UnmanageableIds {
@@ -64,7 +60,7 @@ struct UnmanageableIds {
 inline constexpr std::chrono::seconds kUnmanageableRetention{5};
 
 void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,
-                           ecs::Res<ecs::Time> time, std::optional<ecs::Res<config::Config>> config,
+                           ecs::Res<ecs::Time> time, ecs::Res<config::Config> config,
                            ecs::Query<model::Window> windows, ecs::Query<model::Application> applications,
                            ecs::Commands commands);
 

@@ -31,7 +31,7 @@ bool in_a_dead_corner(const DisplaysWithDock& displays, const config::Config& co
 void focus_follows_mouse_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
                                  ecs::ResMut<SkipReshuffle> skip_reshuffle,
                                  ecs::ResMut<FocusFollowsMouseId> focus_follows_mouse_id,
-                                 std::optional<ecs::Res<WindowManager>> window_manager,
+                                 ecs::Res<WindowManager> window_manager,
                                  ecs::Query<Entity, Window> windows, ecs::Query<Entity, ecs::With<FocusedMarker>> focused,
                                  DisplaysWithDock displays, ecs::Res<ecs::Time> time,
                                  ecs::Local<LastLookup> last_lookup, ecs::Commands commands) {
@@ -88,8 +88,8 @@ void focus_follows_mouse_handler(ecs::MessageReader<platform::InputEvent> input,
             continue;
         }
         last_lookup->at = now;
-        if (!window_manager || !(*window_manager)->api) continue;
-        manager::WindowManagerApi& api = *(*window_manager)->api;
+        if (!window_manager->api) continue;
+        manager::WindowManagerApi& api = *window_manager->api;
         const auto id = api.find_window_at_point({double(p.x), double(p.y)});
         if (!id) {
             spdlog::debug("can not find window at point ({}, {})", moved->point.x, moved->point.y);

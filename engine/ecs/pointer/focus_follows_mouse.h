@@ -36,7 +36,7 @@ using DisplaysWithDock = ecs::Query<model::Display, ecs::Maybe<model::DockPositi
 void focus_follows_mouse_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
                                  ecs::ResMut<model::SkipReshuffle> skip_reshuffle,
                                  ecs::ResMut<model::FocusFollowsMouseId> focus_follows_mouse_id,
-                                 std::optional<ecs::Res<model::WindowManager>> window_manager,
+                                 ecs::Res<model::WindowManager> window_manager,
                                  ecs::Query<Entity, model::Window> windows,
                                  ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
                                  DisplaysWithDock displays, ecs::Res<ecs::Time> time,

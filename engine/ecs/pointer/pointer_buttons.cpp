@@ -24,7 +24,7 @@ struct Press {
     Entity window;
     layout::Point origin;
 };
-std::optional<Press> pressed(const events::MouseDown& down, const std::optional<ecs::Res<WindowManager>>& window_manager,
+std::optional<Press> pressed(const events::MouseDown& down, const WindowManager& window_manager,
                              const PointerWindows& windows) {
     if (down.pressed) {
         const auto found = managed_window(windows, down.pressed->window_id);
@@ -33,8 +33,8 @@ std::optional<Press> pressed(const events::MouseDown& down, const std::optional<
         const layout::Point at = layout::whole_point(down.pressed->origin.x, down.pressed->origin.y);
         return Press{*found, {layout::sub_sat(at.x, api.horizontal_padding()), layout::sub_sat(at.y, api.vertical_padding())}};
     }
-    if (!window_manager || !(*window_manager)->api) return std::nullopt;
-    const auto found = window_at(*(*window_manager)->api, windows, layout::whole_point(down.point.x, down.point.y));
+    if (!window_manager.api) return std::nullopt;
+    const auto found = window_at(*window_manager.api, windows, layout::whole_point(down.point.x, down.point.y));
     if (!found) return std::nullopt;
     return Press{*found, std::get<1>(*windows.get(*found))->frame().min};
 }
@@ -49,17 +49,16 @@ std::optional<Entity> window_at(manager::WindowManagerApi& window_manager, const
 }
 
 void mouse_down_handler(ecs::MessageReader<platform::InputEvent> input,
-                        std::optional<ecs::Res<WindowManager>> window_manager, PointerWindows windows,
+                        ecs::Res<WindowManager> window_manager, PointerWindows windows,
                         GlidingStrips gliding, ecs::Query<Entity, ecs::With<MouseHeldMarker>> held,
-                        std::optional<ecs::Res<service::ServiceState>> service, ecs::Res<config::Config> config,
-                        ecs::Commands commands) {
+                        ecs::Res<config::Config> config, ecs::Commands commands) {
     for (const platform::InputEvent& event : input.read()) {
         const auto* down = event.event.get_if<events::MouseDown>();
         if (down == nullptr) continue;
         spdlog::trace("mouse down at ({}, {})", down->point.x, down->point.y);
-        const auto press = pointer_buttons_detail::pressed(*down, window_manager, windows);
+        const auto press = pointer_buttons_detail::pressed(*down, *window_manager, windows);
         if (!press) continue;
-        if (service) commands.entity(press->window).try_insert(ManualDrag{press->origin});
+        commands.entity(press->window).try_insert(ManualDrag{press->origin});
         // A click stops the active strip's glide.
         for (Entity strip : gliding) commands.entity(strip).try_remove<Scrolling>();
         for (Entity marker : held) commands.entity(marker).try_despawn();

@@ -19,10 +19,6 @@
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/platform/event.h"
 
-namespace korvix_engine::service {
-struct ServiceState;
-}
-
 namespace korvix_engine::pointer {
 
 using model::Entity;
@@ -34,10 +30,9 @@ using GlidingStrips = ecs::Query<Entity, ecs::With<model::LayoutStrip>, ecs::Wit
                                  ecs::With<model::Scrolling>>;
 
 void mouse_down_handler(ecs::MessageReader<platform::InputEvent> input,
-                        std::optional<ecs::Res<model::WindowManager>> window_manager, PointerWindows windows,
+                        ecs::Res<model::WindowManager> window_manager, PointerWindows windows,
                         GlidingStrips gliding, ecs::Query<Entity, ecs::With<model::MouseHeldMarker>> held,
-                        std::optional<ecs::Res<service::ServiceState>> service, ecs::Res<config::Config> config,
-                        ecs::Commands commands);
+                        ecs::Res<config::Config> config, ecs::Commands commands);
 
 void mouse_up_handler(ecs::MessageReader<platform::InputEvent> input,
                       ecs::Query<Entity, model::MouseHeldMarker> held, ecs::Commands commands);

@@ -13,7 +13,7 @@ using namespace model;
 namespace events = platform::events;
 
 void mouse_moved_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
-                         std::optional<ecs::Res<WindowManager>> window_manager,
+                         ecs::Res<WindowManager> window_manager,
                          ecs::Query<Entity, Window, ecs::Maybe<Position>> windows, ActiveStripPosition active,
                          ecs::Local<MouseResizeState> state, ecs::Commands commands) {
     // It needs exactly one active strip; otherwise the events wait.
@@ -36,8 +36,8 @@ void mouse_moved_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Re
         state->active = true;
         if (!was_active || delta == 0) continue;
         if (!state->window) {
-            if (!window_manager || !(*window_manager)->api) continue;
-            const auto id = (*window_manager)->api->find_window_at_point({double(p.x), double(p.y)});
+            if (!window_manager->api) continue;
+            const auto id = window_manager->api->find_window_at_point({double(p.x), double(p.y)});
             if (!id) continue;
             state->window = *id;
         }
@@ -66,7 +66,7 @@ void mouse_moved_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Re
 }
 
 void mouse_motion_tracker(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<WindowManager>> window_manager, ecs::Query<Display> displays,
+                          ecs::Res<WindowManager> window_manager, ecs::Query<Display> displays,
                           ecs::Res<ecs::Time> time, ecs::Local<WarpSample> sample) {
     const config::MainOptions options = config->options();
     while (const platform::InputEvent* event = input.next()) {
@@ -86,7 +86,7 @@ void mouse_motion_tracker(ecs::MessageReader<platform::InputEvent> input, ecs::R
             layout::edge_warp_target(areas, p, *options.horizontal_mouse_warp,
                                      options.horizontal_mouse_warp_offset.value_or(0), lookahead);
         if (!target) return;
-        if (window_manager && (*window_manager)->api) (*window_manager)->api->warp_mouse(target->x, target->y);
+        if (window_manager->api) window_manager->api->warp_mouse(target->x, target->y);
         *sample = {*target, now};
     }
 }

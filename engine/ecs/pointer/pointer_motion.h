@@ -38,7 +38,7 @@ using ActiveStripPosition = ecs::Query<Entity, model::LayoutStrip, model::Positi
                                        ecs::With<model::ActiveWorkspaceMarker>>;
 
 void mouse_moved_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
-                         std::optional<ecs::Res<model::WindowManager>> window_manager,
+                         ecs::Res<model::WindowManager> window_manager,
                          ecs::Query<Entity, model::Window, ecs::Maybe<model::Position>> windows,
                          ActiveStripPosition active, ecs::Local<MouseResizeState> state, ecs::Commands commands);
 
@@ -51,7 +51,7 @@ struct WarpSample {
 // Reads one MouseMoved after another and stops at the first that does not warp,
 // leaving the rest for its next runs.
 void mouse_motion_tracker(ecs::MessageReader<platform::InputEvent> input, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager,
+                          ecs::Res<model::WindowManager> window_manager,
                           ecs::Query<model::Display> displays, ecs::Res<ecs::Time> time,
                           ecs::Local<WarpSample> sample);
 

@@ -148,25 +148,25 @@ PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
     return frame;
 }
 
-void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::EventReceiverHandle>> receiver,
-                 std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::MessageWriter<platform::Event> events,
-                 ecs::MessageWriter<ecs::AppExit> exits, std::optional<ecs::Res<model::LowPowerMode>> low_power,
+void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHandle> receiver,
+                 ecs::Res<model::PlatformHandle> platform, ecs::MessageWriter<platform::Event> events,
+                 ecs::MessageWriter<ecs::AppExit> exits, ecs::Res<model::LowPowerMode> low_power,
                  ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
                  ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
                  std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes) {
-    if (!receiver || !platform || !(*platform)->handlers) return;
-    platform::PlatformHandlers& handlers = *(*platform)->handlers;
+    if (!platform->handlers) return;
+    platform::PlatformHandlers& handlers = *platform->handlers;
     PumpIo io{handlers.application(), handlers.ports().clock(), *handlers.sender().waker(),
-              receiver->bypass_change_detection().receiver, {}};
+              receiver.bypass_change_detection().receiver, {}};
     if (platform::InputHandler* input = handlers.input_handler.get())
         io.repair_tap = [input] { return input->repair_tap(); };
     if (own_writes) io.own_writes = (*own_writes)->writes.get();
 
     const PumpActivity activity{
         !moving.is_empty() || !resizing.is_empty() || !scrolling.is_empty() || !flashing.is_empty(),
-        low_power && (*low_power)->enabled};
+        low_power->enabled};
     PumpFrame frame = pump_frame(*state, io, activity);
     if (frame.exit) {
         exits.write(ecs::AppExit::success());

@@ -103,10 +103,10 @@ macos::Duration frame_period(std::uint32_t wait_ms, bool after_cut_short, PumpAc
 // One frame of the pump; updates `state` (not after an exit).
 PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity);
 
-// The system. Without the event receiver or the platform handle it does nothing.
-void pump_events(ecs::Local<PumpState> state, std::optional<ecs::ResMut<model::EventReceiverHandle>> receiver,
-                 std::optional<ecs::Res<model::PlatformHandle>> platform, ecs::MessageWriter<platform::Event> events,
-                 ecs::MessageWriter<ecs::AppExit> exits, std::optional<ecs::Res<model::LowPowerMode>> low_power,
+// The system. Without the platform's handlers it does nothing.
+void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHandle> receiver,
+                 ecs::Res<model::PlatformHandle> platform, ecs::MessageWriter<platform::Event> events,
+                 ecs::MessageWriter<ecs::AppExit> exits, ecs::Res<model::LowPowerMode> low_power,
                  ecs::Query<model::Entity, ecs::With<model::RepositionMarker>> moving,
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,

@@ -13,28 +13,25 @@ bool any(const Q& query) {
     return !query.is_empty();
 }
 
-bool paused(const std::optional<ecs::Res<service::ServiceState>>& state) { return state && (*state)->paused; }
-
 }  // namespace
 
-bool NotPaused::operator()(std::optional<ecs::Res<service::ServiceState>> state) const { return !paused(state); }
+bool NotPaused::operator()(ecs::Res<service::ServiceState> state) const { return !state->paused; }
 
 bool ServiceReady::operator()(std::optional<ecs::Res<service::ServiceState>> state) const {
     return state.has_value();
 }
 
-bool NativeTabsEnabled::operator()(std::optional<ecs::Res<config::Config>> config) const {
-    return !config || !(*config)->options().disable_native_tabs.value_or(false);
+bool NativeTabsEnabled::operator()(ecs::Res<config::Config> config) const {
+    return !config->options().disable_native_tabs.value_or(false);
 }
 
-bool ReapEmptyWorkspacesEnabled::operator()(std::optional<ecs::Res<config::Config>> config) const {
-    return config && (*config)->options().reap_empty_workspaces.value_or(false);
+bool ReapEmptyWorkspacesEnabled::operator()(ecs::Res<config::Config> config) const {
+    return config->options().reap_empty_workspaces.value_or(false);
 }
 
-bool DecorationsActive::operator()(std::optional<ecs::Res<config::Config>> config) const {
-    if (!config) return false;
-    if (config->is_changed()) return true;
-    const auto inner = (*config)->snapshot();
+bool DecorationsActive::operator()(ecs::Res<config::Config> config) const {
+    if (config.is_changed()) return true;
+    const auto inner = config->snapshot();
     const auto& decorations = inner->decorations;
     const auto* inactive = decorations && decorations->inactive ? &*decorations->inactive : nullptr;
     const auto* active = decorations && decorations->active ? &*decorations->active : nullptr;
@@ -54,9 +51,9 @@ bool FocusOrLayoutChanged::operator()(ActiveStripQuery active, FocusChangeQuery 
 }
 
 bool OverlayRefreshNeeded::operator()(ActiveStripQuery active, FocusChangeQuery focus, PositionChangeQuery positions,
-                                      std::optional<ecs::Res<config::Config>> config) const {
+                                      ecs::Res<config::Config> config) const {
     const bool layout = FocusOrLayoutChanged{}(active, focus, positions);
-    const bool configuration = config && config->is_changed();
+    const bool configuration = config.is_changed();
     return layout || configuration;
 }
 
@@ -98,19 +95,19 @@ bool StatusPublishDue::operator()(ecs::Res<model::StatusChangeTracker> tracker, 
     return now - *tracker->last_publication >= std::chrono::milliseconds(100);
 }
 
-bool VerticalLayoutNeeded::operator()(std::optional<ecs::Res<service::ServiceState>> state,
+bool VerticalLayoutNeeded::operator()(ecs::Res<service::ServiceState> state,
                                       ecs::Query<Entity, ecs::Changed<model::Position>> positions,
                                       ecs::Query<Entity, ecs::Changed<model::Bounds>> bounds,
                                       ecs::Query<Entity, ecs::Changed<model::LayoutStrip>> strips,
                                       ecs::Query<Entity, ecs::Changed<model::Display>> displays,
                                       ecs::Query<Entity, ecs::Changed<model::FocusedMarker>> focus,
                                       ecs::Query<Entity, ecs::Changed<model::PreferredDimensions>> preferred) const {
-    if (paused(state)) return false;
-    if (state && state->is_changed()) return true;
+    if (state->paused) return false;
+    if (state.is_changed()) return true;
     return any(positions) || any(bounds) || any(strips) || any(displays) || any(focus) || any(preferred);
 }
 
-bool FixedLayoutNeeded::operator()(std::optional<ecs::Res<service::ServiceState>> state,
+bool FixedLayoutNeeded::operator()(ecs::Res<service::ServiceState> state,
                                    ecs::RemovedComponents<model::FocusedMarker> focus_lost,
                                    std::optional<ecs::Res<model::DockPosition>> dock,
                                    ecs::Query<Entity, ecs::Changed<model::LayoutStrip>> strips,
@@ -120,8 +117,8 @@ bool FixedLayoutNeeded::operator()(std::optional<ecs::Res<service::ServiceState>
                                    ecs::Query<Entity, ecs::Changed<model::MinimumSize>> minimums,
                                    ecs::Query<Entity, ecs::Changed<model::FocusedMarker>> focus) const {
     const bool lost_focus = !focus_lost.read().empty();  // consumed even while paused
-    if (paused(state)) return false;
-    if (state && state->is_changed()) return true;
+    if (state->paused) return false;
+    if (state.is_changed()) return true;
     if (dock && dock->is_changed()) return true;
     return any(strips) || any(bounds) || any(positions) || any(displays) || any(minimums) || any(focus) ||
            lost_focus;

@@ -50,9 +50,9 @@ inline auto every(ecs::Duration period) {
     return condition;
 }
 
-// No ServiceState, or not paused.
+// Window management is not paused.
 struct NotPaused {
-    bool operator()(std::optional<ecs::Res<service::ServiceState>> state) const;
+    bool operator()(ecs::Res<service::ServiceState> state) const;
 };
 inline auto not_paused() { return ecs::gate("not_paused", NotPaused{}); }
 
@@ -62,15 +62,15 @@ struct ServiceReady {
 };
 inline auto service_ready() { return ecs::gate("service_ready", ServiceReady{}); }
 
-// No configuration, or disable_native_tabs is off.
+// disable_native_tabs is off.
 struct NativeTabsEnabled {
-    bool operator()(std::optional<ecs::Res<config::Config>> config) const;
+    bool operator()(ecs::Res<config::Config> config) const;
 };
 inline auto native_tabs_enabled() { return ecs::gate("native_tabs_enabled", NativeTabsEnabled{}); }
 
-// A configuration with reap_empty_workspaces on.
+// reap_empty_workspaces is on.
 struct ReapEmptyWorkspacesEnabled {
-    bool operator()(std::optional<ecs::Res<config::Config>> config) const;
+    bool operator()(ecs::Res<config::Config> config) const;
 };
 inline auto reap_empty_workspaces_enabled() {
     return ecs::gate("reap_empty_workspaces_enabled", ReapEmptyWorkspacesEnabled{});
@@ -81,17 +81,16 @@ inline auto low_power_tracked() {
                           [](std::optional<ecs::Res<model::LowPowerMode>> mode) { return mode.has_value(); });
 }
 
-// Mission Control is not showing (or nobody said it is).
+// Mission Control is not showing.
 inline auto mission_control_hidden() {
-    return ecs::gate("mission_control_hidden", [](std::optional<ecs::Res<model::MissionControlActive>> mc) {
-        return !mc.has_value() || !(*mc)->active;
-    });
+    return ecs::gate("mission_control_hidden",
+                     [](ecs::Res<model::MissionControlActive> mission_control) { return !mission_control->active; });
 }
 
-// False without a configuration; otherwise true when it changed, a dim colour
-// is configured or the active window's border is on.
+// The configuration changed, a dim colour is configured or the active window's
+// border is on.
 struct DecorationsActive {
-    bool operator()(std::optional<ecs::Res<config::Config>> config) const;
+    bool operator()(ecs::Res<config::Config> config) const;
 };
 inline auto decorations_active() { return ecs::condition("decorations_active", DecorationsActive{}); }
 
@@ -110,7 +109,7 @@ inline auto focus_or_layout_changed() { return ecs::condition("focus_or_layout_c
 // focus_or_layout_changed, or the configuration changed; both parts every pass.
 struct OverlayRefreshNeeded {
     bool operator()(ActiveStripQuery active, FocusChangeQuery focus, PositionChangeQuery positions,
-                    std::optional<ecs::Res<config::Config>> config) const;
+                    ecs::Res<config::Config> config) const;
 };
 inline auto overlay_refresh_needed() { return ecs::condition("overlay_refresh_needed", OverlayRefreshNeeded{}); }
 
@@ -162,7 +161,7 @@ inline auto status_publish_due() { return ecs::condition("status_publish_due", S
 
 // Not paused, and the service state or some strip, window or display geometry changed.
 struct VerticalLayoutNeeded {
-    bool operator()(std::optional<ecs::Res<service::ServiceState>> state,
+    bool operator()(ecs::Res<service::ServiceState> state,
                     ecs::Query<Entity, ecs::Changed<model::Position>> positions,
                     ecs::Query<Entity, ecs::Changed<model::Bounds>> bounds,
                     ecs::Query<Entity, ecs::Changed<model::LayoutStrip>> strips,
@@ -175,7 +174,7 @@ inline auto vertical_layout_needed() { return ecs::condition("vertical_layout_ne
 // Not paused, and focus was lost, or the service state, a strip, a window's
 // geometry, a display, the Dock or a learnt minimum changed.
 struct FixedLayoutNeeded {
-    bool operator()(std::optional<ecs::Res<service::ServiceState>> state,
+    bool operator()(ecs::Res<service::ServiceState> state,
                     ecs::RemovedComponents<model::FocusedMarker> focus_lost,
                     std::optional<ecs::Res<model::DockPosition>> dock,
                     ecs::Query<Entity, ecs::Changed<model::LayoutStrip>> strips,

@@ -8,10 +8,9 @@
 
 namespace korvix_engine::scroll {
 
-ScrollSettings scroll_settings(const OptionalConfig& config) {
+ScrollSettings scroll_settings(const config::Config& config) {
     ScrollSettings settings;
-    if (!config) return settings;
-    const auto snapshot = (*config)->snapshot();
+    const auto snapshot = config.snapshot();
     const config::MotionSettings motion = config::motion_settings(*snapshot);
     settings.sensitivity = layout::clamp_sensitivity(motion.sensitivity);
     settings.deceleration = layout::clamp_deceleration(motion.deceleration);
@@ -39,7 +38,7 @@ double ScrollDisplay::display_extent(core::LayoutAxis axis) const {
 
 std::optional<ScrollDisplay> active_scroll_display(const ActiveDisplayQuery& displays,
                                                    const std::optional<ecs::Res<model::DockPosition>>& dock,
-                                                   const OptionalConfig& config) {
+                                                   const config::Config& config) {
     auto first = displays.first();
     if (!first) return std::nullopt;
     auto [display, display_dock] = *first;
@@ -49,8 +48,7 @@ std::optional<ScrollDisplay> active_scroll_display(const ActiveDisplayQuery& dis
     } else if (dock) {
         dock_position = **dock;
     }
-    const layout::Rect usable = config ? manager::display::actual_display_bounds(display, dock_position, **config)
-                               : manager::display::actual_display_bounds(display, dock_position, config::Config{});
+    const layout::Rect usable = manager::display::actual_display_bounds(display, dock_position, config);
     return ScrollDisplay{usable, display.bounds, manager::display::top_inset(display)};
 }
 

@@ -29,10 +29,8 @@ struct ScrollSettings {
     int direction_factor() const { return direction_flag ? 1 : -1; }
 };
 
-using OptionalConfig = std::optional<ecs::Res<config::Config>>;
-
-// The settings of the current snapshot; the defaults without a configuration.
-ScrollSettings scroll_settings(const OptionalConfig& config);
+// The settings of the current snapshot.
+ScrollSettings scroll_settings(const config::Config& config);
 
 using ActiveDisplayQuery =
     ecs::Query<model::Display, ecs::Maybe<model::DockPosition>, ecs::With<model::ActiveDisplayMarker>>;
@@ -54,7 +52,7 @@ struct ScrollDisplay {
 // is read from the display entity, else from the Dock resource.
 std::optional<ScrollDisplay> active_scroll_display(const ActiveDisplayQuery& displays,
                                                    const std::optional<ecs::Res<model::DockPosition>>& dock,
-                                                   const OptionalConfig& config);
+                                                   const config::Config& config);
 
 // A window's frame as the scroll systems read it: framed when it has Position
 // and Bounds; its extent is the pending resize when there is one.

@@ -45,9 +45,9 @@ void apply_spring_snap(SpringStrips strips, ecs::Res<ecs::Time> time, ecs::Comma
     }
 }
 
-void apply_inertia(InertiaStrips strips, OptionalConfig config, ecs::Res<ecs::Time> time) {
+void apply_inertia(InertiaStrips strips, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time) {
     if (strips.is_empty()) return;
-    const double deceleration = scroll_settings(config).deceleration;
+    const double deceleration = scroll_settings(*config).deceleration;
     for (ecs::Mut<model::Scrolling> scrolling : strips) {
         layout::ScrollMotion motion = motion_of(scrolling.get());
         layout::apply_inertia(motion, time->delta_seconds(), deceleration);
@@ -56,15 +56,15 @@ void apply_inertia(InertiaStrips strips, OptionalConfig config, ecs::Res<ecs::Ti
 }
 
 void apply_snap_force(PullStrips strips, PullHeads head_places, HeadFrameQuery frames, ActiveDisplayQuery displays,
-                      OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time) {
+                      OptionalDock dock, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time) {
     auto single = strips.single();
     if (!single) return;
     auto [strip, position, scrolling] = *single;
     // The pull centres columns by their widths; a vertical strip scrolls by rows.
     if (strip.axis == core::LayoutAxis::Vertical) return;
-    const ScrollSettings settings = scroll_settings(config);
+    const ScrollSettings settings = scroll_settings(*config);
     if (settings.center_mode == core::CenterMode::Never) return;
-    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config);
+    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config);
     if (!display) return;
 
     std::vector<layout::AxisSpan> heads;
@@ -88,16 +88,16 @@ void apply_snap_force(PullStrips strips, PullHeads head_places, HeadFrameQuery f
 }
 
 void scrolling_integrator(ecs::Query<model::LayoutStrip, ecs::Mut<model::Scrolling>> strips,
-                          ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+                          ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
                           ecs::Res<ecs::Time> time) {
     auto single = strips.single();
     if (!single) return;
     auto [strip, scrolling] = *single;
     // A scroll that began this frame: the gesture already moved it by this frame's input.
     if (scrolling.is_added()) return;
-    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config);
+    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config);
     if (!display) return;
-    const ScrollSettings settings = scroll_settings(config);
+    const ScrollSettings settings = scroll_settings(*config);
     layout::ScrollMotion motion = motion_of(scrolling.get());
     layout::integrate_scroll(motion, time->delta_seconds(), settings.snap, settings.direction_factor(),
                      display->usable_along(strip.axis).extent());
@@ -105,13 +105,13 @@ void scrolling_integrator(ecs::Query<model::LayoutStrip, ecs::Mut<model::Scrolli
 }
 
 void apply_scrolling_constraints(ConstrainedStrips strips, HeadFrameQuery frames, ActiveDisplayQuery displays,
-                                 OptionalDock dock, OptionalConfig config, ecs::Commands commands) {
+                                 OptionalDock dock, ecs::Res<config::Config> config, ecs::Commands commands) {
     auto single = strips.single();
     if (!single) return;
     auto [entity, strip, position, scrolling] = *single;
     std::optional<layout::ViewportRange> range;
-    if (const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config))
-        range = strip_viewport_range(strip, frames, display->usable_along(strip.axis), scroll_settings(config).continuous);
+    if (const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config))
+        range = strip_viewport_range(strip, frames, display->usable_along(strip.axis), scroll_settings(*config).continuous);
 
     layout::ScrollMotion motion = motion_of(scrolling.get());
     const std::optional<std::int32_t> offset = layout::apply_scrolling_constraints(motion, range);

@@ -30,28 +30,27 @@ using ReleasingSwipeStrips =
     ecs::Query<layout::Entity, model::LayoutStrip, ecs::Mut<model::Scrolling>, ecs::With<model::ActiveWorkspaceMarker>,
                ecs::With<model::FingerSwipe>, ecs::Without<model::SpringSnap>>;
 using OptionalDock = std::optional<ecs::Res<model::DockPosition>>;
-using OptionalWindowManager = std::optional<ecs::Res<model::WindowManager>>;
 
 // ---- Gestures ----------------------------------------------------------------
 
 void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeStrip strips,
-                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time,
+                   ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time,
                    ecs::Commands commands);
 
 void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwipeStrips strips, HeadFrameQuery frames,
-                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+                   ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
                    ecs::Res<ecs::Time> time, ecs::Commands commands);
 
 void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs::Maybe<model::SpringSnap>,
                                 ecs::Maybe<model::FingerSwipe>>
                          strips,
                      ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active,
-                     ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
-                     OptionalWindowManager window_manager, ecs::Res<ecs::Time> time, ecs::Commands commands);
+                     ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
+                     ecs::Res<model::WindowManager> window_manager, ecs::Res<ecs::Time> time, ecs::Commands commands);
 
 void vertical_swipe_gesture(ecs::MessageReader<platform::InputEvent> input,
                             ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> strips,
-                            OptionalConfig config, ecs::Res<ecs::Time> time,
+                            ecs::Res<config::Config> config, ecs::Res<ecs::Time> time,
                             ecs::Local<layout::VerticalSwipeTracker> tracker, ecs::Commands commands);
 
 // Queues the virtual-row command of a vertical swipe amount as a requeued event.
@@ -66,27 +65,27 @@ void apply_spring_snap(SpringStrips strips, ecs::Res<ecs::Time> time, ecs::Comma
 using ApplySpringSnapSystem = void (*)(SpringStrips, ecs::Res<ecs::Time>, ecs::Commands);
 
 using InertiaStrips = ecs::Query<ecs::Mut<model::Scrolling>, ecs::With<model::LayoutStrip>>;
-void apply_inertia(InertiaStrips strips, OptionalConfig config, ecs::Res<ecs::Time> time);
-using ApplyInertiaSystem = void (*)(InertiaStrips, OptionalConfig, ecs::Res<ecs::Time>);
+void apply_inertia(InertiaStrips strips, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time);
+using ApplyInertiaSystem = void (*)(InertiaStrips, ecs::Res<config::Config>, ecs::Res<ecs::Time>);
 
 using PullStrips =
     ecs::Query<model::LayoutStrip, model::Position, ecs::Mut<model::Scrolling>, ecs::Without<model::SpringSnap>>;
 // Column heads as the centring pull reads them: a head without a frame counts as 0 wide.
 using PullHeads = ecs::Query<model::LayoutPosition, ecs::Maybe<model::Bounds>, ecs::Maybe<model::ResizeMarker>>;
 void apply_snap_force(PullStrips strips, PullHeads heads, HeadFrameQuery frames, ActiveDisplayQuery displays,
-                      OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time);
+                      OptionalDock dock, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time);
 using ApplySnapForceSystem = void (*)(PullStrips, PullHeads, HeadFrameQuery, ActiveDisplayQuery, OptionalDock,
-                                      OptionalConfig, ecs::Res<ecs::Time>);
+                                      ecs::Res<config::Config>, ecs::Res<ecs::Time>);
 
 void scrolling_integrator(ecs::Query<model::LayoutStrip, ecs::Mut<model::Scrolling>> strips,
-                          ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+                          ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
                           ecs::Res<ecs::Time> time);
 
 using ConstrainedStrips = ecs::Query<layout::Entity, model::LayoutStrip, ecs::Mut<model::Position>, ecs::Mut<model::Scrolling>,
                                      ecs::With<model::ActiveWorkspaceMarker>>;
 void apply_scrolling_constraints(ConstrainedStrips strips, HeadFrameQuery frames, ActiveDisplayQuery displays,
-                                 OptionalDock dock, OptionalConfig config, ecs::Commands commands);
+                                 OptionalDock dock, ecs::Res<config::Config> config, ecs::Commands commands);
 using ApplyScrollingConstraintsSystem = void (*)(ConstrainedStrips, HeadFrameQuery, ActiveDisplayQuery, OptionalDock,
-                                                 OptionalConfig, ecs::Commands);
+                                                 ecs::Res<config::Config>, ecs::Commands);
 
 }  // namespace korvix_engine::scroll

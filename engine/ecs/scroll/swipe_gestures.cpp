@@ -18,9 +18,9 @@ namespace ev = platform::events;
 double seconds_of(ecs::Duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A MouseMoved at the cursor, so the pointer systems see what now lies under it.
-void forward_mouse_moved(const OptionalWindowManager& window_manager, ecs::Commands& commands) {
-    if (!window_manager || !(*window_manager)->api) return;
-    const auto cursor = (*window_manager)->api->cursor_position();
+void forward_mouse_moved(const model::WindowManager& window_manager, ecs::Commands& commands) {
+    if (!window_manager.api) return;
+    const auto cursor = window_manager.api->cursor_position();
     if (!cursor) return;
     commands.trigger(model::RequeueEvent{platform::Event(ev::MouseMoved{*cursor, {}})});
 }
@@ -30,13 +30,13 @@ bool has_fixed_slots(const layout::LayoutStrip& strip) { return strip.fixed && !
 }  // namespace swipe_detail
 
 void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeStrip strips,
-                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config, ecs::Res<ecs::Time> time,
+                   ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config, ecs::Res<ecs::Time> time,
                    ecs::Commands commands) {
     auto events = input.read();
     auto active = strips.single();
     if (!active) return;
     auto [entity, strip, position, scrolling, spring] = *active;
-    const ScrollSettings settings = scroll_settings(config);
+    const ScrollSettings settings = scroll_settings(*config);
     const bool vertical = strip.axis == core::LayoutAxis::Vertical;
 
     layout::SwipeInput swipe;
@@ -45,7 +45,7 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
 
     if (strip.layout_mode != core::LayoutMode::Strip || swipe_detail::has_fixed_slots(strip)) return;
     if (!swipe.moved && !swipe.touch) return;
-    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config);
+    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config);
     if (!display) return;
 
     // The strip's offset is the user's now, and a new gesture cancels a running snap.
@@ -82,20 +82,20 @@ void swipe_gesture(ecs::MessageReader<platform::InputEvent> input, ActiveSwipeSt
 }
 
 void release_swipe(ecs::MessageReader<platform::InputEvent> input, ReleasingSwipeStrips strips, HeadFrameQuery frames,
-                   ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
+                   ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
                    ecs::Res<ecs::Time> time, ecs::Commands commands) {
     bool touch_up = false;
     for (const platform::InputEvent& event : input.read()) touch_up |= event.event.is<swipe_detail::ev::TouchpadUp>();
 
     auto active = strips.single();
     if (!active) return;
-    const ScrollSettings settings = scroll_settings(config);
+    const ScrollSettings settings = scroll_settings(*config);
     if (!settings.snap) return;
     auto [entity, strip, scrolling] = *active;
     const ecs::Duration now = time->elapsed();
     const ecs::Duration silence = now - scrolling.get().last_update;
     if (!touch_up && silence <= layout::kReleaseSilence) return;
-    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, config);
+    const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config);
     if (!display) return;
 
     const layout::AxisBounds usable = display->usable_along(strip.axis);
@@ -124,13 +124,13 @@ void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs:
                                 ecs::Maybe<model::FingerSwipe>>
                          strips,
                      ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active,
-                     ActiveDisplayQuery displays, OptionalDock dock, OptionalConfig config,
-                     OptionalWindowManager window_manager, ecs::Res<ecs::Time> time, ecs::Commands commands) {
+                     ActiveDisplayQuery displays, OptionalDock dock, ecs::Res<config::Config> config,
+                     ecs::Res<model::WindowManager> window_manager, ecs::Res<ecs::Time> time, ecs::Commands commands) {
     if (strips.is_empty()) return;
     const ecs::Duration now = time->elapsed();
     const double step = std::min(time->delta_seconds(), layout::physics::kFrameStepCap);
     std::optional<double> extent;  // the display extent along the active strip's axis
-    if (auto display = active_scroll_display(displays, dock, config)) {
+    if (auto display = active_scroll_display(displays, dock, *config)) {
         const layout::LayoutStrip* active_strip = active.first();
         extent = display->display_extent(active_strip ? active_strip->axis : core::LayoutAxis::Horizontal);
     }
@@ -138,7 +138,7 @@ void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs:
         if (spring) {
             if (!spring->settled) continue;
             commands.entity(entity).try_remove<model::SpringSnap, model::FingerSwipe, model::Scrolling>();
-            swipe_detail::forward_mouse_moved(window_manager, commands);
+            swipe_detail::forward_mouse_moved(*window_manager, commands);
             continue;
         }
         if (finger) continue;  // release_swipe ends those
@@ -146,7 +146,7 @@ void swiping_timeout(ecs::Query<layout::Entity, ecs::Mut<model::Scrolling>, ecs:
         if (scrolling.get().is_swiping) scrolling->is_swiping = false;
         if (extent && std::abs(scrolling.get().velocity) * step * *extent < layout::kCoastStopPoints)
             commands.entity(entity).try_remove<model::Scrolling>();
-        swipe_detail::forward_mouse_moved(window_manager, commands);
+        swipe_detail::forward_mouse_moved(*window_manager, commands);
     }
 }
 
@@ -158,12 +158,12 @@ void queue_vertical_swipe_command(double amount, bool direction_flag, ecs::Comma
 
 void vertical_swipe_gesture(ecs::MessageReader<platform::InputEvent> input,
                             ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> strips,
-                            OptionalConfig config, ecs::Res<ecs::Time> time,
+                            ecs::Res<config::Config> config, ecs::Res<ecs::Time> time,
                             ecs::Local<layout::VerticalSwipeTracker> tracker, ecs::Commands commands) {
     auto events = input.read();
     auto active = strips.single();
     if (!active || (*active)->axis == core::LayoutAxis::Vertical) return;
-    const ScrollSettings settings = scroll_settings(config);
+    const ScrollSettings settings = scroll_settings(*config);
     const ecs::Duration now = time->elapsed();
     tracker->begin_frame(now);
     for (const platform::InputEvent& event : events) {

@@ -21,10 +21,6 @@ bool any_changed(const Q& query) {
     return !query.is_empty();
 }
 
-bool paused_or_missing(const std::optional<ecs::Res<service::ServiceState>>& state) {
-    return !state || (*state)->paused;
-}
-
 // An empty rectangle is no frame a window can be put back to.
 bool is_known(const layout::Rect& frame) { return layout::width_of(frame) > 0 && layout::height_of(frame) > 0; }
 
@@ -79,27 +75,27 @@ void restore_on_app_exit(ecs::MessageReader<ecs::AppExit> exits, ecs::Commands c
 void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::RemovedComponents<Window> windows_gone,
                            ecs::RemovedComponents<FocusedMarker> focus_gone,
                            ecs::RemovedComponents<Unmanaged> unmanaged_gone,
-                           std::optional<ecs::Res<service::ServiceState>> state,
-                           std::optional<ecs::Res<Notices>> notices, ChangedQuery<Window> windows,
+                           ecs::Res<service::ServiceState> state, ecs::Res<Notices> notices,
+                           ChangedQuery<Window> windows,
                            ChangedQuery<Position> positions, ChangedQuery<Bounds> bounds,
                            ChangedQuery<LayoutStrip> strips, ChangedQuery<Display> displays,
                            ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged,
-                           std::optional<ecs::Res<model::AccessibilityTrust>> trust,
-                           std::optional<ecs::Res<ecs::Time>> time, ecs::Local<TrustWatch> watch) {
+                           ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
+                           ecs::Local<TrustWatch> watch) {
     // Removals are consumed every pass, so they never count later.
     const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
     bool trust_changed = false;
-    if (trust && (*trust)->query && time) {
-        const ecs::Duration now = (*time)->elapsed();
+    if (trust->query) {
+        const ecs::Duration now = time->elapsed();
         if (!watch->last_check || now - *watch->last_check >= std::chrono::seconds(1)) {
-            const bool granted = (*trust)->query();
+            const bool granted = trust->query();
             trust_changed = watch->granted && *watch->granted != granted;
             watch->granted = granted;
             watch->last_check = now;
         }
     }
     if (tracker.get().changed) return;
-    const bool changed = removed || trust_changed || (state && state->is_changed()) || (notices && notices->is_changed()) ||
+    const bool changed = removed || trust_changed || state.is_changed() || notices.is_changed() ||
                          any_changed(windows) || any_changed(positions) || any_changed(bounds) ||
                          any_changed(strips) || any_changed(displays) || any_changed(focus) || any_changed(unmanaged);
     if (changed) tracker->changed = true;
@@ -135,11 +131,10 @@ bool record_original_frame(service::ServiceState& state, Entity entity, manager:
 }
 
 void record_original_frames(ecs::Query<Entity, Window, ecs::Added<Window>> added, ecs::Query<Window> windows,
-                            ecs::RemovedComponents<Window> removed, OptionalService state,
+                            ecs::RemovedComponents<Window> removed, ecs::ResMut<service::ServiceState> state,
                             ecs::Local<UnrecordedWindows> unrecorded) {
-    if (!state) return;
     // The map is bookkeeping for restoring windows; nothing waits for it to change.
-    service::ServiceState& service = state->bypass_change_detection();
+    service::ServiceState& service = state.bypass_change_detection();
     for (Entity gone : removed.read()) {
         service.saved_frames.erase(gone);
         unrecorded->entities.erase(gone);
@@ -154,13 +149,14 @@ void record_original_frames(ecs::Query<Entity, Window, ecs::Added<Window>> added
     });
 }
 
-void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> windows, OptionalService state) {
+void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> windows,
+                                ecs::ResMut<service::ServiceState> state) {
     const Window* window = windows.get(added.entity());
-    if (!state || window == nullptr || !window->window) return;
+    if (window == nullptr || !window->window) return;
     // The window was spawned from a frame its application gave a moment ago:
     // that is where it stands, without asking again. A frame still unknown here
     // is recorded by record_original_frames later.
-    record_original_frame(state->bypass_change_detection(), added.entity(), *window->window,
+    record_original_frame(state.bypass_change_detection(), added.entity(), *window->window,
                           window->window->frame());
 }
 
@@ -187,10 +183,9 @@ void RecordParkedFrames::operator()(ecs::World& world) {
 
 // ---- Windows that refuse a size ---------------------------------------------------
 
-void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized,
-                          StripsQuery strips, ecs::Query<ecs::Mut<PreferredDimensions>> preferred,
-                          ecs::Commands commands) {
-    if (paused_or_missing(state) || resized.is_empty()) return;
+void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
+                          ecs::Query<ecs::Mut<PreferredDimensions>> preferred, ecs::Commands commands) {
+    if (state->paused || resized.is_empty()) return;
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window || !held.contains(entity)) continue;
@@ -207,11 +202,10 @@ void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, 
     }
 }
 
-void learn_minimum_sizes(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized,
-                         StripsQuery strips,
+void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<MinimumSize>, ecs::Maybe<PendingMinimum>> limits,
                          ecs::Commands commands) {
-    if (paused_or_missing(state) || resized.is_empty()) return;
+    if (state->paused || resized.is_empty()) return;
     constexpr std::int64_t tolerance = 8;
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {

@@ -31,7 +31,6 @@ struct ServiceState;
 namespace korvix_engine::service {
 
 using model::Entity;
-using OptionalService = std::optional<ecs::ResMut<service::ServiceState>>;
 
 // ---- Exit ----------------------------------------------------------------------
 
@@ -57,13 +56,13 @@ void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
                            ecs::RemovedComponents<model::Window> windows_gone,
                            ecs::RemovedComponents<model::FocusedMarker> focus_gone,
                            ecs::RemovedComponents<model::Unmanaged> unmanaged_gone,
-                           std::optional<ecs::Res<service::ServiceState>> state,
-                           std::optional<ecs::Res<model::Notices>> notices, ChangedQuery<model::Window> windows,
+                           ecs::Res<service::ServiceState> state, ecs::Res<model::Notices> notices,
+                           ChangedQuery<model::Window> windows,
                            ChangedQuery<model::Position> positions, ChangedQuery<model::Bounds> bounds,
                            ChangedQuery<model::LayoutStrip> strips, ChangedQuery<model::Display> displays,
                            ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged,
-                           std::optional<ecs::Res<model::AccessibilityTrust>> trust,
-                           std::optional<ecs::Res<ecs::Time>> time, ecs::Local<TrustWatch> watch);
+                           ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
+                           ecs::Local<TrustWatch> watch);
 
 // ---- Original frames ------------------------------------------------------------
 
@@ -82,10 +81,10 @@ bool record_original_frame(service::ServiceState& state, Entity entity, manager:
 
 void record_original_frames(ecs::Query<Entity, model::Window, ecs::Added<model::Window>> added,
                             ecs::Query<model::Window> windows, ecs::RemovedComponents<model::Window> removed,
-                            OptionalService state, ecs::Local<UnrecordedWindows> unrecorded);
+                            ecs::ResMut<service::ServiceState> state, ecs::Local<UnrecordedWindows> unrecorded);
 
 void record_frame_on_window_add(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,
-                                OptionalService state);
+                                ecs::ResMut<service::ServiceState> state);
 
 // ---- Parked frames --------------------------------------------------------------
 
@@ -101,10 +100,10 @@ struct RecordParkedFrames {
 using StripsQuery = ecs::Query<model::LayoutStrip, ecs::Maybe<model::FixedProjection>>;
 using ResizedWindows = ecs::Query<Entity, model::Window, ecs::Mut<model::Bounds>, ecs::Changed<model::Bounds>>;
 
-void detect_height_floors(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized, StripsQuery strips,
+void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                           ecs::Query<ecs::Mut<model::PreferredDimensions>> preferred, ecs::Commands commands);
 
-void learn_minimum_sizes(std::optional<ecs::Res<service::ServiceState>> state, ResizedWindows resized, StripsQuery strips,
+void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<model::MinimumSize>, ecs::Maybe<model::PendingMinimum>> limits,
                          ecs::Commands commands);
 

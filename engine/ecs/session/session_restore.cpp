@@ -302,7 +302,7 @@ void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger>, RestoreWin
                           ecs::Query<model::Application> applications, RestoreStrips strips, RestoreDisplays displays,
                           std::optional<ecs::Res<SessionRestore>> restore,
                           std::optional<ecs::Res<formats::OndrikState>> saved,
-                          std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
+                          ecs::Res<config::Config> config, ecs::Commands commands) {
     namespace d = detail_restore;
     if (spdlog::should_log(spdlog::level::debug)) spdlog::debug("restore_window_state");
 
@@ -312,7 +312,7 @@ void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger>, RestoreWin
     const SessionRestore* session = restore ? &restore->get() : nullptr;
     if (session == nullptr) {
         if (!saved) return;
-        const config::Config* options = config ? &config->get() : nullptr;
+        const config::Config* options = &config.get();
         if (!restore_enabled(options)) {
             spdlog::info("Session restore disabled by configuration");
             commands.remove_resource<formats::OndrikState>();

@@ -64,7 +64,7 @@ void restore_window_state(ecs::Trigger<model::SessionRestoreTrigger> trigger, Re
                           ecs::Query<model::Application> applications, RestoreStrips strips, RestoreDisplays displays,
                           std::optional<ecs::Res<SessionRestore>> restore,
                           std::optional<ecs::Res<formats::OndrikState>> saved,
-                          std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
+                          ecs::Res<config::Config> config, ecs::Commands commands);
 
 // Every frame: advances the grace timer; when it has run out, drops the saved session.
 void end_restore_grace(std::optional<ecs::ResMut<SessionRestore>> restore, ecs::Res<ecs::Time> time,

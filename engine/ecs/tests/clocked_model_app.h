@@ -9,7 +9,9 @@
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
+#include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/platform/event.h"
 
@@ -24,6 +26,8 @@ struct ClockedModelApp {
     ClockedModelApp() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
+        insert_assembled_resources(app.world());
+        app.insert_resource(config::Config{});  // the defaults, unless a test configures
         application = model.application(100);
     }
     ecs::World& world() { return app.world(); }

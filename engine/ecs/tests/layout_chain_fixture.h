@@ -16,6 +16,7 @@
 #include "engine/core/option_model.h"
 #include "engine/ecs/arrange/layout_systems.h"
 #include "engine/ecs/arrange/reshuffle_systems.h"
+#include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/service/service_state.h"
 
@@ -62,6 +63,7 @@ struct LayoutChain {
     explicit LayoutChain(config::MainOptions options = {}) {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config::Config(config::InnerConfig{std::move(options)}));
+        insert_assembled_resources(app.world());
         add_horizontal_chain(app);
         app.add_systems(ecs::Phase::Update,
                         ecs::system("probe",

@@ -49,10 +49,7 @@ struct ObserverFixture {
         auto manager = std::make_unique<testing::FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});
-        app.insert_resource(model::FocusFollowsMouseId{});
-        app.insert_resource(model::DarkMode{});
-        app.insert_resource(model::MissionControlActive{});
-        app.insert_resource(model::FocusHistory{});
+        insert_assembled_resources(app.world());
         app.add_systems(ecs::Phase::Update,
                         ecs::group(ecs::system("mission_control_trigger", window_state::mission_control_trigger),
                                    ecs::system("window_destroyed_trigger", window_state::window_destroyed_trigger),

@@ -51,12 +51,12 @@ struct PlacementFixture {
     explicit PlacementFixture(const std::string& toml = "[options]\n") {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config_from_toml(toml));
-        app.insert_resource(testing::quiet_service_state());
         // The on-screen list stays unreadable unless a test sets it, so native-tab
         // adoption keeps out of the tests that are not about it.
         auto manager = std::make_unique<FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});
+        insert_assembled_resources(app.world());
         app.add_systems(ecs::Phase::Update,
                         ecs::chain(ecs::system("adopt_tabbed_windows", window_state::adopt_tabbed_windows)
                                        .run_if(schedule::native_tabs_enabled()),

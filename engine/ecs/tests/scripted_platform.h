@@ -1,7 +1,8 @@
 #pragma once
 // What a hand-built engine test needs before its plugins: the frame clock, the
-// configuration, a scripted window server and an event pump that hands over the
-// test's pending events in the pre-update phase, as the engine's pump does.
+// configuration, a scripted window server, the other resources assembly holds
+// and an event pump that hands over the test's pending events in the
+// pre-update phase, as the engine's pump does.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ecs/app.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/config_from_toml.h"
 #include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/platform/event.h"
@@ -27,6 +29,7 @@ inline FakeWindowManager* install_scripted_platform(ecs::App& app, std::shared_p
     auto manager = std::make_unique<FakeWindowManager>();
     FakeWindowManager* window_manager = manager.get();
     app.insert_resource(model::WindowManager{std::move(manager)});
+    insert_assembled_resources(app.world());
     app.add_systems(ecs::Phase::PreUpdate,
                     ecs::system("pump_events", [&pending](ecs::MessageWriter<platform::Event> events) {
                         for (platform::Event& e : pending) events.write(std::move(e));

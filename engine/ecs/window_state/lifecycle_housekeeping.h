@@ -10,7 +10,6 @@
 
 namespace korvix_engine::window_state {
 
-void poll_low_power_mode(std::optional<ecs::ResMut<model::LowPowerMode>> mode,
-                         std::optional<ecs::Res<model::PlatformHandle>> platform);
+void poll_low_power_mode(ecs::ResMut<model::LowPowerMode> mode, ecs::Res<model::PlatformHandle> platform);
 
 }  // namespace korvix_engine::window_state

@@ -17,8 +17,6 @@ namespace marker_detail {
 using namespace model;
 namespace macos = platform::macos;
 
-bool paused(const OptionalService& service) { return service && (*service)->paused; }
-
 }  // namespace marker_detail
 
 // ---- Observers -----------------------------------------------------------------
@@ -37,12 +35,12 @@ void requeue_stray_focus(ecs::OnAdd<model::Window> added, ecs::Query<model::Wind
     }
 }
 
-void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, OptionalService service,
+void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, ecs::Res<service::ServiceState> service,
                           ecs::Query<model::Window, ecs::Maybe<model::Unmanaged>> windows, ActiveStrips active_strips,
-                          std::optional<ecs::Res<model::DarkMode>> dark, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager) {
+                          ecs::Res<model::DarkMode> dark, ecs::Res<config::Config> config,
+                          ecs::Res<model::WindowManager> window_manager) {
     using namespace marker_detail;
-    if (paused(service)) return;
+    if (service->paused) return;
     const Entity w = removed.entity();
     auto found = windows.get(w);
     if (!found) return;
@@ -50,18 +48,18 @@ void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, OptionalS
     if (unmanaged) return;
     auto strip = active_strips.first();
     if (!strip || !strip->contains(w)) return;
-    const auto opacity = config->dim_opacity(dark && (*dark)->dark);
-    if (!opacity || !window_manager) return;
+    const auto opacity = config->dim_opacity(dark->dark);
+    if (!opacity || !window_manager->api) return;
     const macos::WindowId id = window->id();
-    (*window_manager)->api->dim_windows(std::span(&id, 1), *opacity);
+    window_manager->api->dim_windows(std::span(&id, 1), *opacity);
 }
 
-void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, OptionalService service,
+void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, ecs::Res<service::ServiceState> service,
                           ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
                           ecs::Query<model::Position, model::Bounds> frames) {
     using namespace marker_detail;
-    if (paused(service)) return;
+    if (service->paused) return;
     const Entity w = request->window;
     auto target = windows.get(w);
     if (!target) return;
@@ -110,11 +108,10 @@ void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const
 
 void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
                             ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<model::DockPosition>> displays,
-                            std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
-                            ecs::Commands commands) {
+                            ecs::Res<model::PlatformHandle> platform,
+                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands) {
     using namespace marker_detail;
-    std::vector<macos::ScreenInfo> screens;
-    if (platform) screens = (*platform)->handlers->ports().displays().screens();
+    const std::vector<macos::ScreenInfo> screens = platform->handlers->ports().displays().screens();
     const config::Config* configuration = config ? &**config : nullptr;
     for (auto [entity, display, dock] : displays) {
         // A refresh aimed at one display reads that one; an untargeted one, all.
@@ -123,11 +120,11 @@ void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
     }
 }
 
-void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, OptionalService service,
+void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
                           Applications applications, FocusedWindows focused, ecs::Commands commands) {
     using namespace marker_detail;
-    if (paused(service)) return;
+    if (service->paused) return;
     const Entity w = request->window;
     for (Entity other : verifying)
         if (other != w) commands.entity(other).try_remove<VerifyFocus, Timeout>();

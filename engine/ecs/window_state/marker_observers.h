@@ -35,7 +35,6 @@ struct ServiceState;
 
 namespace korvix_engine::window_state {
 
-using OptionalService = std::optional<ecs::Res<service::ServiceState>>;
 using ActiveStrips = ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>>;
 
 // ---- Observers -----------------------------------------------------------------
@@ -43,29 +42,30 @@ using ActiveStrips = ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMar
 void requeue_stray_focus(ecs::OnAdd<model::Window> added, ecs::Query<model::Window> windows,
                          ecs::Query<Entity, model::StrayFocusEvent> strays, ecs::Commands commands);
 
-void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, OptionalService service,
+void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, ecs::Res<service::ServiceState> service,
                           ecs::Query<model::Window, ecs::Maybe<model::Unmanaged>> windows, ActiveStrips active_strips,
-                          std::optional<ecs::Res<model::DarkMode>> dark, ecs::Res<config::Config> config,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager);
+                          ecs::Res<model::DarkMode> dark, ecs::Res<config::Config> config,
+                          ecs::Res<model::WindowManager> window_manager);
 
-void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, OptionalService service,
+void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, ecs::Res<service::ServiceState> service,
                           ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
                           ecs::Query<model::Position, model::Bounds> frames);
 
 void forward_event_trigger(ecs::Trigger<model::RequeueEvent> request, ecs::MessageWriter<platform::Event> events);
 
+// The start-up displays are refreshed before the configuration arrives.
 void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
                             ecs::Query<Entity, ecs::Mut<model::Display>, ecs::Maybe<model::DockPosition>> displays,
-                            std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
-                            ecs::Commands commands);
+                            ecs::Res<model::PlatformHandle> platform,
+                            std::optional<ecs::Res<config::Config>> config, ecs::Commands commands);
 
 // The display part of refresh_display_insets, given the screens.
 void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const model::DockPosition* current_dock,
                          std::span<const platform::macos::ScreenInfo> screens, const config::Config* config,
                          ecs::Commands& commands);
 
-void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, OptionalService service,
+void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
                           Applications applications, FocusedWindows focused, ecs::Commands commands);
 

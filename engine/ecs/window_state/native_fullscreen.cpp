@@ -63,19 +63,16 @@ std::optional<model::PreviousManagedStrip> take_out_of_strips(TiledStrips& strip
 
 
 void track_native_fullscreen(ecs::MessageReader<platform::Event> events,
-                              std::optional<ecs::Res<service::ServiceState>> service,
-                              std::optional<ecs::Res<model::WindowManager>> window_manager,
+                              ecs::Res<model::WindowManager> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
                               FullscreenExcludedWindows excluded, TiledStrips strips,
                               ecs::Commands commands) {
     using namespace native_fullscreen_detail;
     const FullscreenCues cues = read_cues(events);  // consumed even when nothing else happens
-    if (!service) return;
     const bool quiet = cues.focused.empty() && cues.resized.empty() && !cues.spaces;
     if (quiet && new_windows.is_empty() && excluded.is_empty()) return;  // an idle frame costs no window scan
     IdSet on_full_screen_space;
-    if (cues.spaces && window_manager && (*window_manager)->api)
-        on_full_screen_space = full_screen_space_windows(*(*window_manager)->api);
+    if (cues.spaces && window_manager->api) on_full_screen_space = full_screen_space_windows(*window_manager->api);
 
     for (auto [entity, window, unmanaged, exclusion, seen, focused, leaving] : windows) {
         if (exclusion) take_out_of_strips(strips, entity);  // whatever put it back

@@ -19,10 +19,6 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/platform/event.h"
 
-namespace korvix_engine::service {
-struct ServiceState;
-}
-
 namespace korvix_engine::window_state {
 
 using model::Entity;
@@ -42,8 +38,7 @@ using TiledStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Without<model:
 // windows, windows focused for the first time, and on a Space change the
 // windows already excluded, the focused one and those on a full-screen Space.
 void track_native_fullscreen(ecs::MessageReader<platform::Event> events,
-                              std::optional<ecs::Res<service::ServiceState>> service,
-                              std::optional<ecs::Res<model::WindowManager>> window_manager,
+                              ecs::Res<model::WindowManager> window_manager,
                               FullscreenWatchedWindows windows, NewlyAddedWindows new_windows,
                               FullscreenExcludedWindows excluded, TiledStrips strips,
                               ecs::Commands commands);

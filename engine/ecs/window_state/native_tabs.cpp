@@ -182,15 +182,15 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
 }
 
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
-                            ecs::Local<StrayTabMemory> memory, std::optional<ecs::Res<model::WindowManager>> window_manager,
-                            std::optional<ecs::Res<model::MissionControlActive>> mission_control,
+                            ecs::Local<StrayTabMemory> memory, ecs::Res<model::WindowManager> window_manager,
+                            ecs::Res<model::MissionControlActive> mission_control,
                             ecs::Commands commands) {
     using namespace native_tabs_detail;
-    if (mission_control && (*mission_control)->active) return;
-    if (!window_manager || !(*window_manager)->api) return;
+    if (mission_control->active) return;
+    if (!window_manager->api) return;
     const auto active = active_strip_of(strips);
     if (!active) return;
-    const auto on_screen = (*window_manager)->api->on_screen_window_ids();
+    const auto on_screen = window_manager->api->on_screen_window_ids();
     if (!on_screen) return;
 
     const model::LayoutStrip& strip = std::get<1>(*strips.get(*active)).get();

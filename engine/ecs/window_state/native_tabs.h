@@ -92,8 +92,8 @@ struct StrayTabMemory {
 
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
                             ecs::Local<StrayTabMemory> memory,
-                            std::optional<ecs::Res<model::WindowManager>> window_manager,
-                            std::optional<ecs::Res<model::MissionControlActive>> mission_control,
+                            ecs::Res<model::WindowManager> window_manager,
+                            ecs::Res<model::MissionControlActive> mission_control,
                             ecs::Commands commands);
 
 }  // namespace korvix_engine::window_state

@@ -92,35 +92,35 @@ bool is_lua_file(const std::filesystem::path& path) {
 }
 
 void mission_control_trigger(ecs::MessageReader<platform::Event> events,
-                             std::optional<ecs::ResMut<model::MissionControlActive>> shown,
+                             ecs::ResMut<model::MissionControlActive> shown,
                              ecs::Query<Entity, ecs::With<model::Scrolling>> scrolling,
                              ecs::Query<ecs::Mut<LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                              ecs::Query<Entity, model::Window> windows,
-                             std::optional<ecs::Res<model::WindowManager>> window_manager, ecs::Commands commands) {
+                             ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
     using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
         if (shows_mission_control(event)) {
-            if (shown) (*shown)->active = true;
+            shown->active = true;
             for (Entity strip : scrolling) commands.entity(strip).try_remove<Scrolling>();
         } else if (event.is<events::MissionControlExit>()) {
-            if (shown) (*shown)->active = false;
+            shown->active = false;
             auto strip = active_strips.begin();
-            if (strip == active_strips.end() || !window_manager) continue;
+            if (strip == active_strips.end() || !window_manager->api) continue;
             ecs::Mut<LayoutStrip> active = *strip;
-            drop_windows_moved_away(active, windows, *(*window_manager)->api);
+            drop_windows_moved_away(active, windows, *window_manager->api);
         }
     }
 }
 
-void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const config::Config* config,
+void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const config::Config& config,
                        manager::WindowManagerApi* window_manager,
                        const ecs::Query<model::Window, ecs::Without<model::FocusedMarker>>& unfocused) {
     using namespace system_events_detail;
     if (stored->dark == dark) return;
     stored->dark = dark;
     spdlog::info("System theme changed: dark_mode={}", dark);
-    if (!config || !window_manager) return;
-    const auto opacity = config->dim_opacity(dark);
+    if (!window_manager) return;
+    const auto opacity = config.dim_opacity(dark);
     if (!opacity) return;
     std::vector<macos::WindowId> ids;
     for (const Window& window : unfocused) ids.push_back(window->id());
@@ -128,50 +128,46 @@ void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const co
 }
 
 void theme_changed_trigger(ecs::MessageReader<platform::Event> events,
-                           std::optional<ecs::ResMut<model::DarkMode>> stored,
-                           std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
-                           std::optional<ecs::Res<model::WindowManager>> window_manager,
+                           ecs::ResMut<model::DarkMode> stored, ecs::Res<model::PlatformHandle> platform,
+                           ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                            ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused) {
     using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
-        if (!event.is<events::ThemeChanged>() || !stored || !platform) continue;
-        const bool dark = manager::app::dark_mode_enabled((*platform)->handlers->ports().workspace());
-        follow_appearance(dark, *stored, config ? &**config : nullptr,
-                          window_manager ? (*window_manager)->api.get() : nullptr, unfocused);
+        if (!event.is<events::ThemeChanged>()) continue;
+        const bool dark = manager::app::dark_mode_enabled(platform->handlers->ports().workspace());
+        follow_appearance(dark, stored, *config, window_manager->api.get(), unfocused);
     }
 }
 
 void config_watch_trigger(ecs::MessageReader<platform::Event> events,
-                          std::optional<ecs::ResMut<model::ConfigWatcher>> watcher,
-                          std::optional<ecs::Res<model::ConfigurationFile>> file,
-                          std::optional<ecs::ResMut<config::Config>> config,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager,
+                          ecs::ResMut<model::ConfigWatcher> watcher, ecs::Res<model::ConfigurationFile> file,
+                          ecs::ResMut<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                           ecs::Query<ecs::Mut<model::Display>> displays,
                           ecs::Query<model::Window, ecs::ChildOf, ecs::With<model::FocusedMarker>> focused,
                           Applications applications) {
     using namespace system_events_detail;
     for (const platform::Event& event : events.read()) {
         const auto* refresh = event.get_if<events::ConfigRefresh>();
-        if (!refresh || !watcher) continue;
+        if (!refresh) continue;
         // A removed file needs no unwatching: the watch is on its folder and
         // sees the file again when it comes back.
         if (!content_may_have_changed(refresh->change.kind)) continue;
-        if (!file || !(*file)->path || !config) continue;
-        const fs::path& configuration = *(*file)->path;
+        if (!file->path) continue;
+        const fs::path& configuration = *file->path;
         for (const std::string& text : refresh->change.paths) {
             const fs::path path(text);
             if (is_lua_file(path)) continue;
-            if (auto target = manager::resolve_symlink(path); target && window_manager)
-                replace_watcher(path, *target, configuration, **watcher, *(*window_manager)->api);
-            reload(path, **config, (*file)->layouts);
+            if (auto target = manager::resolve_symlink(path); target && window_manager->api)
+                replace_watcher(path, *target, configuration, *watcher, *window_manager->api);
+            reload(path, *config, file->layouts);
         }
-        const auto menubar = (*config)->menubar_height();
+        const auto menubar = config->menubar_height();
         for (ecs::Mut<Display> display : displays)
             display->menubar_height_override = menubar ? std::optional<std::uint32_t>(*menubar) : std::nullopt;
         if (auto window = focused.first()) {
             const auto& [handle, parent] = *window;
             if (const Application* app = applications.get(parent.parent))
-                focus::update_passthrough_bindings(*handle, *app->application, **config);
+                focus::update_passthrough_bindings(*handle, *app->application, *config);
         }
     }
 }

@@ -48,29 +48,26 @@ namespace korvix_engine::window_state {
 bool is_lua_file(const std::filesystem::path& path);
 
 void mission_control_trigger(ecs::MessageReader<platform::Event> events,
-                             std::optional<ecs::ResMut<model::MissionControlActive>> shown,
+                             ecs::ResMut<model::MissionControlActive> shown,
                              ecs::Query<Entity, ecs::With<model::Scrolling>> scrolling,
                              ecs::Query<ecs::Mut<LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                              ecs::Query<Entity, model::Window> windows,
-                             std::optional<ecs::Res<model::WindowManager>> window_manager, ecs::Commands commands);
+                             ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
 // The appearance part of theme_changed_trigger: stores `dark` when it differs
 // and dims every window but the focused one for the new appearance.
-void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const config::Config* config,
+void follow_appearance(bool dark, ecs::ResMut<model::DarkMode>& stored, const config::Config& config,
                        manager::WindowManagerApi* window_manager,
                        const ecs::Query<model::Window, ecs::Without<model::FocusedMarker>>& unfocused);
 
 void theme_changed_trigger(ecs::MessageReader<platform::Event> events,
-                           std::optional<ecs::ResMut<model::DarkMode>> stored,
-                           std::optional<ecs::Res<model::PlatformHandle>> platform, OptionalConfig config,
-                           std::optional<ecs::Res<model::WindowManager>> window_manager,
+                           ecs::ResMut<model::DarkMode> stored, ecs::Res<model::PlatformHandle> platform,
+                           ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                            ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused);
 
 void config_watch_trigger(ecs::MessageReader<platform::Event> events,
-                          std::optional<ecs::ResMut<model::ConfigWatcher>> watcher,
-                          std::optional<ecs::Res<model::ConfigurationFile>> file,
-                          std::optional<ecs::ResMut<config::Config>> config,
-                          std::optional<ecs::Res<model::WindowManager>> window_manager,
+                          ecs::ResMut<model::ConfigWatcher> watcher, ecs::Res<model::ConfigurationFile> file,
+                          ecs::ResMut<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                           ecs::Query<ecs::Mut<model::Display>> displays,
                           ecs::Query<model::Window, ecs::ChildOf, ecs::With<model::FocusedMarker>> focused,
                           Applications applications);

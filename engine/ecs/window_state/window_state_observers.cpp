@@ -106,7 +106,7 @@ void focus_after_removal(Entity removed, const LayoutStrip& strip, const model::
     const std::int32_t reference = layout::centre_between(display.bounds.min.x, display.bounds.max.x);
     auto successor = layout::focus_successor(strip, removed, reference, pending_edges(frames));
     if (!successor || !windows.contains(*successor)) return;
-    if (follows_mouse) (*follows_mouse)->window_id.reset();
+    follows_mouse->window_id.reset();
     model::focus_entity(commands, *successor, true);
 }
 
@@ -270,7 +270,7 @@ void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, Window
                               Applications applications,
                               ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                               ActiveDisplays displays, WindowFrames frames, FocusedWindows focused,
-                              FollowsMouse follows_mouse, std::optional<ecs::ResMut<model::FocusHistory>> history,
+                              FollowsMouse follows_mouse, ecs::ResMut<model::FocusHistory> history,
                               ecs::Commands commands) {
     using namespace window_state_detail;
     std::unordered_set<Entity> despawned;
@@ -300,11 +300,9 @@ void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, Window
         auto active = single_active_display(displays, nullptr);
         if (strip != active_strips.end() && active)
             focus_after_removal(*entity, *strip, *active->display, windows, frames, focused, follows_mouse, commands);
-        if (history) {
-            for (auto& [space, slots] : (*history)->strips) {
-                if (slots.tiled == *entity) slots.tiled.reset();
-                if (slots.floating == *entity) slots.floating.reset();
-            }
+        for (auto& [space, slots] : history->strips) {
+            if (slots.tiled == *entity) slots.tiled.reset();
+            if (slots.floating == *entity) slots.floating.reset();
         }
         despawned.insert(*entity);
         commands.entity(*entity).try_despawn();

@@ -44,9 +44,8 @@ using WindowFrames =
     ecs::Query<model::Position, model::Bounds, ecs::Maybe<model::RepositionMarker>, ecs::Maybe<model::ResizeMarker>>;
 using Applications = ecs::Query<model::Application>;
 using FocusedWindows = ecs::Query<Entity, ecs::With<model::FocusedMarker>>;
-using OptionalConfig = std::optional<ecs::Res<config::Config>>;
 using OptionalInitializing = std::optional<ecs::Res<model::Initializing>>;
-using FollowsMouse = std::optional<ecs::ResMut<model::FocusFollowsMouseId>>;
+using FollowsMouse = ecs::ResMut<model::FocusFollowsMouseId>;
 
 // Focuses the successor of `removed` in `strip` (see layout::focus_successor), with
 // raise, and forgets the focus-follows-mouse window. Only the focused window
@@ -81,7 +80,7 @@ void window_destroyed_trigger(ecs::MessageReader<platform::Event> events, Window
                               Applications applications,
                               ecs::Query<LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
                               ActiveDisplays displays, WindowFrames frames, FocusedWindows focused,
-                              FollowsMouse follows_mouse, std::optional<ecs::ResMut<model::FocusHistory>> history,
+                              FollowsMouse follows_mouse, ecs::ResMut<model::FocusHistory> history,
                               ecs::Commands commands);
 
 void window_title_changed_trigger(ecs::MessageReader<platform::Event> events, ecs::Query<model::Window> windows);

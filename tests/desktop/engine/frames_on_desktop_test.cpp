@@ -54,7 +54,6 @@ struct DesktopFrames : WithDesktop, testing::ClockedModelApp {
         app.insert_resource(OverlayWindowsHandle{std::make_unique<platform::OverlayWindows>(*desktop.ports)});
         app.insert_resource(FlashMessageWindow{std::nullopt, desktop.ports.get()});
         app.insert_resource(MenuBarHandle{std::make_unique<platform::MenuBar>(events, *desktop.ports)});
-        app.insert_resource(MissionControlActive{});
         app.add_systems(ecs::Phase::Update, ecs::system("expire_component_timers", model::expire_component_timers));
         app.add_systems(
             ecs::Phase::PostUpdate,

@@ -91,21 +91,16 @@ TEST(LayoutStripChanged, VerticalAndFixedStripsAreLeftToTheirOwnLayouts) {
     }
 }
 
-TEST(LayoutStripChanged, TabbedStackWindowsLeaveRoomForTheTabBarOnlyUnderTheService) {
-    for (bool service : {false, true}) {
-        LayoutChain chain;
-        if (service) chain.app.insert_resource(testing::quiet_service_state());
-        layout::Entity b = chain.window(0, 24, 600, 300);
-        layout::Entity c = chain.window(0, 24, 600, 400);
-        layout::Entity strip = chain.strip({layout::StripColumn::stack({layout::StackEntry::single(b), layout::StackEntry::single(c)})});
-        ASSERT_EQ(chain.world().get_mut<model::LayoutStrip>(strip)->toggle_tabbed_stack(b), true);
-        chain.frame();
-        const layout::Point lp{0, service ? 28 : 0};
-        const layout::Size size{600, service ? 972 : 1000};
-        for (layout::Entity w : {b, c}) {
-            EXPECT_EQ(chain.layout_position(w), lp) << service;
-            EXPECT_EQ(chain.bounds(w), size) << service;
-        }
+TEST(LayoutStripChanged, TabbedStackWindowsLeaveRoomForTheTabBar) {
+    LayoutChain chain;
+    layout::Entity b = chain.window(0, 24, 600, 300);
+    layout::Entity c = chain.window(0, 24, 600, 400);
+    layout::Entity strip = chain.strip({layout::StripColumn::stack({layout::StackEntry::single(b), layout::StackEntry::single(c)})});
+    ASSERT_EQ(chain.world().get_mut<model::LayoutStrip>(strip)->toggle_tabbed_stack(b), true);
+    chain.frame();
+    for (layout::Entity w : {b, c}) {
+        EXPECT_EQ(chain.layout_position(w), (layout::Point{0, 28}));
+        EXPECT_EQ(chain.bounds(w), (layout::Size{600, 972}));
     }
 }
 

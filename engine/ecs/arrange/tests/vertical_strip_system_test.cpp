@@ -33,7 +33,7 @@ struct VerticalFixture {
     VerticalFixture() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.insert_resource(config::Config{});
-        app.insert_resource(testing::quiet_service_state());
+        testing::insert_assembled_resources(app.world());
         app.add_systems(ecs::Phase::PostUpdate,
                         ecs::system("vertical_strip_layout", static_cast<void (*)(ecs::World&)>(vertical_strip_layout)));
         display = model.display(1, layout::Rect{{0, 0}, {1512, 945}}, true, 25);

@@ -68,10 +68,8 @@ struct FocusFixture {
         auto manager = std::make_unique<testing::FakeWindowManager>();
         window_manager = manager.get();
         app.insert_resource(model::WindowManager{std::move(manager)});
-        app.insert_resource(model::SkipReshuffle{});
-        app.insert_resource(model::FocusFollowsMouseId{});
-        app.insert_resource(model::DarkMode{});
         app.insert_resource(model::CommandTarget{});
+        testing::insert_assembled_resources(app.world());
         app.add_systems(ecs::Phase::Update,
                         ecs::group(ecs::system("detect_focus_rejection", detect_focus_rejection)
                                        .before("expire_component_timers"),

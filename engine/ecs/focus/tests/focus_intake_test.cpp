@@ -18,6 +18,7 @@
 #include "engine/ecs/focus/focus_intake.h"
 #include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/schedule/observer_directory.h"
+#include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/model/triggered_events.h"
 
@@ -87,9 +88,8 @@ struct FocusModel {
     FocusModel() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
         app.add_message<platform::Event>();
-        app.insert_resource(FocusHistory{});
-        app.insert_resource(SkipReshuffle{});
-        app.insert_resource(FocusFollowsMouseId{});
+        app.insert_resource(config::Config{});
+        testing::insert_assembled_resources(app.world());
         app.add_systems(ecs::Phase::Update,
                         ecs::group(ecs::system("front_switch_trigger", front_switch_trigger),
                                    ecs::system("retry_front_switch", retry_front_switch),

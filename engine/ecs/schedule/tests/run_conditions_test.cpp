@@ -94,7 +94,7 @@ TEST(RunConditions, GatedTimerKeepsAdvancingWhileAnotherConditionIsFalse) {
 TEST(RunConditions, PauseFollowsTheServiceState) {
     Probe unpaused(not_paused());
     Probe ready(service_ready());
-    EXPECT_TRUE(unpaused.pass()) << "no service state: not paused";
+    EXPECT_FALSE(unpaused.pass()) << "no service state: nothing gated on the pause runs";
     EXPECT_FALSE(ready.pass());
     for (Probe* p : {&unpaused, &ready}) p->world().insert_resource(testing::quiet_service_state());
     EXPECT_TRUE(unpaused.pass());
@@ -110,7 +110,9 @@ TEST(RunConditions, ConfigurationFlags) {
     reaping.options.reap_empty_workspaces = true;
 
     Probe tabs_default(native_tabs_enabled());
-    EXPECT_TRUE(tabs_default.pass()) << "no configuration: native tabs on";
+    EXPECT_FALSE(tabs_default.pass()) << "no configuration: nothing to decide on";
+    tabs_default.world().insert_resource(config::Config{});
+    EXPECT_TRUE(tabs_default.pass()) << "native tabs on by default";
     Probe tabs_off(native_tabs_enabled());
     tabs_off.world().insert_resource(config_with(no_tabs));
     EXPECT_FALSE(tabs_off.pass());
@@ -202,6 +204,8 @@ TEST(RunConditions, WindowDragPendingStopsAtTheFirstDrag) {
 
 TEST(RunConditions, MissionControlHidden) {
     Probe probe(mission_control_hidden());
+    EXPECT_FALSE(probe.pass()) << "nothing known about Mission Control yet";
+    probe.world().insert_resource(model::MissionControlActive{});
     EXPECT_TRUE(probe.pass());
     probe.world().insert_resource(model::MissionControlActive{true});
     EXPECT_FALSE(probe.pass());
@@ -224,6 +228,7 @@ TEST(RunConditions, FocusAndLayoutChangesAreReportedOnce) {
     Probe overlay(overlay_refresh_needed());
     Probe menu(menu_refresh_needed());
     std::vector<Probe*> probes = {&overlay, &menu};
+    for (Probe* p : probes) p->world().insert_resource(config::Config{});
     for (Probe* p : probes) p->pass();  // settle
     for (Probe* p : probes) EXPECT_FALSE(p->pass());
 
@@ -243,7 +248,7 @@ TEST(RunConditions, FocusAndLayoutChangesAreReportedOnce) {
     EXPECT_FALSE(menu.pass());
 
     // A configuration change matters to the overlays only.
-    for (Probe* p : probes) p->world().insert_resource(config::Config{});
+    for (Probe* p : probes) p->world().resource_mut<config::Config>().set_changed();
     EXPECT_TRUE(overlay.pass());
     EXPECT_FALSE(menu.pass());
 }

@@ -219,7 +219,10 @@ TEST(ScrollSystems, ANewGestureCancelsARunningSnap) {
 
 TEST(ScrollSystems, FixedLayoutsPausedManagementAndMissionControlDoNotScroll) {
     ScrollFixture fixed;
-    fixed.world().get_mut<layout::LayoutStrip>(fixed.strip)->layout_mode = core::LayoutMode::Grid;
+    // A strip's layout follows the service's configuration, as every frame re-reads it.
+    auto grid = testing::quiet_service_state();
+    grid.configuration.layout_mode = core::LayoutMode::Grid;
+    fixed.world().insert_resource(std::move(grid));
     fixed.frame({ev::Scroll{5}});
     EXPECT_EQ(fixed.scrolling(), nullptr);
 

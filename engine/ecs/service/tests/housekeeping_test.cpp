@@ -33,7 +33,7 @@ struct Housekeeping {
 
     Housekeeping() {
         app.add_plugin(ecs::MinimalPlugins{clock, 1});
-        app.insert_resource(testing::quiet_service_state());
+        testing::insert_assembled_resources(app.world());
     }
     ecs::World& world() { return app.world(); }
     service::ServiceState& service() { return world().resource_mut<service::ServiceState>().bypass_change_detection(); }

@@ -55,7 +55,8 @@ struct Desk {
     Entity display = model.display(1, kScreen, true, 25);
     Entity mail = model.application(500, "com.example.mail");
 
-    explicit Desk(ecs::World& w) : world(w) {}
+    // The configuration is the defaults unless a test replaces it.
+    explicit Desk(ecs::World& w) : world(w) { world.insert_resource(config::Config{}); }
 
     std::pair<Entity, std::shared_ptr<WindowFacts>> window(macos::WindowId id, std::string title,
                                                            std::int32_t width = 720, Entity app = {}) {

@@ -30,7 +30,6 @@ struct FullscreenApp : testing::ClockedModelApp {
         config::InnerConfig inner;
         inner.options.new_window_width_ratio = new_window_ratio;
         app.insert_resource(config::Config(inner));
-        app.insert_resource(testing::quiet_service_state());
         Entity display = model.display(1, frame_of(0, 0, 1800, 1064), true, 24);
         strip = model.strip(display, 42, 2, {}, true);
         app.update();

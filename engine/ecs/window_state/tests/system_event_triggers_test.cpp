@@ -54,7 +54,7 @@ TEST(Appearance, OnlyAChangeIsStoredAndDimsEveryWindowButTheFocusedOneInOneCall)
         ecs::system("appearance", [&](ecs::ResMut<model::DarkMode> stored, ecs::Res<config::Config> config,
                                       ecs::Res<model::WindowManager> manager,
                                       ecs::Query<model::Window, ecs::Without<model::FocusedMarker>> unfocused) {
-            window_state::follow_appearance(dark, stored, &*config, manager->api.get(), unfocused);
+            window_state::follow_appearance(dark, stored, *config, manager->api.get(), unfocused);
         }));
     f.frame();
     f.frame();

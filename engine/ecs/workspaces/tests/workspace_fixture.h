@@ -50,7 +50,6 @@ struct WorkspaceFixture {
 
     explicit WorkspaceFixture(const std::string& toml = "[options]\n") {
         window_manager = korvix_engine::testing::install_scripted_platform(app, clock, toml, pending);
-        app.insert_resource(model::FocusHistory{});
         app.add_plugin(schedule::DisplayEventsPlugin{});
         app.add_plugin(schedule::WorkspaceEventsPlugin{});
         app.add_systems(ecs::Phase::Update,
