@@ -12,9 +12,23 @@ namespace frame_commit_detail {
 
 std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.y); }
 
-void note_writes(const OwnWrites& own_writes, const std::vector<platform::macos::WindowId>& written) {
-    if (own_writes && (*own_writes)->writes) (*own_writes)->writes->note(written);
-}
+// The windows a commit system wrote, handed to the echo filter once at the end;
+// nothing is collected when no filter listens.
+class WrittenWindows {
+public:
+    explicit WrittenWindows(const OwnWrites& own_writes)
+        : sink_(own_writes && (*own_writes)->writes ? (*own_writes)->writes.get() : nullptr) {}
+    void add(platform::macos::WindowId window) {
+        if (sink_ != nullptr) windows_.push_back(window);
+    }
+    void hand_over() {
+        if (sink_ != nullptr) sink_->note(windows_);
+    }
+
+private:
+    platform::OwnFrameWrites* sink_;
+    std::vector<platform::macos::WindowId> windows_;
+};
 
 // Steps every entity of `query` (entity, Mut<value>, target marker) one frame
 // toward its target; `to_point`/`from_point` map the value to the two animated
@@ -62,12 +76,12 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position> moved, OwnWrites own_writes) {
-    std::vector<platform::macos::WindowId> written;
+    frame_commit_detail::WrittenWindows written(own_writes);
     for (auto [window, position] : moved) {
         window->reposition(position.x, position.y);
-        written.push_back(window->id());
+        written.add(window->id());
     }
-    frame_commit_detail::note_writes(own_writes, written);
+    written.hand_over();
 }
 
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
@@ -94,36 +108,36 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
             column.for_each_window([&](Entity w) { width_of_window.emplace(w, width); });
     }
 
-    std::vector<platform::macos::WindowId> written;
+    frame_commit_detail::WrittenWindows written(own_writes);
     for (auto [entity, window, bounds, ratio] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
         ratio.set_if_neq(model::WidthRatio{layout::width_share(bounds.width, display_width)});
         window->resize(bounds.width, bounds.height);
-        written.push_back(window->id());
+        written.add(window->id());
     }
-    frame_commit_detail::note_writes(own_writes, written);
+    written.hand_over();
 }
 
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
                                                ecs::Mut<model::VerifyWindowPosition>>
                                 checked,
                             ecs::Commands commands, OwnWrites own_writes) {
-    std::vector<platform::macos::WindowId> written;
+    frame_commit_detail::WrittenWindows written(own_writes);
     for (auto [entity, window, position, verify] : checked) {
         std::optional<layout::Point> real;
         if (auto frame = window->update_frame()) real = frame->min;
         const layout::VerifyStep step = layout::verify_step(real, {position.x, position.y}, verify.get().attempts);
         if (step.resend) {
             window->reposition(position.x, position.y);
-            written.push_back(window->id());
+            written.add(window->id());
         }
         if (step.done)
             commands.entity(entity).try_remove<model::VerifyWindowPosition>();
         else
             verify.set_if_neq(model::VerifyWindowPosition{step.remaining});
     }
-    frame_commit_detail::note_writes(own_writes, written);
+    written.hand_over();
 }
 
 }  // namespace korvix_engine::arrange

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "engine/core/enhanced_ui_registry.h"
-#include "engine/ecs/intake/fan_out.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
@@ -174,7 +174,7 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
     }
     // Each application answers for itself: they are asked side by side.
     const ecs::TaskPool* workers = &*pool;
-    fan_out(workers, found.size(), [&](std::size_t i) {
+    ecs::fan_out(workers, found.size(), [&](std::size_t i) {
         Discovery& d = found[i];
         auto observed = d.application->observe();
         d.observed = observed && *observed;

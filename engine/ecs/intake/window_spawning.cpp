@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "ecs/hierarchy.h"
-#include "engine/ecs/intake/fan_out.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/manager/window_os.h"
 
@@ -122,7 +122,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
             by_application[group->second].push_back(i);
         }
     }
-    fan_out(&*pool, by_application.size(), [&](std::size_t group) {
+    ecs::fan_out(&*pool, by_application.size(), [&](std::size_t group) {
         for (std::size_t i : by_application[group]) {
             Accepted& a = accepted[i];
             if (!a.application->observe_window(*a.window)) spdlog::warn("Error observing window {}.", a.window->id());

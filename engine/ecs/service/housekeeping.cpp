@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/spdlog.h"
@@ -24,29 +25,21 @@ bool any_changed(const Q& query) {
 // An empty rectangle is no frame a window can be put back to.
 bool is_known(const layout::Rect& frame) { return layout::width_of(frame) > 0 && layout::height_of(frame) > 0; }
 
-struct StripHolding {
-    bool found = false;
-    bool fixed = false;  // the strip carries FixedProjection
-};
-
-// Which strip holds each of the resized windows, preferring fixed-layout strips;
-// a window in no strip is left out. One pass over the strips, however many
-// windows changed.
-std::unordered_map<Entity, StripHolding> strips_holding(StripsQuery& strips, ResizedWindows& resized) {
-    std::unordered_map<Entity, StripHolding> holding;
-    for (auto [entity, window, bounds] : resized) holding.emplace(entity, StripHolding{});
+// For each resized window some strip holds: whether a fixed-layout strip
+// (FixedProjection) holds it; a window in no strip is left out. One pass over
+// the strips, however many windows changed.
+std::unordered_map<Entity, bool> strips_holding(StripsQuery& strips, ResizedWindows& resized) {
+    std::unordered_set<Entity> wanted;
+    for (auto [entity, window, bounds] : resized) wanted.insert(entity);
+    std::unordered_map<Entity, bool> held_by_fixed;
     for (auto [strip, projection] : strips) {
         const bool fixed = projection != nullptr;
         for (const layout::StripColumn& column : strip.columns())
             column.for_each_window([&](Entity w) {
-                auto found = holding.find(w);
-                if (found == holding.end()) return;
-                found->second.found = true;
-                found->second.fixed = found->second.fixed || fixed;
+                if (wanted.contains(w)) held_by_fixed[w] = held_by_fixed[w] || fixed;
             });
     }
-    std::erase_if(holding, [](const auto& entry) { return !entry.second.found; });
-    return holding;
+    return held_by_fixed;
 }
 
 }  // namespace
@@ -214,7 +207,7 @@ void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows r
         (void)ignored;
         const auto holding = held.find(entity);
         if (holding == held.end()) continue;
-        const bool fixed = holding->second.fixed;
+        const bool fixed = holding->second;
         if (!fixed && !minimum) continue;
         auto actual = window.window->update_frame();
         if (!actual) continue;

@@ -80,14 +80,15 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     const std::optional<Entity> strip_entity = model::strip_holding(world, *window);
     if (!strip_entity) return korvix::fail("Focused window is not managed");
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
-    const layout::StripColumn& column = strip.columns()[*strip.index_of(*window)];
+    const layout::StripColumn* held = strip.column_of(*window);
+    if (held == nullptr) return korvix::fail("Focused window is not managed");
+    const layout::StripColumn& column = *held;
     if (!column.is_stack()) return korvix::fail("Focused window is not in a stack");
     const std::optional<std::size_t> row = column.row_of(*window);
     if (!row) return korvix::fail("Missing stack member");
     const std::vector<layout::StackEntry>& entries = column.entries();
-    const std::optional<std::size_t> other_row = layout::other_stack_row(*row, entries.size());
-    if (!other_row) return korvix::fail("Stack has no neighbor");
-    const std::size_t neighbour_row = *other_row;
+    const std::optional<std::size_t> neighbour_row = layout::other_stack_row(*row, entries.size());
+    if (!neighbour_row) return korvix::fail("Stack has no neighbor");
 
     const bool vertical = strip.axis == core::LayoutAxis::Vertical;
     auto cross_extent = [&](const layout::StackEntry& entry) -> std::optional<std::int32_t> {
@@ -98,7 +99,7 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     };
     const std::optional<std::int32_t> own = cross_extent(entries[*row]);
     if (!own) return korvix::fail("Missing window bounds");
-    const std::optional<std::int32_t> neighbour = cross_extent(entries[neighbour_row]);
+    const std::optional<std::int32_t> neighbour = cross_extent(entries[*neighbour_row]);
     if (!neighbour) return korvix::fail("Missing neighboring bounds");
     const std::optional<model::Display> display = display_holding_strip(world, *strip_entity);
     const std::int32_t extent =
@@ -107,8 +108,10 @@ korvix::Status resize_cross_axis(ecs::World& world, bool grow) {
     if (!sized) return korvix::fail(std::move(sized).error());
     if (!display) return korvix::fail("Display is disconnected");
 
-    const std::vector<Entity> own_windows(entries[*row].window_span().begin(), entries[*row].window_span().end());
-    const auto neighbour_span = entries[neighbour_row].window_span();
+    // Copied before the undo snapshot writes to the world.
+    const auto own_span = entries[*row].window_span();
+    const auto neighbour_span = entries[*neighbour_row].window_span();
+    const std::vector<Entity> own_windows(own_span.begin(), own_span.end());
     const std::vector<Entity> neighbour_windows(neighbour_span.begin(), neighbour_span.end());
     push_undo_snapshot(world);
     auto resize_across = [&](const std::vector<Entity>& windows, std::int32_t size) {

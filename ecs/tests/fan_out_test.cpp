@@ -1,4 +1,4 @@
-#include "engine/ecs/intake/fan_out.h"
+#include "ecs/fan_out.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvix_engine::intake {
+namespace ecs {
 namespace {
 
 TEST(FanOut, EveryItemRunsOnceWhateverThePool) {
@@ -61,4 +61,4 @@ TEST(FanOut, AnItemThatThrowsIsRethrownOnceEveryItemIsDone) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::intake
+}  // namespace ecs

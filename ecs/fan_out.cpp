@@ -1,4 +1,4 @@
-#include "engine/ecs/intake/fan_out.h"
+#include "ecs/fan_out.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace korvix_engine::intake {
+namespace ecs {
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Items {
 
 }  // namespace
 
-void fan_out(const ecs::TaskPool* pool, std::size_t count, const std::function<void(std::size_t)>& work) {
+void fan_out(const TaskPool* pool, std::size_t count, const std::function<void(std::size_t)>& work) {
     if (count == 0) return;
     if (pool == nullptr || count == 1) {
         for (std::size_t i = 0; i < count; ++i) work(i);
@@ -49,7 +49,7 @@ void fan_out(const ecs::TaskPool* pool, std::size_t count, const std::function<v
     auto items = std::make_shared<Items>();
     items->count = count;
     items->work = &work;
-    std::vector<ecs::Task<void>> helpers;
+    std::vector<Task<void>> helpers;
     const std::size_t wanted = std::min(pool->worker_count(), count - 1);
     helpers.reserve(wanted);
     for (std::size_t i = 0; i < wanted; ++i) helpers.push_back(pool->spawn([items] { items->run_claimed(); }));
@@ -60,4 +60,4 @@ void fan_out(const ecs::TaskPool* pool, std::size_t count, const std::function<v
     // Helpers still queued are dropped with their handles: they would find nothing to do.
 }
 
-}  // namespace korvix_engine::intake
+}  // namespace ecs
