@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "ecs/app.h"
 #include "ecs/query.h"
+#include "ecs/time.h"
 #include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
@@ -41,6 +43,21 @@ struct AssembledEngine {
         EXPECT_FALSE(world().has_resource<model::Initializing>()) << "start-up never finished";
     }
     ecs::World& world() { return app->world(); }
+    ecs::Duration elapsed() { return world().resource<ecs::Time>()->elapsed(); }
+
+    // `count` frames, each after `step` of desktop time.
+    void frames(int count, ecs::Duration step) {
+        for (int i = 0; i < count; ++i) {
+            desktop.desktop->advance_time(step);
+            app->update();
+        }
+    }
+    // Frames `step` apart until `span` of engine time has passed (the pump's
+    // waits move virtual time too, so a frame may take longer than its step).
+    void run_for(ecs::Duration span, ecs::Duration step = std::chrono::milliseconds(16)) {
+        const ecs::Duration until = elapsed() + span;
+        for (int i = 0; i < 10000 && elapsed() < until; ++i) frames(1, step);
+    }
 
     // The model's entity for the desktop's window `id`, once the engine took it in.
     std::optional<ecs::Entity> entity_of(platform::macos::WindowId id) {

@@ -45,17 +45,8 @@ sim::WorldSpec two_displays() {
 struct DisplaysOnDesktop : korvix_engine::testing::AssembledEngine {
     DisplaysOnDesktop() : AssembledEngine("[options]\n", two_displays()) { frames(5); }
 
-    void frames(int count, ecs::Duration step = 50ms) {
-        for (int i = 0; i < count; ++i) {
-            desktop.desktop->advance_time(step);
-            app->update();
-        }
-    }
-    // Frames until this much time has passed on the desktop (a frame may wait longer than its step).
-    void run_for(macos::Duration duration) {
-        const macos::Instant until = desktop.desktop->clock().now() + duration;
-        while (desktop.desktop->clock().now() < until) frames(1);
-    }
+    void frames(int count) { AssembledEngine::frames(count, 50ms); }
+    void run_for(ecs::Duration span) { AssembledEngine::run_for(span, 50ms); }
     std::optional<Entity> display_entity(std::uint32_t id) {
         for (auto [entity, display] : ecs::Query<Entity, Display>(world()))
             if (display.id == id) return entity;

@@ -58,15 +58,11 @@ struct IntakeEngine : testing::AssembledEngine {
     explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), const std::string& toml = "[options]\n")
         : AssembledEngine(toml, std::move(world)) {}
 
-    ecs::Duration now() { return world().resource<ecs::Time>()->elapsed(); }
-    // Frames until `span` of frame time has passed (the pump's waits move virtual time).
+    ecs::Duration now() { return elapsed(); }
+    // A frame at once, then frames 50 ms apart until `span` of frame time has passed.
     void run_for(ecs::Duration span) {
         app->update();
-        const ecs::Duration until = now() + span;
-        for (int i = 0; i < 10000 && now() < until; ++i) {
-            desktop.desktop->advance_time(std::chrono::milliseconds(50));
-            app->update();
-        }
+        AssembledEngine::run_for(span, std::chrono::milliseconds(50));
     }
     std::optional<Entity> window_titled(const std::string& title) {
         for (auto [entity, window] : ecs::Query<Entity, model::Window>(world()))

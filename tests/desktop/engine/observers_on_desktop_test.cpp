@@ -25,12 +25,7 @@ namespace sim = korvix::sim;
 namespace macos = platform::macos;
 
 struct DesktopEngine : testing::AssembledEngine {
-    void frames(int count = 10) {
-        for (int i = 0; i < count; ++i) {
-            desktop.desktop->advance_time(std::chrono::milliseconds(50));
-            app->update();
-        }
-    }
+    void frames(int count = 10) { AssembledEngine::frames(count, std::chrono::milliseconds(50)); }
     macos::WindowId id_of(const std::string& title) {
         for (const auto& window : desktop.desktop->snapshot().windows)
             if (window.title == title) return window.id;

@@ -25,12 +25,7 @@ namespace macos = platform::macos;
 
 struct PlacementOnDesktop : testing::AssembledEngine {
     explicit PlacementOnDesktop(const std::string& toml = "[options]\n") : AssembledEngine(toml, sim::empty_world()) {}
-    void run_frames(int count = 40) {
-        for (int i = 0; i < count; ++i) {
-            desktop.desktop->advance_time(50ms);
-            app->update();
-        }
-    }
+    void run_frames(int count = 40) { frames(count, 50ms); }
     macos::Pid launch(const std::string& bundle, const std::string& title) {
         sim::AppSpec spec;
         spec.bundle_id = bundle;

@@ -45,14 +45,7 @@ struct PointerDesktop : AssembledEngine {
     }
 
     korvix::sim::SimDesktop& sim() { return *desktop.desktop; }
-    void frame(std::chrono::milliseconds step = std::chrono::milliseconds(16)) {
-        sim().advance_time(step);
-        app->update();
-    }
-    void run_for(ecs::Duration span) {
-        const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + span;
-        for (int i = 0; i < 10000 && world().resource<ecs::Time>()->elapsed() < until; ++i) frame();
-    }
+    void frame(std::chrono::milliseconds step = std::chrono::milliseconds(16)) { frames(1, step); }
     // Frames until `done` holds, within `limit` of engine time. Between frames the
     // engine's own threads get a moment, so a loaded machine only makes it slower.
     template <class Done>

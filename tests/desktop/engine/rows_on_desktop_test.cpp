@@ -42,12 +42,7 @@ constexpr const char* kRowKeys =
 struct RowsOnDesktop : korvix_engine::testing::AssembledEngine {
     RowsOnDesktop() : AssembledEngine(kRowKeys) { frames(40); }
 
-    void frames(int count = 60) {
-        for (int i = 0; i < count; ++i) {
-            desktop.desktop->advance_time(16ms);
-            app->update();
-        }
-    }
+    void frames(int count = 60) { AssembledEngine::frames(count, 16ms); }
     void key(const std::string& chord) {
         const auto parsed = korvix::sim::parse_chord(chord);
         ASSERT_TRUE(parsed) << chord;

@@ -29,12 +29,7 @@ struct SpacesOnDesktop : korvix_engine::testing::AssembledEngine {
         display = world.displays.front().id;
         home = world.displays.front().current_space;
     }
-    void frames(int count = 20) {
-        for (int i = 0; i < count; ++i) {
-            desktop.desktop->advance_time(50ms);
-            app->update();
-        }
-    }
+    void frames(int count = 20) { AssembledEngine::frames(count, 50ms); }
     macos::WindowId id_of(const std::string& title) { return desktop.id_of(title); }
     Entity window(const std::string& title) { return *entity_of(id_of(title)); }
     // The strip in use: its Space and entity.

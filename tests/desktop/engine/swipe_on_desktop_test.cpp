@@ -16,7 +16,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
-#include "tests/desktop/engine/desktop_fixture.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/service/service_state.h"
 #include "sim/input_script.h"
@@ -27,29 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace model;
 
-struct SwipingEngine {
-    testing::DesktopFixture desktop;
-    std::unique_ptr<ecs::App> app;
-
-    explicit SwipingEngine(const std::string& toml) {
-        testing::DesktopFixture::write(desktop.toml, toml);
-        schedule::AppResult built = schedule::build_app(desktop.inputs());
-        if (!built) throw std::runtime_error(built.error().display());
-        app = std::move(*built);
-        app->insert_resource(testing::quiet_service_state());
-        app->insert_resource(StatusChangeTracker{});
-        service::add_service_chains(*app);
-        for (int i = 0; i < 200 && world().has_resource<Initializing>(); ++i) app->update();
-        run_for(1s);
-    }
-    ecs::World& world() { return app->world(); }
-    void run_for(ecs::Duration span) {
-        const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + span;
-        for (int i = 0; i < 10000 && world().resource<ecs::Time>()->elapsed() < until; ++i) {
-            desktop.desktop->advance_time(std::chrono::milliseconds(16));
-            app->update();
-        }
-    }
+struct SwipingEngine : testing::AssembledEngine {
+    explicit SwipingEngine(const std::string& toml) : AssembledEngine(toml) { run_for(1s); }
     layout::Entity active_strip() { return *ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world()).first(); }
     std::int32_t strip_x() { return world().get<Position>(active_strip())->x; }
     // Where the desktop shows each managed window.
@@ -62,8 +41,7 @@ struct SwipingEngine {
     void swipe(double dx) {
         for (const auto& event : korvix::sim::swipe(3, dx, 8)) {
             desktop.desktop->inject(event);
-            desktop.desktop->advance_time(std::chrono::milliseconds(16));
-            app->update();
+            frames(1, 16ms);
         }
     }
 };
