@@ -65,6 +65,12 @@ struct AssembledEngine {
             if (window->id() == id) return entity;
         return std::nullopt;
     }
+    // The model's entity for the desktop's window titled `title`; the window must be in the model.
+    ecs::Entity window(const std::string& title) {
+        const auto entity = entity_of(desktop.id_of(title));
+        if (!entity) throw std::runtime_error("the engine has no window " + title);
+        return *entity;
+    }
 };
 
 }  // namespace korvix_engine::testing

@@ -109,7 +109,6 @@ struct PointerDesktop : AssembledEngine {
     }
     layout::Rect desktop_frame(ecs::Entity w) { return desktop.frame_of((*world().get<model::Window>(w))->id()); }
 
-    ecs::Entity window(const std::string& title) { return *entity_of(desktop.id_of(title)); }
     layout::Rect frame_of(const std::string& title) { return desktop.frame_of(desktop.id_of(title)); }
     layout::Point centre_of(const std::string& title) {
         const layout::Rect f = frame_of(title);

@@ -31,7 +31,6 @@ struct SpacesOnDesktop : korvix_engine::testing::AssembledEngine {
     }
     void frames(int count = 20) { AssembledEngine::frames(count, 50ms); }
     macos::WindowId id_of(const std::string& title) { return desktop.id_of(title); }
-    Entity window(const std::string& title) { return *entity_of(id_of(title)); }
     // The strip in use: its Space and entity.
     std::optional<std::pair<std::uint64_t, Entity>> in_use() {
         std::optional<std::pair<std::uint64_t, Entity>> found;
