@@ -46,6 +46,10 @@ public:
     // Padded coordinates; nothing happens when the cached frame already matches.
     virtual void reposition(std::int32_t x, std::int32_t y) = 0;
     virtual void resize(std::int32_t width, std::int32_t height) = 0;
+    // Writes the origin, then the size (padded), whatever the cached frame says,
+    // and reads nothing back: for putting a window back, where the cache may be
+    // stale and the caller reads the frame once itself.
+    virtual void place(const Frame& frame) = 0;
     // Reads the frame from the window, caches and returns it.
     virtual EngineResult<Frame> update_frame() = 0;
     virtual void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) = 0;

@@ -193,6 +193,14 @@ void WindowOS::reposition(std::int32_t x, std::int32_t y) {
     set_position(x, y);
 }
 
+void WindowOS::place(const Frame& frame) {
+    // Origin first: a size written where the window stands now could stop at the
+    // far edge of that display.
+    auto guard = EnhancedUiGuard::acquire(*this);
+    set_position(frame.min.x, frame.min.y);
+    set_size(width(frame), height(frame));
+}
+
 void WindowOS::resize(std::int32_t w, std::int32_t h) {
     const core::Point origin = frame_.min;
     const std::int32_t before = width(frame_);

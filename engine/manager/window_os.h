@@ -52,6 +52,7 @@ public:
     EngineStatus set_minimized(bool minimized) override;
     void reposition(std::int32_t x, std::int32_t y) override;
     void resize(std::int32_t width, std::int32_t height) override;
+    void place(const Frame& frame) override;
     EngineResult<Frame> update_frame() override;
     void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) override;
     void focus_with_raise(macos::Psn psn) override;

@@ -110,9 +110,11 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     const double asked = per_window(questions(large.started), questions(small.started));
     EXPECT_LE(asked, 31.0) << "questions per window at start-up";
     EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
-    // Per window at stop: its frame read, resized and moved back, read again.
+    // Per window at stop: moved and sized back and read once (four calls), its
+    // identifier read for the session file, and a quarter of its application's
+    // letting go of its notifications (ten calls, four windows an application).
     const double put_back = per_window(total(large.stopped), total(small.stopped));
-    EXPECT_LE(put_back, 17.5) << "calls per window at stop";
+    EXPECT_LE(put_back, 8.5) << "calls per window at stop";
 }
 
 }  // namespace

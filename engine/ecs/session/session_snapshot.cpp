@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "ecs/fan_out.h"
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "ecs/task_pool.h"
 #include "engine/ecs/model/components.h"
 #include "engine/layout/session_matching.h"
 #include "engine/manager/display.h"
@@ -22,13 +24,56 @@ using formats::SavedWindow;
 
 std::string text_or_empty(const manager::EngineResult<std::string>& text) { return text ? *text : std::string(); }
 
+// A window's accessibility texts, each empty when unreadable.
+struct WindowTexts {
+    std::string title, identifier, role, subrole;
+};
+
+WindowTexts read_texts(const manager::WindowApi& window) {
+    return {text_or_empty(window.title()), text_or_empty(window.identifier()), text_or_empty(window.role()),
+            text_or_empty(window.subrole())};
+}
+
+using TextsByWindow = std::unordered_map<ecs::Entity, WindowTexts>;
+
+// The texts of every window the strips hold. The identifier is asked anew each
+// time, a round trip to the window's application: the applications are asked
+// side by side, each one's windows in turn.
+TextsByWindow read_strip_window_texts(ecs::World& world) {
+    std::vector<std::pair<ecs::Entity, const manager::WindowApi*>> windows;
+    std::vector<std::vector<std::size_t>> by_application;
+    std::unordered_map<ecs::Entity, std::size_t> group_of;
+    for (const layout::LayoutStrip& strip : ecs::Query<layout::LayoutStrip>(world)) {
+        for (ecs::Entity entity : strip.all_windows()) {
+            const model::Window* window = world.get<model::Window>(entity);
+            const ecs::ChildOf* parent = world.get<ecs::ChildOf>(entity);
+            if (window == nullptr || !window->window || parent == nullptr) continue;
+            auto [group, fresh] = group_of.try_emplace(parent->parent, by_application.size());
+            if (fresh) by_application.emplace_back();
+            by_application[group->second].push_back(windows.size());
+            windows.emplace_back(entity, window->window.get());
+        }
+    }
+    std::vector<WindowTexts> texts(windows.size());
+    ecs::fan_out(world.resource<ecs::TaskPool>(), by_application.size(), [&](std::size_t group) {
+        for (std::size_t i : by_application[group]) texts[i] = read_texts(*windows[i].second);
+    });
+    TextsByWindow by_window;
+    by_window.reserve(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) by_window.try_emplace(windows[i].first, std::move(texts[i]));
+    return by_window;
+}
+
+std::optional<SavedWindow> describe_window(ecs::World& world, ecs::Entity entity,
+                                           std::optional<std::int32_t> display_width, const WindowTexts* known);
+
 // Rounded to four decimals, halves away from zero.
 double four_decimals(double value) { return std::round(value * 10000.0) / 10000.0; }
 
 class ColumnCapture {
 public:
-    ColumnCapture(ecs::World& world, std::optional<std::int32_t> display_width)
-        : world_(world), display_width_(display_width) {}
+    ColumnCapture(ecs::World& world, std::optional<std::int32_t> display_width, const TextsByWindow& texts)
+        : world_(world), display_width_(display_width), texts_(texts) {}
 
     std::optional<SavedColumn> operator()(const layout::StripColumn& column) const {
         switch (column.kind()) {
@@ -59,7 +104,8 @@ public:
 
 private:
     std::optional<SavedWindow> capture(ecs::Entity window) const {
-        return capture_saved_window(world_, window, display_width_);
+        const auto known = texts_.find(window);
+        return describe_window(world_, window, display_width_, known == texts_.end() ? nullptr : &known->second);
     }
     std::optional<formats::SavedTabs> capture_tabs(const std::vector<ecs::Entity>& windows) const {
         formats::SavedTabs tabs;
@@ -71,12 +117,11 @@ private:
 
     ecs::World& world_;
     std::optional<std::int32_t> display_width_;
+    const TextsByWindow& texts_;
 };
 
-}  // namespace
-
-std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity entity,
-                                                std::optional<std::int32_t> display_width) {
+std::optional<SavedWindow> describe_window(ecs::World& world, ecs::Entity entity,
+                                           std::optional<std::int32_t> display_width, const WindowTexts* known) {
     const model::Window* window = world.get<model::Window>(entity);
     if (window == nullptr || !window->window) return std::nullopt;
     const ecs::ChildOf* parent = world.get<ecs::ChildOf>(entity);
@@ -91,14 +136,22 @@ std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity e
     const platform::macos::Psn psn = (*application)->psn();
     saved.psn = formats::ProcessSerialNumber{psn.high, psn.low};
     saved.bundle_id = (*application)->bundle_id().value_or(std::string());
-    saved.title = text_or_empty((*window)->title());
-    saved.identifier = text_or_empty((*window)->identifier());
-    saved.role = text_or_empty((*window)->role());
-    saved.subrole = text_or_empty((*window)->subrole());
+    WindowTexts texts = known ? *known : read_texts(*window->window);
+    saved.title = std::move(texts.title);
+    saved.identifier = std::move(texts.identifier);
+    saved.role = std::move(texts.role);
+    saved.subrole = std::move(texts.subrole);
     const model::Bounds* bounds = world.get<model::Bounds>(entity);
     if (display_width && *display_width >= 1 && bounds)
         saved.width_ratio = four_decimals(double(bounds->width) / double(*display_width));
     return saved;
+}
+
+}  // namespace
+
+std::optional<SavedWindow> capture_saved_window(ecs::World& world, ecs::Entity entity,
+                                                std::optional<std::int32_t> display_width) {
+    return describe_window(world, entity, display_width, nullptr);
 }
 
 formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_clock::time_point now) {
@@ -125,6 +178,8 @@ formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_
         return nullptr;
     };
 
+    const TextsByWindow texts = read_strip_window_texts(world);
+
     // Workspaces in the order their id is first met.
     std::vector<formats::SavedWorkspace> workspaces;
     std::unordered_map<std::uint64_t, std::size_t> workspace_index;
@@ -142,7 +197,7 @@ formats::OndrikState collect_saved_state(ecs::World& world, std::chrono::system_
             display_width = layout::width_of(parent_display->bounds);
 
         formats::SavedStrip saved{strip.virtual_index, {}};
-        const ColumnCapture capture(world, display_width);
+        const ColumnCapture capture(world, display_width, texts);
         for (const layout::StripColumn& column : strip.columns())
             if (auto converted = capture(column)) saved.columns.push_back(std::move(*converted));
 

@@ -1,8 +1,12 @@
 #include "engine/ecs/session/window_restore.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "ecs/fan_out.h"
+#include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "ecs/task_pool.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
@@ -45,30 +49,60 @@ std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::ve
     return displays[*index];
 }
 
-bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& frame) {
-    if (!world.is_alive(entity)) return false;
-    bool there = false;
-    if (auto window = world.get_mut<Window>(entity); window && window.get().window) {
-        manager::WindowApi& api = *window->window;  // marks the component changed
-        // The moves below skip what the cached frame says is done already; the
-        // user may have moved the window since it was last read.
-        (void)api.update_frame();
-        api.resize(layout::width_of(frame), layout::height_of(frame));
-        api.reposition(frame.min.x, frame.min.y);
-        auto actual = api.update_frame();
-        // A size write stops at the far edge of the display the window stood on
-        // (a column parked at the edge): size it again where it is now.
-        if (actual && (layout::width_of(*actual) != layout::width_of(frame) ||
-                       layout::height_of(*actual) != layout::height_of(frame))) {
-            api.resize(layout::width_of(frame), layout::height_of(frame));
-            actual = api.update_frame();
-        }
-        there = actual && *actual == frame;
+bool move_window_to(manager::WindowApi& window, const layout::Rect& frame) {
+    if (window.frame() == frame) {
+        auto now = window.update_frame();
+        if (now && *now == frame) return true;
     }
-    world.insert(entity, Bounds{layout::width_of(frame), layout::height_of(frame)}, Position{frame.min.x, frame.min.y});
-    world.remove<RepositionMarker>(entity);
-    world.remove<ResizeMarker>(entity);
-    return there;
+    // Twice at most: the second time from where the first left it, for an
+    // application that moved or sized the window on its own meanwhile.
+    std::optional<layout::Rect> now;
+    for (int attempt = 0; attempt < 2 && now != frame; ++attempt) {
+        window.place(frame);
+        auto read = window.update_frame();
+        if (!read) return false;  // a window that cannot be read is not known to be back
+        now = *read;
+    }
+    return now == frame;
+}
+
+std::vector<bool> put_windows_at(ecs::World& world, const std::vector<WindowPlacement>& placements) {
+    // On this thread: the windows' interfaces (each Window marked changed) and
+    // one group per application, in list order.
+    std::vector<manager::WindowApi*> interfaces(placements.size(), nullptr);
+    std::vector<std::vector<std::size_t>> by_application;
+    std::unordered_map<ecs::Entity, std::size_t> group_of;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const ecs::Entity entity = placements[i].window;
+        if (!world.is_alive(entity)) continue;
+        auto window = world.get_mut<Window>(entity);
+        if (!window || !window.get().window) continue;
+        interfaces[i] = window->window.get();
+        const ecs::ChildOf* parent = world.get<ecs::ChildOf>(entity);
+        const ecs::Entity owner = parent ? parent->parent : entity;
+        auto [group, fresh] = group_of.try_emplace(owner, by_application.size());
+        if (fresh) by_application.emplace_back();
+        by_application[group->second].push_back(i);
+    }
+
+    // Every move is a round trip to the window's application: the applications
+    // are asked side by side. The world is not touched meanwhile.
+    std::vector<char> there(placements.size(), 0);
+    ecs::fan_out(world.resource<ecs::TaskPool>(), by_application.size(), [&](std::size_t group) {
+        for (std::size_t i : by_application[group]) there[i] = move_window_to(*interfaces[i], placements[i].frame);
+    });
+
+    std::vector<bool> result(placements.size(), false);
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const auto& [entity, frame] = placements[i];
+        if (!world.is_alive(entity)) continue;
+        result[i] = there[i] != 0;
+        world.insert(entity, Bounds{layout::width_of(frame), layout::height_of(frame)},
+                     Position{frame.min.x, frame.min.y});
+        world.remove<RepositionMarker>(entity);
+        world.remove<ResizeMarker>(entity);
+    }
+    return result;
 }
 
 std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vector<ecs::Entity>& windows) {
@@ -77,6 +111,8 @@ std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vec
     if (state == nullptr) return restored;
     const std::vector<layout::Rect> displays = display_rectangles(world);
     if (displays.empty()) return restored;
+    std::vector<WindowPlacement> placements;
+    std::vector<std::int32_t> ids;
     for (ecs::Entity entity : windows) {
         auto saved = state->saved_frames.find(entity);
         if (saved == state->saved_frames.end()) continue;
@@ -86,11 +122,13 @@ std::vector<std::int32_t> restore_saved_frames(ecs::World& world, const std::vec
         // A saved frame is where the window really stood, taken before the
         // engine gave it paddings; the window interface speaks frames with the
         // paddings added, so widen the target by them.
-        if (put_window_at(world, entity,
-                          manager::padded_frame(fitted, window->window->horizontal_padding(),
-                                                window->window->vertical_padding())))
-            restored.push_back(static_cast<std::int32_t>(world.get<Window>(entity)->window->id()));
+        placements.push_back({entity, manager::padded_frame(fitted, window->window->horizontal_padding(),
+                                                            window->window->vertical_padding())});
+        ids.push_back(static_cast<std::int32_t>(window->window->id()));
     }
+    const std::vector<bool> there = put_windows_at(world, placements);
+    for (std::size_t i = 0; i < there.size(); ++i)
+        if (there[i]) restored.push_back(ids[i]);
     return restored;
 }
 
@@ -132,7 +170,7 @@ std::vector<std::int32_t> restore_all_windows(ecs::World& world) {
 void bring_tiled_windows_on_screen(ecs::World& world) {
     const std::vector<layout::Rect> displays = display_rectangles(world);
     const auto* state = world.resource<service::ServiceState>();
-    std::vector<std::pair<ecs::Entity, layout::Rect>> moves;
+    std::vector<WindowPlacement> moves;
     if (!displays.empty()) {
         for (auto [entity, window] : ecs::Query<ecs::Entity, Window>(world)) {
             if (!window.window || (state && state->saved_frames.contains(entity))) continue;
@@ -142,10 +180,10 @@ void bring_tiled_windows_on_screen(ecs::World& world) {
             auto frame = window->update_frame();
             if (!frame) continue;  // a window that cannot be read cannot be moved either
             const layout::Rect on_screen = fit_into(*frame, *display_for(*frame, displays));
-            if (on_screen != *frame) moves.emplace_back(entity, on_screen);
+            if (on_screen != *frame) moves.push_back({entity, on_screen});
         }
     }
-    for (const auto& [entity, frame] : moves) (void)put_window_at(world, entity, frame);
+    (void)put_windows_at(world, moves);
     if (const auto* overlays = world.resource<OverlayWindowsHandle>(); overlays && overlays->overlays)
         overlays->overlays->clear();
 }

@@ -12,6 +12,7 @@
 #include "ecs/entity.h"
 #include "ecs/world.h"
 #include "engine/layout/geometry.h"
+#include "engine/manager/window_api.h"
 
 namespace korvix_engine::session {
 
@@ -24,10 +25,24 @@ layout::Rect fit_into(const layout::Rect& frame, const layout::Rect& display);
 // last). None without displays.
 std::optional<layout::Rect> display_for(const layout::Rect& frame, const std::vector<layout::Rect>& displays);
 
-// Puts a window of the model at `frame`: sizes and moves it, makes that its
-// Bounds and Position and drops its pending moves and resizes, so no layout
-// move overrides it. True when the window reads back exactly at `frame`.
-bool put_window_at(ecs::World& world, ecs::Entity entity, const layout::Rect& frame);
+// Where one window of the model is to be put.
+struct WindowPlacement {
+    ecs::Entity window;
+    layout::Rect frame;
+};
+
+// Puts one window at `frame` through its interface; true when it reads back
+// there. A window whose cached frame is `frame` already is only read (the user
+// may have moved it since); any other is written (origin, then size) and read
+// back, and written once more when it is not there yet.
+bool move_window_to(manager::WindowApi& window, const layout::Rect& frame);
+
+// Puts each listed window of the model at its frame: the windows of different
+// applications side by side on the task pool, each application's in list order.
+// Each frame becomes the window's Bounds and Position, and its pending moves and
+// resizes are dropped, so no layout move overrides it. Returns, in list order,
+// whether each window reads back exactly at its frame.
+std::vector<bool> put_windows_at(ecs::World& world, const std::vector<WindowPlacement>& placements);
 
 // Moves each listed window that has a saved frame back to it, fitted onto a
 // display, and makes that its Bounds and Position (dropping pending moves and

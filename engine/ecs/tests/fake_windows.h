@@ -84,6 +84,11 @@ public:
         facts_->repositions.push_back(facts_->frame);
         if (facts_->obeys) facts_->actual = facts_->frame;
     }
+    void place(const Frame& frame) override {
+        facts_->frame = frame;
+        facts_->repositions.push_back(frame);
+        if (facts_->obeys) facts_->actual = frame;
+    }
     EngineResult<Frame> update_frame() override {
         ++facts_->frame_reads;
         if (!facts_->actual) return korvix::fail(EngineError::invalid_window());

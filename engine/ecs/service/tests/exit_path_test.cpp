@@ -119,6 +119,38 @@ TEST(ExitPath, TheSessionIsSavedInTheExitFrame) {
     EXPECT_EQ(saved->workspaces[0].strips[0].columns.size(), 1u);
 }
 
+TEST(WindowRestore, AWindowIsWrittenOnlyWhenItIsNotThereAndIsReadBackOnce) {
+    const layout::Rect target = frame_of(100, 100, 500, 400);
+    const layout::Rect elsewhere = frame_of(2000, 25, 700, 800);
+    struct Case {
+        const char* name;
+        layout::Rect cached;
+        std::optional<layout::Rect> actual;  // none: the frame cannot be read
+        bool obeys;
+        bool back;
+        std::size_t writes;
+        int reads;
+    };
+    const std::vector<Case> cases = {
+        {"already there", target, target, true, true, 0, 1},
+        {"believed there, moved by the user since", target, elsewhere, true, true, 1, 2},
+        {"elsewhere", elsewhere, elsewhere, true, true, 1, 1},
+        {"its application keeps it where it is", elsewhere, elsewhere, false, false, 2, 2},
+        {"its frame cannot be read", elsewhere, std::nullopt, false, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        auto facts = std::make_shared<WindowFacts>();
+        facts->frame = c.cached;
+        facts->actual = c.actual;
+        facts->obeys = c.obeys;
+        testing::FakeWindow window(facts);
+        EXPECT_EQ(session::move_window_to(window, target), c.back) << c.name;
+        EXPECT_EQ(facts->repositions.size(), c.writes) << c.name;
+        EXPECT_EQ(facts->frame_reads, c.reads) << c.name;
+        if (c.back) EXPECT_EQ(facts->actual, target) << c.name;
+    }
+}
+
 TEST(WindowFitting, SavedFramesAreFittedOntoADisplay) {
     const layout::Rect left{{0, 25}, {1440, 900}};
     const layout::Rect right{{1440, 0}, {3360, 1080}};
