@@ -180,7 +180,8 @@ BENCHMARK(BM_LayoutChainOneResize)->Unit(benchmark::kMicrosecond);
 
 // The status document of N tiled windows (columns of one and two windows on
 // one display, a tenth of them floating): built from the model and written as
-// the reply's text, and a whole publication that finds it unchanged.
+// the reply's text, and a whole publication that finds it unchanged (which
+// reads what no change tick records and reuses the stored document).
 struct StatusModel : korvix_engine::testing::ModelFixture {
     explicit StatusModel(int windows) {
         auto [sender, receiver] = service::make_request_channel();
@@ -235,7 +236,12 @@ BENCHMARK(BM_StatusDocumentBuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark:
 void BM_PublishUnchangedStatus(benchmark::State& state) {
     StatusModel model(static_cast<int>(state.range(0)));
     (void)service::publish_status(model.world);
-    for (auto _ : state) benchmark::DoNotOptimize(service::publish_status(model.world));
+    for (auto _ : state) {
+        // Frames run between publications; the model's ticks move on.
+        model.world.begin_run();
+        model.world.end_run();
+        benchmark::DoNotOptimize(service::publish_status(model.world));
+    }
 }
 BENCHMARK(BM_PublishUnchangedStatus)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

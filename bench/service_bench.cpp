@@ -90,9 +90,8 @@ void BM_StatusRoundTrip(benchmark::State& state) {
         while (running) {
             auto queued = served->requests.receive_for(std::chrono::milliseconds(20));
             if (!queued.value) continue;
-            auto reply = formats::Response::success(queued.value->request.id,
-                                                    monitor->publish(status_document(static_cast<int>(state.range(0)))));
-            (void)queued.value->reply.try_send(std::move(reply));
+            (void)queued.value->reply.try_send(service::Reply::with_status(
+                queued.value->request.id, monitor->publish(status_document(static_cast<int>(state.range(0))))));
         }
     });
     const std::string line = formats::request_line(formats::Request{1, "bench", "status", korvix::json::Object{}});

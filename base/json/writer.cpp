@@ -160,6 +160,11 @@ void Writer::end_object() { end('}'); }
 void Writer::begin_array() { begin('['); }
 void Writer::end_array() { end(']'); }
 
+void Writer::preformatted(std::string_view json) {
+    before_value();
+    sink_.write(json);
+}
+
 void Writer::null() {
     before_value();
     sink_.write("null");

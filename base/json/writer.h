@@ -56,6 +56,8 @@ public:
     void number(double d);
     void string(std::string_view s);
     void value(const Value& v);
+    // A value already written as JSON text in this layout, put out as it is.
+    void preformatted(std::string_view json);
 
     // How many objects and arrays are open.
     std::size_t depth() const { return open_.size(); }

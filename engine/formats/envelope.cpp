@@ -103,7 +103,11 @@ void write_request_object(korvix::json::Sink& sink, const Request& request) {
     writer.end_object();
 }
 
-void write_response(korvix::json::Sink& sink, const Response& response) {
+namespace {
+
+// `state_json`, when given, is written as it is in place of response.state.
+void write_response_object(korvix::json::Sink& sink, const Response& response,
+                           std::optional<std::string_view> state_json) {
     korvix::json::Writer writer(sink, korvix::json::Layout::Compact);
     writer.begin_object();
     writer.key("version");
@@ -112,7 +116,10 @@ void write_response(korvix::json::Sink& sink, const Response& response) {
     writer.string(response.id);
     writer.key("ok");
     writer.boolean(response.ok);
-    if (response.state) {
+    if (state_json) {
+        writer.key("state");
+        writer.preformatted(*state_json);
+    } else if (response.state) {
         writer.key("state");
         writer.value(*response.state);
     }
@@ -121,6 +128,16 @@ void write_response(korvix::json::Sink& sink, const Response& response) {
         writer.string(*response.error);
     }
     writer.end_object();
+}
+
+}  // namespace
+
+void write_response(korvix::json::Sink& sink, const Response& response) {
+    write_response_object(sink, response, std::nullopt);
+}
+
+void write_response(korvix::json::Sink& sink, const Response& response, std::string_view state_json) {
+    write_response_object(sink, response, state_json);
 }
 
 std::string request_line(const Request& request) {

@@ -69,6 +69,9 @@ bool within_envelope_limits(std::string_view id, std::string_view action, const 
 // feed that ends it on the wire (socket_io.h sends messages whole).
 void write_request_object(korvix::json::Sink& sink, const Request& request);
 void write_response(korvix::json::Sink& sink, const Response& response);
+// The same with the state already written as compact JSON (shared by many
+// replies), spliced in as it is in place of response.state.
+void write_response(korvix::json::Sink& sink, const Response& response, std::string_view state_json);
 // The request line, line feed included, and the reply text without it.
 std::string request_line(const Request& request);
 std::string response_text(const Response& response);

@@ -71,6 +71,13 @@ korvix::Status write_response(int socket, const Response& response, std::optiona
     return sink.finish();
 }
 
+korvix::Status write_response(int socket, const Response& response, std::string_view state_json,
+                              std::optional<Deadline> deadline) {
+    SocketSink sink(socket, deadline);
+    write_response(sink, response, state_json);
+    return sink.finish();
+}
+
 korvix::Result<void, RequestWriteError> write_request(int socket, const Request& request) {
     SocketSink sink(socket);
     write_request_object(sink, request);

@@ -62,6 +62,9 @@ private:
 
 // One reply, without the line feed the connection thread adds after it.
 korvix::Status write_response(int socket, const Response& response, std::optional<Deadline> deadline = std::nullopt);
+// The same with the state given as compact JSON text (envelope.h).
+korvix::Status write_response(int socket, const Response& response, std::string_view state_json,
+                              std::optional<Deadline> deadline = std::nullopt);
 
 // Where writing a request failed: the client reports the two apart.
 struct RequestWriteError {

@@ -71,7 +71,7 @@ korvix::Result<formats::Request, Response> check_request_line(std::string_view l
     return std::move(*request);
 }
 
-Response answer_request(formats::Request request, const ConnectionContext& context) {
+Reply answer_request(formats::Request request, const ConnectionContext& context) {
     if (request.action == kWaitStatusAction) {
         if (auto polled = wait_for_status(request, *context.monitor)) return std::move(*polled);
         // Nothing published in time: the main loop answers with the document it publishes.
@@ -94,7 +94,7 @@ Response answer_request(formats::Request request, const ConnectionContext& conte
 
 void serve_connection(int fd, std::shared_ptr<ConnectionContext> context) {
     ConnectionSlots* held = &context->connections;
-    Response reply;
+    Reply reply;
     if (auto line = read_request_line(fd, std::chrono::steady_clock::now() + context->timeouts.io); !line) {
         reply = refusal(line.error().message);
     } else if (auto request = check_request_line(*line); !request) {

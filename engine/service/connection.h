@@ -86,7 +86,7 @@ korvix::Result<formats::Request, formats::Response> check_request_line(std::stri
 
 // The reply to a checked request: a long poll answered here, or the main
 // loop's answer, or why there was none.
-formats::Response answer_request(formats::Request request, const ConnectionContext& context);
+Reply answer_request(formats::Request request, const ConnectionContext& context);
 
 // The body of a connection thread. Owns `fd` and one ordinary place, which it
 // gives back (or the long-poll place it traded it for) as its last act.

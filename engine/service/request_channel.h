@@ -7,20 +7,44 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/channel.h"
 #include "base/result.h"
 #include "engine/core/engine_error.h"
 #include "engine/formats/envelope.h"
+#include "engine/service/published_status.h"
 
 namespace korvix_engine::service {
 
 // Requests waiting for the main loop; a connection never waits for room.
 inline constexpr std::size_t kRequestChannelCapacity = 32;
 
-using ReplySender = korvix::Sender<formats::Response>;
-using ReplyReceiver = korvix::Receiver<formats::Response>;
+// One answer for a connection to write. A successful status reply carries the
+// shared publication instead of a copy of the document: its text goes out as
+// the reply's `state`, written once for every reply of that revision.
+struct Reply {
+    Reply(formats::Response answer = {}) : response(std::move(answer)) {}  // any response is a reply
+    static Reply with_status(std::string id, std::shared_ptr<const PublishedStatus> published) {
+        Reply reply(formats::Response{.id = std::move(id), .ok = true});
+        reply.status = std::move(published);
+        return reply;
+    }
+
+    // The reply as one value, the state copied out of the publication.
+    formats::Response whole() const {
+        formats::Response copy = response;
+        if (status) copy.state = status->value();
+        return copy;
+    }
+
+    formats::Response response;  // without `state` when `status` is set
+    std::shared_ptr<const PublishedStatus> status;
+};
+
+using ReplySender = korvix::Sender<Reply>;
+using ReplyReceiver = korvix::Receiver<Reply>;
 
 struct QueuedRequest {
     formats::Request request;
@@ -32,7 +56,7 @@ using RequestReceiver = korvix::Receiver<QueuedRequest>;
 
 // A reply channel for one request.
 inline std::pair<ReplySender, ReplyReceiver> make_reply_channel() {
-    return korvix::make_channel<formats::Response>(1);
+    return korvix::make_channel<Reply>(1);
 }
 
 inline std::pair<RequestSender, RequestReceiver> make_request_channel() {

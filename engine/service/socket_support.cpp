@@ -6,6 +6,7 @@
 
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
+#include "engine/service/request_channel.h"
 
 namespace korvix_engine::service {
 
@@ -33,9 +34,10 @@ std::optional<uid_t> peer_user_id(int fd) {
 #endif
 }
 
-void write_reply(int fd, const formats::Response& reply,
-                 std::optional<std::chrono::steady_clock::time_point> deadline) {
-    if (!formats::write_response(fd, reply, deadline)) return;
+void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    const korvix::Status written = reply.status ? formats::write_response(fd, reply.response, reply.status->text(), deadline)
+                                                : formats::write_response(fd, reply.response, deadline);
+    if (!written) return;
     (void)formats::send_all(fd, "\n", deadline);
 }
 

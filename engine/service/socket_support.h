@@ -6,11 +6,9 @@
 #include <chrono>
 #include <optional>
 
-namespace korvix_engine::formats {
-struct Response;
-}
-
 namespace korvix_engine::service {
+
+struct Reply;
 
 // A Unix-domain stream socket that is not inherited by spawned programs; -1 and
 // errno on failure.
@@ -20,9 +18,10 @@ int open_stream_socket();
 std::optional<uid_t> peer_user_id(int fd);
 
 // The reply and its line feed, all of it before the deadline when there is
-// one. A peer that has gone away is an ordinary write failure, never a signal,
-// and failures are ignored: the connection closes in any case.
-void write_reply(int fd, const formats::Response& reply,
+// one; a shared status goes out as its text, never copied. A peer that has
+// gone away is an ordinary write failure, never a signal, and failures are
+// ignored: the connection closes in any case.
+void write_reply(int fd, const Reply& reply,
                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace korvix_engine::service

@@ -10,41 +10,37 @@ korvix::json::Value status_with_revision(const korvix::json::Object& document, s
     return copy;
 }
 
-bool StatusMonitor::store_locked(korvix::json::Object& document) {
-    if (document_ && *document_ == document) return false;
-    ++revision_;
-    document_ = std::move(document);
-    return true;
-}
-
-korvix::json::Value StatusMonitor::publish(korvix::json::Object document) {
-    bool changed = false;
-    korvix::json::Value reply;
+StatusMonitor::Stored StatusMonitor::replace(korvix::json::Object document) {
+    Stored stored;
     {
         std::lock_guard lock(mutex_);
-        changed = store_locked(document);
-        reply = status_with_revision(*document_, revision_);
+        if (!latest_ || latest_->document() != document) {
+            ++revision_;
+            latest_ = std::make_shared<const PublishedStatus>(std::move(document), revision_);
+            stored.changed = true;
+        }
+        stored.published = latest_;
     }
-    if (changed) changed_.notify_all();
-    return reply;
+    if (stored.changed) changed_.notify_all();
+    return stored;
 }
 
-bool StatusMonitor::store(korvix::json::Object document) {
-    bool changed = false;
-    {
-        std::lock_guard lock(mutex_);
-        changed = store_locked(document);
-    }
-    if (changed) changed_.notify_all();
-    return changed;
+std::shared_ptr<const PublishedStatus> StatusMonitor::publish(korvix::json::Object document) {
+    return replace(std::move(document)).published;
 }
 
-std::optional<korvix::json::Value> StatusMonitor::wait_for_revision_change(
+bool StatusMonitor::store(korvix::json::Object document) { return replace(std::move(document)).changed; }
+
+std::shared_ptr<const PublishedStatus> StatusMonitor::latest() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+}
+
+std::shared_ptr<const PublishedStatus> StatusMonitor::wait_for_revision_change(
     std::uint64_t known, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [&] { return document_ && revision_ != known; });
-    if (!document_) return std::nullopt;
-    return status_with_revision(*document_, revision_);
+    changed_.wait_until(lock, deadline, [&] { return latest_ && revision_ != known; });
+    return latest_;
 }
 
 std::uint64_t StatusMonitor::revision() const {
@@ -54,7 +50,7 @@ std::uint64_t StatusMonitor::revision() const {
 
 bool StatusMonitor::has_document() const {
     std::lock_guard lock(mutex_);
-    return document_.has_value();
+    return latest_ != nullptr;
 }
 
 }  // namespace korvix_engine::service

@@ -2,15 +2,16 @@
 // The latest status document and its revision, shared between the main loop,
 // which publishes, and the connection threads, whose long polls wait for the
 // revision to move. Its mutex is the only lock the service shares with the main
-// loop, and it is held only to compare, store or copy.
+// loop, and it is held only to compare, store or take the shared publication.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
 
 #include "base/json/value.h"
+#include "engine/service/published_status.h"
 
 namespace korvix_engine::service {
 
@@ -21,28 +22,35 @@ class StatusMonitor {
 public:
     // Stores the document when it differs from the stored one (or none is
     // stored yet): the revision rises by one and every waiter wakes. An equal
-    // document changes nothing. Returns the copy handed out in replies.
-    korvix::json::Value publish(korvix::json::Object document);
-    // The same without the reply copy, for publications nobody is answered
-    // with. True when the revision rose.
+    // document changes nothing. Returns the publication replies hand out.
+    std::shared_ptr<const PublishedStatus> publish(korvix::json::Object document);
+    // The same for publications nobody is answered with. True when the
+    // revision rose.
     bool store(korvix::json::Object document);
+    // What was published last; none before the first publication.
+    std::shared_ptr<const PublishedStatus> latest() const;
 
     // Waits until a document is published and its revision differs from
-    // `known` (larger or smaller), or the deadline passes; returns the stored
-    // document with its current revision, or none when nothing was published
-    // by the deadline.
-    std::optional<korvix::json::Value> wait_for_revision_change(std::uint64_t known,
-                                                        std::chrono::steady_clock::time_point deadline);
+    // `known` (larger or smaller), or the deadline passes; returns what is
+    // published then, or none when nothing was published by the deadline.
+    std::shared_ptr<const PublishedStatus> wait_for_revision_change(std::uint64_t known,
+                                                                    std::chrono::steady_clock::time_point deadline);
 
     std::uint64_t revision() const;
     bool has_document() const;
 
 private:
-    bool store_locked(korvix::json::Object& document);
+    struct Stored {
+        std::shared_ptr<const PublishedStatus> published;
+        bool changed = false;
+    };
+    Stored replace(korvix::json::Object document);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<korvix::json::Object> document_;
+    // Replaced whole on every change, never changed in place: whoever holds the
+    // old one keeps reading it after the lock is released.
+    std::shared_ptr<const PublishedStatus> latest_;
     std::uint64_t revision_ = 0;
 };
 

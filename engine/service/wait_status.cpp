@@ -21,13 +21,13 @@ korvix::Result<WaitStatusArgs> read_wait_status_args(const korvix::json::Value& 
     return read;
 }
 
-std::optional<formats::Response> wait_for_status(const formats::Request& request, StatusMonitor& monitor) {
+std::optional<Reply> wait_for_status(const formats::Request& request, StatusMonitor& monitor) {
     auto args = read_wait_status_args(request.args);
-    if (!args) return formats::Response::failure(request.id, args.error().message);
+    if (!args) return Reply(formats::Response::failure(request.id, args.error().message));
     auto deadline = std::chrono::steady_clock::now() + args->timeout;
-    auto state = monitor.wait_for_revision_change(args->revision, deadline);
-    if (!state) return std::nullopt;
-    return formats::Response::success(request.id, std::move(*state));
+    auto published = monitor.wait_for_revision_change(args->revision, deadline);
+    if (!published) return std::nullopt;
+    return Reply::with_status(request.id, std::move(published));
 }
 
 }  // namespace korvix_engine::service

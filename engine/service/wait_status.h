@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "engine/formats/envelope.h"
+#include "engine/service/request_channel.h"
 #include "base/json/value.h"
 
 namespace korvix_engine::service {
@@ -34,6 +35,6 @@ korvix::Result<WaitStatusArgs> read_wait_status_args(const korvix::json::Value& 
 // waits for it like for any other change; none when its time ran out with
 // nothing published (the request then goes to the main loop as a status
 // request).
-std::optional<formats::Response> wait_for_status(const formats::Request& request, StatusMonitor& monitor);
+std::optional<Reply> wait_for_status(const formats::Request& request, StatusMonitor& monitor);
 
 }  // namespace korvix_engine::service

@@ -31,8 +31,11 @@ void ProcessRequests::operator()(ecs::World& world) {
             (void)queued.reply.try_send(formats::Response::failure(request.id, dispatched.error().message));
             continue;
         }
+        // An owed reply is bookkeeping: a status request alone changes nothing
+        // the model or the document reads.
         if (auto state = world.resource_mut<service::ServiceState>())
-            state->pending_replies.push_back(service::PendingReply{request.id, std::move(queued.reply)});
+            state.bypass_change_detection().pending_replies.push_back(
+                service::PendingReply{request.id, std::move(queued.reply)});
         if (events_written(world) != before) break;
     }
     sync(world);

@@ -5,8 +5,9 @@
 
 #include "ecs/time.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/service_state.h"
+#include "engine/ecs/service/status_document.h"
+#include "engine/ecs/service/status_inputs.h"
 
 namespace korvix_engine::service {
 
@@ -22,12 +23,22 @@ void note_publication(ecs::World& world) {
 
 }  // namespace
 
-korvix::json::Value publish_status(ecs::World& world) {
-    korvix::json::Object document = build_status_document(world);
-    const auto& monitor = world.resource<ServiceState>()->monitor;
-    korvix::json::Value reply = monitor ? monitor->publish(std::move(document)) : status_with_revision(document, 0);
+std::shared_ptr<const PublishedStatus> publish_status(ecs::World& world) {
+    const std::shared_ptr<StatusMonitor> monitor = world.resource<ServiceState>()->monitor;
+    OutsideReadings readings = read_outside(world);
+    StatusBuildRecord& record = world.init_resource<StatusBuildRecord>();
+    std::shared_ptr<const PublishedStatus> published;
+    if (monitor && record.still_stands(world, readings) && monitor->latest() == record.published) {
+        published = record.published;
+    } else {
+        const ecs::Tick built_at = world.change_tick();
+        korvix::json::Object document = build_status_document(world);
+        published = monitor ? monitor->publish(std::move(document))
+                            : std::make_shared<const PublishedStatus>(std::move(document), 0);
+        record = StatusBuildRecord{built_at, std::move(readings), published};
+    }
     note_publication(world);
-    return reply;
+    return published;
 }
 
 void answer_pending_requests(ecs::World& world) {
@@ -37,20 +48,14 @@ void answer_pending_requests(ecs::World& world) {
         if (!state || state.get().pending_replies.empty()) return;
         owed.swap(state.bypass_change_detection().pending_replies);
     }
-    const korvix::json::Value document = publish_status(world);
+    const std::shared_ptr<const PublishedStatus> published = publish_status(world);
     // A connection that gave up no longer listens; its answer is dropped.
-    for (PendingReply& reply : owed) (void)reply.reply.try_send(formats::Response::success(reply.id, document));
+    for (PendingReply& reply : owed) (void)reply.reply.try_send(Reply::with_status(std::move(reply.id), published));
 }
 
 void publish_status_on_change(ecs::World& world) {
-    const auto* state = world.resource<ServiceState>();
-    if (state == nullptr) return;
-    const std::shared_ptr<StatusMonitor> monitor = state->monitor;
-    // No reply is owed: the document is stored without the copy a reply takes,
-    // which at a thousand windows is a good part of the publication.
-    korvix::json::Object document = build_status_document(world);
-    if (monitor) monitor->store(std::move(document));
-    note_publication(world);
+    if (world.resource<ServiceState>() == nullptr) return;
+    (void)publish_status(world);
 }
 
 }  // namespace korvix_engine::service

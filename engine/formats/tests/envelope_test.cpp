@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/reader.h"
+#include "base/json/writer.h"
 
 namespace korvix_engine::formats {
 namespace {
@@ -118,6 +119,22 @@ TEST(EnvelopeWriting, KeepsDeclarationOrderAndLeavesOutAbsentMembers) {
     args.set("axis", "vertical");
     EXPECT_EQ(request_line(Request{.id = "17", .action = "set-axis", .args = args}),
               "{\"version\":1,\"id\":\"17\",\"action\":\"set-axis\",\"args\":{\"axis\":\"vertical\",\"window\":3}}\n");
+}
+
+TEST(EnvelopeWriting, AStateGivenAsTextIsWrittenAsTheSameStateWouldBe) {
+    const Response replies[] = {
+        Response::success("4242", value_of(R"({"alpha":[true,null],"frame":{"x":-5,"y":2.5},"zeta":"\u0001é"})")),
+        Response::success("say \"hi\"\t", korvix::json::Object{}),
+        Response{.id = "both", .ok = true, .state = value_of(R"({"a":1})"), .error = "and an error"},
+    };
+    for (const Response& whole : replies) {
+        Response head = whole;
+        head.state.reset();
+        std::string spliced;
+        korvix::json::StringSink sink(spliced);
+        write_response(sink, head, korvix::json::to_compact(*whole.state));
+        EXPECT_EQ(spliced, response_text(whole));
+    }
 }
 
 TEST(EnvelopeWriting, EscapesOnlyWhatJsonRequires) {

@@ -110,7 +110,7 @@ protected:
     }
 
     Response answer(std::string action = "status") {
-        return answer_request(formats::Request{1, "r", std::move(action), korvix::json::Object{}}, *context_);
+        return answer_request(formats::Request{1, "r", std::move(action), korvix::json::Object{}}, *context_).whole();
     }
 
     std::shared_ptr<StatusMonitor> monitor_ = std::make_shared<StatusMonitor>();
@@ -149,7 +149,8 @@ TEST_F(AnswerRequest, DroppedRequestEndsTheWaitAtOnce) {
 TEST_F(AnswerRequest, WaitStatusIsAnsweredHereOnceADocumentExists) {
     monitor_->publish(korvix::json::Object{});
     auto reply = answer_request(
-        formats::Request{1, "w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})}, *context_);
+        formats::Request{1, "w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})}, *context_)
+                     .whole();
     EXPECT_EQ(reply, Response::success("w", korvix::json::Object::from_members({{"revision", 1}})));
     EXPECT_FALSE(receiver_->try_receive().value);
 }

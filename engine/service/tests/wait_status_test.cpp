@@ -63,10 +63,10 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
 
     auto a = korvix::json::Object::from_members({{"windows", korvix::json::Array{}}});
     auto b = korvix::json::Object::from_members({{"windows", korvix::json::Array{1}}});
-    EXPECT_EQ(monitor.publish(a), korvix::json::Value(korvix::json::Object::from_members({{"revision", 1}, {"windows", korvix::json::Array{}}})));
-    EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 1u);
-    EXPECT_EQ(monitor.publish(b).find("revision")->as_unsigned(), 2u);
-    EXPECT_EQ(monitor.publish(a).find("revision")->as_unsigned(), 3u);
+    EXPECT_EQ(monitor.publish(a)->value(), korvix::json::Value(korvix::json::Object::from_members({{"revision", 1}, {"windows", korvix::json::Array{}}})));
+    EXPECT_EQ(monitor.publish(a)->revision(), 1u);
+    EXPECT_EQ(monitor.publish(b)->revision(), 2u);
+    EXPECT_EQ(monitor.publish(a)->revision(), 3u);
     EXPECT_FALSE(monitor.store(a));
     EXPECT_TRUE(monitor.store(b));
     EXPECT_EQ(monitor.revision(), 4u);
@@ -74,19 +74,19 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
 
 TEST(StatusMonitor, AWaitBeforeTheFirstPublicationEndsWithIt) {
     StatusMonitor monitor;
-    std::optional<korvix::json::Value> seen;
+    std::shared_ptr<const PublishedStatus> seen;
     std::thread waiter([&] { seen = monitor.wait_for_revision_change(0, std::chrono::steady_clock::now() + 1h); });
     std::this_thread::sleep_for(20ms);
     monitor.publish(korvix::json::Object::from_members({{"n", 1}}));
     waiter.join();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(*seen, korvix::json::Value(korvix::json::Object::from_members({{"n", 1}, {"revision", 1}})));
+    EXPECT_EQ(seen->value(), korvix::json::Value(korvix::json::Object::from_members({{"n", 1}, {"revision", 1}})));
 }
 
 TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {
     StatusMonitor monitor;
     monitor.publish(korvix::json::Object::from_members({{"n", 1}}));
-    std::optional<korvix::json::Value> seen;
+    std::shared_ptr<const PublishedStatus> seen;
     std::thread waiter([&] {
         // Far enough that only a publication can end the wait within the test.
         seen = monitor.wait_for_revision_change(1, std::chrono::steady_clock::now() + 1h);
@@ -96,7 +96,7 @@ TEST(StatusMonitor, WaitersWakeOnAChangeButNotOnAnEqualDocument) {
     monitor.publish(korvix::json::Object::from_members({{"n", 2}}));
     waiter.join();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(*seen, korvix::json::Value(korvix::json::Object::from_members({{"n", 2}, {"revision", 2}})));
+    EXPECT_EQ(seen->value(), korvix::json::Value(korvix::json::Object::from_members({{"n", 2}, {"revision", 2}})));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct CycleEngine : korvix_engine::testing::AssembledEngine {
     }
 };
 
-std::uint64_t revision_of(const Response& reply) { return reply.state->find("revision")->as_unsigned(); }
+std::uint64_t revision_of(const service::Reply& reply) { return reply.whole().state->find("revision")->as_unsigned(); }
 
 TEST(RequestCycle, RefusalsAtOnceAcceptedRequestsWithOneDocument) {
     CycleEngine e;
@@ -69,9 +69,9 @@ TEST(RequestCycle, RefusalsAtOnceAcceptedRequestsWithOneDocument) {
     e.frame();
     auto first = status.try_receive().value, second = bogus.try_receive().value, third = exported.try_receive().value;
     ASSERT_TRUE(first && second && third);
-    EXPECT_EQ(*second, Response::failure("2", "Unknown action: bogus"));
-    ASSERT_TRUE(first->ok && third->ok);
-    EXPECT_EQ(first->state, third->state);
+    EXPECT_EQ(second->whole(), Response::failure("2", "Unknown action: bogus"));
+    ASSERT_TRUE(first->response.ok && third->response.ok);
+    EXPECT_EQ(first->whole().state, third->whole().state);
     EXPECT_GE(revision_of(*first), 1u);
 
     // Nothing changed: the same revision.
@@ -111,7 +111,7 @@ TEST(RequestCycle, WaitStatusReachingTheMainLoopIsAnUnknownAction) {
     CycleEngine e;
     auto polled = e.submit("1", "wait-status", korvix::json::Object::from_members({{"revision", 0}}));
     e.frame();
-    EXPECT_EQ(*polled.try_receive().value, Response::failure("1", "Unknown action: wait-status"));
+    EXPECT_EQ(polled.try_receive().value->whole(), Response::failure("1", "Unknown action: wait-status"));
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST(StatusDocument, EqualModelsGiveEqualDocumentsAndTheRevisionMovesOnlyOnChang
     m.world.resource_mut<model::Notices>()->leave("column-full");
     (void)publish_status(m.world);
     m.world.resource_mut<model::Notices>()->leave("column-full");
-    const korvix::json::Value reply = publish_status(m.world);
+    const korvix::json::Value reply = publish_status(m.world)->value();
     EXPECT_EQ(monitor.revision(), 4u) << "the same notice again is a new one";
     EXPECT_EQ(*reply.find("revision"), korvix::json::Value(4));
     EXPECT_EQ(*reply.find("notice")->find("serial"), korvix::json::Value(2));
@@ -178,7 +178,7 @@ TEST(StatusDocument, APublicationOnChangeStoresTheDocumentAsARequestWouldSeeIt) 
     EXPECT_FALSE(m.world.resource<model::StatusChangeTracker>()->changed);
     publish_status_on_change(m.world);
     EXPECT_EQ(monitor.revision(), 1u) << "nothing changed";
-    const korvix::json::Value reply = publish_status(m.world);
+    const korvix::json::Value reply = publish_status(m.world)->value();
     EXPECT_EQ(*reply.find("revision"), korvix::json::Value(1));
     korvix::json::Object stored = reply.as_object();
     stored.set("revision", std::uint64_t{0});

@@ -1,0 +1,65 @@
+#include "engine/ecs/service/status_inputs.h"
+
+#include "ecs/hierarchy.h"
+#include "ecs/query.h"
+#include "engine/core/option_handle.h"
+#include "engine/ecs/intake/window_placement.h"
+#include "engine/ecs/model/components.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/service_state.h"
+
+namespace korvix_engine::service {
+
+namespace {
+
+template <class... Components>
+bool any_column_touched(const ecs::World& world, ecs::Tick since) {
+    auto touched = [&](const ecs::ColumnBase* column) {
+        if (column == nullptr) return false;
+        const ecs::ColumnTicks& ticks = column->column_ticks();
+        return ticks.any_changed(since) || ticks.any_removed(since);
+    };
+    return (touched(world.find_column(ecs::type_index<Components>())) || ...);
+}
+
+template <class... Resources>
+bool any_resource_touched(ecs::World& world, ecs::Tick since) {
+    return (world.resource_slot<Resources>().ticks.is_changed(since) || ...);
+}
+
+}  // namespace
+
+OutsideReadings read_outside(ecs::World& world) {
+    OutsideReadings readings;
+    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world))
+        if (window.window) readings.frames.emplace_back(entity, window->frame());
+    auto* manager = world.resource<model::WindowManager>();
+    for (const model::Display& display : ecs::Query<model::Display>(world)) {
+        std::optional<std::uint64_t> space;
+        if (manager != nullptr && manager->api)
+            if (auto shown = manager->api->active_display_space(display.id)) space = *shown;
+        readings.spaces.emplace_back(display.id, space);
+    }
+    const auto* trust = world.resource<model::AccessibilityTrust>();
+    readings.trusted = trust != nullptr && trust->query && trust->query();
+    if (const auto* options = world.resource<config::Config>()) readings.options = options->snapshot();
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
+        readings.layout_focus = readings.layout_focus || (strip.fixed && strip.fixed->focus);
+    return readings;
+}
+
+bool status_inputs_changed_since(ecs::World& world, ecs::Tick tick) {
+    // Ticks count up; "at the tick or later" takes in writes made at the build's
+    // own tick by whoever ran without a tick of its own (set-up code, tests).
+    const ecs::Tick since = tick - 1;
+    return any_column_touched<model::Window, model::Application, ecs::ChildOf, model::Display,
+                              model::ActiveDisplayMarker, model::DockPosition, model::LayoutStrip,
+                              model::PreviousStripPosition, model::FocusedMarker, model::Unmanaged,
+                              model::EngineFloated, model::FullscreenExclusion, model::FrontTab, model::Bounds>(
+               world, since) ||
+           any_resource_touched<ServiceState, model::Notices, model::DockPosition, model::WindowManager,
+                                model::AccessibilityTrust, config::Config>(world, since);
+}
+
+}  // namespace korvix_engine::service

@@ -1,0 +1,115 @@
+// A publication builds the status document again only when something it reads
+// changed; otherwise it hands out the stored one. After every kind of change,
+// what is published must equal a fresh build, or a reply would show a stale
+// model.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/option_handle.h"
+#include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/service/status_document.h"
+#include "engine/ecs/service/status_publication.h"
+#include "engine/ecs/service/tests/service_model.h"
+
+namespace korvix_engine::service {
+namespace {
+
+using korvix_engine::testing::frame_of;
+using korvix_engine::testing::ServiceModel;
+
+struct PublishingModel : ServiceModel {
+    bool trusted = true;
+
+    PublishingModel() {
+        world.insert_resource(model::AccessibilityTrust{[this] { return trusted; }});
+        world.insert_resource(model::StatusChangeTracker{});
+        next_frame();
+    }
+    // What a system run between publications looks like to the change ticks.
+    void next_frame() {
+        world.begin_run();
+        world.end_run();
+    }
+    ServiceState& tracked_state() { return *world.resource_mut<ServiceState>(); }
+};
+
+TEST(StatusReuse, AfterEachChangeThePublishedDocumentEqualsAFreshBuild) {
+    struct Case {
+        const char* change;
+        std::function<void(PublishingModel&)> make;
+        bool document_changes = true;
+    };
+    const Case cases[] = {
+        {"a window moved", [](PublishingModel& m) { m.facts[m.a]->frame = frame_of(10, 24, 400, 976); }},
+        {"a window resized", [](PublishingModel& m) { m.facts[m.d]->frame = frame_of(800, 24, 420, 976); }},
+        {"a window retitled", [](PublishingModel& m) { m.facts[m.a]->title = "Elsewhere"; }, false},
+        {"a window closed", [](PublishingModel& m) { m.world.despawn(m.f); }},
+        {"a window opened", [](PublishingModel& m) { m.add_window(17, frame_of(300, 300, 200, 200)); }},
+        {"the focus moved",
+         [](PublishingModel& m) {
+             m.world.remove<model::FocusedMarker>(m.a);
+             m.world.insert(m.d, model::FocusedMarker{});
+         }},
+        {"a window floated", [](PublishingModel& m) { m.world.insert(m.d, model::Unmanaged{model::Unmanaged::Floating}); }},
+        {"a stack shown as tabs",
+         [](PublishingModel& m) { (void)m.world.get_mut<model::LayoutStrip>(m.strip)->toggle_tabbed_stack(m.b); }},
+        {"a display added", [](PublishingModel& m) { m.display(2, frame_of(1600, 0, 1600, 1000)); }},
+        {"the display shows another Space", [](PublishingModel& m) { m.window_manager->shown_spaces[1] = 2; }},
+        {"the Dock appeared",
+         [](PublishingModel& m) {
+             m.world.insert_resource(model::DockPosition{model::DockPosition::Edge::Bottom, 70});
+         }},
+        {"the options' padding changed",
+         [](PublishingModel& m) {
+             config::InnerConfig inner;
+             inner.padding = config::PaddingOptions{.top = 10, .bottom = 10, .left = 10, .right = 10};
+             m.world.resource<config::Config>()->replace(std::move(inner));
+         }},
+        {"the configuration changed", [](PublishingModel& m) { m.tracked_state().configuration.gap = 31; }},
+        {"paused", [](PublishingModel& m) { m.tracked_state().paused = true; }},
+        {"a profile stored",
+         [](PublishingModel& m) {
+             formats::StoredProfile profile = m.state().stored_profiles.front();
+             profile.id = "mine";
+             m.tracked_state().stored_profiles.push_back(std::move(profile));
+         }},
+        {"the permission revoked", [](PublishingModel& m) { m.trusted = false; }},
+        {"a notice left", [](PublishingModel& m) { m.world.resource_mut<model::Notices>()->leave("column-full"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PublishingModel m;
+        const auto first = publish_status(m.world);
+        m.next_frame();
+        ASSERT_EQ(publish_status(m.world), first) << "nothing changed: the stored publication, not a new build";
+
+        m.next_frame();
+        c.make(m);
+        m.next_frame();
+        const auto after = publish_status(m.world);
+        EXPECT_EQ(after->document(), build_status_document(m.world));
+        if (c.document_changes) {
+            EXPECT_EQ(after->revision(), first->revision() + 1);
+        } else {
+            EXPECT_EQ(after->revision(), first->revision());
+        }
+        m.next_frame();
+        EXPECT_EQ(publish_status(m.world), after) << "settled again";
+    }
+}
+
+TEST(StatusReuse, AChangeMadeInTheSameRunAsTheBuildIsNotMissed) {
+    // Set-up code and tests write without a tick of their own: a write at the
+    // build's own tick still counts.
+    PublishingModel m;
+    const auto first = publish_status(m.world);
+    m.tracked_state().paused = true;
+    const auto after = publish_status(m.world);
+    EXPECT_EQ(after->revision(), first->revision() + 1);
+    EXPECT_EQ(after->document(), build_status_document(m.world));
+}
+
+}  // namespace
+}  // namespace korvix_engine::service
