@@ -81,6 +81,19 @@ void mouse_up_handler(ecs::MessageReader<platform::InputEvent> input, ecs::Query
     }
 }
 
+void hold_while_dragging(ecs::MessageReader<platform::InputEvent> input,
+                         ecs::Query<ecs::Mut<model::Timeout>, ecs::With<MouseHeldMarker>> holds) {
+    bool dragged = false;
+    for (const platform::InputEvent& event : input.read()) dragged |= event.event.is<events::MouseDragged>();
+    if (!dragged) return;
+    // The hold only stands in for a release that never came; while the hand
+    // still moves the window it has not let go. Each hold keeps its own length.
+    for (ecs::Mut<model::Timeout> timeout : holds) {
+        model::Timeout& hold = timeout.bypass_change_detection();
+        if (!hold.expired) hold.timer.reset();
+    }
+}
+
 void release_held_window(ecs::Query<Entity, ecs::With<MouseHeldMarker>> held,
                          ecs::Query<Entity, ecs::With<ManualDrag>> dragged, ecs::Commands commands) {
     if (!held.is_empty() || dragged.is_empty()) return;

@@ -5,6 +5,8 @@
 //                        and the window is held (MouseHeldMarker, 5 s)
 //   mouse_up_handler     a release: hand-dragged windows settle, then the held
 //                        window's strip is laid out around it
+//   hold_while_dragging  each movement with the button down restarts the hold,
+//                        so a slow drag is settled at its release, not halfway
 //   release_held_window  drags whose release never came settle once no window
 //                        is held any more
 
@@ -36,6 +38,9 @@ void mouse_down_handler(ecs::MessageReader<platform::InputEvent> input,
 
 void mouse_up_handler(ecs::MessageReader<platform::InputEvent> input,
                       ecs::Query<Entity, model::MouseHeldMarker> held, ecs::Commands commands);
+
+void hold_while_dragging(ecs::MessageReader<platform::InputEvent> input,
+                         ecs::Query<ecs::Mut<model::Timeout>, ecs::With<model::MouseHeldMarker>> holds);
 
 void release_held_window(ecs::Query<Entity, ecs::With<model::MouseHeldMarker>> held,
                          ecs::Query<Entity, ecs::With<model::ManualDrag>> dragged, ecs::Commands commands);

@@ -82,6 +82,7 @@ void MouseEventsPlugin::build(ecs::App& app) const {
                                 system("mouse_down_handler", pointer::mouse_down_handler))
                               .run_if(mission_control_hidden()),
                           system("mouse_up_handler", pointer::mouse_up_handler).after("window_moved_update_frame"),
+                          system("hold_while_dragging", pointer::hold_while_dragging).before("expire_component_timers"),
                           system("mouse_motion_tracker", pointer::mouse_motion_tracker))
                         .run_if(input_pending())
                         .run_if(not_paused()));

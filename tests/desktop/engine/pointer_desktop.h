@@ -74,14 +74,18 @@ struct PointerDesktop : AssembledEngine {
         sim().move_pointer(at(p), flags);
         frame();
     }
-    // Press at `from`, drag in `steps` frames to `to`, release there.
-    void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false) {
+    // Press at `from`, drag in `steps` frames to `to`, release there; the hand
+    // rests `pause` of engine time after each step.
+    void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false,
+              ecs::Duration pause = {}) {
         press(from, flags, secondary);
         const std::optional<ecs::Entity> held = held_window();
         const layout::Point model_at_press = held ? model_origin(*held) : layout::Point{};
         const layout::Point real_at_press = held ? desktop_frame(*held).min : layout::Point{};
-        for (int i = 1; i <= steps; ++i)
+        for (int i = 1; i <= steps; ++i) {
             move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
+            if (pause > ecs::Duration{}) run_for(pause);
+        }
         // The desktop's word that the window moved reaches the engine through the
         // window-id resolver's thread, and a drop is settled from where the model
         // has the window: let go once the model has it where the desktop does, as

@@ -93,6 +93,22 @@ TEST(PointerPresses, ALostReleaseIsSettledOnceTheHoldRunsOut) {
     EXPECT_FALSE(e.world().has<ManualDrag>(b));
 }
 
+TEST(PointerPresses, AHandStillDraggingKeepsTheHoldUntilItRests) {
+    PointerDesktop e;
+    const ecs::Entity b = e.window("B");
+    const layout::Point grip = e.centre_of("B");
+    e.press(grip);
+    for (int i = 1; i <= 3; ++i) {
+        e.run_for(4s);
+        e.move({grip.x + 10 * i, grip.y});
+    }
+    EXPECT_EQ(e.held_markers(), 1u) << "12 s held, but never 5 s without a movement";
+    EXPECT_TRUE(e.world().has<ManualDrag>(b));
+    e.run_for(6s);
+    EXPECT_EQ(e.held_markers(), 0u) << "the release was lost after the last movement";
+    EXPECT_FALSE(e.world().has<ManualDrag>(b));
+}
+
 TEST(PointerPresses, MissionControlStopsPressesButNotReleasesAndPauseStopsBoth) {
     {
         PointerDesktop e;
@@ -121,10 +137,11 @@ TEST(PointerPresses, MissionControlStopsPressesButNotReleasesAndPauseStopsBoth) 
 // The user drags `title`'s title bar so that its frame moves by (dx, dy) and
 // its size by (dw, dh), then lets go.
 // The user drags `title` by its title bar by (dx, dy) in four steps and lets go.
-void hand_drag(PointerDesktop& e, const std::string& title, int dx, int dy = 0) {
+// `pause`: how long the hand rests after each step.
+void hand_drag(PointerDesktop& e, const std::string& title, int dx, int dy = 0, ecs::Duration pause = {}) {
     const layout::Rect f = e.frame_of(title);
     const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
-    e.drag(grip, {grip.x + dx, grip.y + dy}, 0, 4);
+    e.drag(grip, {grip.x + dx, grip.y + dy}, 0, 4, false, pause);
     e.run_for(1s);
 }
 
@@ -134,6 +151,7 @@ TEST(HandDrag, AColumnCarriedPastItsNeighboursCentresMovesThere) {
         std::string title;
         int dx;
         std::vector<std::string> order;
+        ecs::Duration pause{};  // after each of the four steps
     };
     // Centres: A 200, B 600, C 1000, D 1400.
     const Case cases[] = {
@@ -142,10 +160,13 @@ TEST(HandDrag, AColumnCarriedPastItsNeighboursCentresMovesThere) {
         {"B only 15 points", "B", 15, {"A", "B", "C", "D"}},
         {"B past the last centre", "B", 900, {"A", "C", "D", "B"}},
         {"D before the first centre", "D", -1300, {"D", "A", "B", "C"}},
+        // Longer than a press is held without a movement: settled at the
+        // release, not halfway with the rest of the drag left where it ends.
+        {"B between C and D over 8 s", "B", 550, {"A", "C", "B", "D"}, 2s},
     };
     for (const Case& c : cases) {
         PointerDesktop e;
-        hand_drag(e, c.title, c.dx);
+        hand_drag(e, c.title, c.dx, 0, c.pause);
         EXPECT_EQ(e.column_titles(), c.order) << c.name;
         // Every column ends side by side again.
         std::int32_t x = e.frame_of(c.order.front()).min.x;
