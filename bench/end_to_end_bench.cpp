@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -180,6 +181,11 @@ Figures measure(int windows, double idle_seconds) {
         figures.failure = "korvix-sim did not start: " + desktop.daemon_errors();
         return figures;
     }
+    // Three-finger swipes scroll the strip only with trackpad gestures on; without
+    // them "swipe max" would time an idle engine.
+    std::filesystem::create_directories(desktop.config.parent_path());
+    std::filesystem::permissions(desktop.config.parent_path(), std::filesystem::perms::owner_all);
+    std::ofstream(desktop.config) << R"({"trackpadGestures":true,"gestureFingers":3})";
     const auto launched = Clock::now();
     auto engine = std::make_unique<Child>(
         std::vector<std::string>{engine_program, "run", "--socket", desktop.engine_socket.string(), "--config",

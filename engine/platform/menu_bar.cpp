@@ -116,6 +116,7 @@ void MenuBar::rebuild_menu(const std::vector<std::int32_t>& percentages) {
     focus_items_.clear();
     toggle_item_.reset();
     copy_rule_item_.reset();
+    shown_items_.reset();
 
     ui.menu_item_set_enabled(add_item("Ondrik \u2014 Running", ""), false);
     add_separator();
@@ -140,14 +141,24 @@ void MenuBar::refresh(const config::Config& config, const MenuBarState& state) {
     const auto percentages = width_percentages(snapshot->options.preset_column_widths);
     if (!built_presets_ || *built_presets_ != percentages) rebuild_menu(percentages);
 
+    ShownItems wanted{state.focused_managed, state.has_focus, {}};
+    for (const auto& [percentage, item] : width_items_)
+        wanted.widths_checked.push_back(
+            width_item_checked(state.focused_managed, state.focused_width_fraction, percentage));
     auto& ui = ports_.ui();
-    for (const auto item : focus_items_) ui.menu_item_set_enabled(item, state.focused_managed);
-    if (toggle_item_) ui.menu_item_set_enabled(*toggle_item_, state.has_focus);
-    if (copy_rule_item_) ui.menu_item_set_enabled(*copy_rule_item_, state.has_focus);
-    for (const auto& [percentage, item] : width_items_) {
-        const bool checked = width_item_checked(state.focused_managed, state.focused_width_fraction, percentage);
-        ui.menu_item_set_state(item, checked ? macos::menu_item_state::on : macos::menu_item_state::off);
+    const ShownItems* shown = shown_items_ ? &*shown_items_ : nullptr;
+    if (!shown || shown->focused_managed != wanted.focused_managed)
+        for (const auto item : focus_items_) ui.menu_item_set_enabled(item, wanted.focused_managed);
+    if (!shown || shown->has_focus != wanted.has_focus) {
+        if (toggle_item_) ui.menu_item_set_enabled(*toggle_item_, wanted.has_focus);
+        if (copy_rule_item_) ui.menu_item_set_enabled(*copy_rule_item_, wanted.has_focus);
     }
+    for (std::size_t i = 0; i < width_items_.size(); ++i) {
+        const bool checked = wanted.widths_checked[i];
+        if (shown && shown->widths_checked[i] == checked) continue;
+        ui.menu_item_set_state(width_items_[i].second, checked ? macos::menu_item_state::on : macos::menu_item_state::off);
+    }
+    shown_items_ = std::move(wanted);
     refresh_label(*snapshot, state);
 }
 

@@ -64,6 +64,14 @@ private:
         std::uint32_t active = 0;
         friend bool operator==(const DrawnLabel&, const DrawnLabel&) = default;
     };
+    // What the menu's items were last set to: each set is a call to the window
+    // server, and the focused window's state rarely changes from frame to frame.
+    struct ShownItems {
+        bool focused_managed = false;
+        bool has_focus = false;
+        std::vector<bool> widths_checked;  // in the order of width_items_
+        friend bool operator==(const ShownItems&, const ShownItems&) = default;
+    };
 
     void rebuild_menu(const std::vector<std::int32_t>& percentages);
     macos::MenuItemRef add_item(std::string title, std::string_view action, std::int64_t tag = 0);
@@ -75,6 +83,7 @@ private:
     std::vector<macos::MenuItemRef> focus_items_;
     std::optional<std::vector<std::int32_t>> built_presets_;
     std::optional<DrawnLabel> drawn_;
+    std::optional<ShownItems> shown_items_;  // none: the items are as built
     macos::Ports& ports_;
     macos::StatusItemRef item_;
     macos::MenuRef menu_;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ecs/world.h"
+#include "engine/ecs/model/on_screen_windows.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_state.h"
@@ -40,6 +41,7 @@ inline void insert_assembled_resources(ecs::World& world) {
     insert_unless_held<model::FocusHistory>(world, [] { return model::FocusHistory{}; });
     insert_unless_held<model::Notices>(world, [] { return model::Notices{}; });
     insert_unless_held<model::LowPowerMode>(world, [] { return model::LowPowerMode{false}; });
+    insert_unless_held<model::OnScreenWindows>(world, [] { return model::OnScreenWindows{}; });
     insert_unless_held<model::AccessibilityTrust>(world, [] { return model::AccessibilityTrust{[] { return true; }}; });
 }
 

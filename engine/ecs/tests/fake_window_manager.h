@@ -112,7 +112,11 @@ public:
     void dim_windows(std::span<const macos::WindowId> windows, float level) override {
         dims.emplace_back(std::vector<macos::WindowId>(windows.begin(), windows.end()), level);
     }
-    std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override { return on_screen; }
+    std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override {
+        ++on_screen_reads;
+        return on_screen;
+    }
+    int on_screen_reads = 0;
 };
 
 }  // namespace korvix_engine::testing

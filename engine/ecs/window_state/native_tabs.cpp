@@ -183,6 +183,7 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
 
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
                             ecs::Local<StrayTabMemory> memory, ecs::Res<model::WindowManager> window_manager,
+                            ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
                             ecs::Res<model::MissionControlActive> mission_control,
                             ecs::Commands commands) {
     using namespace native_tabs_detail;
@@ -190,7 +191,7 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> app
     if (!window_manager->api) return;
     const auto active = active_strip_of(strips);
     if (!active) return;
-    const auto on_screen = window_manager->api->on_screen_window_ids();
+    const auto& on_screen = model::on_screen_window_ids(on_screen_list, *frame, *window_manager->api);
     if (!on_screen) return;
 
     const model::LayoutStrip& strip = std::get<1>(*strips.get(*active)).get();

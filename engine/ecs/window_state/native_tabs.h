@@ -18,6 +18,7 @@
 #include "ecs/query.h"
 #include "ecs/resource.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/on_screen_windows.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 
@@ -93,6 +94,7 @@ struct StrayTabMemory {
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
                             ecs::Local<StrayTabMemory> memory,
                             ecs::Res<model::WindowManager> window_manager,
+                            ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
                             ecs::Res<model::MissionControlActive> mission_control,
                             ecs::Commands commands);
 

@@ -68,13 +68,16 @@ void reap_empty_workspace_strips(ecs::Query<Entity, model::LayoutStrip, ecs::Add
 }
 
 void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<model::Window> windows,
-                           ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
+                           ecs::Res<model::WindowManager> window_manager,
+                           ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
+                           ecs::Commands commands) {
     if (!window_manager->api) return;
     manager::WindowManagerApi& wm = *window_manager->api;
     // A window on screen is ordered in: one list spares a question per window,
     // so only the windows missing from it are asked about.
     std::unordered_set<platform::macos::WindowId> on_screen;
-    if (auto listed = wm.on_screen_window_ids()) on_screen.insert(listed->begin(), listed->end());
+    if (const auto& listed = model::on_screen_window_ids(on_screen_list, *frame, wm))
+        on_screen.insert(listed->begin(), listed->end());
     auto check = [&](Entity entity) {
         const model::Window* window = windows.get(entity);
         if (window == nullptr || !window->window) return;

@@ -23,6 +23,7 @@
 #include "ecs/query.h"
 #include "ecs/resource.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/on_screen_windows.h"
 #include "engine/ecs/model/platform_resources.h"
 
 namespace korvix_engine::workspaces {
@@ -54,7 +55,10 @@ void normalize_workspace_strips(ecs::Query<model::LayoutStrip, ecs::Added<model:
 void reap_empty_workspace_strips(ecs::Query<Entity, model::LayoutStrip, ecs::Added<model::ActiveWorkspaceMarker>> shown,
                                  ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands);
 
+// The on-screen list is the frame's shared reading (OnScreenWindows).
 void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<model::Window> windows,
-                           ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
+                           ecs::Res<model::WindowManager> window_manager,
+                           ecs::ResMut<model::OnScreenWindows> on_screen, ecs::Res<ecs::FrameCount> frame,
+                           ecs::Commands commands);
 
 }  // namespace korvix_engine::workspaces

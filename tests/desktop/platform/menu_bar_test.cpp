@@ -75,6 +75,27 @@ TEST_F(StatusItem, TheMenuFollowsThePresetsAndTheFocusedWindow) {
     EXPECT_EQ(menu().size(), 10u);
 }
 
+// The items are set only when what they show changes; a menu built anew for
+// other presets shows the focused window's state again, and a state set while
+// nothing was focused is undone once a window is.
+TEST_F(StatusItem, ARebuiltMenuShowsTheFocusedWindowAgain) {
+    MenuBar bar(sender, *ports);
+    inner.options.preset_column_widths = {0.5};
+    const MenuBarState focused{0, {0}, true, true, 0.5};
+    bar.refresh(config::Config(inner), focused);
+    bar.refresh(config::Config(inner), focused);
+    EXPECT_THAT(menu(), ::testing::IsSupersetOf({"50% ✓", "Center Window", "Toggle Managed"}));
+
+    inner.options.preset_column_widths = {0.25, 0.5};
+    bar.refresh(config::Config(inner), focused);
+    EXPECT_THAT(menu(), ::testing::IsSupersetOf({"25%", "50% ✓", "Center Window", "Toggle Managed"}));
+
+    bar.refresh(config::Config(inner), MenuBarState{});
+    EXPECT_THAT(menu(), ::testing::IsSupersetOf({"25% (off)", "50% (off)", "Center Window (off)", "Toggle Managed (off)"}));
+    bar.refresh(config::Config(inner), MenuBarState{0, {0}, true, true, 0.25});
+    EXPECT_THAT(menu(), ::testing::IsSupersetOf({"25% ✓", "50%", "Center Window", "Toggle Managed"}));
+}
+
 TEST_F(StatusItem, MenuChoicesArriveAsCommands) {
     MenuBar bar(sender, *ports);
     inner.options.preset_column_widths = {0.5};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ecs/tests/placement_fixture.h"
+#include "engine/ecs/workspaces/workspace_markers.h"
 
 namespace korvix_engine::window_state {
 namespace {
@@ -234,6 +235,22 @@ TEST(FoldStrayNativeTabs, OnlyApplicationsThatMayFoldAndChangedAreAskedForTheirW
     f.frame();
     EXPECT_EQ(fake(f.application)->window_id_reads, 2);
     EXPECT_EQ(f.columns().size(), 3u);
+}
+
+// The on-screen list (a record for every window on the desktop) is read once a
+// frame however many checks look at it; the next frame reads it again.
+TEST(FoldStrayNativeTabs, TheChecksOfOneFrameShareOneOnScreenList) {
+    StrayScene f(frame_of(300, 100, 600, 800));
+    f.app.add_systems(ecs::Phase::Update, ecs::system("reap_vanished_windows", workspaces::reap_vanished_windows));
+    f.window_manager->on_screen_reads = 0;
+    f.frame();
+    EXPECT_EQ(f.window_manager->on_screen_reads, 1);
+
+    f.window_manager->on_screen = std::vector<macos::WindowId>{1, 2};
+    f.world().get_mut<model::Position>(f.hidden)->x = 101;
+    f.frame();
+    EXPECT_EQ(f.window_manager->on_screen_reads, 2);
+    EXPECT_EQ(f.columns().size(), 2u) << "this frame's list shows window 2: it is no hidden tab";
 }
 
 TEST(FoldStrayNativeTabs, NothingIsFoldedWhileMissionControlShows) {
