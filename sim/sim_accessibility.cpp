@@ -49,9 +49,10 @@ AxError SimAccessibility::set_messaging_timeout(const AxElement& element, float 
     return ax_error::success;
 }
 
-AxAttributeResult SimAccessibility::copy_attribute_value(const AxElement& element,
-                                                         std::string_view attribute) {
-    auto s = client_.world();
+namespace {
+
+// One attribute read with the desktop locked, as AXUIElementCopyAttributeValue answers it.
+AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_view attribute) {
     if (auto code = s->failure("AXUIElementCopyAttributeValue", attribute)) return failed(*code);
     if (!s->trusted) return failed(ax_error::api_disabled);
     switch (element.kind) {
@@ -127,6 +128,27 @@ AxAttributeResult SimAccessibility::copy_attribute_value(const AxElement& elemen
         default:
             return failed(ax_error::invalid_element);
     }
+}
+
+}  // namespace
+
+AxAttributeResult SimAccessibility::copy_attribute_value(const AxElement& element,
+                                                         std::string_view attribute) {
+    auto s = client_.world();
+    return read_attribute(&*s, element, attribute);
+}
+
+macos::AxAttributeValues SimAccessibility::copy_multiple_attribute_values(
+    const AxElement& element, std::span<const std::string> attributes) {
+    auto s = client_.world();
+    if (auto code = s->failure("AXUIElementCopyMultipleAttributeValues")) return {*code, {}};
+    if (!s->trusted) return {ax_error::api_disabled, {}};
+    if (attributes.empty()) return {ax_error::illegal_argument, {}};
+    macos::AxAttributeValues answers;
+    answers.values.reserve(attributes.size());
+    for (const std::string& attribute : attributes)
+        answers.values.push_back(read_attribute(&*s, element, attribute));
+    return answers;
 }
 
 AxError SimAccessibility::set_attribute_value(const AxElement& element, std::string_view attribute,

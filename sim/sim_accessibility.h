@@ -20,6 +20,10 @@ public:
     macos::AxError set_messaging_timeout(const macos::AxElement& element, float seconds) override;
     macos::AxAttributeResult copy_attribute_value(const macos::AxElement& element,
                                                   std::string_view attribute) override;
+    // Each attribute answers as a read of it alone would, failures made with
+    // SimDesktop::fail for that attribute's single read included.
+    macos::AxAttributeValues copy_multiple_attribute_values(
+        const macos::AxElement& element, std::span<const std::string> attributes) override;
     macos::AxError set_attribute_value(const macos::AxElement& element, std::string_view attribute,
                                        const macos::AxValue& value) override;
     macos::AxSettableResult is_attribute_settable(const macos::AxElement& element,

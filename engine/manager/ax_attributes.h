@@ -2,6 +2,7 @@
 // Reading accessibility attributes: the one reader every window and application
 // operation shares, and its typed forms.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,16 @@ EngineResult<macos::AxElement> get_element_attribute(macos::AccessibilityPort& a
                                                      std::string_view attribute);
 EngineResult<std::vector<macos::AxElement>> get_element_list_attribute(
     macos::AccessibilityPort& ax, const macos::AxElement& element, std::string_view attribute);
+
+// Several attributes of one element in one read: each answer is what
+// get_attribute would give for that attribute alone; a call that fails as a
+// whole fails every answer.
+std::vector<EngineResult<macos::AxValue>> get_attributes(macos::AccessibilityPort& ax,
+                                                         const macos::AxElement& element,
+                                                         std::span<const std::string> attributes,
+                                                         std::string_view context = kGetAttribute);
+// One such answer as text, as get_text_attribute gives it.
+EngineResult<std::string> text_answer(EngineResult<macos::AxValue> answer, std::string_view attribute);
 
 // The window number an element carries; InvalidInput "...ax_window_id: Unable to
 // get window id from element 0x...." when it has none.

@@ -18,6 +18,14 @@ using platform::EngineError;
 using platform::EngineResult;
 using platform::EngineStatus;
 
+// What a window is asked once its notifications are registered: its frame and
+// whether it is minimized or in native full screen.
+struct WindowSnapshot {
+    Frame frame{};
+    bool minimized = false;
+    bool full_screen = false;
+};
+
 class WindowApi {
 public:
     virtual ~WindowApi() = default;
@@ -52,6 +60,13 @@ public:
     virtual void place(const Frame& frame) = 0;
     // Reads the frame from the window, caches and returns it.
     virtual EngineResult<Frame> update_frame() = 0;
+    // The frame as update_frame reads and caches it, with is_minimized and
+    // is_full_screen; fails when the frame cannot be read.
+    virtual EngineResult<WindowSnapshot> read_snapshot() {
+        auto frame = update_frame();
+        if (!frame) return korvix::fail(std::move(frame).error());
+        return WindowSnapshot{*frame, is_minimized(), is_full_screen()};
+    }
     virtual void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) = 0;
     virtual void focus_with_raise(macos::Psn psn) = 0;
     virtual void raise_without_focus() = 0;

@@ -28,15 +28,19 @@ std::optional<std::string_view> present(const EngineResult<std::string>& text) {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
-// Reads a point or a size for update_frame.
+// A point or a size as update_frame takes it from a read.
 template <class T>
-EngineResult<T> read_geometry(macos::AccessibilityPort& ax, const macos::AxElement& element,
-                              std::string_view attribute) {
-    auto result = ax.copy_attribute_value(element, attribute);
+EngineResult<T> geometry_answer(const macos::AxAttributeResult& result) {
     if (result.error != macos::ax_error::success)
         return korvix::fail(platform::macos_error(kUpdateFrame, result.error));
     if (const auto* value = std::get_if<T>(&result.value)) return *value;
     return korvix::fail(platform::nullptr_passed());
+}
+
+template <class T>
+EngineResult<T> read_geometry(macos::AccessibilityPort& ax, const macos::AxElement& element,
+                              std::string_view attribute) {
+    return geometry_answer<T>(ax.copy_attribute_value(element, attribute));
 }
 
 std::int32_t width(const Frame& frame) { return core::width_of(frame); }
@@ -59,32 +63,47 @@ EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
     if (!id) return korvix::fail(std::move(id).error());
     std::unique_ptr<WindowOS> window(new WindowOS(ports, *id, element));
 
+    // Title, role and subrole in one round trip; cached as their own reads cache them.
+    const WindowIdentity identity = window->read_identity();
     bool managed_by_rule = false;
-    std::optional<EngineResult<std::string>> role;
-    if (const auto title = window->title()) {
-        role = window->role();
-        const auto subrole = window->subrole();
-        for (const auto& rule : config.find_window_params(*title, bundle_id.value_or(""), present(*role),
-                                                          present(subrole))) {
+    if (identity.title) {
+        for (const auto& rule : config.find_window_params(*identity.title, bundle_id.value_or(""),
+                                                          present(identity.role), present(identity.subrole))) {
             if (rule.manage.value_or(false)) managed_by_rule = true;
         }
     }
-    if (!role) role = window->role();
+    // Asked again only while it answers "AXUnknown", which is never cached.
     const auto subrole = window->subrole();
-    switch (window_admission(present(*role), present(subrole), managed_by_rule)) {
+    const EngineResult<std::string>& role = identity.role;
+    switch (window_admission(present(role), present(subrole), managed_by_rule)) {
         case Admission::Accept: break;
         case Admission::RefuseUnknown:
-            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(*role),
+            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
         case Admission::RefuseNotReal:
-            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(*role),
+            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
     }
-    spdlog::trace("created {} title: {} role: {} subrole: {}", *id, or_empty(window->title()),
-                  or_empty(*role), or_empty(subrole));
+    spdlog::trace("created {} title: {} role: {} subrole: {}", *id, or_empty(identity.title), or_empty(role),
+                  or_empty(subrole));
     return window;
+}
+
+WindowOS::WindowIdentity WindowOS::read_identity() {
+    static const std::string attributes[] = {"AXTitle", "AXRole", "AXSubrole"};
+    auto answers = get_attributes(ports_.accessibility(), element_, attributes);
+    WindowIdentity identity{text_answer(std::move(answers[0]), attributes[0]),
+                            text_answer(std::move(answers[1]), attributes[1]),
+                            text_answer(std::move(answers[2]), attributes[2])};
+    if (identity.title) {
+        std::unique_lock lock(title_mutex_);
+        if (!title_) title_ = *identity.title;
+    }
+    if (identity.role && *identity.role != kUnknown) role_.set(*identity.role);
+    if (identity.subrole && *identity.subrole != kUnknown) subrole_.set(*identity.subrole);
+    return identity;
 }
 
 EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_window(macos::Ports& ports,
@@ -182,6 +201,25 @@ EngineResult<Frame> WindowOS::update_frame() {
     if (!size) return korvix::fail(size.error());
     frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
     return frame_;
+}
+
+EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
+    static const std::string attributes[] = {"AXPosition", "AXSize", "AXMinimized", "AXFullScreen"};
+    auto answers = ports_.accessibility().copy_multiple_attribute_values(element_, attributes);
+    if (answers.error != macos::ax_error::success || answers.values.size() != std::size(attributes))
+        return korvix::fail(platform::macos_error(
+            kUpdateFrame, answers.error != macos::ax_error::success ? answers.error : macos::ax_error::failure));
+    const auto position = geometry_answer<macos::Point>(answers.values[0]);
+    if (!position) return korvix::fail(position.error());
+    const auto size = geometry_answer<macos::Size>(answers.values[1]);
+    if (!size) return korvix::fail(size.error());
+    frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    // As is_minimized and is_full_screen answer: false when unreadable.
+    auto flag = [&](std::size_t i) {
+        const auto* value = std::get_if<bool>(&answers.values[i].value);
+        return answers.values[i].error == macos::ax_error::success && value != nullptr && *value;
+    };
+    return WindowSnapshot{frame_, flag(2), flag(3)};
 }
 
 void WindowOS::reposition(std::int32_t x, std::int32_t y) {

@@ -54,6 +54,8 @@ public:
     void resize(std::int32_t width, std::int32_t height) override;
     void place(const Frame& frame) override;
     EngineResult<Frame> update_frame() override;
+    // Frame, minimized and full screen in one round trip.
+    EngineResult<WindowSnapshot> read_snapshot() override;
     void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) override;
     void focus_with_raise(macos::Psn psn) override;
     void raise_without_focus() override;
@@ -77,6 +79,14 @@ public:
     macos::AccessibilityPort& accessibility() const { return ports_.accessibility(); }
 
 private:
+    struct WindowIdentity {
+        EngineResult<std::string> title;
+        EngineResult<std::string> role;
+        EngineResult<std::string> subrole;
+    };
+    // Title, role and subrole in one read, cached as title(), role() and subrole() cache them.
+    WindowIdentity read_identity();
+
     WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
         : ports_(ports), id_(id), element_(std::move(element)) {}
 

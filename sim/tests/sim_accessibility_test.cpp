@@ -149,6 +149,36 @@ TEST_F(Accessibility, ReadsAnswerWithTheSystemsStatuses) {
     EXPECT_EQ(ax.window_id(element).error, macos::ax_error::invalid_element);
 }
 
+TEST_F(Accessibility, AReadOfSeveralAttributesAnswersEachAsItsOwnReadWould) {
+    auto& ax = ports->accessibility();
+    const std::vector<std::string> asked = {"AXTitle", "AXSize", "AXIdentifier", "AXNoSuchThing",
+                                            "AXPosition"};
+    // A failure made for one attribute's read shows in its place, and only there.
+    desktop->fail("AXUIElementCopyAttributeValue:AXPosition", macos::ax_error::cannot_complete, 1);
+    auto read = ax.copy_multiple_attribute_values(element, asked);
+    ASSERT_EQ(read.error, macos::ax_error::success);
+    ASSERT_EQ(read.values.size(), asked.size());
+    EXPECT_EQ(std::get<std::string>(read.values[0].value), "Doc");
+    EXPECT_EQ(std::get<macos::Size>(read.values[1].value), (macos::Size{500, 400}));
+    EXPECT_EQ(read.values[2].error, macos::ax_error::no_value);
+    EXPECT_EQ(read.values[3].error, macos::ax_error::attribute_unsupported);
+    EXPECT_EQ(read.values[4].error, macos::ax_error::cannot_complete);
+    EXPECT_EQ(std::get<macos::Point>(ax.copy_multiple_attribute_values(element, asked).values[4].value),
+              (macos::Point{1000, 200}));
+
+    // The call as a whole can fail; then nothing is answered.
+    desktop->fail("AXUIElementCopyMultipleAttributeValues", macos::ax_error::cannot_complete, 1);
+    read = ax.copy_multiple_attribute_values(element, asked);
+    EXPECT_EQ(read.error, macos::ax_error::cannot_complete);
+    EXPECT_TRUE(read.values.empty());
+    EXPECT_EQ(ax.copy_multiple_attribute_values(element, {}).error, macos::ax_error::illegal_argument);
+
+    desktop->close_window(id);
+    read = ax.copy_multiple_attribute_values(element, asked);
+    ASSERT_EQ(read.values.size(), asked.size());
+    for (const auto& answer : read.values) EXPECT_EQ(answer.error, macos::ax_error::invalid_element);
+}
+
 TEST_F(Accessibility, EnhancedInterfaceWritesCanLieOrFail) {
     auto& ax = ports->accessibility();
     macos::AxElement app = *ax.create_application(pid);

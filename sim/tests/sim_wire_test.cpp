@@ -117,7 +117,16 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
               local->processes().next_process({0, 0}).psn);
     auto value = remote->accessibility().copy_attribute_value(
         *remote->accessibility().create_application(desktop->snapshot().front_pid), "AXWindows");
-    EXPECT_EQ(std::get<std::vector<macos::AxElement>>(value.value).size(), 2u);
+    const auto windows = std::get<std::vector<macos::AxElement>>(value.value);
+    EXPECT_EQ(windows.size(), 2u);
+    const std::vector<std::string> asked = {"AXTitle", "AXPosition", "AXIdentifier"};
+    const auto remote_read = remote->accessibility().copy_multiple_attribute_values(windows[0], asked);
+    const auto local_read = local->accessibility().copy_multiple_attribute_values(windows[0], asked);
+    ASSERT_EQ(remote_read.values.size(), 3u);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(remote_read.values[i].error, local_read.values[i].error) << asked[i];
+        EXPECT_EQ(remote_read.values[i].value, local_read.values[i].value) << asked[i];
+    }
     EXPECT_EQ(remote->ui().measure_text("Hello", {13, true, false}),
               local->ui().measure_text("Hello", {13, true, false}));
     macos::DimViewSpec dim{{{0, 0}, {100, 100}},

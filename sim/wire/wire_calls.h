@@ -22,6 +22,7 @@
     CALL(accessibility, create_application)              \
     CALL(accessibility, set_messaging_timeout)           \
     CALL(accessibility, copy_attribute_value)            \
+    CALL(accessibility, copy_multiple_attribute_values)  \
     CALL(accessibility, set_attribute_value)             \
     CALL(accessibility, is_attribute_settable)           \
     CALL(accessibility, perform_action)                  \

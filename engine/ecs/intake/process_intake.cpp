@@ -259,16 +259,9 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
     spdlog::info("Initialization: found {} windows.", windows.count());
 
     bool focus_chosen = false;
-    // Each window is asked once whether it is minimized (a round trip to its
-    // application); a minimized one leaves the strips' care.
-    std::unordered_map<Entity, bool> minimized;
-    auto leaves_as_minimized = [&](const Known& known) {
-        auto [answer, fresh] = minimized.try_emplace(known.entity, false);
-        if (!fresh) return answer->second;
-        answer->second = known.window->is_minimized();
-        if (answer->second) commands.entity(known.entity).try_insert(Unmanaged{Unmanaged::Minimized});
-        return answer->second;
-    };
+    // A window found minimized when it was spawned is out of the strips' care
+    // already (Unmanaged), so it counts as absent below; one minimized since
+    // then was reported and handled as that happened.
     manager::WindowManagerApi* wm = window_manager->api.get();
     for (auto [strip_ref, active] : strips) {
         const std::uint64_t space = strip_ref.get().id;
@@ -284,7 +277,7 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
             if (found == by_id.end() || !found->second.managed) continue;
             const Known& known = found->second;
             if (in_full_screen(*known.window, known.full_screen)) continue;
-            if (!leaves_as_minimized(known)) present.push_back(known.entity);
+            present.push_back(known.entity);
         }
         LayoutStrip updated = strip_ref.get();
         reconcile_strip(updated, present);
@@ -296,11 +289,6 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
             focus_chosen = true;
         }
     }
-
-    // A minimized window may be missing from its Space's list altogether; it
-    // still must not be placed as if it were on screen.
-    for (auto& [id, known] : by_id)
-        if (known.managed) leaves_as_minimized(known);
 
     if (!focus_chosen) {
         for (const Application& app : applications) {

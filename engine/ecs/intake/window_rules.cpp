@@ -236,9 +236,9 @@ void ApplyWindowRules::operator()(ecs::World& world) {
 
     std::vector<Collected> windows;
     ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::RulesApplied>,
-               ecs::Without<model::FullscreenExclusion>>
+               ecs::Maybe<model::FullscreenSeen>, ecs::Without<model::FullscreenExclusion>>
         candidates(world);
-    for (auto [entity, window, parent, applied] : candidates) {
+    for (auto [entity, window, parent, applied, seen] : candidates) {
         if (!window.window) continue;
         const auto* application = world.get<model::Application>(parent.parent);
         if (!application || !application->application) continue;
@@ -246,7 +246,8 @@ void ApplyWindowRules::operator()(ecs::World& world) {
         // Asked only of the windows the rules will look at: a round trip to the
         // application each, so not of every window each time one arrives.
         if (applied && !again.contains(bundle)) continue;
-        if (window->is_full_screen()) continue;
+        // As the full-screen tracker last saw it, which every new window passes.
+        if (seen ? seen->full_screen : window->is_full_screen()) continue;
         const auto title = window->title();
         windows.push_back(Collected{entity, std::move(bundle), title ? *title : std::string()});
     }

@@ -72,7 +72,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
         std::unique_ptr<manager::WindowApi> window;
         Entity owner;
         manager::ApplicationApi* application = nullptr;
-        std::optional<layout::Rect> frame;
+        std::optional<manager::WindowSnapshot> state;
     };
     std::vector<Accepted> accepted;
     auto& list = trigger->windows;
@@ -112,7 +112,9 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
 
     // Registering a window's notifications and reading its frame are round trips
     // to its application: the applications are asked side by side, each one's
-    // windows in order.
+    // windows in order. The read follows the registration, so whatever changes
+    // after it arrives as a notification; it also answers, once, whether the
+    // window is minimized or in full screen.
     std::vector<std::vector<std::size_t>> by_application;
     {
         std::unordered_map<Entity, std::size_t> group_of;
@@ -126,25 +128,28 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
         for (std::size_t i : by_application[group]) {
             Accepted& a = accepted[i];
             if (!a.application->observe_window(*a.window)) spdlog::warn("Error observing window {}.", a.window->id());
-            auto frame = a.window->update_frame();
-            if (!frame) {
-                spdlog::error("{}", frame.error().display());
+            auto state = a.window->read_snapshot();
+            if (!state) {
+                spdlog::error("{}", state.error().display());
                 continue;
             }
-            a.frame = *frame;
+            a.state = *state;
         }
     });
 
     for (Accepted& a : accepted) {
-        if (!a.frame) continue;
-        const layout::Rect& frame = *a.frame;
+        if (!a.state) continue;
+        const layout::Rect& frame = a.state->frame;
         const std::int32_t width = layout::width_of(frame);
         const layout::Point centre{frame.min.x + width / 2, frame.min.y + layout::height_of(frame) / 2};
         const Display* display = display_for(displays, centre);
         const std::int32_t display_width = display ? layout::width_of(display->bounds) : 0;
         const double ratio = display_width > 0 ? double(width) / double(display_width) : 0.0;
-        commands.spawn(Position{frame.min.x, frame.min.y}, Bounds{width, layout::height_of(frame)},
-                       WidthRatio{ratio}, model::Window{std::move(a.window)}, LayoutPosition{}, ecs::ChildOf{a.owner});
+        auto spawned = commands.spawn(Position{frame.min.x, frame.min.y}, Bounds{width, layout::height_of(frame)},
+                                      WidthRatio{ratio}, model::Window{std::move(a.window)}, LayoutPosition{},
+                                      ecs::ChildOf{a.owner}, FullscreenSeen{a.state->full_screen});
+        // At start-up a minimized window leaves the strips' care before they are reconciled.
+        if (initializing && a.state->minimized) spawned.try_insert(Unmanaged{Unmanaged::Minimized});
     }
     // Windows that arrive during the restore's grace period may belong to the saved session.
     if (!initializing && restoring) commands.trigger(SessionRestoreTrigger{});

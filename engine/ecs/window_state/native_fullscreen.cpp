@@ -79,14 +79,16 @@ void track_native_fullscreen(ecs::MessageReader<platform::Event> events,
 
         const manager::WindowApi& api = *window.get().window;
         const macos::WindowId id = api.id();
-        const bool examine = window.is_added() || cues.resized.contains(id) ||
-                             (cues.focused.contains(id) && seen == nullptr) ||
-                             (cues.spaces && (exclusion != nullptr || focused != nullptr ||
-                                              on_full_screen_space.contains(id)));
-        if (!examine) continue;
+        const bool cued = cues.resized.contains(id) || (cues.focused.contains(id) && seen == nullptr) ||
+                          (cues.spaces &&
+                           (exclusion != nullptr || focused != nullptr || on_full_screen_space.contains(id)));
+        if (!window.is_added() && !cued) continue;
 
+        // A new window's state was read as it was spawned, after its notifications
+        // were registered; a change since then comes as a cue and is asked.
+        const bool full_screen = !cued && seen != nullptr ? seen->full_screen : api.is_full_screen();
         auto changes = commands.entity(entity);
-        if (api.is_full_screen()) {
+        if (full_screen) {
             if (seen == nullptr || !seen->full_screen) changes.try_insert(model::FullscreenSeen{true});
             if (exclusion == nullptr) {
                 if (auto previous = take_out_of_strips(strips, entity)) changes.try_insert(*previous);

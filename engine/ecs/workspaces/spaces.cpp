@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -223,11 +224,12 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
     std::unordered_map<std::uint32_t, std::pair<Entity, bool>> by_id;  // id → (entity, managed)
     for (auto [entity, window, unmanaged] : windows)
         if (window.window) by_id.emplace(std::uint32_t(window->id()), std::pair{entity, unmanaged == nullptr});
-    auto held_by_space = [&](Entity window) {
-        for (auto [entity, strip, full_screen] : strips)
-            if (strip.get().id == space && strip.get().contains(window)) return true;
-        return false;
-    };
+    // The windows the Space's own strips hold, gathered once: most listed windows
+    // are among them, and those need no question to the application.
+    std::unordered_set<Entity> held_by_space;
+    for (auto [entity, strip, full_screen] : strips)
+        if (strip.get().id == space)
+            for (Entity window : strip.get().all_windows()) held_by_space.insert(window);
 
     std::vector<Entity> moved;
     std::vector<std::uint32_t> unresolved;
@@ -241,7 +243,7 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
         const auto [entity, managed] = found->second;
         if (!managed) continue;
         const model::Window& window = std::get<1>(*windows.get(entity));
-        if (window->is_full_screen() || held_by_space(entity)) continue;
+        if (held_by_space.contains(entity) || window->is_full_screen()) continue;
         moved.push_back(entity);
     }
 

@@ -44,6 +44,14 @@ struct AxAttributeResult {
     AxValue value;
 };
 
+// AXUIElementCopyMultipleAttributeValues without the stop-on-error option: one
+// answer per attribute asked, in that order, each with its own error. `error`
+// is the call's own; when it is not success there are no answers.
+struct AxAttributeValues {
+    AxError error = ax_error::success;
+    std::vector<AxAttributeResult> values;
+};
+
 struct AxSettableResult {
     AxError error = ax_error::success;
     bool settable = false;
@@ -87,6 +95,9 @@ public:
 
     virtual AxAttributeResult copy_attribute_value(const AxElement& element,
                                                    std::string_view attribute) = 0;
+    // Several attributes of one element in one round trip to its application.
+    virtual AxAttributeValues copy_multiple_attribute_values(const AxElement& element,
+                                                             std::span<const std::string> attributes) = 0;
     virtual AxError set_attribute_value(const AxElement& element, std::string_view attribute,
                                         const AxValue& value) = 0;
     virtual AxSettableResult is_attribute_settable(const AxElement& element,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/window_state/native_fullscreen.h"
@@ -140,6 +141,27 @@ TEST(NativeFullscreen, AFocusEventExaminesOnlyAWindowNotSeenBefore) {
     t.event(ev::WindowFocused{5});
     t.frame();
     EXPECT_TRUE(t.world().has<FullscreenExclusion>(seen));
+}
+
+TEST(NativeFullscreen, ANewWindowIsJudgedByItsSpawnReadUnlessAnEventNamesIt) {
+    struct Case {
+        bool read_at_spawn;
+        bool full_screen_now;
+        bool resized;
+        bool excluded;
+    };
+    for (const Case c : std::vector<Case>{{true, false, false, true},
+                                          {false, true, false, false},
+                                          {false, true, true, true}}) {
+        FullscreenApp t;
+        auto [window, facts] = t.window(7, frame_of(0, 24, 900, 1040));
+        t.world().insert(window, FullscreenSeen{c.read_at_spawn});
+        facts->full_screen = c.full_screen_now;
+        if (c.resized) t.resized(7);
+        t.frame();
+        EXPECT_EQ(t.world().has<FullscreenExclusion>(window), c.excluded)
+            << c.read_at_spawn << c.full_screen_now << c.resized;
+    }
 }
 
 }  // namespace
