@@ -1,8 +1,10 @@
 #pragma once
 // The status document: the engine's whole published state in one JSON object,
-// which every successful socket reply and every long poll carries. Built anew
-// from the model on every publication; it depends on nothing but the model, so
-// an unchanged model gives an equal document.
+// which every successful socket reply and every long poll carries. Built from
+// the model and a few readings from outside it (the permission, each display's
+// Space, the windows' cached frames). A publication reuses the last document
+// while none of these changed, told by the list in status_inputs.cpp: whatever
+// the builder starts reading goes on that list too, or replies turn stale.
 //
 // Top level (keys sorted; "revision" is added to the copies handed out):
 //   activeProfile, axis, capabilities, captureGroups, config, displays,
