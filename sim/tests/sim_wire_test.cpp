@@ -167,6 +167,18 @@ TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {
     EXPECT_EQ(view->find("calls")->find("accessibility.copy_attribute_value AXTitle")->as_unsigned(), 2u);
 }
 
+// A program wakes its own run loop (the engine does it for every socket
+// request): the event is made and queued in the program, never at the daemon.
+TEST_F(Wire, AProgramWakesItsOwnRunLoopWithoutAskingTheDaemon) {
+    auto ports = wire::wire_ports(connect());
+    auto& run_loop = ports->run_loop();
+    const auto event = run_loop.make_other_event(macos::app_event_application_defined, {}, 0, 0, 0, 7, 1, 2);
+    ASSERT_TRUE(event);
+    run_loop.post_event(*event, false);
+    EXPECT_EQ(run_loop.next_event(std::chrono::seconds(5)), event);
+    EXPECT_TRUE(server->port_calls_made().empty());
+}
+
 TEST_F(Wire, ATapOverTheWireDecidesWhatTheAppsGet) {
     auto ports = wire::wire_ports(connect());
     auto& taps = ports->input_tap();

@@ -170,6 +170,14 @@ public:
     using ForwardedRunLoop::ForwardedRunLoop;
 
     void application_load() override {}
+    // Making an event is the program's own business, as on the real system:
+    // no round trip (a request's wake-up makes one on every request).
+    std::optional<macos::AppEvent> make_other_event(std::uint32_t type, macos::Point location, std::uint64_t flags,
+                                                    double timestamp, std::int64_t window_number,
+                                                    std::int16_t subtype, std::int64_t data1,
+                                                    std::int64_t data2) override {
+        return macos::AppEvent{type, location, flags, timestamp, window_number, subtype, data1, data2};
+    }
     std::optional<macos::AppEvent> next_event(macos::Duration timeout) override {
         return side().next_event(timeout);
     }
