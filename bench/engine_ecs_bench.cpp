@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/heap_tuning.h"
+#include "bench/benchmarks_keeping_freed_heap.h"
 #include "base/spdlog.h"
 #include "ecs/hierarchy.h"
 #include "ecs/observer.h"
@@ -247,12 +247,4 @@ BENCHMARK(BM_PublishUnchangedStatus)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchma
 
 }  // namespace
 
-// The engine keeps its freed heap (see main.cpp); measured without that, the
-// large status documents mostly time the kernel faulting pages back in.
-int main(int argc, char** argv) {
-    korvix::keep_freed_heap();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvix::bench::run_benchmarks_keeping_freed_heap(argc, argv); }

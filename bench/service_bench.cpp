@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "base/heap_tuning.h"
+#include "bench/benchmarks_keeping_freed_heap.h"
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
 #include "engine/service/socket_server.h"
@@ -183,10 +183,4 @@ BENCHMARK(BM_PublishChanged)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    korvix::keep_freed_heap();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvix::bench::run_benchmarks_keeping_freed_heap(argc, argv); }

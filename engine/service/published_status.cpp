@@ -5,35 +5,10 @@
 
 namespace korvix_engine::service {
 
-namespace {
-
-constexpr std::string_view kRevisionKey = "revision";
-
-}  // namespace
-
+// The copy with "revision" is made once per publication, on the first
+// connection that writes it; replies after that share the text.
 const std::string& PublishedStatus::text() const {
-    std::call_once(written_, [this] {
-        korvix::json::StringSink sink(text_);
-        korvix::json::Writer writer(sink, korvix::json::Layout::Compact);
-        bool revision_written = false;
-        auto write_revision = [&] {
-            writer.key(kRevisionKey);
-            writer.number(revision_);
-            revision_written = true;
-        };
-        writer.begin_object();
-        for (const auto& [key, value] : document_) {
-            if (!revision_written && key >= kRevisionKey) {
-                write_revision();
-                // The stored "revision" gives way to the published one, as in status_with_revision.
-                if (key == kRevisionKey) continue;
-            }
-            writer.key(key);
-            writer.value(value);
-        }
-        if (!revision_written) write_revision();
-        writer.end_object();
-    });
+    std::call_once(written_, [this] { text_ = korvix::json::to_compact(value()); });
     return text_;
 }
 
