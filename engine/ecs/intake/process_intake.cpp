@@ -64,11 +64,11 @@ bool forced_management(const config::Config& config, const manager::ProcessApi& 
 // ---- Start-up ---------------------------------------------------------------------
 
 void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Res<PlatformHandle> platform,
-                              std::optional<ecs::Res<config::Config>> config, ecs::Query<ecs::Mut<Display>> displays,
+                              ecs::Res<ecs::TaskPool> pool, std::optional<ecs::Res<config::Config>> config, ecs::Query<ecs::Mut<Display>> displays,
                               ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands) {
     platform::EventReceiver& channel = receiver.bypass_change_detection().receiver;
     std::optional<config::Config> initial;
-    std::vector<std::unique_ptr<manager::ProcessApi>> gathered;
+    std::vector<events::ApplicationLaunched> launches;
     for (;;) {
         std::optional<platform::Event> event = channel.receive().value;
         if (!event) {
@@ -85,13 +85,7 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
         if (const auto* loaded = event->get_if<events::InitialConfig>()) {
             initial = loaded->config;
         } else if (const auto* launched = event->get_if<events::ApplicationLaunched>()) {
-            auto process = make_process(*platform, *launched);
-            if (!process) continue;
-            if (process->pid() == 0) {
-                spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
-                continue;
-            }
-            gathered.push_back(std::move(process));
+            launches.push_back(*launched);
         } else {
             spdlog::warn("Stray event during initial process gathering: {}", platform::to_debug_string(*event));
         }
@@ -108,14 +102,33 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
         }
     }
 
-    for (auto it = gathered.rbegin(); it != gathered.rend(); ++it) {
-        std::unique_ptr<manager::ProcessApi>& process = *it;
-        const bool forced = used && forced_management(*used, *process);
-        if (forced) {
+    // Each process answers for itself: they are asked side by side, and admitted
+    // in the order they were reported, the last first.
+    struct Admission {
+        std::unique_ptr<manager::ProcessApi> process;
+        bool forced = false;
+        bool regular = false;
+    };
+    std::vector<Admission> admissions(launches.size());
+    ecs::fan_out(&*pool, launches.size(), [&](std::size_t i) {
+        Admission& a = admissions[i];
+        a.process = make_process(*platform, launches[i]);
+        if (!a.process || a.process->pid() == 0) return;
+        a.forced = used && forced_management(*used, *a.process);
+        if (!a.forced) a.regular = a.process->is_regular();
+    });
+    for (auto it = admissions.rbegin(); it != admissions.rend(); ++it) {
+        std::unique_ptr<manager::ProcessApi>& process = it->process;
+        if (!process) continue;
+        if (process->pid() == 0) {
+            spdlog::debug("Skipping process with PID 0 (likely kernel_task).");
+            continue;
+        }
+        if (it->forced) {
             spdlog::debug("Forcing management of existing process '{}' despite unobservable policy.",
                           process->name());
             process->set_policy_override(true);
-        } else if (process->is_regular()) {
+        } else if (it->regular) {
             spdlog::debug("Adding existing process {}", process->name());
         } else {
             spdlog::debug("Existing application '{}' is not observable, ignoring it.", process->name());
@@ -125,29 +138,41 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
     }
 }
 
-void add_existing_process(ecs::Res<WindowManager> window_manager,
+void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::TaskPool> pool,
                           ecs::Query<Entity, BProcess, ecs::With<ExistingMarker>> processes, ecs::Res<ecs::Time> time,
                           ecs::Local<FailingSince> failing, ecs::Commands commands) {
     if (processes.is_empty() || !window_manager->api) return;
     const ecs::Duration now = time->elapsed();
     std::erase_if(failing->entities, [&](const auto& entry) { return !processes.contains(entry.first); });
-    for (auto [entity, process] : processes) {
-        auto application = window_manager->api->new_application(*process.process);
-        if (!application) {
-            spdlog::error("creating aplication from process '{}'", process->name());
+    struct Made {
+        Entity process;
+        const manager::ProcessApi* api = nullptr;
+        std::optional<manager::EngineResult<std::unique_ptr<manager::ApplicationApi>>> application;
+    };
+    std::vector<Made> made;
+    for (auto [entity, process] : processes) made.push_back(Made{entity, process.process.get(), std::nullopt});
+    // Each application element and observer is a round trip of its own: made side by side.
+    manager::WindowManagerApi& wm = *window_manager->api;
+    ecs::fan_out(&*pool, made.size(), [&](std::size_t i) {
+        if (made[i].api) made[i].application = wm.new_application(*made[i].api);
+    });
+    for (Made& m : made) {
+        if (!m.application) continue;
+        const std::string name = m.api->name();
+        if (!*m.application) {
+            spdlog::error("creating aplication from process '{}'", name);
             // Tried again next frame, but not for ever: start-up waits for every marker.
-            const ecs::Duration since = failing->entities.try_emplace(entity, now).first->second;
+            const ecs::Duration since = failing->entities.try_emplace(m.process, now).first->second;
             if (now - since >= kStartupStepLimit) {
-                spdlog::warn("giving up on process '{}': no application after {}s", process->name(),
-                             kStartupStepLimit.count());
-                commands.entity(entity).try_remove<ExistingMarker>();
-                failing->entities.erase(entity);
+                spdlog::warn("giving up on process '{}': no application after {}s", name, kStartupStepLimit.count());
+                commands.entity(m.process).try_remove<ExistingMarker>();
+                failing->entities.erase(m.process);
             }
             continue;
         }
-        failing->entities.erase(entity);
-        commands.spawn(Application{std::move(*application)}, ExistingMarker{}, ecs::ChildOf{entity});
-        commands.entity(entity).try_remove<ExistingMarker>();
+        failing->entities.erase(m.process);
+        commands.spawn(Application{std::move(**m.application)}, ExistingMarker{}, ecs::ChildOf{m.process});
+        commands.entity(m.process).try_remove<ExistingMarker>();
     }
 }
 

@@ -65,7 +65,7 @@ bool forced_management(const config::Config& config, const manager::ProcessApi& 
 // The configuration arrives with the initial processes, so their gathering
 // alone may run without it.
 void gather_initial_processes(ecs::ResMut<model::EventReceiverHandle> receiver, ecs::Res<model::PlatformHandle> platform,
-                              std::optional<ecs::Res<config::Config>> config,
+                              ecs::Res<ecs::TaskPool> pool, std::optional<ecs::Res<config::Config>> config,
                               ecs::Query<ecs::Mut<model::Display>> displays,
                               ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands);
 
@@ -74,7 +74,7 @@ struct FailingSince {
     std::unordered_map<Entity, ecs::Duration> entities;
 };
 
-void add_existing_process(ecs::Res<model::WindowManager> window_manager,
+void add_existing_process(ecs::Res<model::WindowManager> window_manager, ecs::Res<ecs::TaskPool> pool,
                           ecs::Query<Entity, model::BProcess, ecs::With<model::ExistingMarker>> processes,
                           ecs::Res<ecs::Time> time, ecs::Local<FailingSince> failing, ecs::Commands commands);
 
