@@ -1,10 +1,13 @@
-// The simulated desktop over its socket: the round trip of one port call, and of
-// reading the window list, at 10, 100 and 1,000 windows.
+// The simulated desktop over its socket: the round trip of one port call, of
+// reading the window list and the on-screen window list, at 10, 100 and 1,000
+// windows, and calls made from several threads of one client at once.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
@@ -14,18 +17,21 @@ namespace {
 using namespace korvix::sim;
 
 struct Served {
-    explicit Served(int windows) {
+    explicit Served(int windows, int apps = 1) {
         char pattern[] = "/tmp/korvix-sim-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         desktop = std::make_shared<SimDesktop>(empty_world(), false);
-        AppSpec app;
-        app.name = "Many";
-        app.windows.resize(std::size_t(windows));
-        pid = desktop->launch_app(app);
+        for (int i = 0; i < apps; ++i) {
+            AppSpec app;
+            app.name = "Many " + std::to_string(i);
+            app.windows.resize(std::size_t(windows / apps));
+            pids.push_back(desktop->launch_app(app));
+        }
         server = std::make_unique<wire::SimServer>(desktop);
         (void)server->start(folder + "/sim.sock");
         ports = wire::wire_ports(*wire::WireConnection::open(folder + "/sim.sock"));
-        app_element = *ports->accessibility().create_application(pid);
+        for (macos::Pid pid : pids) app_elements.push_back(*ports->accessibility().create_application(pid));
+        app_element = app_elements.front();
     }
     ~Served() {
         ports.reset();
@@ -36,7 +42,8 @@ struct Served {
     std::shared_ptr<SimDesktop> desktop;
     std::unique_ptr<wire::SimServer> server;
     std::unique_ptr<macos::Ports> ports;
-    macos::Pid pid = 0;
+    std::vector<macos::Pid> pids;
+    std::vector<macos::AxElement> app_elements;
     macos::AxElement app_element;
 };
 
@@ -54,6 +61,38 @@ void BM_WindowListOverTheWire(benchmark::State& state) {
         benchmark::DoNotOptimize(ax.copy_attribute_value(served.app_element, "AXWindows"));
 }
 BENCHMARK(BM_WindowListOverTheWire)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+// CGWindowListCopyWindowInfo for the windows on screen, as the engine reads it once a second.
+void BM_OnScreenListOverTheWire(benchmark::State& state) {
+    Served served(int(state.range(0)));
+    auto& ws = served.ports->window_server();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ws.copy_window_list_info(macos::window_list_option::on_screen_only, 0));
+}
+BENCHMARK(BM_OnScreenListOverTheWire)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+// Threads of one client, each reading a window's title from its own application,
+// as the engine's task pool does: calls per second over all threads.
+void BM_ThreadsAskingApplicationsAtOnce(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    Served served(threads * 10, threads);
+    auto& ax = served.ports->accessibility();
+    std::vector<macos::AxElement> windows;
+    for (const macos::AxElement& app : served.app_elements)
+        windows.push_back(std::get<std::vector<macos::AxElement>>(ax.copy_attribute_value(app, "AXWindows").value)[0]);
+    constexpr int kCallsEach = 200;
+    for (auto _ : state) {
+        std::vector<std::thread> askers;
+        for (int t = 0; t < threads; ++t)
+            askers.emplace_back([&, t] {
+                for (int n = 0; n < kCallsEach; ++n)
+                    benchmark::DoNotOptimize(ax.copy_attribute_value(windows[std::size_t(t)], "AXTitle"));
+            });
+        for (std::thread& asker : askers) asker.join();
+    }
+    state.SetItemsProcessed(state.iterations() * threads * kCallsEach);
+}
+BENCHMARK(BM_ThreadsAskingApplicationsAtOnce)->Arg(1)->Arg(4)->UseRealTime();
 
 }  // namespace
 

@@ -15,21 +15,38 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Through text, as on the socket.
-template <class T>
-T round_trip(const T& value) {
-    auto text = json::to_compact(encode(value));
-    auto parsed = json::parse_value(text);
-    EXPECT_TRUE(parsed) << text;
-    T back{};
-    if (parsed) {
-        auto decoded = decode(*parsed, back);
-        EXPECT_TRUE(decoded) << text << ": " << decoded.error().message;
-    }
-    return back;
-}
+// Through text, as on the socket, both ways each side may take: a value tree
+// (encode, to_compact, parse_value, decode) or straight to and from text
+// (write_json, read_json). Both write the same bytes and read the same value.
+class WireCodec : public ::testing::TestWithParam<bool> {
+protected:
+    bool straight() const { return GetParam(); }
 
-TEST(WireCodec, ValuesComeBackExactly) {
+    template <class T>
+    T round_trip(const T& value) {
+        auto text = json::to_compact(encode(value));
+        std::string written;
+        json::StringSink sink(written);
+        json::Writer writer(sink, json::Layout::Compact);
+        write_json(writer, value);
+        EXPECT_EQ(written, text);
+        T back{};
+        if (straight()) {
+            auto read = read_json(text, back);
+            EXPECT_TRUE(read) << text << ": " << read.error().message;
+            return back;
+        }
+        auto parsed = json::parse_value(text);
+        EXPECT_TRUE(parsed) << text;
+        if (parsed) {
+            auto decoded = decode(*parsed, back);
+            EXPECT_TRUE(decoded) << text << ": " << decoded.error().message;
+        }
+        return back;
+    }
+};
+
+TEST_P(WireCodec, ValuesComeBackExactly) {
     macos::CgEvent event;
     event.type = macos::event_type::scroll_wheel;
     event.location = {-12.25, 1e-9};
@@ -76,16 +93,19 @@ TEST(WireCodec, ValuesComeBackExactly) {
 }
 
 template <class T>
-korvix::Status decode_as(const json::Value& value) {
+korvix::Status decode_as(std::string_view text, bool straight) {
     T out{};
-    return decode(value, out);
+    if (straight) return read_json(text, out);
+    auto parsed = json::parse_value(text);
+    EXPECT_TRUE(parsed) << text;
+    return parsed ? decode(*parsed, out) : korvix::Status();
 }
 
-TEST(WireCodec, WhatDoesNotFitIsRefusedAndNamed) {
+TEST_P(WireCodec, WhatDoesNotFitIsRefusedAndNamed) {
     struct Case {
         const char* text;
         const char* message;
-        korvix::Status (*decode)(const json::Value&);
+        korvix::Status (*decode)(std::string_view, bool);
     };
     const Case cases[] = {
         {"-1", "negative", &decode_as<macos::WindowId>},
@@ -96,17 +116,51 @@ TEST(WireCodec, WhatDoesNotFitIsRefusedAndNamed) {
         {"[1, 2]", "expected 16 items", &decode_as<macos::Uuid>},
         {R"({"x": 1})", "missing field y", &decode_as<macos::Point>},
         {R"({"origin": {"x": "left", "y": 0}, "size": {"width": 1, "height": 1}})",
-         "origin: x: expected a number", &decode_as<macos::Rect>},
-        {R"([[0, {"callback": 1}]])", "item 0", &decode_as<std::vector<CallbackRecord>>},
+         "expected a number", &decode_as<macos::Rect>},
+        {R"([[0, {"callback": 1}]])", "missing field", &decode_as<std::vector<CallbackRecord>>},
+        {"[1, 2", "expected", &decode_as<std::vector<int>>},
+        {R"({"x": 1, "y": 2} 3)", "", &decode_as<macos::Point>},
     };
     for (const Case& c : cases) {
-        auto parsed = json::parse_value(c.text);
-        ASSERT_TRUE(parsed) << c.text;
-        auto decoded = c.decode(*parsed);
+        if (!straight() && !json::parse_value(c.text)) continue;  // the reader refuses it first
+        auto decoded = c.decode(c.text, straight());
         ASSERT_FALSE(decoded) << c.text;
         EXPECT_THAT(decoded.error().message, HasSubstr(c.message)) << c.text;
     }
 }
+
+// The tree's messages also say where the fault is within the value.
+TEST(WireCodecTree, AFaultIsNamedByItsPlace) {
+    auto parsed = json::parse_value(R"({"origin": {"x": "left", "y": 0}, "size": {"width": 1, "height": 1}})");
+    ASSERT_TRUE(parsed);
+    macos::Rect rect;
+    auto decoded = decode(*parsed, rect);
+    ASSERT_FALSE(decoded);
+    EXPECT_THAT(decoded.error().message, HasSubstr("origin: x: expected a number"));
+}
+
+// Text as another writer may send it: white space, keys in any order, members
+// the reader does not know, escapes.
+TEST(WireCodecStraight, ReadsAnyWellFormedText) {
+    macos::WindowInfo info;
+    ASSERT_TRUE(read_json(R"( { "layer" : -3, "unknown": [1, {"a": [null, true]}, "x"],
+        "bounds": {"size": {"width": 5e2, "height": 1.5}, "origin": {"y": -0.0, "x": 7}},
+        "owner_pid": null, "window_number": 12 } )",
+                          info));
+    EXPECT_EQ(info.layer, -3);
+    EXPECT_EQ(info.owner_pid, std::nullopt);
+    EXPECT_EQ(info.window_number, 12);
+    EXPECT_EQ(info.bounds, (macos::Rect{{7, 0}, {500, 1.5}}));
+    std::string text;
+    ASSERT_TRUE(read_json(R"("tab\there \"q\" \u00e9 \ud83d\ude00 \ud800")", text));
+    EXPECT_EQ(text, "tab\there \"q\" \xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD");
+    std::string deep(200, '[');
+    json::Value any;
+    EXPECT_FALSE(read_json(deep, any));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, WireCodec, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Straight" : "Tree"; });
 
 }  // namespace
 }  // namespace korvix::sim::wire

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,12 @@ protected:
         auto connection = wire::WireConnection::open(socket);
         EXPECT_TRUE(connection) << connection.error().message;
         return *connection;
+    }
+    macos::Pid launch(const std::string& name, int windows = 1) {
+        AppSpec app;
+        app.name = name;
+        app.windows.resize(std::size_t(windows));
+        return desktop->launch_app(app);
     }
 
     TempFolder folder;
@@ -281,6 +290,170 @@ TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
         EXPECT_THAT(reply.error().message, HasSubstr(c.message)) << c.method;
     }
     EXPECT_TRUE(connection->connected());
+}
+
+// Holds the port calls a test picks at the daemon until it lets them go, and
+// notes each call as it reaches the desktop: "<pid> <attribute>" for a read of
+// an attribute, the call's name for anything else.
+class CallGate {
+public:
+    void hold(std::string label) {
+        std::lock_guard lock(mutex_);
+        held_ = std::move(label);
+    }
+
+    void before_call(std::string_view method, const json::Value& args) {
+        std::string label(method);
+        if (method == "accessibility.copy_attribute_value" && args.as_array().size() == 2)
+            label = std::to_string(args.as_array()[0].find("pid")->as_unsigned()) + " " +
+                    args.as_array()[1].as_string();
+        std::unique_lock lock(mutex_);
+        reached_.push_back(label);
+        changed_.notify_all();
+        // Bounded, so a daemon that serves one call at a time fails the test instead of hanging it.
+        if (label == held_) changed_.wait_for(lock, 30s, [&] { return open_; });
+    }
+    bool wait_until_reached(const std::string& label) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 30s, [&] {
+            return std::find(reached_.begin(), reached_.end(), label) != reached_.end();
+        });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::string> reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+private:
+    std::string held_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> reached_;
+    bool open_ = false;
+};
+
+class ConcurrentWire : public Wire {
+protected:
+    void SetUp() override {
+        Wire::SetUp();
+        editor = launch("Editor");
+        notes = launch("Notes");
+        server->stop();
+        server = std::make_unique<wire::SimServer>(
+            desktop, wire::SnapshotRenderer{},
+            [this](std::string_view method, const json::Value& args) { gate.before_call(method, args); });
+        ASSERT_TRUE(server->start(socket));
+    }
+    void TearDown() override { gate.open(); }
+    std::string label(macos::Pid pid, const std::string& attribute) {
+        return std::to_string(pid) + " " + attribute;
+    }
+
+    macos::Pid editor = 0;
+    macos::Pid notes = 0;
+    CallGate gate;
+};
+
+// The engine asks applications side by side from its task pool: a call to one
+// application that takes long holds back no call to another.
+TEST_F(ConcurrentWire, ACallHeldAtOneApplicationDoesNotHoldBackAnother) {
+    gate.hold(label(editor, "AXTitle"));
+    auto ports = wire::wire_ports(connect());
+    auto& ax = ports->accessibility();
+    std::atomic<bool> editor_answered{false};
+    std::string editor_title;
+    std::thread slow([&] {
+        editor_title = std::get<std::string>(ax.copy_attribute_value(*ax.create_application(editor), "AXTitle").value);
+        editor_answered = true;
+    });
+    ASSERT_TRUE(gate.wait_until_reached(label(editor, "AXTitle")));
+    auto notes_title = ax.copy_attribute_value(*ax.create_application(notes), "AXTitle");
+    EXPECT_EQ(std::get<std::string>(notes_title.value), "Notes");
+    EXPECT_FALSE(editor_answered) << "the second call waited for the first";
+    gate.open();
+    slow.join();
+    EXPECT_EQ(editor_title, "Editor");
+}
+
+// Calls to one application are served in the order they came, even when they
+// come back to back and later calls to others are answered meanwhile.
+TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
+    gate.hold(label(editor, "AXTitle"));
+    auto fd = wire::connect_to(socket);
+    ASSERT_TRUE(fd) << fd.error().message;
+    auto call = [](int id, macos::Pid pid, const char* attribute) {
+        json::Value element(json::Object::from_members(
+            {{"kind", int(macos::AxElement::Kind::Application)}, {"pid", pid}, {"element_id", 0}}));
+        return json::to_compact(json::Object::from_members(
+                   {{"id", id},
+                    {"m", "accessibility.copy_attribute_value"},
+                    {"a", json::Array{element, attribute}}})) +
+               "\n";
+    };
+    // Three requests in one write: two to the editor, the first of them held, then one to Notes.
+    ASSERT_TRUE(wire::write_all(*fd, call(1, editor, "AXTitle") + call(2, editor, "AXRole") +
+                                         call(3, notes, "AXTitle")));
+    wire::LineReader replies(*fd);
+    auto next_reply = [&] {
+        auto line = replies.next();
+        EXPECT_TRUE(line && *line);
+        return line && *line ? *json::parse_value(**line) : json::Value();
+    };
+    json::Value first = next_reply();
+    EXPECT_EQ(*first.find("id"), json::Value(3));
+    // Notes was answered, so the editor's second call was read and waits behind its first.
+    EXPECT_THAT(gate.reached(), ElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle")));
+    gate.open();
+    EXPECT_EQ(*next_reply().find("id"), json::Value(1));
+    EXPECT_EQ(*next_reply().find("id"), json::Value(2));
+    EXPECT_THAT(gate.reached(), ElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle"),
+                                            label(editor, "AXRole")));
+    ::close(*fd);
+}
+
+// What a call queued for its own client (here the echo of its own move) is in
+// the client's queue by the time the call returns, as in the client's own process.
+TEST_F(Wire, ACallsOwnCallbacksArriveBeforeItsAnswer) {
+    macos::Pid pid = launch("Editor");
+    auto connection = connect();
+    auto ports = wire::wire_ports(connection);
+    Recorder recorder(*ports);
+    recorder.observe_app(pid);
+    auto& ax = ports->accessibility();
+    auto window = std::get<macos::AxElement>(
+        ax.copy_attribute_value(*ax.create_application(pid), "AXFocusedWindow").value);
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_EQ(ax.set_attribute_value(window, "AXPosition", macos::Point{100.0 + i, 200}), 0);
+        EXPECT_GE(connection->inbox().queued_records(), std::size_t(i)) << "move " << i;
+    }
+    ASSERT_TRUE(pump_until(*ports, [&] { return recorder.lines.size() >= 20; }));
+}
+
+// Many threads of one client asking at once each get their own answer.
+TEST_F(Wire, EachOfManyThreadsAskingAtOnceGetsItsOwnAnswer) {
+    std::vector<macos::Pid> pids;
+    for (int i = 0; i < 6; ++i) pids.push_back(launch("App " + std::to_string(i), 0));
+    auto ports = wire::wire_ports(connect());
+    auto& ax = ports->accessibility();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 6; ++i) {
+        askers.emplace_back([&, i] {
+            const macos::AxElement app = *ax.create_application(pids[std::size_t(i)]);
+            for (int n = 0; n < 200; ++n) {
+                auto title = ax.copy_attribute_value(app, "AXTitle");
+                auto* text = std::get_if<std::string>(&title.value);
+                if (!text || *text != "App " + std::to_string(i)) ++wrong;
+            }
+        });
+    }
+    for (std::thread& asker : askers) asker.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(WireSocket, TheSocketFolderMustBePrivate) {

@@ -8,6 +8,7 @@
 // number, an enumeration its number, a pair [first, second], a sequence an array.
 // Heavy header: include it only from the wire's .cpp files.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -22,11 +23,14 @@
 #include <vector>
 
 #include "app/core/ports/app_ports.h"
+#include "base/json/reader.h"
 #include "base/json/value.h"
+#include "base/json/writer.h"
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
 #include "sim/callback_record.h"
 #include "sim/sim_processes.h"
+#include "sim/wire/json_cursor.h"
 
 namespace korvix::sim::wire {
 
@@ -237,6 +241,92 @@ json::Value encode(const T& value) {
     }
 }
 
+// ---- writing straight to text -----------------------------------------------------------
+// write_json(out, value) puts out the same text as to_compact(encode(value)) without
+// building the value first: a window list of a thousand entries is then one pass
+// over the entries instead of thousands of small allocations.
+
+template <class T>
+void write_json(json::Writer& out, const T& value);
+
+namespace detail {
+
+// A record's fields in the order an object keeps its keys (ascending bytes).
+template <class T>
+constexpr auto field_order() {
+    constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(wire_record<T>::fields)>>;
+    std::array<std::string_view, count> names = std::apply(
+        [](const auto&... field) { return std::array<std::string_view, count>{field.name...}; },
+        wire_record<T>::fields);
+    std::array<std::size_t, count> order{};
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    return order;
+}
+
+template <class T, std::size_t... I>
+void write_fields(json::Writer& out, const T& value, std::index_sequence<I...>) {
+    static constexpr auto order = field_order<T>();
+    auto one = [&](const auto& field) {
+        out.key(field.name);
+        write_json(out, value.*(field.member));
+    };
+    (one(std::get<order[I]>(wire_record<T>::fields)), ...);
+}
+
+}  // namespace detail
+
+template <class T>
+void write_json(json::Writer& out, const T& value) {
+    if constexpr (std::is_same_v<T, json::Value>) {
+        out.value(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out.boolean(value);
+    } else if constexpr (std::is_integral_v<T>) {
+        if constexpr (std::is_signed_v<T>) {
+            if (value < 0) return out.number(std::int64_t(value));
+        }
+        out.number(std::uint64_t(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        out.number(double(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        write_json(out, static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        out.string(std::string_view(value));
+    } else if constexpr (std::is_same_v<T, std::monostate>) {
+        out.null();
+    } else if constexpr (is_optional<T>::value) {
+        if (value)
+            write_json(out, *value);
+        else
+            out.null();
+    } else if constexpr (is_variant<T>::value) {
+        out.begin_array();
+        out.number(std::uint64_t(value.index()));
+        std::visit([&](const auto& alternative) { write_json(out, alternative); }, value);
+        out.end_array();
+    } else if constexpr (is_handle<T>::value) {
+        write_json(out, value.id);
+    } else if constexpr (is_pair<T>::value) {
+        out.begin_array();
+        write_json(out, value.first);
+        write_json(out, value.second);
+        out.end_array();
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
+        out.begin_array();
+        for (const auto& item : value) write_json(out, item);
+        out.end_array();
+    } else if constexpr (WireRecord<T>) {
+        out.begin_object();
+        detail::write_fields(
+            out, value,
+            std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(wire_record<T>::fields)>>>{});
+        out.end_object();
+    } else {
+        static_assert(no_wire_form<T>, "no JSON form for this type: add one in json_codec.h");
+    }
+}
+
 namespace detail {
 
 template <class T>
@@ -373,6 +463,168 @@ korvix::Status decode(const json::Value& json, T& out) {
     } else {
         static_assert(no_wire_form<T>, "no JSON form for this type: add one in json_codec.h");
     }
+}
+
+// ---- reading straight from text ---------------------------------------------------------
+// read_json(in, value) fills the value from the cursor as decode does from a
+// parsed value, without the tree in between; false when the text does not fit
+// (in.error() says why).
+
+template <class T>
+bool read_json(JsonCursor& in, T& out);
+
+namespace detail {
+
+template <class T>
+bool read_integer(JsonCursor& in, T& out) {
+    using Limits = std::numeric_limits<T>;
+    JsonCursor::Number n;
+    if (!in.number(n)) return false;
+    switch (n.kind) {
+        case JsonCursor::Number::Kind::Unsigned:
+            if (n.whole > std::uint64_t(Limits::max())) return in.fail("a number out of range");
+            out = T(n.whole);
+            return true;
+        case JsonCursor::Number::Kind::Signed:
+            if constexpr (std::is_unsigned_v<T>) {
+                return in.fail("a negative number where none may be");
+            } else {
+                if (n.negative < std::int64_t(Limits::min())) return in.fail("a number out of range");
+                out = T(n.negative);
+                return true;
+            }
+        case JsonCursor::Number::Kind::Float: break;
+    }
+    return in.fail("expected a whole number");
+}
+
+template <class Variant, std::size_t I = 0>
+bool read_alternative(JsonCursor& in, std::size_t index, Variant& out) {
+    if constexpr (I < std::variant_size_v<Variant>) {
+        if (index != I) return read_alternative<Variant, I + 1>(in, index, out);
+        std::variant_alternative_t<I, Variant> value{};
+        if (!read_json(in, value)) return false;
+        out.template emplace<I>(std::move(value));
+        return true;
+    } else {
+        return in.fail("an unknown variant index");
+    }
+}
+
+template <class T, std::size_t... I>
+bool read_fields(JsonCursor& in, T& out, std::index_sequence<I...>) {
+    static_assert(sizeof...(I) <= 64);
+    std::uint64_t seen = 0;
+    if (!in.begin_object()) return false;
+    while (auto key = in.next_key()) {
+        bool known = false;
+        bool ok = true;
+        auto one = [&](std::size_t index, const auto& field) {
+            if (known || field.name != *key) return;
+            known = true;
+            seen |= std::uint64_t(1) << index;
+            ok = read_json(in, out.*(field.member));
+        };
+        (one(I, std::get<I>(wire_record<T>::fields)), ...);
+        if (!known) ok = in.skip_value().has_value();
+        if (!ok) return false;
+    }
+    if (in.failed()) return false;
+    std::string_view missing;
+    ((missing.empty() && !(seen & (std::uint64_t(1) << I)) ? (missing = std::get<I>(wire_record<T>::fields).name)
+                                                            : missing),
+     ...);
+    if (!missing.empty()) return in.fail("missing field " + std::string(missing));
+    return true;
+}
+
+}  // namespace detail
+
+template <class T>
+bool read_json(JsonCursor& in, T& out) {
+    if constexpr (std::is_same_v<T, json::Value>) {
+        auto text = in.skip_value();
+        if (!text) return false;
+        auto value = json::parse_value(*text);
+        if (!value) return in.fail("a value that does not read back");
+        out = std::move(*value);
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return in.boolean(out);
+    } else if constexpr (std::is_integral_v<T>) {
+        return detail::read_integer(in, out);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        JsonCursor::Number n;
+        if (!in.number(n)) return false;
+        out = T(n.as_double());
+        return true;
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> n{};
+        if (!detail::read_integer(in, n)) return false;
+        out = T(n);
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return in.string(out);
+    } else if constexpr (std::is_same_v<T, std::monostate>) {
+        return in.skip_value().has_value();
+    } else if constexpr (is_optional<T>::value) {
+        if (in.null()) {
+            out.reset();
+            return true;
+        }
+        typename T::value_type value{};
+        if (!read_json(in, value)) return false;
+        out = std::move(value);
+        return true;
+    } else if constexpr (is_variant<T>::value) {
+        std::size_t index = 0;
+        if (!in.begin_array() || !in.next_item() || !detail::read_integer(in, index) || !in.next_item())
+            return in.fail("expected [index, value]");
+        if (!detail::read_alternative(in, index, out)) return false;
+        if (in.next_item()) return in.fail("expected [index, value]");
+        return !in.failed();
+    } else if constexpr (is_handle<T>::value) {
+        return detail::read_integer(in, out.id);
+    } else if constexpr (is_pair<T>::value) {
+        if (!in.begin_array() || !in.next_item() || !read_json(in, out.first) || !in.next_item() ||
+            !read_json(in, out.second))
+            return in.fail("expected a pair");
+        if (in.next_item()) return in.fail("expected a pair");
+        return !in.failed();
+    } else if constexpr (is_vector<T>::value) {
+        out.clear();
+        if (!in.begin_array()) return false;
+        while (in.next_item())
+            if (!read_json(in, out.emplace_back())) return false;
+        return !in.failed();
+    } else if constexpr (is_std_array<T>::value) {
+        if (!in.begin_array()) return false;
+        std::size_t count = 0;
+        while (in.next_item()) {
+            if (count == out.size()) return in.fail("expected " + std::to_string(out.size()) + " items");
+            if (!read_json(in, out[count++])) return false;
+        }
+        if (!in.failed() && count != out.size())
+            return in.fail("expected " + std::to_string(out.size()) + " items");
+        return !in.failed();
+    } else if constexpr (WireRecord<T>) {
+        return detail::read_fields(
+            in, out,
+            std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(wire_record<T>::fields)>>>{});
+    } else {
+        static_assert(no_wire_form<T>, "no JSON form for this type: add one in json_codec.h");
+    }
+}
+
+// The whole text as one value of T.
+template <class T>
+korvix::Status read_json(std::string_view text, T& out) {
+    JsonCursor in(text);
+    if (!read_json(in, out) || !in.at_end()) {
+        if (!in.failed()) in.fail("more after the value");
+        return korvix::fail(in.error());
+    }
+    return {};
 }
 
 // What an argument of a call is received as on the daemon's side.

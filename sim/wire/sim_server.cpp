@@ -10,6 +10,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "sim/wire/call_lanes.h"
 #include "sim/wire/driver_requests.h"
 #include "sim/wire/json_codec.h"
 #include "sim/wire/socket_io.h"
@@ -19,12 +20,12 @@ namespace korvix::sim::wire {
 
 namespace {
 
-using Answer = korvix::Result<json::Value>;
-
 // Decodes the arguments of one call, makes it on the connection's port object
-// and encodes the result.
+// and writes its result as the reply's value. Writes nothing when the arguments
+// do not fit.
 template <auto Accessor, auto Method, std::size_t... I>
-Answer invoke_with(SimPorts& ports, const json::Array& args, std::index_sequence<I...>) {
+korvix::Status invoke_with(SimPorts& ports, const json::Array& args, json::Writer& result,
+                           std::index_sequence<I...>) {
     using Arguments = typename method_traits<decltype(Method)>::arguments;
     std::tuple<wire_type_t<std::tuple_element_t<I, Arguments>>...> values;
     korvix::Status decoded;
@@ -33,60 +34,139 @@ Answer invoke_with(SimPorts& ports, const json::Array& args, std::index_sequence
                                                  decode(args[I], std::get<I>(values))),
                         decoded.ok()) &&
                        ...));
-    if (!decoded) return korvix::fail(decoded.error().message);
+    if (!decoded) return decoded;
     auto& port = (ports.*Accessor)();
     if constexpr (std::is_void_v<method_result_t<Method>>) {
         (port.*Method)(std::get<I>(values)...);
-        return json::Value();
+        result.null();
     } else {
-        return encode((port.*Method)(std::get<I>(values)...));
+        write_json(result, (port.*Method)(std::get<I>(values)...));
     }
+    return {};
 }
 
 template <auto Accessor, auto Method>
-Answer invoke(SimPorts& ports, const json::Value& args) {
+korvix::Status invoke(SimPorts& ports, const json::Value& args, json::Writer& result) {
     constexpr std::size_t count =
         std::tuple_size_v<typename method_traits<decltype(Method)>::arguments>;
     if (!args.is_array() || args.as_array().size() != count)
         return korvix::fail("expected " + std::to_string(count) + " arguments");
-    return invoke_with<Accessor, Method>(ports, args.as_array(), std::make_index_sequence<count>{});
+    return invoke_with<Accessor, Method>(ports, args.as_array(), result,
+                                         std::make_index_sequence<count>{});
 }
 
-using Handler = Answer (*)(SimPorts&, const json::Value&);
+template <class A>
+constexpr bool is_element = std::is_same_v<std::remove_cvref_t<A>, macos::AxElement> ||
+                            std::is_same_v<std::remove_cvref_t<A>, korvix_app::ports::AxElement>;
 
-const std::unordered_map<std::string_view, Handler>& port_calls() {
-#define KORVIX_SIM_ENTRY(port, method)                \
-    {wire_name<&sim_port_t<&SimPorts::port>::method>, \
-     &invoke<&SimPorts::port, &sim_port_t<&SimPorts::port>::method>},
-    static const std::unordered_map<std::string_view, Handler> table{
+// Which argument names the application a call is made to (an element of it), or -1:
+// only calls on elements reach the application itself.
+template <auto Method>
+constexpr int application_argument() {
+    using Arguments = typename method_traits<decltype(Method)>::arguments;
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        int found = -1;
+        static_cast<void>(((found < 0 && is_element<std::tuple_element_t<I, Arguments>>
+                                ? (found = int(I), true)
+                                : false) ||
+                           ...));
+        return found;
+    }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
+}
+
+struct PortCall {
+    korvix::Status (*invoke)(SimPorts&, const json::Value&, json::Writer&);
+    int application_argument;
+};
+
+const std::unordered_map<std::string_view, PortCall>& port_calls() {
+#define KORVIX_SIM_ENTRY(port, method)                                                   \
+    {wire_name<&sim_port_t<&SimPorts::port>::method>,                                    \
+     {&invoke<&SimPorts::port, &sim_port_t<&SimPorts::port>::method>,                    \
+      application_argument<&sim_port_t<&SimPorts::port>::method>()}},
+    static const std::unordered_map<std::string_view, PortCall> table{
         KORVIX_SIM_WIRE_CALLS(KORVIX_SIM_ENTRY, KORVIX_SIM_ENTRY)};
 #undef KORVIX_SIM_ENTRY
     return table;
 }
 
+const PortCall* find_port_call(const json::Value& request) {
+    const json::Value* name = request.find("m");
+    if (!name || !name->is_string()) return nullptr;
+    auto call = port_calls().find(name->as_string());
+    return call == port_calls().end() ? nullptr : &call->second;
+}
+
+// The lane of a request: the application its element belongs to, else the system's.
+std::int64_t lane_of(const json::Value& request) {
+    const PortCall* call = find_port_call(request);
+    const json::Value* args = request.find("a");
+    if (!call || call->application_argument < 0 || !args || !args->is_array()) return kSystemLane;
+    const json::Array& list = args->as_array();
+    if (std::size_t(call->application_argument) >= list.size()) return kSystemLane;
+    const json::Value* pid = list[std::size_t(call->application_argument)].find("pid");
+    if (!pid || pid->kind() != json::Value::Kind::Unsigned || pid->as_unsigned() > INT32_MAX)
+        return kSystemLane;
+    return std::int64_t(pid->as_unsigned());
+}
+
+// A callback record as its message line.
+void append_record_line(std::string& out, const CallbackRecord& record) {
+    json::StringSink sink(out);
+    json::Writer writer(sink, json::Layout::Compact);
+    writer.begin_object();
+    writer.key("cb");
+    write_json(writer, record);
+    writer.end_object();
+    out += '\n';
+}
+
+// How many threads may serve one connection's calls at once.
+constexpr int kServersPerConnection = 4;
+
 }  // namespace
 
 struct SimServer::Connection {
-    int fd = -1;
+    explicit Connection(int socket) : fd(socket), reader(socket) {}
+    const int fd;
     std::shared_ptr<ClientInbox> inbox = std::make_shared<ClientInbox>();
     // The client's seat at the desktop: its port objects answer the client's calls.
     std::unique_ptr<SimPorts> ports;
+    // Replies and callback records go out under this lock, each with the records
+    // queued before it (see send_reply).
     std::mutex write_mutex;
-    std::thread reader;
+    // One serving thread at a time reads the next request and puts it in its lane.
+    std::mutex read_mutex;
+    LineReader reader;      // under read_mutex
+    bool at_end = false;    // under read_mutex: the client is gone or spoke garbage
+    CallLanes<json::Value> lanes;
+    std::mutex threads_mutex;
+    std::condition_variable all_left;
+    std::vector<std::thread> servers;  // under threads_mutex
+    int serving = 0;                   // live serving threads, under threads_mutex
+    int waiting_to_read = 0;           // under threads_mutex
     std::thread writer;
     std::atomic<bool> finished{false};
 
-    bool send(json::Object message) {
+    std::string records_text;  // under write_mutex: kept for its room
+
+    // Sends a reply after every record queued so far: whatever a call queued for
+    // this client reaches it before the call's answer, as in the client's own
+    // process. After a removal the desktop has dropped the records it still
+    // held, so none for the removed registration follows the reply either.
+    bool send_reply(std::string_view reply) {
         std::lock_guard lock(write_mutex);
-        return send_locked(std::move(message));
-    }
-    bool send_locked(json::Object message) {
-        return write_line(fd, json::to_compact(json::Value(std::move(message))));
+        records_text.clear();
+        for (const CallbackRecord& record : inbox->take_records()) append_record_line(records_text, record);
+        return write_parts(fd, {records_text, reply, "\n"});
     }
 };
 
-SimServer::SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer)
-    : desktop_(std::move(desktop)), renderer_(std::move(renderer)) {}
+SimServer::SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer,
+                     BeforeCall before_call)
+    : desktop_(std::move(desktop)),
+      renderer_(std::move(renderer)),
+      before_call_(std::move(before_call)) {}
 
 SimServer::~SimServer() { stop(); }
 
@@ -152,11 +232,7 @@ void SimServer::stop() {
         connections.swap(connections_);
     }
     for (auto& c : connections) ::shutdown(c->fd, SHUT_RDWR);
-    for (auto& c : connections) {
-        c->reader.join();
-        c->writer.join();
-        ::close(c->fd);
-    }
+    for (auto& c : connections) join(*c);
     ::close(listen_fd_);
     ::close(wake_pipe_[0]);
     ::close(wake_pipe_[1]);
@@ -219,11 +295,7 @@ void SimServer::reap_finished() {
             }
         }
     }
-    for (auto& c : done) {
-        c->reader.join();
-        c->writer.join();
-        ::close(c->fd);
-    }
+    for (auto& c : done) join(*c);
 }
 
 void SimServer::accept_loop() {
@@ -240,8 +312,7 @@ void SimServer::accept_loop() {
             ::close(fd);
             continue;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
+        auto connection = std::make_unique<Connection>(fd);
         connection->ports = std::make_unique<SimPorts>(desktop_, connection->inbox, "client");
         Connection& c = *connection;
         {
@@ -249,65 +320,147 @@ void SimServer::accept_loop() {
             connections_.push_back(std::move(connection));
         }
         c.writer = std::thread([this, &c] { send_callbacks(c); });
-        c.reader = std::thread([this, &c] { serve(c); });
+        std::lock_guard lock(c.threads_mutex);
+        c.serving = 1;
+        c.servers.emplace_back([this, &c] { serve(c); });
     }
 }
 
 void SimServer::send_callbacks(Connection& c) {
     while (!c.inbox->closed()) {
         c.inbox->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-        // Taken and written under the write lock: a reply sent after a removal
-        // then follows every record taken before it, so the client, dropping
-        // its own queued records once the reply is in, drops these too.
+        // Taken and written under the write lock, so a reply never overtakes a
+        // record taken before it.
         std::lock_guard lock(c.write_mutex);
-        for (const CallbackRecord& record : c.inbox->take_records()) {
-            json::Object message;
-            message.set("cb", encode(record));
-            if (!c.send_locked(std::move(message))) return;
-        }
+        c.records_text.clear();
+        for (const CallbackRecord& record : c.inbox->take_records()) append_record_line(c.records_text, record);
+        if (!write_all(c.fd, c.records_text)) return;
     }
 }
 
 void SimServer::serve(Connection& c) {
-    LineReader reader(c.fd);
-    const json::Value no_arguments{json::Array{}};
+    std::string reply;  // each reply is written here: the room stays for the next
     while (true) {
-        auto line = reader.next();
-        if (!line || !*line) break;
-        auto request = json::parse_value(**line);
-        if (!request || !request->is_object()) break;
-        const json::Value* name = request->find("m");
-        if (!name) break;
-        const json::Value* id = request->find("id");
-        const json::Value* given = request->find("a");
-        const json::Value& args = given ? *given : no_arguments;
-        std::string method = name->is_string() ? name->as_string() : "";
-        json::Object reply;
-        reply.set("id", id ? *id : json::Value());
-        auto answer_with = [&](Answer answer, std::string_view failed) {
-            if (answer)
-                reply.set("r", std::move(*answer));
-            else
-                reply.set("e", std::string(failed) + answer.error().message);
-        };
-        if (auto call = port_calls().find(method); call != port_calls().end()) {
-            count_call(method, args);
-            answer_with(call->second(*c.ports, args), "bad arguments for " + method + ": ");
-        } else if (is_driver_request(method)) {
-            answer_with(handle_driver_request(*desktop_, method, args, renderer_), "");
-        } else if (method == "calls") {
-            reply.set("r", calls_json(port_calls_made()));
-        } else if (method == "stop") {
-            reply.set("r", json::Value());
-            request_stop();
-        } else {
-            reply.set("e", "unknown call " + method);
+        std::optional<json::Value> request;
+        std::int64_t lane = kSystemLane;
+        {
+            {
+                std::lock_guard lock(c.threads_mutex);
+                ++c.waiting_to_read;
+            }
+            std::unique_lock reading(c.read_mutex);
+            {
+                std::lock_guard lock(c.threads_mutex);
+                --c.waiting_to_read;
+            }
+            if (c.at_end) break;
+            auto line = c.reader.next();
+            std::optional<json::Value> parsed;  // garbage ends the connection
+            if (line && *line) {
+                if (auto value = json::parse_value(**line); value && value->is_object() && value->find("m"))
+                    parsed = std::move(*value);
+            }
+            if (!parsed) {
+                c.at_end = true;
+                break;
+            }
+            // Placed in its lane before the next request is read, so the calls to
+            // one application keep the order they came in.
+            lane = lane_of(*parsed);
+            request = c.lanes.arrive(lane, std::move(*parsed));
+            if (request) add_server_if_needed(c);
         }
-        if (!c.send(std::move(reply))) break;
+        while (request) {
+            if (!answer(c, *request, reply)) ::shutdown(c.fd, SHUT_RDWR);  // the reader sees the end
+            request = c.lanes.next(lane);
+        }
     }
+    leave(c);
+}
+
+void SimServer::add_server_if_needed(Connection& c) {
+    std::lock_guard lock(c.threads_mutex);
+    if (c.waiting_to_read > 0 || c.serving >= kServersPerConnection) return;
+    ++c.serving;
+    c.servers.emplace_back([this, &c] { serve(c); });
+}
+
+void SimServer::leave(Connection& c) {
+    {
+        std::lock_guard lock(c.threads_mutex);
+        if (--c.serving > 0) return;
+    }
+    // The last serving thread out: no call runs any more.
     c.ports.reset();  // leaves the desktop, which also closes the inbox and so ends the writer
     ::shutdown(c.fd, SHUT_RDWR);
+    std::lock_guard lock(c.threads_mutex);
     c.finished = true;
+    c.all_left.notify_all();
+}
+
+void SimServer::join(Connection& c) {
+    std::vector<std::thread> servers;
+    {
+        std::unique_lock lock(c.threads_mutex);
+        c.all_left.wait(lock, [&] { return c.finished.load(); });
+        servers.swap(c.servers);
+    }
+    for (std::thread& server : servers) server.join();
+    c.writer.join();
+    ::close(c.fd);
+}
+
+namespace {
+
+// {"e": message, "id": id}: an answer that failed.
+std::string error_reply(const json::Value* id, std::string message) {
+    return json::to_compact(json::Object::from_members(
+        {{"id", id ? *id : json::Value()}, {"e", std::move(message)}}));
+}
+
+}  // namespace
+
+bool SimServer::answer(Connection& c, const json::Value& request, std::string& reply) {
+    const json::Value* name = request.find("m");
+    const json::Value* id = request.find("id");
+    static const json::Value no_arguments{json::Array{}};
+    const json::Value* given = request.find("a");
+    const json::Value& args = given ? *given : no_arguments;
+    std::string_view method = name->is_string() ? std::string_view(name->as_string()) : "";
+
+    reply.clear();
+    json::StringSink sink(reply);
+    json::Writer out(sink, json::Layout::Compact);
+    out.begin_object();
+    out.key("id");
+    if (id)
+        out.value(*id);
+    else
+        out.null();
+    out.key("r");
+    if (const PortCall* call = find_port_call(request)) {
+        count_call(method, args);
+        if (before_call_) before_call_(method, args);
+        if (auto made = call->invoke(*c.ports, args, out); !made)
+            return c.send_reply(
+                error_reply(id, "bad arguments for " + std::string(method) + ": " + made.error().message));
+    } else if (is_driver_request(method)) {
+        auto answer = handle_driver_request(*desktop_, method, args, renderer_);
+        if (!answer) return c.send_reply(error_reply(id, answer.error().message));
+        out.value(*answer);
+    } else if (method == "calls") {
+        out.value(calls_json(port_calls_made()));
+    } else if (method == "stop") {
+        out.null();
+        request_stop();
+    } else {
+        return c.send_reply(error_reply(id, "unknown call " + std::string(method)));
+    }
+    out.end_object();
+    const bool sent = c.send_reply(reply);
+    // A rare huge reply (a snapshot) does not stay held.
+    if (reply.capacity() > (std::size_t{16} << 20)) std::string().swap(reply);
+    return sent;
 }
 
 }  // namespace korvix::sim::wire

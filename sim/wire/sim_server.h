@@ -2,6 +2,8 @@
 // The daemon side: one SimDesktop served on a Unix socket. Every connection is a
 // client of the desktop with its own callbacks; the same connection also takes the
 // driver's requests (launch an app, list the windows, draw a snapshot, …).
+// A connection's calls are served side by side by a few threads, one lane per
+// application the calls address (see call_lanes.h).
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,9 +26,14 @@ namespace korvix::sim::wire {
 using SnapshotRenderer =
     std::function<korvix::Result<std::vector<std::uint8_t>>(const WorldSnapshot&)>;
 
+// Called on the serving thread right before a port call is made, with the call's
+// wire name and arguments: a test holds a call there to see what goes on meanwhile.
+using BeforeCall = std::function<void(std::string_view method, const korvix::json::Value& args)>;
+
 class SimServer {
 public:
-    explicit SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer = {});
+    explicit SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer = {},
+                       BeforeCall before_call = {});
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -51,12 +58,20 @@ private:
     struct Connection;
     void accept_loop();
     void serve(Connection& connection);
+    // Another serving thread when none is left to read the next request.
+    void add_server_if_needed(Connection& connection);
+    // Answers one request; false when the client is gone.
+    bool answer(Connection& connection, const korvix::json::Value& request, std::string& reply);
+    void leave(Connection& connection);
+    // Waits for the connection's threads to end and closes it.
+    void join(Connection& connection);
     void send_callbacks(Connection& connection);
     void reap_finished();
     void count_call(std::string_view method, const korvix::json::Value& args);
 
     std::shared_ptr<SimDesktop> desktop_;
     SnapshotRenderer renderer_;
+    BeforeCall before_call_;
     std::string path_;
     int listen_fd_ = -1;
     int wake_pipe_[2] = {-1, -1};

@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,41 +107,72 @@ korvix::Result<int> connect_to(const std::string& path) {
     return fd;
 }
 
-korvix::Result<std::optional<std::string>> LineReader::next() {
+korvix::Result<std::optional<std::string_view>> LineReader::next() {
+    constexpr std::size_t kChunk = 65536;
     while (true) {
-        std::size_t newline = buffer_.find('\n', scanned_);
-        if (newline != std::string::npos) {
-            std::string line = buffer_.substr(0, newline);
-            buffer_.erase(0, newline + 1);
+        const char* from = buffer_.data() + begin_ + scanned_;
+        if (const void* found = std::memchr(from, '\n', end_ - begin_ - scanned_)) {
+            std::size_t newline = std::size_t(static_cast<const char*>(found) - buffer_.data());
+            std::string_view line(buffer_.data() + begin_, newline - begin_);
+            begin_ = newline + 1;
             scanned_ = 0;
-            return std::optional<std::string>(std::move(line));
+            return std::optional<std::string_view>(line);
         }
-        scanned_ = buffer_.size();
-        if (buffer_.size() > max_line_) return korvix::fail("message too long");
-        char chunk[65536];
-        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n == 0) return std::optional<std::string>();
+        scanned_ = end_ - begin_;
+        if (scanned_ > max_line_) return korvix::fail("message too long");
+        // The unread bytes move to the front; the buffer grows only for a longer line.
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (buffer_.size() < end_ + kChunk) buffer_.resize(std::max(end_ + kChunk, buffer_.size() * 2));
+        ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
+        if (n == 0) return std::optional<std::string_view>();
         if (n < 0) {
             if (errno == EINTR) continue;
             return korvix::fail(os_error("read failed", errno));
         }
-        buffer_.append(chunk, std::size_t(n));
+        end_ += std::size_t(n);
     }
 }
 
-bool write_line(int fd, std::string_view text) {
-    std::string message(text);
-    message += '\n';
-    std::size_t done = 0;
-    while (done < message.size()) {
-        ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+bool write_parts(int fd, std::initializer_list<std::string_view> parts) {
+    constexpr std::size_t kMostParts = 8;
+    iovec pieces[kMostParts];
+    std::size_t count = 0;
+    std::size_t remaining = 0;
+    for (std::string_view part : parts) {
+        if (part.empty()) continue;
+        if (count == kMostParts) return false;
+        pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+        remaining += part.size();
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
+    while (remaining > 0) {
+        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        done += std::size_t(n);
+        remaining -= std::size_t(n);
+        // Skips what went out.
+        for (std::size_t done = std::size_t(n); done > 0;) {
+            std::size_t step = std::min(done, message.msg_iov->iov_len);
+            message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + step;
+            message.msg_iov->iov_len -= step;
+            done -= step;
+            if (message.msg_iov->iov_len == 0) {
+                ++message.msg_iov;
+                --message.msg_iovlen;
+            }
+        }
     }
     return true;
 }
+
+bool write_all(int fd, std::string_view text) { return write_parts(fd, {text}); }
 
 }  // namespace korvix::sim::wire

@@ -4,6 +4,7 @@
 // newline-framed messages on top.
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,21 +26,30 @@ korvix::Result<int> connect_to(const std::string& path);
 // Whether the process at the other end of a connected socket runs as this user.
 bool peer_is_same_user(int fd);
 
-// Reads one line at a time (without the newline). None at the end of the stream;
-// an error for a line longer than `max_line` or a failed read.
+// Reads one line at a time (without the newline), straight into a buffer that
+// keeps its size from one line to the next. None at the end of the stream; an
+// error for a line longer than `max_line` or a failed read. The line stays valid
+// until the next call.
 class LineReader {
 public:
     explicit LineReader(int fd, std::size_t max_line = 64u << 20) : fd_(fd), max_line_(max_line) {}
-    korvix::Result<std::optional<std::string>> next();
+    korvix::Result<std::optional<std::string_view>> next();
 
 private:
     int fd_;
     std::size_t max_line_;
     std::string buffer_;
-    std::size_t scanned_ = 0;
+    std::size_t begin_ = 0;    // where the unread bytes start
+    std::size_t end_ = 0;      // where they end
+    std::size_t scanned_ = 0;  // bytes after begin_ known to hold no newline
 };
 
+// Writes the pieces one after the other in one call where the socket takes
+// them; false when the peer is gone.
+bool write_parts(int fd, std::initializer_list<std::string_view> parts);
 // Writes the whole text and a newline; false when the peer is gone.
-bool write_line(int fd, std::string_view text);
+inline bool write_line(int fd, std::string_view text) { return write_parts(fd, {text, "\n"}); }
+// Writes the whole text as it is (lines already ended); false when the peer is gone.
+bool write_all(int fd, std::string_view text);
 
 }  // namespace korvix::sim::wire

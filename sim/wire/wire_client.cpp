@@ -5,14 +5,18 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include <cctype>
+
 #include "sim/wire/json_codec.h"
+#include "sim/wire/json_cursor.h"
 #include "sim/wire/socket_io.h"
 
 namespace korvix::sim::wire {
 
 struct WireConnection::Pending {
+    std::condition_variable replied;
     bool done = false;
-    json::Value result;
+    std::string result;  // the result's JSON text
     std::string error;
 };
 
@@ -46,16 +50,33 @@ void WireConnection::on_lost(std::function<void()> callback) {
 
 korvix::Result<json::Value> WireConnection::request(std::string_view method,
                                                     const json::Value& args) {
-    auto slot = std::make_shared<Pending>();
+    auto text = request_text(method, json::to_compact(args));
+    if (!text) return korvix::fail(text.error().message);
+    auto value = json::parse_value(*text);
+    if (!value) return korvix::fail("an answer that does not read: " + value.error().text());
+    return std::move(*value);
+}
+
+korvix::Result<std::string> WireConnection::request_text(std::string_view method,
+                                                         std::string_view args_json) {
+    Pending slot;
     std::uint64_t id;
     {
         std::lock_guard lock(mutex_);
         if (!connected_) return korvix::fail("the simulated desktop is gone");
         id = next_id_++;
-        pending_[id] = slot;
+        pending_[id] = &slot;
     }
-    std::string text =
-        json::to_compact(json::Object::from_members({{"id", id}, {"m", method}, {"a", args}}));
+    // {"a":…,"id":…,"m":…}, keys in the order a JSON object keeps them.
+    std::string text;
+    text.reserve(args_json.size() + method.size() + 40);
+    text += "{\"a\":";
+    text += args_json;
+    text += ",\"id\":";
+    text += std::to_string(id);
+    text += ",\"m\":";
+    text += json::quote(method);
+    text += '}';
     bool sent;
     {
         std::lock_guard lock(write_mutex_);
@@ -66,9 +87,9 @@ korvix::Result<json::Value> WireConnection::request(std::string_view method,
         pending_.erase(id);
         return korvix::fail("the simulated desktop is gone");
     }
-    replied_.wait(lock, [&] { return slot->done; });
-    if (!slot->error.empty()) return korvix::fail(slot->error);
-    return std::move(slot->result);
+    slot.replied.wait(lock, [&] { return slot.done; });
+    if (!slot.error.empty()) return korvix::fail(slot.error);
+    return std::move(slot.result);
 }
 
 void WireConnection::read_loop() {
@@ -76,26 +97,52 @@ void WireConnection::read_loop() {
     while (true) {
         auto line = reader.next();
         if (!line || !*line) break;
-        auto message = json::parse_value(**line);
-        if (!message || !message->is_object()) break;
-        if (const json::Value* cb = message->find("cb")) {
-            CallbackRecord record;
-            if (!decode(*cb, record)) break;  // a daemon that speaks something else
-            inbox_->push(std::move(record));
-            continue;
+        // {"cb":record}, {"id":n,"r":value} or {"e":text,"id":n}; the value stays
+        // text for the thread that asked, which reads it into its own type.
+        JsonCursor in(**line);
+        if (!in.begin_object()) break;
+        std::optional<std::uint64_t> id;
+        std::optional<std::string_view> result;
+        std::optional<std::string> error;
+        bool garbage = false;
+        while (auto key = in.next_key()) {
+            if (*key == "cb") {
+                CallbackRecord record;
+                if (!read_json(in, record)) {
+                    garbage = true;  // a daemon that speaks something else
+                    break;
+                }
+                inbox_->push(std::move(record));
+            } else if (*key == "id" && in.peek() != '-' && std::isdigit(static_cast<unsigned char>(in.peek()))) {
+                std::uint64_t n = 0;
+                if (read_json(in, n)) id = n;
+            } else if (*key == "r") {
+                result = in.skip_value();
+            } else if (*key == "e" && in.peek() == '"') {
+                error.emplace();
+                in.string(*error);
+            } else if (*key == "e") {
+                error = "error";
+                in.skip_value();
+            } else {
+                in.skip_value();
+            }
         }
-        const json::Value* id = message->find("id");
-        if (!id || id->kind() != json::Value::Kind::Unsigned) continue;
+        if (garbage || in.failed()) break;
+        if (!id) continue;
         std::lock_guard lock(mutex_);
-        auto it = pending_.find(id->as_unsigned());
+        auto it = pending_.find(*id);
         if (it == pending_.end()) continue;
-        if (const json::Value* error = message->find("e"))
-            it->second->error = error->is_string() ? error->as_string() : "error";
-        else if (const json::Value* result = message->find("r"))
-            it->second->result = *result;
-        it->second->done = true;
+        Pending& slot = *it->second;
         pending_.erase(it);
-        replied_.notify_all();
+        if (error)
+            slot.error = error->empty() ? "error" : std::move(*error);
+        else if (result)
+            slot.result = *result;
+        else
+            slot.result = "null";
+        slot.done = true;
+        slot.replied.notify_one();
     }
     std::function<void()> lost;
     {
@@ -104,11 +151,11 @@ void WireConnection::read_loop() {
         for (auto& [id, slot] : pending_) {
             slot->error = "the simulated desktop is gone";
             slot->done = true;
+            slot->replied.notify_one();
         }
         pending_.clear();
         lost = std::move(on_lost_);
     }
-    replied_.notify_all();
     inbox_->close();
     if (lost) lost();
 }

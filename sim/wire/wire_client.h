@@ -31,6 +31,9 @@ public:
     // one or the connection is gone.
     korvix::Result<korvix::json::Value> request(std::string_view method,
                                                 const korvix::json::Value& args);
+    // The same with the arguments already written as a JSON array; the answer is
+    // the result's JSON text, for the caller to read into its own type.
+    korvix::Result<std::string> request_text(std::string_view method, std::string_view args_json);
 
     ClientInbox& inbox() { return *inbox_; }
     bool connected();
@@ -45,8 +48,8 @@ private:
     int fd_ = -1;
     std::shared_ptr<ClientInbox> inbox_ = std::make_shared<ClientInbox>();
     std::mutex mutex_;
-    std::condition_variable replied_;
-    std::map<std::uint64_t, std::shared_ptr<Pending>> pending_;
+    // Each request waits on its own: a reply wakes only the thread that asked.
+    std::map<std::uint64_t, Pending*> pending_;
     std::uint64_t next_id_ = 1;
     bool connected_ = true;
     std::function<void()> on_lost_;

@@ -43,10 +43,15 @@ public:
         using R = method_result_t<Method>;
         constexpr std::string_view name = wire_name<Method>;
         static_assert(!name.empty(), "every call a client sends is on a list of wire_calls.h");
-        json::Array encoded;
-        encoded.reserve(sizeof...(A));
-        (encoded.push_back(encode(args)), ...);
-        auto reply = connection_->request(name, json::Value(std::move(encoded)));
+        std::string encoded;
+        {
+            json::StringSink sink(encoded);
+            json::Writer out(sink, json::Layout::Compact);
+            out.begin_array();
+            (write_json(out, args), ...);
+            out.end_array();
+        }
+        auto reply = connection_->request_text(name, encoded);
         if constexpr (std::is_void_v<R>) {
             return;
         } else {
@@ -55,7 +60,7 @@ public:
                 return lost_value<R>();
             }
             R value{};
-            if (auto decoded = decode(*reply, value); !decoded) {
+            if (auto decoded = read_json(*reply, value); !decoded) {
                 report(name, decoded.error().message);
                 return lost_value<R>();
             }
