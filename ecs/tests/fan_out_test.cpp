@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -25,27 +26,39 @@ TEST(FanOut, EveryItemRunsOnceWhateverThePool) {
     }
 }
 
+// Every worker of the pool held by a task of its own until the end of the scope.
+class BusyPool {
+public:
+    explicit BusyPool(ecs::TaskPool& pool) {
+        for (std::size_t i = 0; i < pool.worker_count(); ++i)
+            blockers_.push_back(pool.spawn([this] {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return go_; });
+            }));
+    }
+    ~BusyPool() {
+        {
+            std::lock_guard lock(mutex_);
+            go_ = true;
+        }
+        released_.notify_all();
+        for (auto& blocker : blockers_) blocker.wait();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool go_ = false;
+    std::vector<ecs::Task<void>> blockers_;
+};
+
 TEST(FanOut, APoolBusyWithOtherTasksLeavesTheWorkToTheCaller) {
     ecs::TaskPool pool(3);
-    std::mutex mutex;
-    std::condition_variable released;
-    bool go = false;
-    std::vector<ecs::Task<void>> blockers;
-    for (std::size_t i = 0; i < pool.worker_count(); ++i)
-        blockers.push_back(pool.spawn([&] {
-            std::unique_lock lock(mutex);
-            released.wait(lock, [&] { return go; });
-        }));
+    BusyPool busy(pool);
     const auto caller = std::this_thread::get_id();
     std::vector<std::thread::id> ran_on(10);
     fan_out(&pool, ran_on.size(), [&](std::size_t i) { ran_on[i] = std::this_thread::get_id(); });
     for (const auto& id : ran_on) EXPECT_EQ(id, caller);
-    {
-        std::lock_guard lock(mutex);
-        go = true;
-    }
-    released.notify_all();
-    for (auto& blocker : blockers) blocker.wait();
 }
 
 TEST(FanOut, AnItemThatThrowsIsRethrownOnceEveryItemIsDone) {
@@ -58,6 +71,52 @@ TEST(FanOut, AnItemThatThrowsIsRethrownOnceEveryItemIsDone) {
                          }),
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 49);
+}
+
+TEST(StartedFanOut, TheWorkersRunTheItemsWhileTheCallerGoesOn) {
+    ecs::TaskPool pool(3);
+    std::mutex mutex;
+    std::condition_variable ran;
+    int runs = 0;
+    StartedFanOut started(&pool, 3, [&](std::size_t) {
+        std::lock_guard lock(mutex);
+        ++runs;
+        ran.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        // Only a guard against hanging: the items need no finish() to run.
+        ran.wait_for(lock, std::chrono::seconds(30), [&] { return runs == 3; });
+        EXPECT_EQ(runs, 3);
+    }
+    started.finish();
+}
+
+TEST(StartedFanOut, FinishRunsWhatNoWorkerStartedAndRethrows) {
+    ecs::TaskPool pool(3);
+    BusyPool busy(pool);
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> ran_on(5);
+    StartedFanOut started(&pool, ran_on.size(), [&](std::size_t i) {
+        ran_on[i] = std::this_thread::get_id();
+        if (i == 2) throw std::runtime_error("no answer");
+    });
+    EXPECT_THROW(started.finish(), std::runtime_error);
+    for (const auto& id : ran_on) EXPECT_EQ(id, caller) << "every item, the failing one's followers included";
+}
+
+TEST(StartedFanOut, WithoutAPoolTheItemsWaitForFinishOrTheEnd) {
+    int runs = 0;
+    {
+        StartedFanOut started(nullptr, 4, [&](std::size_t) { ++runs; });
+        EXPECT_EQ(runs, 0);
+        started.finish();
+        EXPECT_EQ(runs, 4);
+        started.finish();
+        EXPECT_EQ(runs, 4) << "finished once";
+    }
+    { StartedFanOut dropped(nullptr, 2, [&](std::size_t) { ++runs; }); }
+    EXPECT_EQ(runs, 6) << "an unfinished one finishes as it goes";
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ Drain drain_channel(PumpIo& io) {
         }
         bool closed = false;
         std::optional<Event> event = take_event(io.events, request_waits, closed);
+        if (!event && !closed) {
+            // Dry: re-arm the wake-up before the last look. The one that woke
+            // this frame was taken long ago, and a send made after this look
+            // must end the next frame's wait instead of finding it still pending.
+            io.waker.clear_pending();
+            event = take_event(io.events, true, closed);
+        }
         if (closed) {
             drain.exit = true;
             return drain;

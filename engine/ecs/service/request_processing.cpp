@@ -1,5 +1,6 @@
 #include "engine/ecs/service/request_processing.h"
 
+#include "engine/ecs/service/desktop_readings.h"
 #include "engine/ecs/service/request_dispatch.h"
 #include "engine/platform/event.h"
 #include "engine/ecs/service/service_state.h"
@@ -38,6 +39,10 @@ void ProcessRequests::operator()(ecs::World& world) {
                 service::PendingReply{request.id, std::move(queued.reply)});
         if (events_written(world) != before) break;
     }
+    // The replies owed go out at the end of the frame; the desktop's part of
+    // their document is asked now, while the frame runs.
+    if (const auto* state = world.resource<service::ServiceState>(); state && !state->pending_replies.empty())
+        read_desktop_ahead(world);
     sync(world);
 }
 

@@ -46,16 +46,9 @@ struct DocumentBuild {
     ecs::World& world;
     const ServiceState& state;
     const core::Config& config;
-    manager::WindowManagerApi* window_manager = nullptr;
-    // The Space each display shows, asked once per display and build.
-    std::unordered_map<std::uint32_t, std::optional<std::uint64_t>> spaces;
+    const DesktopReadings& desktop;
 
-    std::optional<std::uint64_t> current_space(std::uint32_t display) {
-        auto [found, fresh] = spaces.try_emplace(display);
-        if (fresh && window_manager != nullptr)
-            if (auto space = window_manager->active_display_space(display)) found->second = *space;
-        return found->second;
-    }
+    std::optional<std::uint64_t> current_space(std::uint32_t display) const { return desktop.space_of(display); }
 
     std::optional<std::uint32_t> window_id(Entity window) const {
         const model::Window* handle = world.get<model::Window>(window);
@@ -410,11 +403,12 @@ korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& g
 
 }  // namespace
 
-korvix::json::Object build_status_document(ecs::World& world) {
+korvix::json::Object build_status_document(ecs::World& world) { return build_status_document(world, read_desktop(world)); }
+
+korvix::json::Object build_status_document(ecs::World& world, const DesktopReadings& desktop) {
     const ServiceState& state = *world.resource<ServiceState>();
     const core::Config& config = state.configuration;
-    DocumentBuild context{world, state, config};
-    if (const auto* manager = world.resource<model::WindowManager>()) context.window_manager = manager->api.get();
+    DocumentBuild context{world, state, config, desktop};
 
     const DisplaysBelowMenuBar displays = display_records(world);
     const auto workspaces = display_workspaces(context);
@@ -444,8 +438,7 @@ korvix::json::Object build_status_document(ecs::World& world) {
         document.set("notice", std::move(notice));
     }
     document.set("paused", state.paused);
-    const auto* trust = world.resource<model::AccessibilityTrust>();
-    document.set("permissionGranted", trust != nullptr && trust->query && trust->query());
+    document.set("permissionGranted", desktop.trusted);
     document.set("profiles", profile_entries(state));
     document.set("running", true);
     document.set("undoCount", state.undo_history.size());

@@ -27,8 +27,9 @@
 
 #include <string_view>
 
-#include "ecs/world.h"
 #include "base/json/value.h"
+#include "ecs/world.h"
+#include "engine/ecs/service/desktop_readings.h"
 
 namespace korvix_engine::service {
 
@@ -37,7 +38,9 @@ inline constexpr std::string_view kUpstreamVersion = "0.5.2";
 // The menu-bar application's own windows are never listed.
 inline constexpr std::string_view kOwnBundleId = "com.korvix.mac";
 
-// Reads the model; changes nothing.
+// Reads the model and the desktop's answers; changes nothing.
+korvix::json::Object build_status_document(ecs::World& world, const DesktopReadings& desktop);
+// The same, the desktop asked at once.
 korvix::json::Object build_status_document(ecs::World& world);
 
 }  // namespace korvix_engine::service

@@ -30,19 +30,11 @@ bool any_resource_touched(ecs::World& world, ecs::Tick since) {
 
 }  // namespace
 
-OutsideReadings read_outside(ecs::World& world) {
+OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop) {
     OutsideReadings readings;
     for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world))
         if (window.window) readings.frames.emplace_back(entity, window->frame());
-    auto* manager = world.resource<model::WindowManager>();
-    for (const model::Display& display : ecs::Query<model::Display>(world)) {
-        std::optional<std::uint64_t> space;
-        if (manager != nullptr && manager->api)
-            if (auto shown = manager->api->active_display_space(display.id)) space = *shown;
-        readings.spaces.emplace_back(display.id, space);
-    }
-    const auto* trust = world.resource<model::AccessibilityTrust>();
-    readings.trusted = trust != nullptr && trust->query && trust->query();
+    readings.desktop = std::move(desktop);
     if (const auto* options = world.resource<config::Config>()) readings.options = options->snapshot();
     for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
         readings.layout_focus = readings.layout_focus || (strip.fixed && strip.fixed->focus);

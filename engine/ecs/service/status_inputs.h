@@ -3,8 +3,8 @@
 // from. The model's part is told by the framework's change ticks: a component
 // column or resource the builder reads was added to, written or removed since
 // the build. What no tick records is read anew and compared: the windows'
-// cached frames, the Space each display shows, the Accessibility permission
-// and the options snapshot. Strips shown in their layout focus read sizes the
+// cached frames, the desktop's answers (desktop_readings.h) and the options
+// snapshot. Strips shown in their layout focus read sizes the
 // model may settle quietly, so a document holding one is never reused.
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "ecs/tick.h"
 #include "ecs/world.h"
 #include "engine/core/option_view.h"
+#include "engine/ecs/service/desktop_readings.h"
 #include "engine/layout/geometry.h"
 #include "engine/service/published_status.h"
 
@@ -24,15 +25,14 @@ namespace korvix_engine::service {
 
 // What the builder reads from outside the world.
 struct OutsideReadings {
-    std::vector<std::pair<ecs::Entity, layout::Rect>> frames;                    // in query order
-    std::vector<std::pair<std::uint32_t, std::optional<std::uint64_t>>> spaces;  // by display id
-    bool trusted = false;
+    std::vector<std::pair<ecs::Entity, layout::Rect>> frames;  // in query order
+    DesktopReadings desktop;
     std::shared_ptr<const config::InnerConfig> options;  // held, so its address names it
     bool layout_focus = false;
     friend bool operator==(const OutsideReadings&, const OutsideReadings&) = default;
 };
 
-OutsideReadings read_outside(ecs::World& world);
+OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop);
 
 // Whether anything the builder reads in the world was added, changed or
 // removed at `tick` or later.

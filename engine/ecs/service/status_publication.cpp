@@ -5,6 +5,7 @@
 
 #include "ecs/time.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/desktop_readings.h"
 #include "engine/ecs/service/service_state.h"
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/status_inputs.h"
@@ -25,14 +26,14 @@ void note_publication(ecs::World& world) {
 
 std::shared_ptr<const PublishedStatus> publish_status(ecs::World& world) {
     const std::shared_ptr<StatusMonitor> monitor = world.resource<ServiceState>()->monitor;
-    OutsideReadings readings = read_outside(world);
+    OutsideReadings readings = read_outside(world, take_desktop_readings(world));
     StatusBuildRecord& record = world.init_resource<StatusBuildRecord>();
     std::shared_ptr<const PublishedStatus> published;
     if (monitor && record.still_stands(world, readings) && monitor->latest() == record.published) {
         published = record.published;
     } else {
         const ecs::Tick built_at = world.change_tick();
-        korvix::json::Object document = build_status_document(world);
+        korvix::json::Object document = build_status_document(world, readings.desktop);
         published = monitor ? monitor->publish(std::move(document))
                             : std::make_shared<const PublishedStatus>(std::move(document), 0);
         record = StatusBuildRecord{built_at, std::move(readings), published};
@@ -45,7 +46,11 @@ void answer_pending_requests(ecs::World& world) {
     std::vector<PendingReply> owed;
     {
         auto state = world.resource_mut<ServiceState>();
-        if (!state || state.get().pending_replies.empty()) return;
+        if (!state || state.get().pending_replies.empty()) {
+            // Nobody to answer: a reading started for them is not kept for a later frame.
+            if (auto ahead = world.resource_mut<DesktopReadingAhead>()) ahead.bypass_change_detection().reading.reset();
+            return;
+        }
         owed.swap(state.bypass_change_detection().pending_replies);
     }
     const std::shared_ptr<const PublishedStatus> published = publish_status(world);

@@ -3,6 +3,7 @@
 // calls that change something, for model tests without a desktop.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ public:
     std::optional<std::vector<macos::WindowId>> on_screen;
     // The Space each display shows; a display missing here has none that can be read.
     std::map<macos::DisplayId, macos::SpaceId> shown_spaces;
+    std::atomic<int> space_reads{0};  // the readers may ask from any thread
     // The display set: the next scripted reads first, then `displays` on every read.
     std::vector<manager::DisplaySpaces> displays;
     std::vector<std::vector<manager::DisplaySpaces>> next_reads;
@@ -71,6 +73,7 @@ public:
         return *active_display;
     }
     manager::EngineResult<macos::SpaceId> active_display_space(macos::DisplayId display) override {
+        ++space_reads;
         auto found = shown_spaces.find(display);
         if (found == shown_spaces.end()) return korvix::fail(manager::EngineError::not_found("no Space"));
         return found->second;

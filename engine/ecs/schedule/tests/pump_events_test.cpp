@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/formats/tests/log_capture.h"
@@ -22,12 +24,14 @@ public:
     std::vector<macos::Duration> waits;  // the timeout of every next_event
     std::vector<macos::AppEvent> sent;
     int window_updates = 0;
+    std::function<void()> while_waiting;  // runs once, inside the next wait
 
     void set_activation_policy(int) override {}
     void finish_launching() override {}
     void application_load() override {}
     std::optional<macos::AppEvent> next_event(macos::Duration timeout) override {
         waits.push_back(timeout);
+        if (while_waiting) std::exchange(while_waiting, nullptr)();
         if (queued.empty()) return std::nullopt;
         macos::AppEvent event = queued.front();
         queued.pop_front();
@@ -266,6 +270,25 @@ TEST(PumpEvents, TheEnginesOwnWakeUpIsNeverDispatched) {
     EXPECT_FALSE(f.sender().waker()->pending()) << "cleared before the wait, so the next send posts again";
     f.send(ev::WindowMoved{3});
     EXPECT_EQ(f.app.queued.size(), 1u);
+}
+
+TEST(PumpEvents, ASendAfterTheDrainEndsTheNextWaitAtOnce) {
+    // A socket request queued while the rest of the frame runs: the wake-up
+    // that ended this frame's wait is long taken, so its send must post one
+    // again instead of leaving the request to the next frame's timeout.
+    PumpFixture f;
+    f.sender().waker()->set_app(f.app);
+    f.app.while_waiting = [&] { f.send(ev::WindowMoved{1}); };
+    f.state.wait_ms = 500;
+    f.state.frame_start = f.clock.now();
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{1}}));
+    ASSERT_TRUE(f.app.queued.empty()) << "the wake-up was taken";
+
+    f.send(ev::KorvixWake{});
+    ASSERT_EQ(f.app.queued.size(), 1u) << "a fresh wake-up is on its way";
+    EXPECT_TRUE(platform::is_wake_up_event(f.app.queued.front()));
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::KorvixWake{}}));
+    EXPECT_TRUE(f.app.queued.empty());
 }
 
 TEST(PumpEvents, NothingDispatchedNoWindowUpdate) {

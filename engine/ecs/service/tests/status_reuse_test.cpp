@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "ecs/task_pool.h"
+#include "engine/ecs/service/request_processing.h"
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/service/tests/service_model.h"
@@ -20,10 +26,14 @@ using korvix_engine::testing::frame_of;
 using korvix_engine::testing::ServiceModel;
 
 struct PublishingModel : ServiceModel {
-    bool trusted = true;
+    std::atomic<bool> trusted = true;
+    std::atomic<int> trust_reads = 0;
 
     PublishingModel() {
-        world.insert_resource(model::AccessibilityTrust{[this] { return trusted; }});
+        world.insert_resource(model::AccessibilityTrust{[this] {
+            ++trust_reads;
+            return trusted.load();
+        }});
         world.insert_resource(model::StatusChangeTracker{});
         next_frame();
     }
@@ -109,6 +119,56 @@ TEST(StatusReuse, AChangeMadeInTheSameRunAsTheBuildIsNotMissed) {
     const auto after = publish_status(m.world);
     EXPECT_EQ(after->revision(), first->revision() + 1);
     EXPECT_EQ(after->document(), build_status_document(m.world));
+}
+
+TEST(StatusReuse, APublicationAsksTheDesktopEachQuestionOnce) {
+    PublishingModel m;
+    m.display(2, frame_of(1600, 0, 1600, 1000));
+    m.window_manager->shown_spaces[2] = 7;
+    m.next_frame();
+    m.trust_reads = 0;
+    m.window_manager->space_reads = 0;
+    const auto built = publish_status(m.world);
+    EXPECT_EQ(m.trust_reads.load(), 1) << "the build uses the reading that decided it";
+    EXPECT_EQ(m.window_manager->space_reads.load(), 2) << "one per display";
+    m.next_frame();
+    EXPECT_EQ(publish_status(m.world), built);
+    EXPECT_EQ(m.trust_reads.load(), 2) << "asked anew even when the stored document stands";
+    EXPECT_EQ(m.window_manager->space_reads.load(), 4);
+}
+
+// A frame that takes status requests asks the desktop on the task pool while it
+// runs, once for all of them, and its replies carry what it answered.
+TEST(StatusReuse, RequestsOfAFrameGetTheDesktopAskedAheadOnce) {
+    PublishingModel m;
+    m.world.init_resource<ecs::TaskPool>();
+    auto [requests, receiver] = make_request_channel();
+    m.tracked_state().requests = std::move(receiver);
+    std::vector<ReplyReceiver> replies;
+    for (const char* id : {"one", "two"}) {
+        auto [reply, replied] = make_reply_channel();
+        ASSERT_FALSE(requests.try_send(QueuedRequest{formats::Request{.id = id, .action = "status"}, std::move(reply)}));
+        replies.push_back(std::move(replied));
+    }
+    m.trusted = false;
+    m.trust_reads = 0;
+    m.window_manager->space_reads = 0;
+    ProcessRequests process;
+    process(m.world);
+    // Only a guard against hanging: nothing but the pool asks before the replies.
+    for (int i = 0; i < 30'000 && (m.trust_reads == 0 || m.window_manager->space_reads == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(m.trust_reads.load(), 1);
+    EXPECT_EQ(m.window_manager->space_reads.load(), 1);
+
+    answer_pending_requests(m.world);
+    EXPECT_EQ(m.trust_reads.load(), 1) << "the replies collect the answers instead of asking again";
+    EXPECT_EQ(m.window_manager->space_reads.load(), 1);
+    for (ReplyReceiver& replied : replies) {
+        auto reply = replied.try_receive().value;
+        ASSERT_TRUE(reply && reply->status);
+        EXPECT_EQ(*reply->status->document().find("permissionGranted"), korvix::json::Value(false));
+    }
 }
 
 }  // namespace
