@@ -47,6 +47,12 @@ struct Served {
     macos::AxElement app_element;
 };
 
+// Runs what the desktop queued for the client, as its run loop does.
+struct ServedRunLoop {
+    Served& served;
+    void drain() { served.ports->run_loop().next_event(macos::Duration(0)); }
+};
+
 void BM_RoundTrip(benchmark::State& state) {
     Served served(int(state.range(0)));
     auto& ws = served.ports->window_server();
@@ -70,6 +76,27 @@ void BM_OnScreenListOverTheWire(benchmark::State& state) {
         benchmark::DoNotOptimize(ws.copy_window_list_info(macos::window_list_option::on_screen_only, 0));
 }
 BENCHMARK(BM_OnScreenListOverTheWire)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+// A frame written to a window the client observes: each write echoes a moved
+// notification back to the client, as the engine's layout writes do.
+void BM_WriteEchoedToTheWriter(benchmark::State& state) {
+    Served served(10);
+    auto& ax = served.ports->accessibility();
+    auto observer = ax.observer_create(served.pids[0], [](macos::ObserverRef, const macos::AxElement*,
+                                                           std::string_view, void*) {});
+    ax.observer_add_notification(observer.observer, served.app_element, "AXWindowMoved", nullptr);
+    served.ports->run_loop().add_source(*ax.observer_run_loop_source(observer.observer), macos::RunLoopMode::Common);
+    ServedRunLoop run_loop{served};
+    const macos::AxElement window =
+        std::get<std::vector<macos::AxElement>>(ax.copy_attribute_value(served.app_element, "AXWindows").value)[0];
+    double x = 0;
+    for (auto _ : state) {
+        ax.set_attribute_value(window, "AXPosition", macos::Point{x = x > 500 ? 0 : x + 1, 100});
+        // The notifications are taken now and then, as a run loop would.
+        if (int(x) % 32 == 0) run_loop.drain();
+    }
+}
+BENCHMARK(BM_WriteEchoedToTheWriter)->UseRealTime();
 
 // Threads of one client, each reading a window's title from its own application,
 // as the engine's task pool does: calls per second over all threads.
