@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -53,6 +54,12 @@ public:
     // Level 0.0 is normal brightness, the level that undoes dimming.
     virtual void dim_windows(std::span<const macos::WindowId> windows, float level) = 0;
     virtual std::optional<std::vector<macos::WindowId>> on_screen_window_ids() = 0;
+    // The same question as a function that may be called on another thread; the
+    // system's window manager answers through the desktop alone, so the function
+    // outlives it (this default asks this object).
+    virtual std::function<std::optional<std::vector<macos::WindowId>>()> on_screen_window_ids_reader() {
+        return [this] { return on_screen_window_ids(); };
+    }
 };
 
 // The canonical path of a symbolic link's target; none for anything else.

@@ -200,8 +200,10 @@ void WindowManagerOS::dim_windows(std::span<const macos::WindowId> windows, floa
         spdlog::debug("{}", platform::macos_error(kDimWindows, result).display());
 }
 
-std::optional<std::vector<macos::WindowId>> WindowManagerOS::on_screen_window_ids() {
-    const auto infos = ports_.window_server().copy_window_list_info(kOnScreenWithoutDesktop, 0);
+namespace {
+
+std::optional<std::vector<macos::WindowId>> read_on_screen_window_ids(macos::WindowServerPort& window_server) {
+    const auto infos = window_server.copy_window_list_info(kOnScreenWithoutDesktop, 0);
     if (!infos) return std::nullopt;
     std::vector<macos::WindowId> ids;
     for (const auto& info : *infos) {
@@ -212,6 +214,16 @@ std::optional<std::vector<macos::WindowId>> WindowManagerOS::on_screen_window_id
         ids.push_back(static_cast<macos::WindowId>(number));
     }
     return ids;
+}
+
+}  // namespace
+
+std::optional<std::vector<macos::WindowId>> WindowManagerOS::on_screen_window_ids() {
+    return read_on_screen_window_ids(ports_.window_server());
+}
+
+std::function<std::optional<std::vector<macos::WindowId>>()> WindowManagerOS::on_screen_window_ids_reader() {
+    return [window_server = &ports_.window_server()] { return read_on_screen_window_ids(*window_server); };
 }
 
 }  // namespace korvix_engine::manager

@@ -33,6 +33,7 @@ public:
     std::optional<macos::Point> cursor_position() override;
     void dim_windows(std::span<const macos::WindowId> windows, float level) override;
     std::optional<std::vector<macos::WindowId>> on_screen_window_ids() override;
+    std::function<std::optional<std::vector<macos::WindowId>>()> on_screen_window_ids_reader() override;
 
     macos::ConnectionId connection() const { return connection_; }
 

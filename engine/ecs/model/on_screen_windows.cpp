@@ -1,11 +1,63 @@
 #include "engine/ecs/model/on_screen_windows.h"
 
+#include <utility>
+
 namespace korvix_engine::model {
 
+OnScreenWindows::~OnScreenWindows() {
+    if (task_ && pending_) task_->wait();
+}
+
+std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool* pool, const Reader& read,
+                                       std::function<void()> on_done) const {
+    take_in(frame);
+    if (pending_) return pending_number_;
+    if (arrived_in_ == frame && arrived_number_ != 0) return arrived_number_;
+    const std::uint64_t number = next_number_++;
+    if (pool == nullptr) {
+        ids_ = read();
+        arrived_number_ = number;
+        arrived_in_ = frame;
+        return number;
+    }
+    auto pending = std::make_shared<Pending>();
+    pending_ = pending;
+    pending_number_ = number;
+    task_.emplace(pool->spawn([pending, read, on_done = std::move(on_done)] {
+        Ids ids = read();
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->ids = std::move(ids);
+            pending->done = true;
+        }
+        // After the answer is stored, so the frame this wakes finds it.
+        if (on_done) on_done();
+    }));
+    return number;
+}
+
+void OnScreenWindows::take_in(std::uint64_t frame) const {
+    if (looked_in_ == frame || !pending_) return;
+    looked_in_ = frame;
+    std::lock_guard lock(pending_->mutex);
+    if (!pending_->done) return;
+    ids_ = std::move(pending_->ids);
+    arrived_number_ = pending_number_;
+    arrived_in_ = frame;
+    pending_.reset();
+    task_.reset();
+}
+
+bool OnScreenWindows::has_arrived(std::uint64_t number, std::uint64_t frame) const {
+    take_in(frame);
+    return arrived_number_ >= number;
+}
+
 const OnScreenWindows::Ids& OnScreenWindows::in_frame(std::uint64_t frame, manager::WindowManagerApi& window_manager) {
-    if (read_in_frame_ != frame) {
+    take_in(frame);
+    if (arrived_in_ != frame) {
         ids_ = window_manager.on_screen_window_ids();
-        read_in_frame_ = frame;
+        arrived_in_ = frame;
     }
     return ids_;
 }

@@ -88,11 +88,13 @@ void register_systems(ecs::App& app) {
               system("promote_fresh_applications", intake::promote_fresh_applications).run_if(every(200ms)),
               system("clear_fresh_timeouts", model::clear_fresh_timeouts).acts_outside_on_changes(),
               system("expire_component_timers", model::expire_component_timers),
-              system("reap_vanished_windows", workspaces::reap_vanished_windows).run_if(not_initializing()).run_if(every(1s)),
+              system("reap_vanished_windows", workspaces::reap_vanished_windows)
+                  .run_if(not_initializing())
+                  .run_if(every_with_on_screen_list(1s)),
               system("fold_stray_native_tabs", window_state::fold_stray_native_tabs)
                   .run_if(native_tabs_enabled())
                   .run_if(not_initializing())
-                  .run_if(every(1s)),
+                  .run_if(every_with_on_screen_list(1s)),
               system("resolve_unknown_focus", intake::resolve_unknown_focus).acts_outside_on_changes(),
               system("retry_front_switch", focus::retry_front_switch),
               system("poll_low_power_mode", window_state::poll_low_power_mode).run_if(low_power_tracked()).run_if(every(60s)),

@@ -15,6 +15,26 @@ bool any(const Q& query) {
 
 }  // namespace
 
+bool OnScreenCheckDue::operator()(ecs::Res<ecs::Time> time, ecs::Res<ecs::FrameCount> frame,
+                                  ecs::Res<model::OnScreenWindows> on_screen,
+                                  ecs::Res<model::WindowManager> window_manager,
+                                  std::optional<ecs::Res<ecs::TaskPool>> pool,
+                                  std::optional<ecs::Res<model::PlatformHandle>> platform,
+                                  std::optional<ecs::Res<model::Initializing>> initializing) {
+    due = timer.tick(time->delta()).just_finished() || due;
+    if (due && !initializing && !awaited && window_manager->api) {
+        due = false;
+        std::function<void()> wake;
+        if (platform && (*platform)->handlers)
+            wake = [sender = (*platform)->handlers->sender()] { sender.wake_up(); };
+        awaited = on_screen->request(frame->value, pool ? &**pool : nullptr,
+                                     window_manager->api->on_screen_window_ids_reader(), std::move(wake));
+    }
+    if (!awaited || !on_screen->has_arrived(*awaited, frame->value)) return false;
+    awaited.reset();
+    return true;
+}
+
 bool NotPaused::operator()(ecs::Res<service::ServiceState> state) const { return !state->paused; }
 
 bool ServiceReady::operator()(std::optional<ecs::Res<service::ServiceState>> state) const {

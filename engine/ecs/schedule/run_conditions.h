@@ -17,6 +17,8 @@
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/on_screen_windows.h"
+#include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/platform/event.h"
 
@@ -48,6 +50,27 @@ inline auto every(ecs::Duration period) {
     condition.name = "every(" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()) +
                      "ms)";
     return condition;
+}
+
+// every(period) for a check that reads the on-screen window list: when the
+// period completes (and the start-up scan is over) the list is asked for on the
+// task pool, and the condition holds in the frame the reading comes in, which the
+// reading's arrival wakes. Without a pool it holds at once, as every(period).
+struct OnScreenCheckDue {
+    ecs::Timer timer;
+    bool due = false;
+    std::optional<std::uint64_t> awaited;
+
+    bool operator()(ecs::Res<ecs::Time> time, ecs::Res<ecs::FrameCount> frame,
+                    ecs::Res<model::OnScreenWindows> on_screen, ecs::Res<model::WindowManager> window_manager,
+                    std::optional<ecs::Res<ecs::TaskPool>> pool,
+                    std::optional<ecs::Res<model::PlatformHandle>> platform,
+                    std::optional<ecs::Res<model::Initializing>> initializing);
+};
+inline auto every_with_on_screen_list(ecs::Duration period) {
+    return ecs::condition("every(" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()) +
+                              "ms) with the on-screen list",
+                          OnScreenCheckDue{ecs::Timer(period, ecs::TimerMode::Repeating)});
 }
 
 // Window management is not paused.

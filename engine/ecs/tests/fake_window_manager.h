@@ -119,7 +119,13 @@ public:
         ++on_screen_reads;
         return on_screen;
     }
+    std::function<std::optional<std::vector<macos::WindowId>>()> on_screen_window_ids_reader() override {
+        if (off_thread_reader) return off_thread_reader;
+        return WindowManagerApi::on_screen_window_ids_reader();
+    }
     int on_screen_reads = 0;
+    // What the task pool is handed to read the list with; none: this fake answers.
+    std::function<std::optional<std::vector<macos::WindowId>>()> off_thread_reader;
 };
 
 }  // namespace korvix_engine::testing

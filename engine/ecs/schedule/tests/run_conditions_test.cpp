@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
 #include "engine/ecs/tests/engine_schedule.h"
+#include "engine/ecs/tests/fake_window_manager.h"
 #include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::schedule {
@@ -89,6 +94,81 @@ TEST(RunConditions, GatedTimerKeepsAdvancingWhileAnotherConditionIsFalse) {
     EXPECT_FALSE(probe.pass(600ms));
     probe.world().remove_resource<model::Initializing>();
     EXPECT_TRUE(probe.pass(400ms));
+}
+
+// A reading of the on-screen list on the task pool that answers `ids` once the
+// test lets it go.
+class HeldOnScreenList {
+public:
+    explicit HeldOnScreenList(std::vector<platform::macos::WindowId> ids) : ids_(std::move(ids)) {}
+    std::function<std::optional<std::vector<platform::macos::WindowId>>()> reader() {
+        return [this]() -> std::optional<std::vector<platform::macos::WindowId>> {
+            ++started_;
+            std::unique_lock lock(mutex_);
+            released_signal_.wait(lock, [&] { return released_; });
+            return ids_;
+        };
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        released_signal_.notify_all();
+    }
+    int started() const { return started_; }
+
+private:
+    std::vector<platform::macos::WindowId> ids_;
+    std::mutex mutex_;
+    std::condition_variable released_signal_;
+    bool released_ = false;
+    std::atomic<int> started_{0};
+};
+
+// The list is asked for when the second completes, off the main thread; the
+// checks run in the first frame that finds the answer in, both on one reading,
+// and the frames before go on without them.
+TEST(RunConditions, OnScreenChecksWaitForTheirReadingWithoutHoldingFramesUp) {
+    Probe reap(every_with_on_screen_list(1s));
+    reap.world().init_resource<model::OnScreenWindows>();
+    auto fake = std::make_unique<testing::FakeWindowManager>();
+    testing::FakeWindowManager& window_manager = *fake;
+    reap.world().insert_resource(model::WindowManager{std::move(fake)});
+    HeldOnScreenList held({4, 5});
+    window_manager.off_thread_reader = held.reader();
+
+    reap.pass();
+    EXPECT_FALSE(reap.pass(600ms));
+    EXPECT_FALSE(reap.pass(500ms)) << "due, but the list is still being read";
+    for (int i = 0; i < 1000 && held.started() == 0; ++i) std::this_thread::yield();
+    EXPECT_FALSE(reap.pass()) << "the frame goes on while the list is read";
+    held.release();
+    bool ran = false;
+    for (int i = 0; i < 100000 && !ran; ++i) ran = reap.pass(0ms);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(held.started(), 1);
+    EXPECT_EQ(window_manager.on_screen_reads, 0) << "nothing was read on the main thread";
+    EXPECT_FALSE(reap.pass()) << "once per reading";
+}
+
+TEST(RunConditions, NoOnScreenListIsAskedForDuringStartUp) {
+    Probe probe(every_with_on_screen_list(1s));
+    probe.world().init_resource<model::OnScreenWindows>();
+    auto fake = std::make_unique<testing::FakeWindowManager>();
+    testing::FakeWindowManager& window_manager = *fake;
+    window_manager.on_screen = std::vector<platform::macos::WindowId>{4};
+    probe.world().insert_resource(model::WindowManager{std::move(fake)});
+    probe.world().insert_resource(model::Initializing{});
+    probe.pass();
+    EXPECT_FALSE(probe.pass(1s));
+    EXPECT_FALSE(probe.pass(0ms));
+    EXPECT_EQ(window_manager.on_screen_reads, 0);
+    probe.world().remove_resource<model::Initializing>();
+    bool ran = false;
+    for (int i = 0; i < 100000 && !ran; ++i) ran = probe.pass(0ms);
+    EXPECT_TRUE(ran) << "the second that completed during start-up is owed";
+    EXPECT_EQ(window_manager.on_screen_reads, 1);
 }
 
 TEST(RunConditions, PauseFollowsTheServiceState) {
