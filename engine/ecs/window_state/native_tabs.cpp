@@ -181,7 +181,8 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
     }
 }
 
-void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
+void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<model::Window>> fresh,
+                            ecs::Query<model::Application> applications, TabStrips strips,
                             ecs::Local<StrayTabMemory> memory, ecs::Res<model::WindowManager> window_manager,
                             ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
                             ecs::Res<model::MissionControlActive> mission_control,
@@ -203,6 +204,12 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> app
     // its window ids costs a call per window, so only applications where a fold
     // is possible at all are asked, to tell hidden tabs from shown windows.
     const std::unordered_set<macos::WindowId> shown_ids(on_screen->begin(), on_screen->end());
+    // The list may have been read before a window that came in since the last
+    // check: such a window is taken as shown this time rather than as a hidden tab.
+    std::unordered_set<Entity> came_in;
+    if (memory->checked_before)
+        for (Entity entity : fresh) came_in.insert(entity);
+    memory->checked_before = true;
     std::vector<HeadRecord> records;
     std::vector<macos::WindowId> record_ids;
     for (Entity head : strip.column_heads()) {
@@ -211,7 +218,8 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> app
         const auto& [entity, window, position, bounds, parent] = *found;
         const macos::WindowId id = window->id();
         records.push_back(HeadRecord{entity, {position.x, position.y}, {bounds.width, bounds.height},
-                                     shown_ids.contains(id), parent.parent, alone.contains(entity)});
+                                     shown_ids.contains(id) || came_in.contains(entity), parent.parent,
+                                     alone.contains(entity)});
         record_ids.push_back(id);
     }
     // Asking costs a call per window on macOS: an application whose heads look as

@@ -89,9 +89,11 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
 // An application whose heads look the same is not asked again.
 struct StrayTabMemory {
     std::unordered_map<Entity, std::pair<std::vector<HeadRecord>, std::vector<bool>>> seen;
+    bool checked_before = false;  // every window came in before the first check's list was read
 };
 
-void fold_stray_native_tabs(TabWindows heads, ecs::Query<model::Application> applications, TabStrips strips,
+void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<model::Window>> fresh,
+                            ecs::Query<model::Application> applications, TabStrips strips,
                             ecs::Local<StrayTabMemory> memory,
                             ecs::Res<model::WindowManager> window_manager,
                             ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,

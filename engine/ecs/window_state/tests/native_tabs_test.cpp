@@ -206,6 +206,21 @@ TEST(FoldStrayNativeTabs, AHiddenLoneColumnUnderAShownOneIsFolded) {
     EXPECT_EQ(apart.columns().size(), 2u);
 }
 
+// The on-screen list is read on the task pool a frame or two before the check
+// runs: a window that came in since the last check may be missing from it while
+// it shows, so it is not taken for a hidden tab until a later check still misses it.
+TEST(FoldStrayNativeTabs, AWindowThatCameInSinceTheLastCheckIsNotTakenForAHiddenTab) {
+    StrayScene f(frame_of(700, 100, 600, 800));
+    f.frame();
+    ASSERT_EQ(f.columns().size(), 2u);
+    const Entity newcomer = f.window(3, frame_of(100, 100, 600, 800)).first;
+    f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(newcomer);
+    f.frame();
+    EXPECT_EQ(f.columns().size(), 3u) << "the list may be older than the window";
+    f.frame();
+    EXPECT_EQ(f.columns().size(), 2u) << "still missing from a later list: a hidden tab";
+}
+
 // Only an application where a fold is possible is asked for its window list (a
 // call per window on the desktop), and only when its heads changed since it was
 // last asked; the list tells a hidden tab from a shown window.
