@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
 #include "engine/service/request_channel.h"
@@ -18,6 +20,14 @@ int open_stream_socket() {
     if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
 #endif
+}
+
+void make_room_for(int fd, std::size_t bytes) {
+    int room = 0;
+    socklen_t length = sizeof room;
+    if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, &length) != 0 || static_cast<std::size_t>(room) >= bytes) return;
+    const int wanted = static_cast<int>(std::min<std::size_t>(bytes, kLargestSendBuffer));
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &wanted, sizeof wanted);
 }
 
 std::optional<uid_t> peer_user_id(int fd) {
@@ -35,6 +45,7 @@ std::optional<uid_t> peer_user_id(int fd) {
 }
 
 void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (reply.status) make_room_for(fd, reply.status->text().size() + kEnvelopeRoom);
     const korvix::Status written = reply.status ? formats::write_response(fd, reply.response, reply.status->text(), deadline)
                                                 : formats::write_response(fd, reply.response, deadline);
     if (!written) return;

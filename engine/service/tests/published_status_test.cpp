@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 
 #include "base/json/reader.h"
@@ -49,14 +50,19 @@ std::string read_all(int fd) {
     return bytes;
 }
 
+// A status reply of `windows` entries of about 30 bytes each.
+Reply large_status_reply(StatusMonitor& monitor, int windows) {
+    korvix::json::Array entries;
+    for (int i = 0; i < windows; ++i)
+        entries.emplace_back(korvix::json::Object::from_members({{"appName", "Mail\t" + std::to_string(i)}, {"id", i}}));
+    return Reply::with_status(
+        "id \"7\"", monitor.publish(korvix::json::Object::from_members({{"paused", false}, {"windows", entries}})));
+}
+
 TEST(PublishedStatus, AReplyCarryingItIsWrittenAsTheWholeReplyWouldBe) {
     // Large enough to go out in several sends.
-    korvix::json::Array windows;
-    for (int i = 0; i < 5000; ++i)
-        windows.emplace_back(korvix::json::Object::from_members({{"appName", "Mail\t" + std::to_string(i)}, {"id", i}}));
     StatusMonitor monitor;
-    const Reply reply = Reply::with_status(
-        "id \"7\"", monitor.publish(korvix::json::Object::from_members({{"paused", false}, {"windows", windows}})));
+    const Reply reply = large_status_reply(monitor, 5000);
 
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -64,6 +70,41 @@ TEST(PublishedStatus, AReplyCarryingItIsWrittenAsTheWholeReplyWouldBe) {
     write_reply(ends[0], reply);
     ::close(ends[0]);
     EXPECT_EQ(received.get(), formats::response_text(reply.whole()) + "\n");
+    ::close(ends[1]);
+}
+
+TEST(PublishedStatus, AReplyGoesOutInOneWriteWhateverThePeerReadsMeanwhile) {
+    // About a megabyte, several times a socket's usual buffer: the connection
+    // makes room for all of it instead of waiting, buffer by buffer, for the
+    // peer to read.
+    StatusMonitor monitor;
+    const Reply reply = large_status_reply(monitor, 30'000);
+    const std::string expected = formats::response_text(reply.whole()) + "\n";
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    {
+        // Whether this system grants that much at all, asked on a pair of its own.
+        int trial[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, trial), 0);
+        make_room_for(trial[0], expected.size());
+        int room = 0;
+        socklen_t length = sizeof room;
+        ASSERT_EQ(::getsockopt(trial[0], SOL_SOCKET, SO_SNDBUF, &room, &length), 0);
+        ::close(trial[0]);
+        ::close(trial[1]);
+        if (static_cast<std::size_t>(room) < expected.size()) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            GTEST_SKIP() << "this system keeps send buffers under " << expected.size() << " bytes";
+        }
+    }
+    // Nobody reads until the writer is done; a reply that did not fit would
+    // wait for the deadline and be cut there.
+    write_reply(ends[0], reply, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    ::close(ends[0]);
+    const std::string received = read_all(ends[1]);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
     ::close(ends[1]);
 }
 
