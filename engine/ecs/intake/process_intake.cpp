@@ -9,6 +9,7 @@
 
 #include "base/spdlog.h"
 #include "ecs/fan_out.h"
+#include "engine/ecs/arrange/layout_systems.h"
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/entity_operations.h"
@@ -254,8 +255,8 @@ void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
 
 void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs::With<ExistingMarker>> existing,
                   ecs::Query<Entity, ecs::Mut<BruteforceWindows>> searches, IntakeWindows windows,
-                  IntakeStrips strips, ecs::Query<Application> applications, NewWindows new_windows,
-                  ecs::Commands commands) {
+                  IntakeStrips strips, IntakeDisplays displays, ecs::Res<config::Config> config,
+                  ecs::Query<Application> applications, NewWindows new_windows, ecs::Commands commands) {
     spdlog::debug("finish_setup");
     // Without the window server nothing can be reconciled: start-up waits for it.
     if (!window_manager->api) return;
@@ -288,8 +289,17 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
     // already (Unmanaged), so it counts as absent below; one minimized since
     // then was reported and handled as that happened.
     manager::WindowManagerApi* wm = window_manager->api.get();
-    for (auto [strip_ref, active] : strips) {
+    for (auto [strip_ref, active, strip_position, parent, vertical, fixed] : strips) {
         const std::uint64_t space = strip_ref.get().id;
+        // A strip starts below the menu bar, and the first focus's reshuffle puts
+        // it at the top of the usable area: it starts there instead, so that the
+        // first layout places every window where it stays.
+        if (vertical == nullptr && fixed == nullptr) {
+            if (auto usable = arrange::strip_usable_rect(parent, displays, *config)) {
+                const Position at = strip_position.get();
+                strip_position.set_if_neq(Position{at.x, usable->min.y});
+            }
+        }
         spdlog::debug("space {}: before refresh {}", space, strip_ref.get().all_windows().size());
         auto ids = wm->windows_in_space(space);
         if (!ids) {

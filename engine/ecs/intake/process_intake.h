@@ -87,13 +87,16 @@ void add_existing_application(ecs::Res<model::WindowManager> window_manager, ecs
 using IntakeWindows =
     ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>, ecs::Maybe<model::FullscreenSeen>>;
 using NewWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
-using IntakeStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
+using IntakeStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>,
+                                ecs::Mut<model::Position>, ecs::Maybe<ecs::ChildOf>, ecs::Maybe<model::VerticalStrip>,
+                                ecs::Maybe<model::FixedProjection>>;
+using IntakeDisplays = ecs::Query<model::Display, ecs::Maybe<model::DockPosition>>;
 
 void finish_setup(ecs::Res<model::WindowManager> window_manager,
                   ecs::Query<Entity, ecs::With<model::ExistingMarker>> existing,
                   ecs::Query<Entity, ecs::Mut<BruteforceWindows>> searches, IntakeWindows windows,
-                  IntakeStrips strips, ecs::Query<model::Application> applications, NewWindows new_windows,
-                  ecs::Commands commands);
+                  IntakeStrips strips, IntakeDisplays displays, ecs::Res<config::Config> config,
+                  ecs::Query<model::Application> applications, NewWindows new_windows, ecs::Commands commands);
 
 void await_process_ready(ecs::MessageReader<platform::Event> events, ecs::Res<model::PlatformHandle> platform,
                          ecs::Query<Entity, model::BProcess, ecs::Maybe<model::StalledProcess>> processes,

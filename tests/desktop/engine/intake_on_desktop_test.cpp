@@ -18,6 +18,7 @@
 #include "engine/ecs/intake/process_intake.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/intake/strip_spawning.h"
+#include "engine/manager/display.h"
 #include "tests/desktop/engine/assembled_engine.h"
 #include "engine/formats/tests/log_capture.h"
 
@@ -254,6 +255,37 @@ TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
     const Unmanaged* reason = e.world().get<Unmanaged>(*minimized);
     ASSERT_NE(reason, nullptr);
     EXPECT_EQ(reason->reason, Unmanaged::Minimized);
+}
+
+// The first focus's reshuffle keeps a strip at the top of the usable area; a
+// strip still at the menu bar when start-up ends would move every window a
+// second time, a moment after the first layout placed it.
+TEST(IntakeOnDesktop, TheFirstLayoutPlacesEveryWindowAtTheHeightItKeeps) {
+    IntakeEngine e(sim::default_world(), "[options]\npadding_top = 20\n");
+    ecs::World& w = e.world();
+    auto display = ecs::Query<Display, ecs::Maybe<DockPosition>, ecs::With<ActiveDisplayMarker>>(w).single();
+    ASSERT_TRUE(display);
+    const auto& [info, dock] = *display;
+    const std::int32_t top = manager::display::actual_display_bounds(
+                                 info, dock ? std::optional(*dock) : std::nullopt, *w.resource<config::Config>())
+                                 .min.y;
+    ASSERT_GT(top, manager::display::frame_below_menu_bar(info).min.y) << "the padding lowers the usable top";
+
+    // Right after the frame that ended start-up: nothing has glided yet.
+    std::size_t placed = 0;
+    for (auto [entity, strip, position] : ecs::Query<Entity, LayoutStrip, Position, ecs::With<ActiveWorkspaceMarker>>(w)) {
+        const RepositionMarker* gliding = w.get<RepositionMarker>(entity);
+        EXPECT_EQ(gliding ? gliding->y : position.y, top) << "the strip's height";
+        EXPECT_EQ(position.y, top) << "the strip starts at the usable top";
+        for (Entity window : strip.all_windows()) {
+            const RepositionMarker* target = w.get<RepositionMarker>(window);
+            const Position* at = w.get<Position>(window);
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(target ? target->y : at->y, top) << "window " << window.to_string();
+            ++placed;
+        }
+    }
+    EXPECT_GT(placed, 1u);
 }
 
 TEST(IntakeOnDesktop, FocusFollowsTheDesktopAndMovesTheMarkerOnce) {
