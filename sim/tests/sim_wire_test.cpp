@@ -416,24 +416,6 @@ TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
     ::close(*fd);
 }
 
-// What a call queued for its own client (here the echo of its own move) is in
-// the client's queue by the time the call returns, as in the client's own process.
-TEST_F(Wire, ACallsOwnCallbacksArriveBeforeItsAnswer) {
-    macos::Pid pid = launch("Editor");
-    auto connection = connect();
-    auto ports = wire::wire_ports(connection);
-    Recorder recorder(*ports);
-    recorder.observe_app(pid);
-    auto& ax = ports->accessibility();
-    auto window = std::get<macos::AxElement>(
-        ax.copy_attribute_value(*ax.create_application(pid), "AXFocusedWindow").value);
-    for (int i = 1; i <= 20; ++i) {
-        ASSERT_EQ(ax.set_attribute_value(window, "AXPosition", macos::Point{100.0 + i, 200}), 0);
-        EXPECT_GE(connection->inbox().queued_records(), std::size_t(i)) << "move " << i;
-    }
-    ASSERT_TRUE(pump_until(*ports, [&] { return recorder.lines.size() >= 20; }));
-}
-
 // Many threads of one client asking at once each get their own answer.
 TEST_F(Wire, EachOfManyThreadsAskingAtOnceGetsItsOwnAnswer) {
     std::vector<macos::Pid> pids;

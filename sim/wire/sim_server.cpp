@@ -150,15 +150,15 @@ struct SimServer::Connection {
 
     std::string records_text;  // under write_mutex: kept for its room
 
-    // Sends a reply after every record queued so far: whatever a call queued for
-    // this client reaches it before the call's answer, as in the client's own
-    // process. After a removal the desktop has dropped the records it still
-    // held, so none for the removed registration follows the reply either.
+    // A reply goes out under the write lock, so it never overtakes a record the
+    // writer took before it: after a removal the desktop has dropped what it
+    // still held, and what was taken already arrives first, where the client
+    // drops it once the reply is in. The call's own records follow on their
+    // own: sent with the reply, an event tap's next event came inside the same
+    // wait as its verdict, and the engine's loop ran a whole swipe at once.
     bool send_reply(std::string_view reply) {
         std::lock_guard lock(write_mutex);
-        records_text.clear();
-        for (const CallbackRecord& record : inbox->take_records()) append_record_line(records_text, record);
-        return write_parts(fd, {records_text, reply, "\n"});
+        return write_parts(fd, {reply, "\n"});
     }
 };
 
