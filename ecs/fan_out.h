@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "ecs/task_pool.h"
@@ -45,5 +47,24 @@ private:
     std::shared_ptr<detail::FanOutItems> items_;
     std::vector<Task<void>> helpers_;
 };
+
+// The same for items that must not overlap within a group (the windows of one
+// application, which answers one call at a time): work(i) for every item i, the
+// groups side by side, the items of a group one after another in their order.
+// `group_of[i]` is item i's group.
+template <class Key>
+void fan_out_by_group(const TaskPool* pool, std::span<const Key> group_of,
+                      const std::function<void(std::size_t)>& work) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::unordered_map<Key, std::size_t> index_of;
+    for (std::size_t i = 0; i < group_of.size(); ++i) {
+        auto [found, fresh] = index_of.try_emplace(group_of[i], groups.size());
+        if (fresh) groups.emplace_back();
+        groups[found->second].push_back(i);
+    }
+    fan_out(pool, groups.size(), [&](std::size_t group) {
+        for (std::size_t i : groups[group]) work(i);
+    });
+}
 
 }  // namespace ecs

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace ecs {
@@ -51,6 +52,30 @@ private:
     bool go_ = false;
     std::vector<ecs::Task<void>> blockers_;
 };
+// Items of one group never overlap and keep their order; every item runs once.
+TEST(FanOut, GroupsRunSideBySideAndTheirItemsInOrder) {
+    ecs::TaskPool pool(3);
+    const std::vector<int> group_of = {7, 3, 7, 9, 3, 7, 9, 9, 1, 7};
+    std::mutex mutex;
+    std::unordered_map<int, std::vector<std::size_t>> ran;
+    std::unordered_map<int, int> inside;
+    bool overlapped = false;
+    fan_out_by_group<int>(&pool, group_of, [&](std::size_t i) {
+        {
+            std::lock_guard lock(mutex);
+            overlapped |= inside[group_of[i]]++ > 0;
+            ran[group_of[i]].push_back(i);
+        }
+        std::this_thread::yield();
+        std::lock_guard lock(mutex);
+        --inside[group_of[i]];
+    });
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(ran[7], (std::vector<std::size_t>{0, 2, 5, 9}));
+    EXPECT_EQ(ran[3], (std::vector<std::size_t>{1, 4}));
+    EXPECT_EQ(ran[9], (std::vector<std::size_t>{3, 6, 7}));
+    EXPECT_EQ(ran[1], (std::vector<std::size_t>{8}));
+}
 
 TEST(FanOut, APoolBusyWithOtherTasksLeavesTheWorkToTheCaller) {
     ecs::TaskPool pool(3);

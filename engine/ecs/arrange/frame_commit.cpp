@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "engine/layout/frame_motion.h"
 
 namespace korvix_engine::arrange {
@@ -23,12 +24,16 @@ public:
     }
     void hand_over() {
         if (sink_ != nullptr) sink_->note(windows_);
+        windows_.clear();
     }
 
 private:
     platform::OwnFrameWrites* sink_;
     std::vector<platform::macos::WindowId> windows_;
 };
+
+// The application that answers a window's calls, one at a time.
+Entity application_of(const ecs::ChildOf* parent) { return parent != nullptr ? parent->parent : Entity::placeholder(); }
 
 // Steps every entity of `query` (entity, Mut<value>, target marker) one frame
 // toward its target; `to_point`/`from_point` map the value to the two animated
@@ -75,19 +80,33 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 }
 
 void commit_window_position(
-    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position> moved, OwnWrites own_writes) {
-    frame_commit_detail::WrittenWindows written(own_writes);
-    for (auto [window, position] : moved) {
-        window->reposition(position.x, position.y);
-        written.add(window->id());
+    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes) {
+    using namespace frame_commit_detail;
+    struct Move {
+        manager::WindowApi* window;
+        model::Position to;
+    };
+    std::vector<Move> moves;
+    std::vector<Entity> owners;
+    for (auto [window, position, parent] : moved) {
+        moves.push_back({window.window.get(), position});
+        owners.push_back(application_of(parent));
     }
+    if (moves.empty()) return;
+    // Noted before the calls, whose echoes may come back before the last call returns.
+    WrittenWindows written(own_writes);
+    for (const Move& move : moves) written.add(move.window->id());
     written.hand_over();
+    ecs::fan_out_by_group<Entity>(&*pool, owners,
+                                  [&](std::size_t i) { moves[i].window->reposition(moves[i].to.x, moves[i].to.y); });
 }
 
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
-                                           ecs::Mut<model::WidthRatio>>
+                                           ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays, OwnWrites own_writes) {
+                        StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
+                        OwnWrites own_writes) {
     if (resized.is_empty()) return;
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
@@ -108,34 +127,60 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
             column.for_each_window([&](Entity w) { width_of_window.emplace(w, width); });
     }
 
+    struct Resize {
+        manager::WindowApi* window;
+        model::Bounds to;
+    };
+    std::vector<Resize> resizes;
+    std::vector<Entity> owners;
     frame_commit_detail::WrittenWindows written(own_writes);
-    for (auto [entity, window, bounds, ratio] : resized) {
+    for (auto [entity, window, bounds, ratio, parent] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
         ratio.set_if_neq(model::WidthRatio{layout::width_share(bounds.width, display_width)});
-        window->resize(bounds.width, bounds.height);
+        resizes.push_back({window.window.get(), bounds});
+        owners.push_back(frame_commit_detail::application_of(parent));
         written.add(window->id());
     }
     written.hand_over();
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
+        resizes[i].window->resize(resizes[i].to.width, resizes[i].to.height);
+    });
 }
 
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
-                                               ecs::Mut<model::VerifyWindowPosition>>
+                                               ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
-                            ecs::Commands commands, OwnWrites own_writes) {
-    frame_commit_detail::WrittenWindows written(own_writes);
-    for (auto [entity, window, position, verify] : checked) {
+                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes) {
+    struct Check {
+        Entity entity;
+        manager::WindowApi* window;
+        model::Position position;
+        std::uint8_t attempts;
+        layout::VerifyStep step{};
+    };
+    std::vector<Check> checks;
+    std::vector<Entity> owners;
+    for (auto [entity, window, position, verify, parent] : checked) {
+        checks.push_back({entity, window.window.get(), position, verify.get().attempts});
+        owners.push_back(frame_commit_detail::application_of(parent));
+    }
+    if (checks.empty()) return;
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
+        Check& check = checks[i];
         std::optional<layout::Point> real;
-        if (auto frame = window->update_frame()) real = frame->min;
-        const layout::VerifyStep step = layout::verify_step(real, {position.x, position.y}, verify.get().attempts);
-        if (step.resend) {
-            window->reposition(position.x, position.y);
-            written.add(window->id());
+        if (auto frame = check.window->update_frame()) real = frame->min;
+        check.step = layout::verify_step(real, {check.position.x, check.position.y}, check.attempts);
+        if (check.step.resend) check.window->reposition(check.position.x, check.position.y);
+    });
+    frame_commit_detail::WrittenWindows written(own_writes);
+    for (const Check& check : checks) {
+        if (check.step.resend) written.add(check.window->id());
+        if (check.step.done) {
+            commands.entity(check.entity).try_remove<model::VerifyWindowPosition>();
+        } else if (auto found = checked.get(check.entity)) {
+            std::get<3>(*found).set_if_neq(model::VerifyWindowPosition{check.step.remaining});
         }
-        if (step.done)
-            commands.entity(entity).try_remove<model::VerifyWindowPosition>();
-        else
-            verify.set_if_neq(model::VerifyWindowPosition{step.remaining});
     }
     written.hand_over();
 }

@@ -3,11 +3,16 @@
 // toward their RepositionMarker / ResizeMarker targets, changed positions and
 // sizes are sent to the windows, and a window that did not follow its move is
 // sent it again a bounded number of times. These are the only systems that move
-// managed windows on screen every frame.
+// managed windows on screen every frame. Each call is a round trip to the
+// window's application: the applications are asked side by side on the task
+// pool, each one's windows in order, so a frame that moves many windows does
+// not wait for them one after another.
 
 #include <optional>
 
 #include "ecs/commands.h"
+#include "ecs/hierarchy.h"
+#include "ecs/task_pool.h"
 #include "ecs/query.h"
 #include "ecs/resource.h"
 #include "ecs/time.h"
@@ -41,7 +46,8 @@ using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
 
 // Sends every changed window Position to its window.
 void commit_window_position(
-    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position> moved, OwnWrites own_writes);
+    CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes);
 
 // The displays a window's width is measured against: the display of the strip
 // that holds it, else the active one.
@@ -51,15 +57,16 @@ using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::Activ
 // Sends every changed window size to its window, after bringing its WidthRatio
 // in step with the new width.
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
-                                           ecs::Mut<model::WidthRatio>>
+                                           ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays, OwnWrites own_writes);
+                        StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
+                        OwnWrites own_writes);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
-                                               ecs::Mut<model::VerifyWindowPosition>>
+                                               ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
-                            ecs::Commands commands, OwnWrites own_writes);
+                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes);
 
 }  // namespace korvix_engine::arrange

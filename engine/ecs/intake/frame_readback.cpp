@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/layout/frame_motion.h"
 #include "engine/layout/column_widening.h"
@@ -112,17 +113,36 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
     }
 }
 
-void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows) {
+void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
+                               ecs::Query<ecs::ChildOf> parents, ecs::Res<ecs::TaskPool> pool) {
     using namespace frame_readback_detail;
-    for_each_event_window<ev::WindowMoved>(events, windows, [](auto item) {
+    struct Read {
+        Entity entity;
+        manager::WindowApi* window;
+        std::optional<layout::Rect> frame;
+    };
+    std::vector<Read> reads;
+    std::vector<Entity> owners;
+    for_each_event_window<ev::WindowMoved>(events, windows, [&](auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || moving != nullptr) return;
-        auto frame = window->update_frame();
-        if (!frame) return;
-        const Point origin = layout::spanned_origin({position.get().x, position.get().y},
-                                            {bounds.get().width, bounds.get().height});
-        if (frame->min != origin) *position = model::Position{frame->min.x, frame->min.y};
+        reads.push_back({entity, window.window.get(), std::nullopt});
+        const ecs::ChildOf* parent = parents.get(entity);
+        owners.push_back(parent != nullptr ? parent->parent : Entity::placeholder());
     });
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
+        if (auto frame = reads[i].window->update_frame()) reads[i].frame = *frame;
+    });
+    for (const Read& read : reads) {
+        if (!read.frame) continue;
+        auto found = windows.get(read.entity);
+        if (!found) continue;
+        auto& position = std::get<2>(*found);
+        const auto& bounds = std::get<3>(*found);
+        const Point origin = layout::spanned_origin({position.get().x, position.get().y},
+                                                    {bounds.get().width, bounds.get().height});
+        if (read.frame->min != origin) *position = model::Position{read.frame->min.x, read.frame->min.y};
+    }
 }
 
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,

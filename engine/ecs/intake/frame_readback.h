@@ -8,9 +8,12 @@
 #include <optional>
 
 #include "ecs/commands.h"
+#include "ecs/hierarchy.h"
 #include "ecs/messages.h"
 #include "ecs/query.h"
 #include "ecs/removed_components.h"
+#include "ecs/resource.h"
+#include "ecs/task_pool.h"
 #include "engine/ecs/model/components.h"
 #include "engine/platform/event.h"
 
@@ -34,7 +37,10 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands);
 
 // WindowMoved: a window the user moved gets its new Position.
-void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows);
+// The frames are read side by side, an application's windows in order (each
+// read is a round trip to the application), then taken in event order.
+void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
+                               ecs::Query<ecs::ChildOf> parents, ecs::Res<ecs::TaskPool> pool);
 
 // WindowResized: a window the user resized gets its new Bounds; its column
 // follows the new width, and a drag of the left or top edge keeps the other
