@@ -15,21 +15,18 @@ bool EventLoopWaker::set_app(macos::RunLoopPort& app) {
 
 EngineStatus EventSender::send(Event event) const {
     if (tx_.try_send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
-    wake_up();
-    return {};
-}
-
-void EventSender::wake_up() const {
     macos::RunLoopPort* app = waker_->app();
-    if (!app) return;
-    if (waker_->mark_pending()) return;
-    const auto event = app->make_other_event(macos::app_event_application_defined, {}, 0, 0, 0, kWakeUpSubtype, 0, 0);
-    if (!event) {
+    if (!app) return {};
+    if (waker_->mark_pending()) return {};
+    const auto wake_up = app->make_other_event(macos::app_event_application_defined, {}, 0, 0, 0,
+                                               kWakeUpSubtype, 0, 0);
+    if (!wake_up) {
         waker_->clear_pending();
         spdlog::error("unable to create wake-up event");
-        return;
+        return {};
     }
-    app->post_event(*event, false);
+    app->post_event(*wake_up, false);
+    return {};
 }
 
 EngineStatus EventSender::send_quietly(Event event) const {

@@ -49,9 +49,6 @@ public:
     // Queues the event without waking the main loop: for news that can wait for
     // the next frame (an echo of the engine's own write).
     EngineStatus send_quietly(Event event) const;
-    // Wakes the main loop without an event, unless a wake-up is on its way: for
-    // work done elsewhere that the next frame takes in.
-    void wake_up() const;
 
     const std::shared_ptr<EventLoopWaker>& waker() const { return waker_; }
 

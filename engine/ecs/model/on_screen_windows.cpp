@@ -8,8 +8,7 @@ OnScreenWindows::~OnScreenWindows() {
     if (task_ && pending_) task_->wait();
 }
 
-std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool* pool, const Reader& read,
-                                       std::function<void()> on_done) const {
+std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool* pool, const Reader& read) const {
     take_in(frame);
     if (pending_) return pending_number_;
     if (arrived_in_ == frame && arrived_number_ != 0) return arrived_number_;
@@ -23,15 +22,11 @@ std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool*
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
     pending_number_ = number;
-    task_.emplace(pool->spawn([pending, read, on_done = std::move(on_done)] {
+    task_.emplace(pool->spawn([pending, read] {
         Ids ids = read();
-        {
-            std::lock_guard lock(pending->mutex);
-            pending->ids = std::move(ids);
-            pending->done = true;
-        }
-        // After the answer is stored, so the frame this wakes finds it.
-        if (on_done) on_done();
+        std::lock_guard lock(pending->mutex);
+        pending->ids = std::move(ids);
+        pending->done = true;
     }));
     return number;
 }

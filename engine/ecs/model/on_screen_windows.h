@@ -2,8 +2,8 @@
 // The window server's list of on-screen windows. It is the costliest question an
 // idle engine asks (a record for every window on the desktop, several
 // milliseconds at a thousand windows), so the once-a-second checks that need it
-// ask it on the task pool when they fall due (on_screen_check_due) and run in
-// the frame the reading comes in, sharing it. A check that runs without asking
+// ask it on the task pool when they fall due (every_with_on_screen_list) and run
+// in the first frame that finds the reading in, sharing it. A check that runs without asking
 // first reads the list on the spot, once a frame.
 //
 // A reading is a frame or two old when it is used: a window opened meanwhile is
@@ -35,12 +35,11 @@ public:
     // Waits for a reading still under way, which may use the desktop.
     ~OnScreenWindows();
 
-    // Starts a reading on `pool` (then `on_done` runs on the worker once it is in)
-    // unless one is under way or came in this frame, and returns the number of
-    // the reading that answers. Without a pool the list is read at once. Asking is
-    // no change anyone reads, so it works on a shared resource.
-    std::uint64_t request(std::uint64_t frame, const ecs::TaskPool* pool, const Reader& read,
-                          std::function<void()> on_done) const;
+    // Starts a reading on `pool` unless one is under way or came in this frame,
+    // and returns the number of the reading that answers. Without a pool the list
+    // is read at once. Asking is no change anyone reads, so it works on a shared
+    // resource.
+    std::uint64_t request(std::uint64_t frame, const ecs::TaskPool* pool, const Reader& read) const;
     // Whether reading `number` (or a later one) is in, as seen in frame `frame`:
     // the first look of a frame takes in a finished reading, so every check of
     // one frame sees the same.

@@ -19,16 +19,12 @@ bool OnScreenCheckDue::operator()(ecs::Res<ecs::Time> time, ecs::Res<ecs::FrameC
                                   ecs::Res<model::OnScreenWindows> on_screen,
                                   ecs::Res<model::WindowManager> window_manager,
                                   std::optional<ecs::Res<ecs::TaskPool>> pool,
-                                  std::optional<ecs::Res<model::PlatformHandle>> platform,
                                   std::optional<ecs::Res<model::Initializing>> initializing) {
     due = timer.tick(time->delta()).just_finished() || due;
     if (due && !initializing && !awaited && window_manager->api) {
         due = false;
-        std::function<void()> wake;
-        if (platform && (*platform)->handlers)
-            wake = [sender = (*platform)->handlers->sender()] { sender.wake_up(); };
         awaited = on_screen->request(frame->value, pool ? &**pool : nullptr,
-                                     window_manager->api->on_screen_window_ids_reader(), std::move(wake));
+                                     window_manager->api->on_screen_window_ids_reader());
     }
     if (!awaited || !on_screen->has_arrived(*awaited, frame->value)) return false;
     awaited.reset();

@@ -54,8 +54,9 @@ inline auto every(ecs::Duration period) {
 
 // every(period) for a check that reads the on-screen window list: when the
 // period completes (and the start-up scan is over) the list is asked for on the
-// task pool, and the condition holds in the frame the reading comes in, which the
-// reading's arrival wakes. Without a pool it holds at once, as every(period).
+// task pool, and the condition holds in the first frame that finds the reading in
+// (the reading wakes no frame of its own, so the idle pace stays as it is).
+// Without a pool it holds at once, as every(period).
 struct OnScreenCheckDue {
     ecs::Timer timer;
     bool due = false;
@@ -64,7 +65,6 @@ struct OnScreenCheckDue {
     bool operator()(ecs::Res<ecs::Time> time, ecs::Res<ecs::FrameCount> frame,
                     ecs::Res<model::OnScreenWindows> on_screen, ecs::Res<model::WindowManager> window_manager,
                     std::optional<ecs::Res<ecs::TaskPool>> pool,
-                    std::optional<ecs::Res<model::PlatformHandle>> platform,
                     std::optional<ecs::Res<model::Initializing>> initializing);
 };
 inline auto every_with_on_screen_list(ecs::Duration period) {

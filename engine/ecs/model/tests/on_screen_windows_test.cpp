@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <thread>
 #include <vector>
@@ -25,27 +24,25 @@ TEST(OnScreenWindows, AReadingOnThePoolServesTheFrameItComesIn) {
     OnScreenWindows shared;
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
-    std::atomic<bool> woken{false};
     const OnScreenWindows::Reader reader = [released]() -> Ids {
         released.wait();
         return std::vector<WindowId>{4, 5};
     };
 
-    const std::uint64_t asked = shared.request(1, &pool, reader, [&] { woken = true; });
-    EXPECT_EQ(shared.request(1, &pool, reader, {}), asked) << "a second check shares the reading";
-    EXPECT_EQ(shared.request(2, &pool, reader, {}), asked) << "still under way: shared";
+    const std::uint64_t asked = shared.request(1, &pool, reader);
+    EXPECT_EQ(shared.request(1, &pool, reader), asked) << "a second check shares the reading";
+    EXPECT_EQ(shared.request(2, &pool, reader), asked) << "still under way: shared";
     EXPECT_FALSE(shared.has_arrived(asked, 2));
     go.set_value();
-    while (!woken) std::this_thread::yield();
-    EXPECT_FALSE(shared.has_arrived(asked, 2)) << "a frame that looked already sees what it saw";
-    EXPECT_TRUE(shared.has_arrived(asked, 3));
-    EXPECT_EQ(shared.in_frame(3, window_manager), (Ids{std::vector<WindowId>{4, 5}}));
+    std::uint64_t frame = 3;
+    while (!shared.has_arrived(asked, frame)) ++frame;
+    EXPECT_EQ(shared.in_frame(frame, window_manager), (Ids{std::vector<WindowId>{4, 5}}));
     EXPECT_EQ(window_manager.on_screen_reads, 0);
-    EXPECT_EQ(shared.request(3, &pool, reader, {}), asked) << "came in this frame: no new reading";
+    EXPECT_EQ(shared.request(frame, &pool, reader), asked) << "came in this frame: no new reading";
 
-    EXPECT_EQ(shared.in_frame(4, window_manager), (Ids{std::vector<WindowId>{9}}));
+    EXPECT_EQ(shared.in_frame(frame + 1, window_manager), (Ids{std::vector<WindowId>{9}}));
     EXPECT_EQ(window_manager.on_screen_reads, 1) << "an old reading is not reused";
-    EXPECT_GT(shared.request(5, &pool, reader, {}), asked);
+    EXPECT_GT(shared.request(frame + 2, &pool, reader), asked);
 }
 
 TEST(OnScreenWindows, WithoutAPoolTheListIsReadAtOnce) {
@@ -56,7 +53,7 @@ TEST(OnScreenWindows, WithoutAPoolTheListIsReadAtOnce) {
         ++reads;
         return std::nullopt;
     };
-    const std::uint64_t asked = shared.request(1, nullptr, reader, {});
+    const std::uint64_t asked = shared.request(1, nullptr, reader);
     EXPECT_TRUE(shared.has_arrived(asked, 1));
     EXPECT_EQ(shared.in_frame(1, window_manager), Ids{}) << "no list from the window server";
     EXPECT_EQ(reads, 1);
