@@ -346,7 +346,8 @@ protected:
         server->stop();
         server = std::make_unique<wire::SimServer>(
             desktop, wire::SnapshotRenderer{},
-            [this](std::string_view method, const json::Value& args) { gate.before_call(method, args); });
+            [this](std::string_view method, const json::Value& args) { gate.before_call(method, args); },
+            4);
         ASSERT_TRUE(server->start(socket));
     }
     void TearDown() override { gate.open(); }

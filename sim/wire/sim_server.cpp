@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
@@ -121,9 +122,6 @@ void append_record_line(std::string& out, const CallbackRecord& record) {
     out += '\n';
 }
 
-// How many threads may serve one connection's calls at once.
-constexpr int kServersPerConnection = 4;
-
 }  // namespace
 
 struct SimServer::Connection {
@@ -163,10 +161,11 @@ struct SimServer::Connection {
 };
 
 SimServer::SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer,
-                     BeforeCall before_call)
+                     BeforeCall before_call, int serving_threads)
     : desktop_(std::move(desktop)),
       renderer_(std::move(renderer)),
-      before_call_(std::move(before_call)) {}
+      before_call_(std::move(before_call)),
+      serving_threads_(std::max(1, serving_threads)) {}
 
 SimServer::~SimServer() { stop(); }
 
@@ -368,7 +367,7 @@ void SimServer::serve(Connection& c) {
             // one application keep the order they came in.
             lane = lane_of(*parsed);
             request = c.lanes.arrive(lane, std::move(*parsed));
-            if (request) add_server_if_needed(c);
+            if (request && serving_threads_ > 1) add_server_if_needed(c);
         }
         while (request) {
             if (!answer(c, *request, reply)) ::shutdown(c.fd, SHUT_RDWR);  // the reader sees the end
@@ -380,7 +379,7 @@ void SimServer::serve(Connection& c) {
 
 void SimServer::add_server_if_needed(Connection& c) {
     std::lock_guard lock(c.threads_mutex);
-    if (c.waiting_to_read > 0 || c.serving >= kServersPerConnection) return;
+    if (c.waiting_to_read > 0 || c.serving >= serving_threads_) return;
     ++c.serving;
     c.servers.emplace_back([this, &c] { serve(c); });
 }

@@ -32,8 +32,13 @@ using BeforeCall = std::function<void(std::string_view method, const korvix::jso
 
 class SimServer {
 public:
+    // `serving_threads`: how many threads may serve one connection's calls at once.
+    // One serves them one after another without handing the socket between
+    // threads, which costs each call two thread switches: on this machine that
+    // costs a one-thread client more than side-by-side calls win back (start-up
+    // at 1,000 windows), so the daemon serves with one for now.
     explicit SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer = {},
-                       BeforeCall before_call = {});
+                       BeforeCall before_call = {}, int serving_threads = 1);
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<SimDesktop> desktop_;
     SnapshotRenderer renderer_;
     BeforeCall before_call_;
+    int serving_threads_ = 1;
     std::string path_;
     int listen_fd_ = -1;
     int wake_pipe_[2] = {-1, -1};
