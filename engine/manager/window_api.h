@@ -60,6 +60,10 @@ public:
     virtual void place(const Frame& frame) = 0;
     // Reads the frame from the window, caches and returns it.
     virtual EngineResult<Frame> update_frame() = 0;
+    // The cached frame when it is what the window last reported and nothing was
+    // written to it since (a resize that reads back leaves it so); otherwise none,
+    // and only update_frame can tell.
+    virtual std::optional<Frame> frame_as_read() const { return std::nullopt; }
     // The frame as update_frame reads and caches it, with is_minimized and
     // is_full_screen; fails when the frame cannot be read.
     virtual EngineResult<WindowSnapshot> read_snapshot() {

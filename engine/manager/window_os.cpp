@@ -183,6 +183,7 @@ void WindowOS::set_size(std::int32_t w, std::int32_t h) {
     (void)ports_.accessibility().set_attribute_value(
         element_, "AXSize", ax_size_for(w, h, horizontal_padding_, vertical_padding_));
     frame_.max = {core::add_sat(frame_.min.x, w), core::add_sat(frame_.min.y, h)};
+    frame_is_read_ = false;
 }
 
 void WindowOS::set_position(std::int32_t x, std::int32_t y) {
@@ -191,6 +192,7 @@ void WindowOS::set_position(std::int32_t x, std::int32_t y) {
     const std::int32_t w = width(frame_);
     const std::int32_t h = height(frame_);
     frame_ = Frame{{x, y}, {core::add_sat(x, w), core::add_sat(y, h)}};
+    frame_is_read_ = false;
 }
 
 EngineResult<Frame> WindowOS::update_frame() {
@@ -200,6 +202,7 @@ EngineResult<Frame> WindowOS::update_frame() {
     const auto size = read_geometry<macos::Size>(ax, element_, "AXSize");
     if (!size) return korvix::fail(size.error());
     frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    frame_is_read_ = true;
     return frame_;
 }
 
@@ -214,6 +217,7 @@ EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
     const auto size = geometry_answer<macos::Size>(answers.values[1]);
     if (!size) return korvix::fail(size.error());
     frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    frame_is_read_ = true;
     // As is_minimized and is_full_screen answer: false when unreadable.
     auto flag = [&](std::size_t i) {
         const auto* value = std::get_if<bool>(&answers.values[i].value);

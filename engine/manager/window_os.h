@@ -54,6 +54,9 @@ public:
     void resize(std::int32_t width, std::int32_t height) override;
     void place(const Frame& frame) override;
     EngineResult<Frame> update_frame() override;
+    std::optional<Frame> frame_as_read() const override {
+        return frame_is_read_ ? std::optional<Frame>(frame_) : std::nullopt;
+    }
     // Frame, minimized and full screen in one round trip.
     EngineResult<WindowSnapshot> read_snapshot() override;
     void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) override;
@@ -99,6 +102,7 @@ private:
     macos::WindowId id_;
     macos::AxElement element_;
     Frame frame_{};
+    bool frame_is_read_ = false;  // frame_ came from a read, with no write since
     std::int32_t vertical_padding_ = 0;
     std::int32_t horizontal_padding_ = 0;
     mutable OnceCell<std::optional<double>> border_radius_;

@@ -42,6 +42,13 @@ std::unordered_map<Entity, bool> strips_holding(StripsQuery& strips, ResizedWind
     return held_by_fixed;
 }
 
+// The frame a window keeps: the one a resize read back this frame when nothing
+// was written since, else a read of its own.
+manager::EngineResult<layout::Rect> actual_frame(manager::WindowApi& window) {
+    if (auto read = window.frame_as_read()) return *read;
+    return window.update_frame();
+}
+
 }  // namespace
 
 // ---- Exit ------------------------------------------------------------------------
@@ -182,7 +189,7 @@ void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows 
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window || !held.contains(entity)) continue;
-        auto actual = window.window->update_frame();
+        auto actual = actual_frame(*window.window);
         if (!actual) continue;
         const std::int32_t height = layout::height_of(*actual);
         if (std::int64_t(bounds.get().height) + 1 >= height) continue;  // at most 1 point taller
@@ -209,7 +216,7 @@ void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows r
         if (holding == held.end()) continue;
         const bool fixed = holding->second;
         if (!fixed && !minimum) continue;
-        auto actual = window.window->update_frame();
+        auto actual = actual_frame(*window.window);
         if (!actual) continue;
         const std::int32_t width = layout::width_of(*actual);
         const std::int32_t height = layout::height_of(*actual);

@@ -32,6 +32,7 @@ struct WindowFacts {
     std::optional<std::string> subrole = "AXStandardWindow";
     std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
     int frame_reads = 0;
+    std::optional<Frame> read_back;  // what frame_as_read answers
     bool valid = true;        // false once the window is closed
     bool resizable = true;
     int title_invalidations = 0;
@@ -95,6 +96,7 @@ public:
         facts_->frame = *facts_->actual;
         return *facts_->actual;
     }
+    std::optional<Frame> frame_as_read() const override { return facts_->read_back; }
     void focus_without_raise(macos::Psn, const WindowApi&, macos::Psn) override {
         facts_->calls.push_back("focus_without_raise");
     }

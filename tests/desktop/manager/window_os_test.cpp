@@ -117,6 +117,24 @@ TEST_F(Windows, AResizeThatReachesTheRequestOrCannotGrowIsNotStaged) {
     EXPECT_THAT(writes(before), ::testing::ElementsAre("AXSize 500x300"));
 }
 
+// Whoever needs the frame a window keeps may take the cached one only while it
+// is what the window last reported: a read or a resize's read-back, no write since.
+TEST_F(Windows, TheCachedFrameCountsAsReadUntilTheNextWrite) {
+    auto w = window({{100, 100}, {200, 300}});
+    EXPECT_FALSE(w->frame_as_read()) << "nothing read yet";
+    ASSERT_TRUE(w->update_frame().ok());
+    EXPECT_EQ(w->frame_as_read(), std::optional<Frame>(w->frame()));
+    w->reposition(120, 100);
+    EXPECT_FALSE(w->frame_as_read()) << "a move is not read back";
+    w->resize(400, 300);
+    EXPECT_EQ(w->frame_as_read(), std::optional<Frame>(Frame{{120, 100}, {520, 400}})) << "the resize read back";
+
+    auto staged = window({{1500, 500}, {200, 300}});
+    ASSERT_TRUE(staged->update_frame().ok());
+    staged->resize(400, 300);
+    EXPECT_FALSE(staged->frame_as_read()) << "a staged resize ends with a move back";
+}
+
 TEST_F(Windows, AResizeWhoseFirstReadFailsDoesNotMoveTheWindowAndReleasesTheGuard) {
     auto w = window({{1500, 100}, {200, 300}});
     desktop->set_enhanced_ui(pid, EnhancedUi::On);

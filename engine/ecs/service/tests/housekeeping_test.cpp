@@ -234,6 +234,19 @@ TEST(HeightFloors, OnlyMoreThanOnePointTallerCounts) {
     }
 }
 
+TEST(HeightFloors, AFrameTheResizeReadBackIsNotReadAgain) {
+    for (const bool read_back : {false, true}) {
+        SizesFixture f;
+        auto [window, facts] = f.window_in_strip(false);
+        if (read_back) facts->read_back = frame_of(0, 0, 400, 280);
+        const int reads = facts->frame_reads;
+        f.ask(window, *facts, {400, 250}, {400, 280});
+        EXPECT_EQ(facts->frame_reads - reads, read_back ? 0 : 1) << read_back;
+        ASSERT_TRUE(f.world().has<HeightFloor>(window)) << read_back;
+        EXPECT_EQ(f.world().get<HeightFloor>(window)->height, 280);
+    }
+}
+
 TEST(HeightFloors, WindowsOutsideStripsAndPausedEnginesAreLeftAlone) {
     SizesFixture outside;
     auto [loose, loose_facts] = outside.model.window(outside.owner, 4, frame_of(0, 0, 100, 100));
