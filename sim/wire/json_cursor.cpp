@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/utf8/utf8.h"
+
 namespace korvix::sim::wire {
 
 namespace {
@@ -19,24 +21,6 @@ int hex_digit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
@@ -183,7 +167,7 @@ bool JsonCursor::read_string(std::string& out) {
                 }
                 // A lone surrogate has no UTF-8 form.
                 if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-                append_utf8(out, code);
+                utf8::append(out, static_cast<char32_t>(code));
                 break;
             }
             default: return fail("an unknown escape in a string");

@@ -45,10 +45,12 @@ inline auto not_initializing() {
 // True on a pass that completed a period of a private repeating timer advanced by
 // the frame time; the first true pass comes `period` after the schedule starts.
 // Each attachment keeps its own timer.
+inline std::string every_label(ecs::Duration period) {
+    return "every(" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()) + "ms)";
+}
 inline auto every(ecs::Duration period) {
     auto condition = ecs::on_timer(period);
-    condition.name = "every(" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()) +
-                     "ms)";
+    condition.name = every_label(period);
     return condition;
 }
 
@@ -68,8 +70,7 @@ struct OnScreenCheckDue {
                     std::optional<ecs::Res<model::Initializing>> initializing);
 };
 inline auto every_with_on_screen_list(ecs::Duration period) {
-    return ecs::condition("every(" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()) +
-                              "ms) with the on-screen list",
+    return ecs::condition(every_label(period) + " with the on-screen list",
                           OnScreenCheckDue{ecs::Timer(period, ecs::TimerMode::Repeating)});
 }
 
