@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/manager/display.h"
 
@@ -124,6 +125,19 @@ std::vector<std::pair<Entity, Entity>> stray_tab_folds(std::span<const HeadRecor
     return folds;
 }
 
+std::vector<HeadShape> fold_shape(std::span<const HeadRecord> members) {
+    using namespace native_tabs_detail;
+    std::vector<HeadShape> shape;
+    shape.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        HeadShape head{members[i].window, members[i].visible, members[i].alone, {}};
+        for (std::size_t j = 0; j < members.size(); ++j)
+            if (lies_under(members[j], members[i])) head.under.push_back(j);
+        shape.push_back(std::move(head));
+    }
+    return shape;
+}
+
 std::vector<Entity> applications_that_may_fold(std::span<const HeadRecord> heads) {
     using namespace native_tabs_detail;
     std::vector<Entity> applications;
@@ -186,7 +200,7 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
                             ecs::Local<StrayTabMemory> memory, ecs::Res<model::WindowManager> window_manager,
                             ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
                             ecs::Res<model::MissionControlActive> mission_control,
-                            ecs::Commands commands) {
+                            std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands) {
     using namespace native_tabs_detail;
     if (mission_control->active) return;
     if (!window_manager->api) return;
@@ -222,29 +236,48 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
                                      alone.contains(entity)});
         record_ids.push_back(id);
     }
-    // Asking costs a call per window on macOS: an application whose heads look as
-    // they did last time keeps what its list showed then.
-    ApplicationWindowIds ids{applications, {}};
-    std::unordered_map<Entity, std::pair<std::vector<HeadRecord>, std::vector<bool>>> seen;
-    for (Entity application : applications_that_may_fold(records)) {
+    // Asking costs a call per window on macOS: an application whose heads stand
+    // as they did last time keeps what its list showed then, and the others are
+    // asked side by side, each on its own.
+    struct MayFold {
+        Entity application;
         std::vector<std::size_t> members;
-        std::vector<HeadRecord> looks;
-        for (std::size_t i = 0; i < records.size(); ++i)
-            if (records[i].application == application) {
-                members.push_back(i);
-                looks.push_back(records[i]);
-            }
-        std::vector<bool> shown;
-        if (auto before = memory->seen.find(application); before != memory->seen.end() && before->second.first == looks) {
-            shown = std::move(before->second.second);
-        } else {
-            const std::vector<macos::WindowId>& listed = ids.of(application);
-            const std::unordered_set<macos::WindowId> listed_ids(listed.begin(), listed.end());
-            for (std::size_t i : members)
-                shown.push_back(records[i].visible && (listed.empty() || listed_ids.contains(record_ids[i])));
+        std::vector<HeadShape> shape;
+        std::optional<std::vector<bool>> shown;  // known from last time
+        manager::ApplicationApi* api = nullptr;
+        std::vector<macos::WindowId> listed;
+    };
+    const auto groups = heads_by_application(records);
+    std::vector<MayFold> may_fold;
+    std::vector<std::size_t> to_ask;
+    for (Entity application : applications_that_may_fold(records)) {
+        MayFold item{application, groups.at(application), {}, {}, nullptr, {}};
+        std::vector<HeadRecord> members;
+        for (std::size_t i : item.members) members.push_back(records[i]);
+        item.shape = fold_shape(members);
+        if (auto before = memory->seen.find(application);
+            before != memory->seen.end() && before->second.first == item.shape) {
+            item.shown = std::move(before->second.second);
+        } else if (const model::Application* app = applications.get(application); app && app->application) {
+            item.api = app->application.get();
+            to_ask.push_back(may_fold.size());
         }
-        for (std::size_t k = 0; k < members.size(); ++k) records[members[k]].visible = shown[k];
-        seen.emplace(application, std::make_pair(std::move(looks), std::move(shown)));
+        may_fold.push_back(std::move(item));
+    }
+    ecs::fan_out(pool ? &**pool : nullptr, to_ask.size(), [&](std::size_t k) {
+        MayFold& item = may_fold[to_ask[k]];
+        item.listed = item.api->window_ids();
+    });
+    std::unordered_map<Entity, std::pair<std::vector<HeadShape>, std::vector<bool>>> seen;
+    for (MayFold& item : may_fold) {
+        if (!item.shown) {
+            const std::unordered_set<macos::WindowId> listed_ids(item.listed.begin(), item.listed.end());
+            item.shown.emplace();
+            for (std::size_t i : item.members)
+                item.shown->push_back(records[i].visible && (item.listed.empty() || listed_ids.contains(record_ids[i])));
+        }
+        for (std::size_t k = 0; k < item.members.size(); ++k) records[item.members[k]].visible = (*item.shown)[k];
+        seen.emplace(item.application, std::make_pair(std::move(item.shape), std::move(*item.shown)));
     }
     memory->seen = std::move(seen);
 

@@ -6,6 +6,7 @@
 // once a second, for a hidden lone column sitting exactly under a visible column
 // of the same application.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "ecs/local.h"
 #include "ecs/query.h"
 #include "ecs/resource.h"
+#include "ecs/task_pool.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/on_screen_windows.h"
 #include "engine/ecs/model/platform_resources.h"
@@ -84,11 +86,27 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
                           ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
                           ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
-// What fold_stray_native_tabs saw of each application last time: its heads, with
-// visibility from the on-screen list, and which of them its window list showed.
-// An application whose heads look the same is not asked again.
+// How one of an application's heads stands towards a fold, its window list
+// aside: whether the on-screen list shows it, whether it sits alone, and which
+// of the application's other heads lie at its place.
+struct HeadShape {
+    Entity window;
+    bool visible = false;
+    bool alone = false;
+    std::vector<std::size_t> under;  // indices of the heads with a near position and size
+    friend bool operator==(const HeadShape&, const HeadShape&) = default;
+};
+
+// The shape of one application's heads (`members`, in record order). Moving or
+// resizing every head alike (a strip that scrolls, a size every window settles
+// at) leaves it as it was; so does any change that decides no fold.
+std::vector<HeadShape> fold_shape(std::span<const HeadRecord> members);
+
+// What fold_stray_native_tabs saw of each application last time: the shape of
+// its heads, and which of them its window list showed. An application whose
+// shape stayed the same is not asked again: asking costs a call per window.
 struct StrayTabMemory {
-    std::unordered_map<Entity, std::pair<std::vector<HeadRecord>, std::vector<bool>>> seen;
+    std::unordered_map<Entity, std::pair<std::vector<HeadShape>, std::vector<bool>>> seen;
     bool checked_before = false;  // every window came in before the first check's list was read
 };
 
@@ -98,6 +116,6 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
                             ecs::Res<model::WindowManager> window_manager,
                             ecs::ResMut<model::OnScreenWindows> on_screen_list, ecs::Res<ecs::FrameCount> frame,
                             ecs::Res<model::MissionControlActive> mission_control,
-                            ecs::Commands commands);
+                            std::optional<ecs::Res<ecs::TaskPool>> pool, ecs::Commands commands);
 
 }  // namespace korvix_engine::window_state

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ecs/tests/placement_fixture.h"
@@ -114,6 +115,66 @@ TEST(NativeTabDecisions, ApplicationsThatMayFold) {
     for (const auto& scene : cases) EXPECT_EQ(applications_that_may_fold(scene.heads), scene.applications) << scene.what;
 }
 
+// The shape an application's list is remembered by: what can change a fold
+// changes it, what every head does alike does not.
+TEST(NativeTabDecisions, FoldShape) {
+    const Entity app{9, 0};
+    const Entity a{1, 0}, b{2, 0}, c{3, 0};
+    const layout::Size size{600, 800};
+    const std::vector<HeadRecord> before = {
+        {a, {100, 100}, size, true, app, true}, {b, {100, 100}, size, false, app, true}, {c, {900, 100}, size, true, app, true}};
+    const std::vector<HeadShape> shape = fold_shape(before);
+    ASSERT_EQ(shape.size(), 3u);
+    EXPECT_EQ(shape[0].under, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(shape[1].under, (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(shape[2].under.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<HeadRecord> after;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"the strip scrolled",
+         {{a, {-400, 100}, size, true, app, true}, {b, {-400, 100}, size, false, app, true},
+          {c, {400, 100}, size, true, app, true}},
+         true},
+        {"every head took one size",
+         {{a, {100, 100}, {112, 1056}, true, app, true}, {b, {100, 100}, {112, 1056}, false, app, true},
+          {c, {900, 100}, {112, 1056}, true, app, true}},
+         true},
+        {"one point off stays near",
+         {{a, {100, 100}, size, true, app, true}, {b, {101, 100}, size, false, app, true},
+          {c, {900, 100}, size, true, app, true}},
+         true},
+        {"a head moved away",
+         {{a, {100, 100}, size, true, app, true}, {b, {300, 100}, size, false, app, true},
+          {c, {900, 100}, size, true, app, true}},
+         false},
+        {"a head moved under another",
+         {{a, {100, 100}, size, true, app, true}, {b, {100, 100}, size, false, app, true},
+          {c, {100, 100}, size, true, app, true}},
+         false},
+        {"one head resized",
+         {{a, {100, 100}, size, true, app, true}, {b, {100, 100}, {600, 700}, false, app, true},
+          {c, {900, 100}, size, true, app, true}},
+         false},
+        {"a head left the screen",
+         {{a, {100, 100}, size, false, app, true}, {b, {100, 100}, size, false, app, true},
+          {c, {900, 100}, size, true, app, true}},
+         false},
+        {"a head joined a stack",
+         {{a, {100, 100}, size, true, app, true}, {b, {100, 100}, size, false, app, false},
+          {c, {900, 100}, size, true, app, true}},
+         false},
+        {"another window in its place",
+         {{a, {100, 100}, size, true, app, true}, {Entity{4, 0}, {100, 100}, size, false, app, true},
+          {c, {900, 100}, size, true, app, true}},
+         false},
+    };
+    for (const auto& scene : cases) EXPECT_EQ(fold_shape(scene.after) == shape, scene.same) << scene.what;
+}
+
 // ---- adopt_tabbed_windows ------------------------------------------------------------------
 
 // An older window of the application in the strip, then a new one at `frame`.
@@ -222,8 +283,8 @@ TEST(FoldStrayNativeTabs, AWindowThatCameInSinceTheLastCheckIsNotTakenForAHidden
 }
 
 // Only an application where a fold is possible is asked for its window list (a
-// call per window on the desktop), and only when its heads changed since it was
-// last asked; the list tells a hidden tab from a shown window.
+// call per window on the desktop), and only when its heads stand otherwise than
+// when it was last asked; the list tells a hidden tab from a shown window.
 TEST(FoldStrayNativeTabs, OnlyApplicationsThatMayFoldAndChangedAreAskedForTheirWindows) {
     StrayScene f(frame_of(100, 100, 600, 800));
     const Entity elsewhere = f.model.application(200);
@@ -246,10 +307,47 @@ TEST(FoldStrayNativeTabs, OnlyApplicationsThatMayFoldAndChangedAreAskedForTheirW
     EXPECT_EQ(fake(elsewhere)->window_id_reads, 0) << "its windows are apart";
     EXPECT_EQ(f.columns().size(), 4u);
 
+    for (Entity head : {f.shown, f.hidden}) f.world().get_mut<model::Position>(head)->x -= 400;
     f.world().get_mut<model::Position>(f.hidden)->x += 1;
     f.frame();
-    EXPECT_EQ(fake(f.application)->window_id_reads, 2);
+    EXPECT_EQ(fake(f.application)->window_id_reads, 1) << "the strip scrolled: no fold changes";
+    EXPECT_EQ(f.columns().size(), 4u);
+
+    f.world().get_mut<model::Position>(f.hidden)->x += 300;
+    f.frame();
+    EXPECT_EQ(fake(f.application)->window_id_reads, 1) << "apart: nothing to fold, nothing to ask";
+    f.world().get_mut<model::Position>(f.hidden)->x -= 300;
+    f.frame();
+    EXPECT_EQ(fake(f.application)->window_id_reads, 2) << "back under the other: asked again";
     EXPECT_EQ(f.columns().size(), 3u);
+}
+
+// The applications that are asked are asked side by side on the task pool; each
+// answer goes to its own application.
+TEST(FoldStrayNativeTabs, ApplicationsAreAskedSideBySide) {
+    StrayScene f(frame_of(100, 100, 600, 800));
+    f.world().init_resource<ecs::TaskPool>();
+    f.window_manager->on_screen = std::vector<macos::WindowId>{1, 3};
+    const Entity second = f.model.application(200);
+    const Entity front = f.window(3, frame_of(900, 100, 600, 800), second).first;
+    const Entity behind = f.window(4, frame_of(900, 100, 600, 800), second).first;
+    for (Entity window : {front, behind}) f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(window);
+    auto fake = [&](Entity application) {
+        return static_cast<korvix_engine::testing::FakeApplication*>(
+            f.world().get<model::Application>(application)->application.get());
+    };
+    fake(f.application)->listed_ids = {2};  // window 1 is no longer the front tab: neither shows
+    fake(second)->listed_ids = {3};
+    f.frame();
+    f.frame();
+    EXPECT_EQ(fake(f.application)->window_id_reads, 1);
+    EXPECT_EQ(fake(second)->window_id_reads, 1);
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns();
+    ASSERT_EQ(columns.size(), 3u) << "only the second application's hidden window folds";
+    ASSERT_EQ(columns[2].kind(), ColumnKind::Tabs);
+    std::vector<Entity> tabs = columns[2].tab_windows();
+    std::sort(tabs.begin(), tabs.end());
+    EXPECT_EQ(tabs, (std::vector<Entity>{std::min(front, behind), std::max(front, behind)}));
 }
 
 // The on-screen list (a record for every window on the desktop) is read once a
