@@ -59,7 +59,7 @@ EngineResult<std::unique_ptr<ApplicationOS>> ApplicationOS::create(macos::Ports&
     (void)ax.set_messaging_timeout(*element, kMessagingTimeout);
     application->element_ = *element;
 
-    if (const auto running = process.application()) application->bundle_id_ = running->bundle_identifier;
+    application->bundle_id_ = process.bundle_identifier();
 
     auto handler = AxObserverHandler::create(ports, process.pid(), std::move(events), std::move(resolver));
     if (!handler) return korvix::fail(std::move(handler).error());

@@ -21,6 +21,12 @@ public:
     virtual macos::Psn psn() const = 0;
     // The running application, read afresh; none when the process has none.
     virtual std::optional<macos::RunningApplication> application() const = 0;
+    // The running application's bundle identifier. It stays while the process
+    // runs, so an implementation may keep the one an earlier read brought.
+    virtual std::optional<std::string> bundle_identifier() const {
+        const auto running = application();
+        return running ? running->bundle_identifier : std::nullopt;
+    }
     // Finished launching and regular (or overridden); otherwise subscribes to the
     // change it waits for and answers false.
     virtual bool ready() = 0;

@@ -15,7 +15,17 @@ std::unique_ptr<ProcessOS> ProcessOS::create(macos::Ports& ports, macos::Psn psn
 }
 
 std::optional<macos::RunningApplication> ProcessOS::application() const {
-    return ports_.processes().running_application(pid());
+    auto running = ports_.processes().running_application(pid());
+    if (running) {
+        application_seen_ = true;
+        bundle_identifier_ = running->bundle_identifier;
+    }
+    return running;
+}
+
+std::optional<std::string> ProcessOS::bundle_identifier() const {
+    if (!application_seen_) (void)application();
+    return bundle_identifier_;
 }
 
 bool ProcessOS::is_regular() {

@@ -5,6 +5,8 @@
 // arrives so the engine tries the process again.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/manager/process_api.h"
 #include "engine/platform/macos/ports.h"
@@ -22,6 +24,8 @@ public:
     macos::Pid pid() const override { return observation_->pid(); }
     macos::Psn psn() const override { return observation_->psn(); }
     std::optional<macos::RunningApplication> application() const override;
+    // Asks only until a read has found the running application.
+    std::optional<std::string> bundle_identifier() const override;
     bool ready() override;
     void set_policy_override(bool policy_override) override;
 
@@ -34,6 +38,10 @@ private:
     macos::Ports& ports_;
     // Its address is the observations' context: allocated once, never moved.
     std::unique_ptr<platform::ProcessObservation> observation_;
+    // From the last read that found the running application; a process is used
+    // by one thread at a time.
+    mutable bool application_seen_ = false;
+    mutable std::optional<std::string> bundle_identifier_;
 };
 
 }  // namespace korvix_engine::manager

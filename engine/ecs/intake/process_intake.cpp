@@ -57,9 +57,8 @@ std::optional<Entity> first_window_of(const layout::StripColumn& column) {
 using namespace process_intake_detail;
 
 bool forced_management(const config::Config& config, const manager::ProcessApi& process) {
-    const auto application = process.application();
-    if (!application || !application->bundle_identifier) return false;
-    return config.bundle_has_window_params(*application->bundle_identifier);
+    const auto bundle = process.bundle_identifier();
+    return bundle && config.bundle_has_window_params(*bundle);
 }
 
 // ---- Start-up ---------------------------------------------------------------------
@@ -104,7 +103,8 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
     }
 
     // Each process answers for itself: they are asked side by side, and admitted
-    // in the order they were reported, the last first.
+    // in the order they were reported, the last first. The policy's read brings
+    // the bundle identifier the forced-management test needs.
     struct Admission {
         std::unique_ptr<manager::ProcessApi> process;
         bool forced = false;
@@ -115,8 +115,8 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
         Admission& a = admissions[i];
         a.process = make_process(*platform, launches[i]);
         if (!a.process || a.process->pid() == 0) return;
+        a.regular = a.process->is_regular();
         a.forced = used && forced_management(*used, *a.process);
-        if (!a.forced) a.regular = a.process->is_regular();
     });
     for (auto it = admissions.rbegin(); it != admissions.rend(); ++it) {
         std::unique_ptr<manager::ProcessApi>& process = it->process;

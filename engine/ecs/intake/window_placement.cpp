@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/spdlog.h"
+#include "ecs/fan_out.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/window_state/fullscreen_return.h"
 #include "engine/ecs/model/triggered_events.h"
@@ -117,7 +118,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
                            PlacementGeometry geometry, PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
                            std::optional<ecs::Res<model::DockPosition>> shared_dock,
-                           std::optional<ecs::Res<model::Initializing>> initializing, ecs::Commands commands) {
+                           std::optional<ecs::Res<model::Initializing>> initializing, ecs::Res<ecs::TaskPool> pool,
+                           ecs::Commands commands) {
     using namespace placement_detail;
     if (added.is_empty()) return;
     const auto display = active_display.single();
@@ -130,6 +132,17 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     if (auto only = focused.single(); only && *only) focused_ratio = (*only)->ratio;
     const double complement = focused_complement(focused_ratio);
 
+    // What each window is to become; the writes are round trips to the window's
+    // application, made afterwards with the applications side by side.
+    struct Shaping {
+        Entity entity;
+        manager::WindowApi* window = nullptr;
+        std::optional<layout::Rect> grid_frame;  // a floating window's cell
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    std::vector<Shaping> shapings;
+    std::vector<Entity> owners;
     for (auto [entity, window, parent, seen] : added) {
         if (in_full_screen(*window, seen)) continue;
         const model::Application* application = applications.get(parent.parent);
@@ -142,9 +155,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
             if (initializing) continue;
             const auto cell = first_usable_grid_cell(match.entries);
             if (!cell) continue;
-            const layout::Rect frame = grid_cell_frame(*cell, usable);
-            window->reposition(frame.min.x, frame.min.y);
-            window->resize(layout::width_of(frame), layout::height_of(frame));
+            shapings.push_back(Shaping{entity, window.window.get(), grid_cell_frame(*cell, usable)});
+            owners.push_back(parent.parent);
             continue;
         }
 
@@ -162,11 +174,23 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
             target = window_state::returning_width(size_of(frame), usable, config->new_window_width_ratio());
         }
         if (!target) continue;
-        // A resize that writes reads the frame back itself; one that writes
-        // nothing leaves the frame as it was.
-        window->resize(*target, layout::height_of(frame));
-        adopt_frame(geometry, commands, entity, window->frame(), display_width);
+        shapings.push_back(Shaping{entity, window.window.get(), std::nullopt, *target, layout::height_of(frame)});
+        owners.push_back(parent.parent);
     }
+
+    // A resize that writes reads the frame back itself; one that writes nothing
+    // leaves the frame as it was.
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
+        const Shaping& shaping = shapings[i];
+        if (const auto& cell = shaping.grid_frame) {
+            shaping.window->reposition(cell->min.x, cell->min.y);
+            shaping.window->resize(layout::width_of(*cell), layout::height_of(*cell));
+        } else {
+            shaping.window->resize(shaping.width, shaping.height);
+        }
+    });
+    for (const Shaping& shaping : shapings)
+        if (!shaping.grid_frame) adopt_frame(geometry, commands, shaping.entity, shaping.window->frame(), display_width);
 }
 
 // ---- apply_window_positions -------------------------------------------------------------

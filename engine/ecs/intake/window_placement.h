@@ -16,6 +16,7 @@
 #include "ecs/commands.h"
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "ecs/task_pool.h"
 #include "ecs/resource.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
@@ -107,7 +108,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
                            PlacementGeometry geometry, PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
                            std::optional<ecs::Res<model::DockPosition>> shared_dock,
-                           std::optional<ecs::Res<model::Initializing>> initializing, ecs::Commands commands);
+                           std::optional<ecs::Res<model::Initializing>> initializing, ecs::Res<ecs::TaskPool> pool,
+                           ecs::Commands commands);
 
 void apply_window_positions(PlacementNewWindows added, PlacementApplications applications, PlacementStrips strips,
                             ecs::Query<Entity, model::Window, ecs::With<model::FocusedMarker>> focused,

@@ -166,17 +166,17 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
     if (!display || !window_manager->api) return;
     const auto active = active_strip_of(strips);
     if (!active) return;
-    // Without the on-screen list every window would count as hidden, and a new
-    // window opened over an older one of the same application would be folded
-    // into it by mistake: adopt nothing this time.
-    const auto on_screen = window_manager->api->on_screen_window_ids();
-    if (!on_screen) return;
     const layout::Rect area = manager::display::frame_below_menu_bar(**display);
     ApplicationWindowIds ids{applications, {}};
+    // Read once, and only for a window that has candidates: at start-up the
+    // strips are still empty while a thousand windows come in.
+    bool asked = false;
+    std::optional<std::vector<macos::WindowId>> on_screen;
 
     for (auto [entity, position, bounds, parent] : added) {
         const layout::Size size{bounds.width, bounds.height};
         std::vector<TabCandidate> found;
+        std::vector<macos::WindowId> found_ids;
         for (Entity other : std::get<1>(*strips.get(*active)).get().all_windows()) {
             if (other == entity) continue;
             auto candidate = candidates.get(other);
@@ -185,9 +185,18 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
             if (other_parent.parent != parent.parent) continue;
             const layout::Size other_size{other_bounds.width, other_bounds.height};
             if (!near(other_size, size)) continue;
-            found.push_back(TabCandidate{other, {other_position.x, other_position.y}, other_size,
-                                         contains_in_both(ids.of(parent.parent), *on_screen, window->id())});
+            found.push_back(TabCandidate{other, {other_position.x, other_position.y}, other_size, false});
+            found_ids.push_back(window->id());
         }
+        if (found.empty()) continue;
+        if (!asked) on_screen = window_manager->api->on_screen_window_ids();
+        asked = true;
+        // Without the on-screen list every window would count as hidden, and a new
+        // window opened over an older one of the same application would be folded
+        // into it by mistake: adopt nothing this time.
+        if (!on_screen) return;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i].visible = contains_in_both(ids.of(parent.parent), *on_screen, found_ids[i]);
         const auto leader = tab_leader({position.x, position.y}, found, area);
         if (!leader) continue;
         spdlog::debug("Tabbed window detected: adding {} to leader {}", entity.to_string(), leader->to_string());

@@ -232,6 +232,38 @@ TEST(AdoptTabbedWindows, SeparateWindowsStayInColumnsOfTheirOwn) {
     }
 }
 
+// The on-screen list holds a record for every window on the desktop: a new
+// window with no sibling of its size in the active strip (all of them at
+// start-up, when the strips are still empty) is no tab and costs no reading.
+TEST(AdoptTabbedWindows, TheOnScreenListIsReadOnlyForAWindowThatMayBeATab) {
+    struct Case {
+        const char* what;
+        layout::Rect frame;
+        bool other_application;
+        int reads;
+    };
+    const std::vector<Case> cases = {
+        {"another size", frame_of(100, 100, 500, 800), false, 0},
+        {"another application", frame_of(100, 100, 600, 800), true, 0},
+        {"a sibling of its size", frame_of(700, 100, 600, 800), false, 1},
+    };
+    for (const auto& c : cases) {
+        TabScene f;
+        f.window_manager->on_screen = std::vector<macos::WindowId>{1, 2};
+        f.window_manager->on_screen_reads = 0;
+        std::optional<Entity> app_entity;
+        if (c.other_application) app_entity = f.model.application(200, "com.example.other");
+        f.open(2, c.frame, app_entity);
+        EXPECT_EQ(f.window_manager->on_screen_reads, c.reads) << c.what;
+    }
+
+    PlacementFixture empty("[options]\n");
+    empty.window_manager->on_screen_reads = 0;
+    for (macos::WindowId id : {1, 2, 3}) empty.window(id, frame_of(100, 100, 600, 800));
+    empty.frame();
+    EXPECT_EQ(empty.window_manager->on_screen_reads, 0) << "windows coming into an empty strip";
+}
+
 TEST(AdoptTabbedWindows, DisabledNativeTabsGiveEveryTabItsOwnColumn) {
     TabScene f("[options]\ndisable_native_tabs = true\n");
     f.window_manager->on_screen = std::vector<macos::WindowId>{2};
