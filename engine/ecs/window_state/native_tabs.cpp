@@ -245,6 +245,12 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
                                      alone.contains(entity)});
         record_ids.push_back(id);
     }
+    // Heads as they were at the last check, which folded nothing: so would this
+    // one, with the lists it keeps. The rest is most of an idle second's work at
+    // a thousand windows.
+    if (records == memory->last_records && !memory->folded_last) return;
+    memory->last_records = records;
+    memory->folded_last = false;
     // Asking costs a call per window on macOS: an application whose heads stand
     // as they did last time keeps what its list showed then, and the others are
     // asked side by side, each on its own.
@@ -293,6 +299,7 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
     std::optional<Entity> first_folded;
     for (const auto& [hidden, shown] : stray_tab_folds(records)) {
         spdlog::debug("stray native tab {} folded into the column of {}", hidden.to_string(), shown.to_string());
+        memory->folded_last = true;
         if (fold_into(strips, shown, hidden) && !first_folded) first_folded = hidden;
     }
     if (first_folded) model::reshuffle_around(commands, *first_folded);

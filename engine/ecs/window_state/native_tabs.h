@@ -108,6 +108,8 @@ std::vector<HeadShape> fold_shape(std::span<const HeadRecord> members);
 struct StrayTabMemory {
     std::unordered_map<Entity, std::pair<std::vector<HeadShape>, std::vector<bool>>> seen;
     bool checked_before = false;  // every window came in before the first check's list was read
+    std::vector<HeadRecord> last_records;  // the heads at the last check, visibility from the on-screen list
+    bool folded_last = false;              // that check folded a window
 };
 
 void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<model::Window>> fresh,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/ecs/tests/placement_fixture.h"
@@ -352,6 +353,35 @@ TEST(FoldStrayNativeTabs, OnlyApplicationsThatMayFoldAndChangedAreAskedForTheirW
     f.frame();
     EXPECT_EQ(fake(f.application)->window_id_reads, 2) << "back under the other: asked again";
     EXPECT_EQ(f.columns().size(), 3u);
+}
+
+// A check that finds the heads and the on-screen list as the last check left
+// them has nothing to fold; any change to them is looked at again.
+TEST(FoldStrayNativeTabs, EachChangeAfterAQuietCheckIsLookedAt) {
+    struct Case {
+        const char* what;
+        layout::Rect hidden_frame;
+        std::vector<macos::WindowId> on_screen_before;
+        std::function<void(StrayScene&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the window left the screen", frame_of(101, 100, 600, 800), {1, 2},
+         [](StrayScene& f) { f.window_manager->on_screen = std::vector<macos::WindowId>{1}; }},
+        {"the window moved under the other", frame_of(400, 100, 600, 800), {1},
+         [](StrayScene& f) { f.world().get_mut<model::Position>(f.hidden)->x = 101; }},
+        {"the window took the other's size", frame_of(100, 100, 500, 800), {1},
+         [](StrayScene& f) { f.world().get_mut<model::Bounds>(f.hidden)->width = 600; }},
+    };
+    for (const auto& c : cases) {
+        StrayScene f(c.hidden_frame);
+        f.window_manager->on_screen = c.on_screen_before;
+        f.frame();
+        f.frame();
+        ASSERT_EQ(f.columns().size(), 2u) << c.what;
+        c.change(f);
+        f.frame();
+        EXPECT_EQ(f.columns().size(), 1u) << c.what;
+    }
 }
 
 // The applications that are asked are asked side by side on the task pool; each
