@@ -53,6 +53,15 @@ std::uint64_t questions(const Counts& counts) {
     return sum;
 }
 
+// The calls made to windows and applications; what the once-a-second checks ask
+// (the permission among the accessibility calls) is left out.
+std::uint64_t settling(const Counts& counts) {
+    std::uint64_t sum = 0;
+    for (const auto& [name, count] : counts)
+        if (name.starts_with("accessibility.") && name != "accessibility.is_process_trusted") sum += count;
+    return sum;
+}
+
 struct CountedRun {
     Counts started;  // once the engine has taken every window in and gone quiet
     Counts stopped;  // once it has put them back and exited
@@ -75,18 +84,25 @@ CountedRun run_engine_on(int windows) {
         run.failure = "the engine did not take every window in: " + engine->err();
         return run;
     }
-    // Quiet: no call for a while, so the windows stand in their places.
-    std::uint64_t last = total(counts_of(desktop));
+    // Settled: the windows and applications have not been asked anything for a
+    // while, so they stand in their places. The once-a-second checks (the
+    // on-screen list, the permission, the displays' Spaces) go on for ever and
+    // are no sign of start-up still running.
+    std::uint64_t last = settling(counts_of(desktop));
     int still = 0;
-    eventually(
+    const bool settled = eventually(
         [&] {
             std::this_thread::sleep_for(300ms);
-            const std::uint64_t now = total(counts_of(desktop));
+            const std::uint64_t now = settling(counts_of(desktop));
             still = now == last ? still + 1 : 0;
             last = now;
             return still >= 3;
         },
-        60s);
+        30s);
+    if (!settled) {
+        run.failure = "the engine kept asking the windows after start-up";
+        return run;
+    }
     run.started = counts_of(desktop);
     ::kill(engine->pid(), SIGTERM);
     if (engine->wait(30s) != 0) run.failure = "the engine did not stop cleanly: " + engine->err();
@@ -108,8 +124,17 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     // Per window at start-up: its id, title, role and subrole, whether it can be
     // resized, is minimized or in full screen, its frame, and four notifications.
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 31.0) << "questions per window at start-up";
+    EXPECT_LE(asked, 25.0) << "questions per window at start-up";
     EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
+    // Per running application at start-up (four windows each): its running
+    // application (activation policy and bundle identifier) read once.
+    auto count_of = [](const Counts& counts, const std::string& name) -> std::uint64_t {
+        const auto found = counts.find(name);
+        return found == counts.end() ? 0 : found->second;
+    };
+    const std::string details = "processes.running_application";
+    EXPECT_LE(4 * per_window(count_of(large.started, details), count_of(small.started, details)), 1.0)
+        << "running-application reads per application at start-up";
     // Per window at stop: moved and sized back and read once (four calls), its
     // identifier read for the session file, and a quarter of its application's
     // letting go of its notifications (ten calls, four windows an application).
