@@ -1,6 +1,6 @@
 // The simulated desktop over its socket: the round trip of one port call, of
 // reading the window list and the on-screen window list, at 10, 100 and 1,000
-// windows, and calls made from several threads of one client at once.
+// windows (and the client's reading of those replies on its own), and calls made from several threads of one client at once.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/writer.h"
+#include "sim/wire/json_codec.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
 
@@ -76,6 +78,35 @@ void BM_OnScreenListOverTheWire(benchmark::State& state) {
         benchmark::DoNotOptimize(ws.copy_window_list_info(macos::window_list_option::on_screen_only, 0));
 }
 BENCHMARK(BM_OnScreenListOverTheWire)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+// The client's share of those two readings: the reply's text read into the
+// port's type, without the socket.
+template <class T>
+void read_reply(benchmark::State& state, const T& answer) {
+    std::string text;
+    korvix::json::StringSink sink(text);
+    korvix::json::Writer writer(sink, korvix::json::Layout::Compact);
+    wire::write_json(writer, answer);
+    for (auto _ : state) {
+        T back{};
+        benchmark::DoNotOptimize(wire::read_json(text, back));
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void BM_ReadWindowListReply(benchmark::State& state) {
+    Served served(int(state.range(0)));
+    read_reply(state, served.ports->accessibility().copy_attribute_value(served.app_element, "AXWindows"));
+}
+BENCHMARK(BM_ReadWindowListReply)->Arg(1000);
+
+void BM_ReadOnScreenListReply(benchmark::State& state) {
+    Served served(int(state.range(0)));
+    read_reply(state, served.ports->window_server().copy_window_list_info(
+                          macos::window_list_option::on_screen_only, 0));
+}
+BENCHMARK(BM_ReadOnScreenListReply)->Arg(1000);
 
 // A frame written to a window the client observes: each write echoes a moved
 // notification back to the client, as the engine's layout writes do.

@@ -6,6 +6,8 @@
 // - arrays and objects may nest at most kMaxDepth - 1 levels deep: a document
 //   nested kMaxDepth levels is refused with "recursion limit exceeded";
 // - every message ends up as "<message> at line <l> column <c>" (Error::text).
+// The pull reader (pull_reader.h) reads tokens through the same lexer and
+// keeps these rules too.
 
 #include <string_view>
 

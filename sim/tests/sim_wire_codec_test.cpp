@@ -118,7 +118,9 @@ TEST_P(WireCodec, WhatDoesNotFitIsRefusedAndNamed) {
         {R"({"origin": {"x": "left", "y": 0}, "size": {"width": 1, "height": 1}})",
          "expected a number", &decode_as<macos::Rect>},
         {R"([[0, {"callback": 1}]])", "missing field", &decode_as<std::vector<CallbackRecord>>},
-        {"[1, 2", "expected", &decode_as<std::vector<int>>},
+        {"[1, 2", "EOF while parsing a list at line 1 column 5", &decode_as<std::vector<int>>},
+        {"[1, 2,]", "trailing comma at line 1 column 7", &decode_as<std::vector<int>>},
+        {R"("\ud800")", "unexpected end of hex escape", &decode_as<std::string>},
         {R"({"x": 1, "y": 2} 3)", "", &decode_as<macos::Point>},
     };
     for (const Case& c : cases) {
@@ -140,7 +142,7 @@ TEST(WireCodecTree, AFaultIsNamedByItsPlace) {
 }
 
 // Text as another writer may send it: white space, keys in any order, members
-// the reader does not know, escapes.
+// the reader does not know. (The pull reader's own cases are base/json's.)
 TEST(WireCodecStraight, ReadsAnyWellFormedText) {
     macos::WindowInfo info;
     ASSERT_TRUE(read_json(R"( { "layer" : -3, "unknown": [1, {"a": [null, true]}, "x"],
@@ -151,16 +153,13 @@ TEST(WireCodecStraight, ReadsAnyWellFormedText) {
     EXPECT_EQ(info.owner_pid, std::nullopt);
     EXPECT_EQ(info.window_number, 12);
     EXPECT_EQ(info.bounds, (macos::Rect{{7, 0}, {500, 1.5}}));
-    std::string text;
-    ASSERT_TRUE(read_json(R"("tab\there \"q\" \u00e9 \ud83d\ude00 \ud800")", text));
-    EXPECT_EQ(text, "tab\there \"q\" \xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD");
     std::string deep(200, '[');
     json::Value any;
     EXPECT_FALSE(read_json(deep, any));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, WireCodec, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Straight" : "Tree"; });
+                         [](const auto& instance) { return instance.param ? "Straight" : "Tree"; });
 
 }  // namespace
 }  // namespace korvix::sim::wire

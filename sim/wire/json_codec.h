@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/core/ports/app_ports.h"
+#include "base/json/pull_reader.h"
 #include "base/json/reader.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
@@ -30,7 +31,6 @@
 #include "engine/platform/macos/ports.h"
 #include "sim/callback_record.h"
 #include "sim/sim_processes.h"
-#include "sim/wire/json_cursor.h"
 
 namespace korvix::sim::wire {
 
@@ -466,40 +466,40 @@ korvix::Status decode(const json::Value& json, T& out) {
 }
 
 // ---- reading straight from text ---------------------------------------------------------
-// read_json(in, value) fills the value from the cursor as decode does from a
-// parsed value, without the tree in between; false when the text does not fit
+// read_json(in, value) fills the value from the pull reader as decode does from
+// a parsed value, without the tree in between; false when the text does not fit
 // (in.error() says why).
 
 template <class T>
-bool read_json(JsonCursor& in, T& out);
+bool read_json(json::PullReader& in, T& out);
 
 namespace detail {
 
 template <class T>
-bool read_integer(JsonCursor& in, T& out) {
+bool read_integer(json::PullReader& in, T& out) {
     using Limits = std::numeric_limits<T>;
-    JsonCursor::Number n;
+    json::Number n;
     if (!in.number(n)) return false;
     switch (n.kind) {
-        case JsonCursor::Number::Kind::Unsigned:
-            if (n.whole > std::uint64_t(Limits::max())) return in.fail("a number out of range");
-            out = T(n.whole);
+        case json::Number::Kind::Unsigned:
+            if (n.unsigned_number > std::uint64_t(Limits::max())) return in.fail("a number out of range");
+            out = T(n.unsigned_number);
             return true;
-        case JsonCursor::Number::Kind::Signed:
+        case json::Number::Kind::Signed:
             if constexpr (std::is_unsigned_v<T>) {
                 return in.fail("a negative number where none may be");
             } else {
-                if (n.negative < std::int64_t(Limits::min())) return in.fail("a number out of range");
-                out = T(n.negative);
+                if (n.signed_number < std::int64_t(Limits::min())) return in.fail("a number out of range");
+                out = T(n.signed_number);
                 return true;
             }
-        case JsonCursor::Number::Kind::Float: break;
+        case json::Number::Kind::Float: break;
     }
     return in.fail("expected a whole number");
 }
 
 template <class Variant, std::size_t I = 0>
-bool read_alternative(JsonCursor& in, std::size_t index, Variant& out) {
+bool read_alternative(json::PullReader& in, std::size_t index, Variant& out) {
     if constexpr (I < std::variant_size_v<Variant>) {
         if (index != I) return read_alternative<Variant, I + 1>(in, index, out);
         std::variant_alternative_t<I, Variant> value{};
@@ -512,7 +512,7 @@ bool read_alternative(JsonCursor& in, std::size_t index, Variant& out) {
 }
 
 template <class T, std::size_t... I>
-bool read_fields(JsonCursor& in, T& out, std::index_sequence<I...>) {
+bool read_fields(json::PullReader& in, T& out, std::index_sequence<I...>) {
     static_assert(sizeof...(I) <= 64);
     std::uint64_t seen = 0;
     if (!in.begin_object()) return false;
@@ -541,7 +541,7 @@ bool read_fields(JsonCursor& in, T& out, std::index_sequence<I...>) {
 }  // namespace detail
 
 template <class T>
-bool read_json(JsonCursor& in, T& out) {
+bool read_json(json::PullReader& in, T& out) {
     if constexpr (std::is_same_v<T, json::Value>) {
         auto text = in.skip_value();
         if (!text) return false;
@@ -554,7 +554,7 @@ bool read_json(JsonCursor& in, T& out) {
     } else if constexpr (std::is_integral_v<T>) {
         return detail::read_integer(in, out);
     } else if constexpr (std::is_floating_point_v<T>) {
-        JsonCursor::Number n;
+        json::Number n;
         if (!in.number(n)) return false;
         out = T(n.as_double());
         return true;
@@ -619,12 +619,9 @@ bool read_json(JsonCursor& in, T& out) {
 // The whole text as one value of T.
 template <class T>
 korvix::Status read_json(std::string_view text, T& out) {
-    JsonCursor in(text);
-    if (!read_json(in, out) || !in.at_end()) {
-        if (!in.failed()) in.fail("more after the value");
-        return korvix::fail(in.error());
-    }
-    return {};
+    json::PullReader in(text);
+    if (read_json(in, out) && in.finish()) return {};
+    return korvix::fail(in.error().text());
 }
 
 // What an argument of a call is received as on the daemon's side.

@@ -3,12 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/json/pull_reader.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include <cctype>
 
 #include "sim/wire/json_codec.h"
-#include "sim/wire/json_cursor.h"
 #include "sim/wire/socket_io.h"
 
 namespace korvix::sim::wire {
@@ -99,7 +99,7 @@ void WireConnection::read_loop() {
         if (!line || !*line) break;
         // {"cb":record}, {"id":n,"r":value} or {"e":text,"id":n}; the value stays
         // text for the thread that asked, which reads it into its own type.
-        JsonCursor in(**line);
+        json::PullReader in(**line);
         if (!in.begin_object()) break;
         std::optional<std::uint64_t> id;
         std::optional<std::string_view> result;
