@@ -1,5 +1,6 @@
 #include "engine/ecs/service/desktop_readings.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "ecs/query.h"
@@ -69,21 +70,122 @@ DesktopReadings DesktopReading::read() {
 
 DesktopReadings read_desktop(ecs::World& world) { return DesktopReading(world).read(); }
 
+namespace {
+
+std::optional<ecs::Duration> clock_now(const ecs::World& world) {
+    if (const auto* time = world.resource<ecs::Time>()) return time->clock().now();
+    return std::nullopt;
+}
+
+// Takes in a permission asked on the pool once it is answered, and asks again
+// on the pool once the kept answer is old enough.
+void refresh_old_permission(ecs::World& world, DesktopReadingCache& cache, ecs::Duration now) {
+    if (cache.trust_refresh && cache.trust_refresh->is_finished()) {
+        const std::optional<bool> answer = cache.trust_refresh->poll();
+        cache.trust_refresh.reset();
+        // An answer asked before the kept one is no news.
+        if (answer && cache.readings && cache.refresh_asked_at >= cache.trust_read_at) {
+            cache.readings->trusted = *answer;
+            cache.trust_read_at = cache.refresh_asked_at;
+        }
+    }
+    if (cache.trust_refresh || !cache.readings || now - cache.trust_read_at < kPermissionRefreshAge) return;
+    const auto* pool = world.resource<ecs::TaskPool>();
+    const auto* trust = world.resource<model::AccessibilityTrust>();
+    if (pool == nullptr || trust == nullptr || !trust->query) return;
+    cache.trust_refresh = pool->spawn([query = trust->query] { return query(); });
+    cache.refresh_asked_at = now;
+}
+
+}  // namespace
+
+bool can_change_spaces(const platform::Event& event) {
+    namespace ev = platform::events;
+    return event.is<ev::SpaceChanged>() || event.is<ev::SpaceCreated>() || event.is<ev::SpaceDestroyed>() ||
+           event.is<ev::DisplayAdded>() || event.is<ev::DisplayRemoved>() || event.is<ev::DisplayMoved>() ||
+           event.is<ev::DisplayResized>() || event.is<ev::DisplayConfigured>() || event.is<ev::DisplayChanged>() ||
+           event.is<ev::MissionControlExit>() || event.is<ev::SystemWoke>();
+}
+
+std::optional<DesktopReadings> DesktopReadingCache::reusable(const std::vector<std::uint32_t>& displays,
+                                                             ecs::Duration now) const {
+    if (!readings || !spaces_stand || now < trust_read_at || now - trust_read_at > kPermissionReadingBound)
+        return std::nullopt;
+    if (!std::equal(displays.begin(), displays.end(), readings->spaces.begin(), readings->spaces.end(),
+                    [](std::uint32_t id, const auto& asked) { return id == asked.first; }))
+        return std::nullopt;
+    return readings;
+}
+
+void DesktopReadingCache::keep(DesktopReadings answers, ecs::Duration asked_at, bool spaces_still_stand) {
+    readings = std::move(answers);
+    trust_read_at = asked_at;
+    spaces_stand = spaces_still_stand;
+}
+
+void note_desktop_events(ecs::World& world) {
+    if (world.resource<ecs::Time>() == nullptr) return;
+    DesktopReadingCache& cache = world.init_resource<DesktopReadingCache>();
+    const auto* queue = world.resource<ecs::Messages<platform::Event>>();
+    if (queue == nullptr) return;
+    // Events that went by unlooked-at may have been anything.
+    bool spaces_may_differ = cache.events_seen < queue->begin_id();
+    for (ecs::MessageId id = std::max(cache.events_seen, queue->begin_id()); id < queue->end_id(); ++id)
+        spaces_may_differ = spaces_may_differ || can_change_spaces(queue->at(id));
+    cache.events_seen = queue->end_id();
+    if (!spaces_may_differ) return;
+    cache.spaces_stand = false;
+    ++cache.space_events;
+}
+
+void note_permission_reading(DesktopReadingCache& cache, bool trusted, ecs::Duration now) {
+    if (!cache.readings) return;
+    cache.readings->trusted = trusted;
+    cache.trust_read_at = now;
+}
+
 void read_desktop_ahead(ecs::World& world) {
     DesktopReadingAhead& ahead = world.init_resource<DesktopReadingAhead>();
-    if (!ahead.reading) ahead.reading.emplace(world);
+    if (ahead.reading) return;
+    if (const std::optional<ecs::Duration> now = clock_now(world)) {
+        DesktopReadingCache& cache = world.init_resource<DesktopReadingCache>();
+        refresh_old_permission(world, cache, *now);
+        if (cache.reusable(display_ids(world), *now)) return;
+        ahead.asked_at = *now;
+        ahead.space_events = cache.space_events;
+    }
+    ahead.reading.emplace(world);
 }
 
 DesktopReadings take_desktop_readings(ecs::World& world) {
+    note_desktop_events(world);
     std::optional<DesktopReading> started;
+    ecs::Duration started_at{};
+    std::uint64_t events_before = 0;
     if (auto ahead = world.resource_mut<DesktopReadingAhead>()) {
-        std::optional<DesktopReading>& running = ahead.bypass_change_detection().reading;
-        if (running) started.emplace(std::move(*running));
-        running.reset();
+        DesktopReadingAhead& running = ahead.bypass_change_detection();
+        if (running.reading) started.emplace(std::move(*running.reading));
+        running.reading.reset();
+        started_at = running.asked_at;
+        events_before = running.space_events;
     }
-    if (started && started->displays() == display_ids(world)) return started->read();
+    const std::vector<std::uint32_t> displays = display_ids(world);
+    const std::optional<ecs::Duration> now = clock_now(world);
+    DesktopReadingCache* cache = now ? &world.init_resource<DesktopReadingCache>() : nullptr;
+    if (started && started->displays() == displays) {
+        DesktopReadings answers = started->read();
+        // Answers read across a Space event serve this frame, not later ones.
+        if (cache) cache->keep(answers, started_at, cache->space_events == events_before);
+        return answers;
+    }
     started.reset();
-    return read_desktop(world);
+    if (cache) {
+        refresh_old_permission(world, *cache, *now);
+        if (auto kept = cache->reusable(displays, *now)) return std::move(*kept);
+    }
+    DesktopReadings answers = read_desktop(world);
+    if (cache) cache->keep(answers, *now, true);
+    return answers;
 }
 
 }  // namespace korvix_engine::service

@@ -1,11 +1,17 @@
 #pragma once
 // What only the desktop can tell a status publication: the Space each display
-// shows and the Accessibility permission, asked anew for every publication.
-// The questions go out side by side on the task pool. A frame that takes
-// socket requests asks them as it starts, so their round trips run while the
-// frame does and its replies only collect the answers; the engine changes
-// neither value itself, so answers read while the frame runs are what a read
-// at its end would give.
+// shows and the Accessibility permission. The questions go out side by side on
+// the task pool. A frame that takes socket requests asks them as it starts, so
+// their round trips run while the frame does and its replies only collect the
+// answers; the engine changes neither value itself, so answers read while the
+// frame runs are what a read at its end would give.
+//
+// The answers are kept (DesktopReadingCache) and reused while nothing that can
+// change them happened: the Spaces until a Space, display or wake event comes
+// in, the permission, which has no event, for at most kPermissionReadingBound.
+// Past kPermissionRefreshAge the permission is asked again on the pool, so a
+// steady flow of replies never waits for the desktop. Without a frame clock
+// (ecs::Time) nothing is kept.
 //
 //   DesktopReading reading(world);        // asked on the pool from here on
 //   ... the frame runs ...
@@ -18,7 +24,11 @@
 #include <vector>
 
 #include "ecs/fan_out.h"
+#include "ecs/messages.h"
+#include "ecs/task_pool.h"
+#include "ecs/time.h"
 #include "ecs/world.h"
+#include "engine/platform/event.h"
 
 namespace korvix_engine::service {
 
@@ -57,16 +67,50 @@ private:
 // Asked and answered at once.
 DesktopReadings read_desktop(ecs::World& world);
 
+inline constexpr std::chrono::milliseconds kPermissionReadingBound{250};
+inline constexpr std::chrono::milliseconds kPermissionRefreshAge{100};
+
+// Space, display and wake events: after one the Spaces are asked again.
+bool can_change_spaces(const platform::Event& event);
+
+// The last answers and how old they are (a resource).
+struct DesktopReadingCache {
+    std::optional<DesktopReadings> readings;
+    bool spaces_stand = false;     // no Space or display event since they were read
+    ecs::Duration trust_read_at{};  // when the permission was asked
+    std::uint64_t space_events = 0;  // counts the events that drop the Spaces
+    ecs::MessageId events_seen = 0;  // the next Event message not yet looked at
+    std::optional<ecs::Task<bool>> trust_refresh;
+    ecs::Duration refresh_asked_at{};
+
+    // The answers for `displays` at `now`, when they still stand.
+    std::optional<DesktopReadings> reusable(const std::vector<std::uint32_t>& displays, ecs::Duration now) const;
+    // A fresh reading, asked at `asked_at`; its Spaces stand unless `spaces_stand` is false.
+    void keep(DesktopReadings answers, ecs::Duration asked_at, bool spaces_stand);
+};
+
+// Looks at the Event messages that came in since the last look; a Space or
+// display event drops the kept Spaces. Every frame, so none is missed.
+void note_desktop_events(ecs::World& world);
+
+// A permission reading made elsewhere (the once-a-second watch) is kept too,
+// so a publication it triggers shows what it saw.
+void note_permission_reading(DesktopReadingCache& cache, bool trusted, ecs::Duration now);
+
 // The reading a frame with socket requests started for its replies (a resource).
 struct DesktopReadingAhead {
     std::optional<DesktopReading> reading;
+    ecs::Duration asked_at{};
+    std::uint64_t space_events = 0;  // the cache's count when it was started
 };
 
-// Starts the reading for this frame's replies unless one is running.
+// Starts the reading for this frame's replies unless one is running or the
+// kept answers will do; then only an old permission is asked again, on the pool.
 void read_desktop_ahead(ecs::World& world);
 
-// The readings a publication uses now: those started ahead when they asked
-// about the displays the model has now, otherwise asked at once.
+// The readings a publication uses now: the kept ones while they stand, else
+// those started ahead when they asked about the displays the model has now,
+// otherwise asked at once.
 DesktopReadings take_desktop_readings(ecs::World& world);
 
 }  // namespace korvix_engine::service

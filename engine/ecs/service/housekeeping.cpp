@@ -81,7 +81,8 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
                            ChangedQuery<LayoutStrip> strips, ChangedQuery<Display> displays,
                            ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged,
                            ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
-                           ecs::Local<TrustWatch> watch) {
+                           ecs::Local<TrustWatch> watch,
+                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings) {
     // Removals are consumed every pass, so they never count later.
     const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
     bool trust_changed = false;
@@ -92,6 +93,7 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
             trust_changed = watch->granted && *watch->granted != granted;
             watch->granted = granted;
             watch->last_check = now;
+            if (readings) note_permission_reading(readings->bypass_change_detection(), granted, time->clock().now());
         }
     }
     if (tracker.get().changed) return;

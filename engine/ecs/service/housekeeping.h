@@ -22,6 +22,7 @@
 #include "ecs/time.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/service/desktop_readings.h"
 #include "engine/formats/parked_frames.h"
 
 namespace korvix_engine::service {
@@ -46,7 +47,8 @@ template <class T>
 using ChangedQuery = ecs::Query<Entity, ecs::Changed<T>>;
 
 // The Accessibility permission as last seen, asked about once a second so a
-// revoked permission is published even when nothing else moves.
+// revoked permission is published even when nothing else moves; the answer is
+// kept for the publication it triggers.
 struct TrustWatch {
     std::optional<ecs::Duration> last_check;
     std::optional<bool> granted;
@@ -62,7 +64,8 @@ void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
                            ChangedQuery<model::LayoutStrip> strips, ChangedQuery<model::Display> displays,
                            ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged,
                            ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
-                           ecs::Local<TrustWatch> watch);
+                           ecs::Local<TrustWatch> watch,
+                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings);
 
 // ---- Original frames ------------------------------------------------------------
 

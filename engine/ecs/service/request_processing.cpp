@@ -17,6 +17,8 @@ ecs::MessageId events_written(const ecs::World& world) {
 }  // namespace
 
 void ProcessRequests::operator()(ecs::World& world) {
+    // Every frame, so no Space or display event goes by unseen.
+    note_desktop_events(world);
     if (auto state = world.resource_mut<service::ServiceState>()) {
         // Only what is there now; later requests wait for the next frame.
         service::RequestReceiver& requests = state.bypass_change_detection().requests;

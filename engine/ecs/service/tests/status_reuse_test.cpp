@@ -14,6 +14,8 @@
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "ecs/task_pool.h"
+#include "ecs/time.h"
+#include "engine/ecs/service/desktop_readings.h"
 #include "engine/ecs/service/request_processing.h"
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/status_publication.h"
@@ -169,6 +171,110 @@ TEST(StatusReuse, RequestsOfAFrameGetTheDesktopAskedAheadOnce) {
         ASSERT_TRUE(reply && reply->status);
         EXPECT_EQ(*reply->status->document().find("permissionGranted"), korvix::json::Value(false));
     }
+}
+
+// With a frame clock the desktop's answers are kept: the Spaces until an event
+// can have changed them, the permission (which has no event) for a bounded time.
+struct ClockedModel : PublishingModel {
+    std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>(std::chrono::seconds(5));
+    ClockedModel() {
+        world.insert_resource(ecs::Time(clock));
+        (void)publish_status(world);
+        trust_reads = 0;
+        window_manager->space_reads = 0;
+    }
+    void later(std::chrono::milliseconds step) {
+        clock->advance(step);
+        world.update_message_queues();
+        next_frame();
+    }
+    bool granted_shown() {
+        return *publish_status(world)->document().find("permissionGranted") == korvix::json::Value(true);
+    }
+};
+
+TEST(DesktopReadingReuse, TheSpacesAreAskedAgainOnlyAfterAnEventThatCanChangeThem) {
+    using namespace platform::events;
+    struct Case {
+        const char* what;
+        std::optional<platform::Event> event;
+        int space_reads;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, 0},
+        {"a window moved", WindowMoved{11}, 0},
+        {"a swipe", Swipe{0.3, 3}, 0},
+        {"the Space changed", SpaceChanged{}, 1},
+        {"a Space was made", SpaceCreated{9}, 1},
+        {"a Space went", SpaceDestroyed{9}, 1},
+        {"a display came", DisplayAdded{2}, 1},
+        {"a display moved", DisplayMoved{1}, 1},
+        {"the displays changed", DisplayChanged{}, 1},
+        {"the system woke", SystemWoke{"woke"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClockedModel m;
+        m.later(std::chrono::milliseconds(20));
+        if (c.event) m.world.write_message(*c.event);
+        (void)publish_status(m.world);
+        EXPECT_EQ(m.window_manager->space_reads.load(), c.space_reads);
+        EXPECT_EQ(m.trust_reads.load(), c.space_reads) << "a fresh reading asks both; else none is asked";
+    }
+}
+
+TEST(DesktopReadingReuse, AnEventThatWentByUnseenCountsAsAChange) {
+    ClockedModel m;
+    m.world.write_message(platform::Event(platform::events::SpaceChanged{}));
+    m.later(std::chrono::milliseconds(10));
+    m.later(std::chrono::milliseconds(10));  // the event has left the queue unlooked-at
+    (void)publish_status(m.world);
+    EXPECT_EQ(m.window_manager->space_reads.load(), 1);
+}
+
+TEST(DesktopReadingReuse, AnotherSpaceShownIsPublishedAfterItsEvent) {
+    ClockedModel m;
+    const auto before = publish_status(m.world);
+    m.window_manager->shown_spaces[1] = 2;
+    m.later(std::chrono::milliseconds(10));
+    m.world.write_message(platform::Event(platform::events::SpaceChanged{}));
+    const auto after = publish_status(m.world);
+    EXPECT_EQ(after->revision(), before->revision() + 1);
+    EXPECT_EQ(after->document(), build_status_document(m.world));
+}
+
+TEST(DesktopReadingReuse, ARevokedPermissionShowsWithinItsBound) {
+    ClockedModel m;
+    m.trusted = false;
+    m.later(std::chrono::milliseconds(200));
+    EXPECT_TRUE(m.granted_shown()) << "younger than the bound: the kept answer";
+    m.later(kPermissionReadingBound - std::chrono::milliseconds(199));
+    EXPECT_FALSE(m.granted_shown());
+    EXPECT_EQ(m.trust_reads.load(), 1);
+}
+
+TEST(DesktopReadingReuse, ThePermissionSeenByTheWatchIsWhatThePublicationShows) {
+    ClockedModel m;
+    m.trusted = false;
+    m.later(std::chrono::milliseconds(10));
+    note_permission_reading(*m.world.resource_mut<DesktopReadingCache>(), false, m.clock->now());
+    EXPECT_FALSE(m.granted_shown());
+    EXPECT_EQ(m.trust_reads.load(), 0);
+}
+
+TEST(DesktopReadingReuse, AnOldPermissionIsAskedAgainOnThePoolWhileRepliesUseTheKeptOne) {
+    ClockedModel m;
+    m.world.init_resource<ecs::TaskPool>();
+    m.trusted = false;
+    m.later(kPermissionRefreshAge + std::chrono::milliseconds(1));
+    EXPECT_TRUE(m.granted_shown()) << "not waited for";
+    // Only a guard against hanging: the pool asks on its own.
+    for (int i = 0; i < 30'000 && m.trust_reads == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(m.trust_reads.load(), 1);
+    m.later(std::chrono::milliseconds(1));
+    EXPECT_FALSE(m.granted_shown()) << "the pool's answer, taken in";
+    EXPECT_EQ(m.trust_reads.load(), 1);
+    EXPECT_EQ(m.window_manager->space_reads.load(), 0);
 }
 
 }  // namespace
