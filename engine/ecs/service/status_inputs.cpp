@@ -30,15 +30,42 @@ bool any_resource_touched(ecs::World& world, ecs::Tick since) {
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const config::InnerConfig> options_of(const ecs::World& world) {
+    const auto* options = world.resource<config::Config>();
+    return options ? options->snapshot() : nullptr;
+}
+
+bool shows_layout_focus(ecs::World& world) {
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
+        if (strip.fixed && strip.fixed->focus) return true;
+    return false;
+}
+
+}  // namespace
+
 OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop) {
     OutsideReadings readings;
-    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world))
+    ecs::Query<ecs::Entity, model::Window> windows(world);
+    for (auto [entity, window] : windows)
         if (window.window) readings.frames.emplace_back(entity, window->frame());
     readings.desktop = std::move(desktop);
-    if (const auto* options = world.resource<config::Config>()) readings.options = options->snapshot();
-    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
-        readings.layout_focus = readings.layout_focus || (strip.fixed && strip.fixed->focus);
+    readings.options = options_of(world);
+    readings.layout_focus = shows_layout_focus(world);
     return readings;
+}
+
+bool outside_unchanged(ecs::World& world, const OutsideReadings& kept, const DesktopReadings& desktop) {
+    if (kept.desktop != desktop || kept.options != options_of(world) || kept.layout_focus != shows_layout_focus(world))
+        return false;
+    std::size_t next = 0;
+    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world)) {
+        if (!window.window) continue;
+        if (next == kept.frames.size() || kept.frames[next] != std::pair{entity, window->frame()}) return false;
+        ++next;
+    }
+    return next == kept.frames.size();
 }
 
 bool status_inputs_changed_since(ecs::World& world, ecs::Tick tick) {

@@ -33,6 +33,8 @@ struct OutsideReadings {
 };
 
 OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop);
+// Whether read_outside would give `kept` now, told without copying what it reads.
+bool outside_unchanged(ecs::World& world, const OutsideReadings& kept, const DesktopReadings& desktop);
 
 // Whether anything the builder reads in the world was added, changed or
 // removed at `tick` or later.
@@ -45,9 +47,10 @@ struct StatusBuildRecord {
     OutsideReadings readings;
     std::shared_ptr<const PublishedStatus> published;
 
-    // Still what a build would give now, with the readings taken now.
-    bool still_stands(ecs::World& world, const OutsideReadings& now) const {
-        return published && !now.layout_focus && readings == now && !status_inputs_changed_since(world, built_at);
+    // Still what a build would give now, with the desktop's answers taken now.
+    bool still_stands(ecs::World& world, const DesktopReadings& desktop) const {
+        return published && !readings.layout_focus && !status_inputs_changed_since(world, built_at) &&
+               outside_unchanged(world, readings, desktop);
     }
 };
 

@@ -26,13 +26,14 @@ void note_publication(ecs::World& world) {
 
 std::shared_ptr<const PublishedStatus> publish_status(ecs::World& world) {
     const std::shared_ptr<StatusMonitor> monitor = world.resource<ServiceState>()->monitor;
-    OutsideReadings readings = read_outside(world, take_desktop_readings(world));
+    DesktopReadings desktop = take_desktop_readings(world);
     StatusBuildRecord& record = world.init_resource<StatusBuildRecord>();
     std::shared_ptr<const PublishedStatus> published;
-    if (monitor && record.still_stands(world, readings) && monitor->latest() == record.published) {
+    if (monitor && record.still_stands(world, desktop) && monitor->latest() == record.published) {
         published = record.published;
     } else {
         const ecs::Tick built_at = world.change_tick();
+        OutsideReadings readings = read_outside(world, std::move(desktop));
         korvix::json::Object document = build_status_document(world, readings.desktop);
         published = monitor ? monitor->publish(std::move(document))
                             : std::make_shared<const PublishedStatus>(std::move(document), 0);
