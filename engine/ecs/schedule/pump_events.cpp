@@ -81,7 +81,12 @@ Drain drain_channel(PumpIo& io) {
             continue;
         }
         if (event->is<platform::events::SystemWoke>()) drain.woke = true;
-        if (event->is<platform::events::KorvixWake>()) request_waits = true;
+        if (event->is<platform::events::KorvixWake>()) {
+            // Only a wake-up: the request waits on its own channel. Delivered,
+            // it would run every system that reads events, for nothing.
+            request_waits = true;
+            continue;
+        }
         if (pointer_move) {
             drain.batch.push_back(std::move(*pointer_move));
             pointer_move.reset();

@@ -7,9 +7,10 @@
 //   2. moves events from the event channel into the Event queue, for at most
 //      4 ms or 256 events, keeping only the newest of a run of pointer moves;
 //      an empty channel is waited on for 1 ms, unless a socket request's
-//      wake-up was taken (the request is answered in this frame); once the
-//      channel is dry the wake-up is re-armed, so an event sent later in the
-//      frame ends the next wait at once;
+//      wake-up was taken (the request is answered in this frame; the wake-up
+//      counts as an event taken but is not delivered, since no system reads
+//      it); once the channel is dry the wake-up is re-armed, so an event sent
+//      later in the frame ends the next wait at once;
 //   3. ends the application on Exit or when the channel closes (the events of
 //      that frame are dropped);
 //   4. checks the input tap on the first frame, every 30 s and after a wake

@@ -284,11 +284,26 @@ TEST(PumpEvents, ASendAfterTheDrainEndsTheNextWaitAtOnce) {
     EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{1}}));
     ASSERT_TRUE(f.app.queued.empty()) << "the wake-up was taken";
 
-    f.send(ev::KorvixWake{});
+    f.send(ev::WindowMoved{2});
     ASSERT_EQ(f.app.queued.size(), 1u) << "a fresh wake-up is on its way";
     EXPECT_TRUE(platform::is_wake_up_event(f.app.queued.front()));
-    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::KorvixWake{}}));
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{2}}));
     EXPECT_TRUE(f.app.queued.empty());
+}
+
+// A socket request's wake-up starts the frame that answers it and sets the
+// pace of a frame with events, but is no event for the systems.
+TEST(PumpEvents, ARequestsWakeUpIsTakenButNotDelivered) {
+    PumpFixture f;
+    f.state.wait_ms = 500;
+    f.state.frame_start = f.clock.now();
+    f.send(ev::MouseMoved{{1, 1}, {}});
+    f.send(ev::KorvixWake{});
+    f.send(ev::WindowMoved{3});
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::MouseMoved{{1, 1}, {}}, ev::WindowMoved{3}}));
+    f.send(ev::KorvixWake{});
+    EXPECT_TRUE(f.frame().batch.empty());
+    EXPECT_EQ(f.state.wait_ms, 2u) << "as after a frame with events";
 }
 
 TEST(PumpEvents, NothingDispatchedNoWindowUpdate) {
