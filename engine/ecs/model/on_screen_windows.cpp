@@ -1,8 +1,19 @@
 #include "engine/ecs/model/on_screen_windows.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvix_engine::model {
+
+namespace {
+
+// Sorted, so a check looks an id up without a set of its own.
+OnScreenWindows::Ids in_order(OnScreenWindows::Ids ids) {
+    if (ids) std::sort(ids->begin(), ids->end());
+    return ids;
+}
+
+}  // namespace
 
 OnScreenWindows::~OnScreenWindows() {
     if (task_ && pending_) task_->wait();
@@ -14,7 +25,7 @@ std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool*
     if (arrived_in_ == frame && arrived_number_ != 0) return arrived_number_;
     const std::uint64_t number = next_number_++;
     if (pool == nullptr) {
-        ids_ = read();
+        ids_ = in_order(read());
         arrived_number_ = number;
         arrived_in_ = frame;
         return number;
@@ -23,7 +34,7 @@ std::uint64_t OnScreenWindows::request(std::uint64_t frame, const ecs::TaskPool*
     pending_ = pending;
     pending_number_ = number;
     task_.emplace(pool->spawn([pending, read] {
-        Ids ids = read();
+        Ids ids = in_order(read());
         std::lock_guard lock(pending->mutex);
         pending->ids = std::move(ids);
         pending->done = true;
@@ -51,7 +62,7 @@ bool OnScreenWindows::has_arrived(std::uint64_t number, std::uint64_t frame) con
 const OnScreenWindows::Ids& OnScreenWindows::in_frame(std::uint64_t frame, manager::WindowManagerApi& window_manager) {
     take_in(frame);
     if (arrived_in_ != frame) {
-        ids_ = window_manager.on_screen_window_ids();
+        ids_ = in_order(window_manager.on_screen_window_ids());
         arrived_in_ = frame;
     }
     return ids_;

@@ -45,8 +45,9 @@ public:
     // one frame sees the same.
     bool has_arrived(std::uint64_t number, std::uint64_t frame) const;
 
-    // The ids for a check in frame `frame`: the reading that came in this frame,
-    // else the list read now. None when the window server gave no list.
+    // The ids for a check in frame `frame`, in ascending order: the reading that
+    // came in this frame, else the list read now. None when the window server
+    // gave no list.
     const Ids& in_frame(std::uint64_t frame, manager::WindowManagerApi& window_manager);
 
 private:

@@ -226,7 +226,6 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
     // Visibility from the on-screen list alone first: asking an application for
     // its window ids costs a call per window, so only applications where a fold
     // is possible at all are asked, to tell hidden tabs from shown windows.
-    const std::unordered_set<macos::WindowId> shown_ids(on_screen->begin(), on_screen->end());
     // The list may have been read before a window that came in since the last
     // check: such a window is taken as shown this time rather than as a hidden tab.
     std::unordered_set<Entity> came_in;
@@ -241,7 +240,9 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
         const auto& [entity, window, position, bounds, parent] = *found;
         const macos::WindowId id = window->id();
         records.push_back(HeadRecord{entity, {position.x, position.y}, {bounds.width, bounds.height},
-                                     shown_ids.contains(id) || came_in.contains(entity), parent.parent,
+                                     std::binary_search(on_screen->begin(), on_screen->end(), id) ||
+                                         came_in.contains(entity),
+                                     parent.parent,
                                      alone.contains(entity)});
         record_ids.push_back(id);
     }

@@ -1,7 +1,7 @@
 #include "engine/ecs/workspaces/workspace_markers.h"
 
 #include <set>
-#include <unordered_set>
+#include <algorithm>
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/triggered_events.h"
@@ -75,14 +75,12 @@ void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<mod
     manager::WindowManagerApi& wm = *window_manager->api;
     // A window on screen is ordered in: one list spares a question per window,
     // so only the windows missing from it are asked about.
-    std::unordered_set<platform::macos::WindowId> on_screen;
-    if (const auto& listed = model::on_screen_window_ids(on_screen_list, *frame, wm))
-        on_screen.insert(listed->begin(), listed->end());
+    const auto& listed = model::on_screen_window_ids(on_screen_list, *frame, wm);
     auto check = [&](Entity entity) {
         const model::Window* window = windows.get(entity);
         if (window == nullptr || !window->window) return;
         const auto id = (*window)->id();
-        if (on_screen.contains(id) || !wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
+        if ((listed && std::binary_search(listed->begin(), listed->end(), id)) || !wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
         spdlog::debug("Window {} is unordered; removing it.", id);
         commands.trigger(model::RequeueEvent{
             platform::events::WindowDestroyed{std::int32_t(id), platform::WindowDestroySource::Accessibility}});

@@ -20,13 +20,13 @@ using platform::macos::WindowId;
 TEST(OnScreenWindows, AReadingOnThePoolServesTheFrameItComesIn) {
     ecs::TaskPool pool(3);
     testing::FakeWindowManager window_manager;
-    window_manager.on_screen = std::vector<WindowId>{9};
+    window_manager.on_screen = std::vector<WindowId>{9, 7};
     OnScreenWindows shared;
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
     const OnScreenWindows::Reader reader = [released]() -> Ids {
         released.wait();
-        return std::vector<WindowId>{4, 5};
+        return std::vector<WindowId>{5, 4};  // front to back, as the window server lists them
     };
 
     const std::uint64_t asked = shared.request(1, &pool, reader);
@@ -36,11 +36,11 @@ TEST(OnScreenWindows, AReadingOnThePoolServesTheFrameItComesIn) {
     go.set_value();
     std::uint64_t frame = 3;
     while (!shared.has_arrived(asked, frame)) ++frame;
-    EXPECT_EQ(shared.in_frame(frame, window_manager), (Ids{std::vector<WindowId>{4, 5}}));
+    EXPECT_EQ(shared.in_frame(frame, window_manager), (Ids{std::vector<WindowId>{4, 5}})) << "in ascending order";
     EXPECT_EQ(window_manager.on_screen_reads, 0);
     EXPECT_EQ(shared.request(frame, &pool, reader), asked) << "came in this frame: no new reading";
 
-    EXPECT_EQ(shared.in_frame(frame + 1, window_manager), (Ids{std::vector<WindowId>{9}}));
+    EXPECT_EQ(shared.in_frame(frame + 1, window_manager), (Ids{std::vector<WindowId>{7, 9}}));
     EXPECT_EQ(window_manager.on_screen_reads, 1) << "an old reading is not reused";
     EXPECT_GT(shared.request(frame + 2, &pool, reader), asked);
 }
