@@ -67,10 +67,12 @@ std::string round_trip(const std::string& path, const std::string& line) {
     }
     std::string reply;
     char buffer[64 * 1024];
-    while (reply.find('\n') == std::string::npos) {
+    for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         reply.append(buffer, static_cast<std::size_t>(n));
+        // Only the new bytes: a reply of half a megabyte comes in several pieces.
+        if (std::memchr(buffer, '\n', static_cast<std::size_t>(n)) != nullptr) break;
     }
     ::close(fd);
     return reply;
