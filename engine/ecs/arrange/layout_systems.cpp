@@ -209,7 +209,7 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     const layout::PositioningOptions options = layout_systems_detail::positioning_options(*config);
     std::unordered_map<layout::Entity, std::optional<layout::Rect>> usable_by_display;
     for (; it != windows.end(); ++it) {
-        auto [entity, layout_position, window, position, bounds] = *it;
+        auto [entity, layout_position, window, position, bounds, gliding] = *it;
         auto found = lookup.find(entity);
         if (found == lookup.end()) continue;
         const WindowStrip& slot = found->second;
@@ -236,7 +236,10 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
 
         bounds.set_if_neq(model::Bounds{placed->bounds.width, placed->bounds.height});
         switch (placed->move) {
-            case layout::MoveKind::None: break;
+            case layout::MoveKind::None:
+                if (gliding != nullptr && layout::Point{gliding->x, gliding->y} != placed->position)
+                    commands.entity(entity).try_remove<model::RepositionMarker>();
+                break;
             case layout::MoveKind::Animate: model::reposition_entity(commands, entity, placed->position); break;
             case layout::MoveKind::Instant:
                 position.set_if_neq(model::Position{placed->position.x, placed->position.y});

@@ -75,12 +75,14 @@ void position_layout_strips(ScrolledStrips strips, WindowLayoutPositions windows
 
 using MarkedWindows = ecs::Query<layout::Entity, ecs::Changed<model::LayoutPosition>, model::LayoutPosition,
                                  model::Window, ecs::Mut<model::Position>, ecs::Mut<model::Bounds>,
-                                 ecs::Without<model::LayoutStrip>>;
+                                 ecs::Maybe<model::RepositionMarker>, ecs::Without<model::LayoutStrip>>;
 using PlacedStrips = ecs::Query<layout::Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::ChildOf>,
                                 ecs::Maybe<model::Scrolling>, ecs::Without<model::VerticalStrip>,
                                 ecs::Without<model::FixedProjection>>;
 
-// Screen positions of the windows whose strip-relative place was marked.
+// Screen positions of the windows whose strip-relative place was marked. A
+// window already at its place stays there: a glide it was on toward an older
+// place ends (it may pass the new place on the way, as its strip moves on).
 void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Query<model::SnapStripMarker> snaps,
                              DisplayQuery displays, ecs::Res<config::Config> config, ecs::Commands commands);
 

@@ -188,6 +188,17 @@ TEST(PositionLayoutWindows, ScrollingOrSnappedStripsMoveTheirWindowsAtOnce) {
     }
 }
 
+TEST(PositionLayoutWindows, AWindowAlreadyAtItsNewPlaceStopsGlidingTowardAnOlderOne) {
+    // Mid-glide toward where an earlier scroll put it, the window stands just
+    // where the next scroll places it.
+    ScrolledStrip s;
+    s.chain.world().insert(s.a, model::RepositionMarker{-300, 24});
+    s.chain.world().get_mut<model::Position>(s.a).set_if_neq(model::Position{-100, 24});
+    s.scroll_to({-100, 24});
+    EXPECT_FALSE(s.chain.reposition_target(s.a)) << "it would go on to the older place";
+    EXPECT_EQ(s.chain.position(s.a), (layout::Point{-100, 24}));
+}
+
 TEST(PositionLayoutWindows, AJumpBetweenRowsIsAnimatedOnlyWhenConfigured) {
     for (bool animations : {false, true}) {
         config::MainOptions options;
