@@ -2,15 +2,30 @@
 
 namespace korvix_engine::platform {
 
-void OwnFrameWrites::note(std::span<const macos::WindowId> windows) {
+OwnFrameWrites::Written& OwnFrameWrites::stamp(macos::WindowId window, macos::Instant now) {
+    // Forget old writes now and then, so the map holds only the windows that moved lately.
+    if (now - last_prune_ >= echo_window) {
+        last_prune_ = now;
+        std::erase_if(written_, [&](const auto& entry) { return now - entry.second.at > echo_window; });
+    }
+    Written& written = written_[window];
+    if (now - written.at > echo_window) written.unanswered_moves = 0;  // lapsed, not yet pruned
+    written.at = now;
+    return written;
+}
+
+void OwnFrameWrites::note_resizes(std::span<const macos::WindowId> windows) {
     if (windows.empty()) return;
     const macos::Instant now = clock_->now();
     std::lock_guard lock(mutex_);
-    for (macos::WindowId window : windows) written_[window] = now;
-    // Forget old writes now and then, so the map holds only the windows that moved lately.
-    if (now - last_prune_ < echo_window) return;
-    last_prune_ = now;
-    std::erase_if(written_, [&](const auto& entry) { return now - entry.second > echo_window; });
+    for (macos::WindowId window : windows) stamp(window, now);
+}
+
+void OwnFrameWrites::note_moves(std::span<const macos::WindowId> windows) {
+    if (windows.empty()) return;
+    const macos::Instant now = clock_->now();
+    std::lock_guard lock(mutex_);
+    for (macos::WindowId window : windows) ++stamp(window, now).unanswered_moves;
 }
 
 bool OwnFrameWrites::is_echo(const Event& event) const {
@@ -25,7 +40,17 @@ bool OwnFrameWrites::is_echo(const Event& event) const {
     const macos::Instant now = clock_->now();
     std::lock_guard lock(mutex_);
     const auto found = written_.find(window);
-    return found != written_.end() && now - found->second <= echo_window;
+    return found != written_.end() && now - found->second.at <= echo_window;
+}
+
+bool OwnFrameWrites::take_move_echo(macos::WindowId window) {
+    const macos::Instant now = clock_->now();
+    std::lock_guard lock(mutex_);
+    const auto found = written_.find(window);
+    if (found == written_.end() || now - found->second.at > echo_window || found->second.unanswered_moves == 0)
+        return false;
+    --found->second.unanswered_moves;
+    return true;
 }
 
 std::size_t OwnFrameWrites::remembered() const {

@@ -3,10 +3,14 @@
 // move and resize it applies; an echo of the engine's own write carries no news,
 // so it must neither wake the main loop nor ask for more frames. A move or
 // resize notification for a window the engine wrote within the echo window
-// counts as such an echo. Written on the main thread, read there and on the
-// resolver thread.
+// counts as such an echo. Each position written is also expected back as one
+// move notification: that echo is taken out of the events altogether, so the
+// window is not asked where it is (the answer is what was written). Written on
+// the main thread and the task pool's workers, read there and on the resolver
+// thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <unordered_map>
@@ -23,17 +27,31 @@ public:
 
     explicit OwnFrameWrites(macos::ClockPort& clock) : clock_(&clock) {}
 
-    // The engine has just written these windows' frames.
-    void note(std::span<const macos::WindowId> windows);
+    // The engine has just written these windows' sizes.
+    void note_resizes(std::span<const macos::WindowId> windows);
+    // The engine has just written these windows' positions, one write each.
+    void note_moves(std::span<const macos::WindowId> windows);
     // A WindowMoved or WindowResized of a window written within the echo window.
     bool is_echo(const Event& event) const;
+    // Whether a move notification of `window` answers a position write that no
+    // notification has answered yet, within the echo window; if so it counts
+    // as answered. A write the system left where the window was is never
+    // answered: its expectation lapses with the echo window.
+    bool take_move_echo(macos::WindowId window);
 
     std::size_t remembered() const;
 
 private:
+    struct Written {
+        macos::Instant at{};
+        std::uint32_t unanswered_moves = 0;
+    };
+    // Under the lock: the window's entry, stamped now; old entries are dropped now and then.
+    Written& stamp(macos::WindowId window, macos::Instant now);
+
     macos::ClockPort* clock_;
     mutable std::mutex mutex_;
-    std::unordered_map<macos::WindowId, macos::Instant> written_;
+    std::unordered_map<macos::WindowId, Written> written_;
     macos::Instant last_prune_{};
 };
 

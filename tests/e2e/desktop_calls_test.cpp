@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,6 +65,31 @@ std::uint64_t settling(const Counts& counts) {
     return sum;
 }
 
+// The counts once `measure` of them stayed the same for a while; none when it
+// never did within `limit`.
+std::optional<Counts> counts_once_still(DesktopDaemon& desktop, std::uint64_t (*measure)(const Counts&),
+                                        std::chrono::seconds limit) {
+    std::uint64_t last = measure(counts_of(desktop));
+    int still = 0;
+    const bool settled = eventually(
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            const std::uint64_t now = measure(counts_of(desktop));
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 3;
+        },
+        limit);
+    if (!settled) return std::nullopt;
+    return counts_of(desktop);
+}
+
+Counts difference(Counts after, const Counts& before) {
+    for (auto& [name, count] : after)
+        if (auto found = before.find(name); found != before.end()) count -= found->second;
+    return after;
+}
+
 struct CountedRun {
     Counts started;  // once the engine has taken every window in and gone quiet
     Counts stopped;  // once it has put them back and exited
@@ -88,26 +116,15 @@ CountedRun run_engine_on(int windows) {
     // while, so they stand in their places. The once-a-second checks (the
     // on-screen list, the permission, the displays' Spaces) go on for ever and
     // are no sign of start-up still running.
-    std::uint64_t last = settling(counts_of(desktop));
-    int still = 0;
-    const bool settled = eventually(
-        [&] {
-            std::this_thread::sleep_for(300ms);
-            const std::uint64_t now = settling(counts_of(desktop));
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return still >= 3;
-        },
-        30s);
+    const std::optional<Counts> settled = counts_once_still(desktop, settling, 30s);
     if (!settled) {
         run.failure = "the engine kept asking the windows after start-up";
         return run;
     }
-    run.started = counts_of(desktop);
+    run.started = *settled;
     ::kill(engine->pid(), SIGTERM);
     if (engine->wait(30s) != 0) run.failure = "the engine did not stop cleanly: " + engine->err();
-    run.stopped = counts_of(desktop);
-    for (auto& [name, count] : run.stopped) count -= run.started[name];
+    run.stopped = difference(counts_of(desktop), run.started);
     return run;
 }
 
@@ -140,6 +157,47 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     // letting go of its notifications (ten calls, four windows an application).
     const double put_back = per_window(total(large.stopped), total(small.stopped));
     EXPECT_LE(put_back, 8.5) << "calls per window at stop";
+}
+
+// A swipe moves the windows on screen frame after frame, and the desktop echoes
+// every move. Those echoes are the engine's own writes coming back: asking the
+// windows where they are after each one would double the calls of a scroll,
+// and a frame already past would take the window back to where it stood.
+TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
+    korvix_engine::formats::testing::ScratchFolder scratch;
+    const std::string world = (scratch / "world.json").string();
+    std::ofstream(world) << world_of_windows(40);
+    DesktopDaemon desktop(world);
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    std::filesystem::create_directories(desktop.config.parent_path());
+    std::filesystem::permissions(desktop.config.parent_path(), std::filesystem::perms::owner_all);
+    std::ofstream(desktop.config) << R"({"trackpadGestures":true,"gestureFingers":3})";
+    auto engine = desktop.engine();
+    ASSERT_TRUE(eventually([&] { return engine->err().find("Initialization: found 40 windows") != std::string::npos; },
+                           60s))
+        << engine->err();
+    // Still: no window moves.
+    const auto moves = [](const Counts& counts) {
+        const auto found = counts.find("accessibility.set_attribute_value AXPosition");
+        return found == counts.end() ? std::uint64_t{0} : found->second;
+    };
+    const std::optional<Counts> started = counts_once_still(desktop, moves, 60s);
+    ASSERT_TRUE(started) << "the windows kept moving after start-up";
+
+    for (const char* dx : {"-0.6", "0.6"}) desktop.drive({"swipe", "--fingers", "3", "--dx", dx, "--steps", "40"});
+    const std::optional<Counts> after = counts_once_still(desktop, moves, 60s);
+    ASSERT_TRUE(after) << "the windows kept moving after the swipes";
+    const Counts swiped = difference(*after, *started);
+    auto count = [&](const std::string& name) {
+        const auto found = swiped.find(name);
+        return found == swiped.end() ? std::uint64_t{0} : found->second;
+    };
+    const std::uint64_t writes = count("accessibility.set_attribute_value AXPosition");
+    const std::uint64_t reads = count("accessibility.copy_attribute_value AXPosition");
+    EXPECT_GE(writes, 40u) << "the swipes scrolled the strip";
+    EXPECT_LE(reads * 10, writes) << reads << " position reads for " << writes << " writes";
+    ::kill(engine->pid(), SIGTERM);
+    EXPECT_EQ(engine->wait(30s), 0);
 }
 
 }  // namespace

@@ -17,18 +17,24 @@ std::string point_text(layout::Point p) { return fmt::format("({}, {})", p.x, p.
 // nothing is collected when no filter listens.
 class WrittenWindows {
 public:
-    explicit WrittenWindows(const OwnWrites& own_writes)
-        : sink_(own_writes && (*own_writes)->writes ? (*own_writes)->writes.get() : nullptr) {}
+    enum class Kind { Positions, Sizes };
+    WrittenWindows(const OwnWrites& own_writes, Kind kind)
+        : sink_(own_writes && (*own_writes)->writes ? (*own_writes)->writes.get() : nullptr), kind_(kind) {}
     void add(platform::macos::WindowId window) {
         if (sink_ != nullptr) windows_.push_back(window);
     }
     void hand_over() {
-        if (sink_ != nullptr) sink_->note(windows_);
+        if (sink_ == nullptr) return;
+        if (kind_ == Kind::Positions)
+            sink_->note_moves(windows_);
+        else
+            sink_->note_resizes(windows_);
         windows_.clear();
     }
 
 private:
     platform::OwnFrameWrites* sink_;
+    Kind kind_;
     std::vector<platform::macos::WindowId> windows_;
 };
 
@@ -95,8 +101,10 @@ void commit_window_position(
     }
     if (moves.empty()) return;
     // Noted before the calls, whose echoes may come back before the last call returns.
-    WrittenWindows written(own_writes);
-    for (const Move& move : moves) written.add(move.window->id());
+    // A window already where it goes is not written (reposition), so no echo comes.
+    WrittenWindows written(own_writes, WrittenWindows::Kind::Positions);
+    for (const Move& move : moves)
+        if (move.window->frame().min != layout::Point{move.to.x, move.to.y}) written.add(move.window->id());
     written.hand_over();
     ecs::fan_out_by_group<Entity>(&*pool, owners,
                                   [&](std::size_t i) { moves[i].window->reposition(moves[i].to.x, moves[i].to.y); });
@@ -133,7 +141,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     };
     std::vector<Resize> resizes;
     std::vector<Entity> owners;
-    frame_commit_detail::WrittenWindows written(own_writes);
+    frame_commit_detail::WrittenWindows written(own_writes, frame_commit_detail::WrittenWindows::Kind::Sizes);
     for (auto [entity, window, bounds, ratio, parent] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
@@ -158,6 +166,7 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
         model::Position position;
         std::uint8_t attempts;
         layout::VerifyStep step{};
+        bool written = false;  // the re-send moved the window (reposition skips one already there)
     };
     std::vector<Check> checks;
     std::vector<Entity> owners;
@@ -171,11 +180,13 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
         std::optional<layout::Point> real;
         if (auto frame = check.window->update_frame()) real = frame->min;
         check.step = layout::verify_step(real, {check.position.x, check.position.y}, check.attempts);
-        if (check.step.resend) check.window->reposition(check.position.x, check.position.y);
+        if (!check.step.resend) return;
+        check.written = check.window->frame().min != layout::Point{check.position.x, check.position.y};
+        check.window->reposition(check.position.x, check.position.y);
     });
-    frame_commit_detail::WrittenWindows written(own_writes);
+    frame_commit_detail::WrittenWindows written(own_writes, frame_commit_detail::WrittenWindows::Kind::Positions);
     for (const Check& check : checks) {
-        if (check.step.resend) written.add(check.window->id());
+        if (check.written) written.add(check.window->id());
         if (check.step.done) {
             commands.entity(check.entity).try_remove<model::VerifyWindowPosition>();
         } else if (auto found = checked.get(check.entity)) {

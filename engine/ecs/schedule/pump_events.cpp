@@ -74,6 +74,12 @@ Drain drain_channel(PumpIo& io) {
             drain.exit = true;
             return drain;
         }
+        // The echo of a position the engine wrote is not even delivered: the
+        // window is where it was put, and reading it back would cost a round trip.
+        if (const auto* moved = event->get_if<platform::events::WindowMoved>();
+            moved != nullptr && io.own_writes != nullptr &&
+            io.own_writes->take_move_echo(static_cast<macos::WindowId>(moved->window_id)))
+            continue;
         const bool echo = io.own_writes != nullptr && io.own_writes->is_echo(*event);
         if (!echo) drain.took_events = true;
         if (event->is<platform::events::MouseMoved>()) {

@@ -24,9 +24,10 @@
 // is part of the pace instead of added to it. While something moves the pace is
 // kept at the display's rate, one frame every 1/120 to 1/60 s.
 // The window server's echo of a frame the engine itself wrote (OwnFrameWrites)
-// is delivered like any event but is no news: it neither counts as an event
-// taken nor fills the batch, so an animation runs at its own pace instead of
-// chasing its own echoes.
+// is no news: it neither counts as an event taken nor fills the batch, so an
+// animation runs at its own pace instead of chasing its own echoes. The move
+// notification answering a position write is dropped; other echoes (sizes, or
+// a move beyond the writes made) are delivered.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +79,7 @@ struct PumpIo {
     // The tap watchdog's repair; empty when no input handler is installed.
     std::function<platform::TapHealth()> repair_tap;
     // The engine's recent frame writes; null: no event is an echo.
-    const platform::OwnFrameWrites* own_writes = nullptr;
+    platform::OwnFrameWrites* own_writes = nullptr;
 };
 
 // Why the next frame may wait longer or shorter.

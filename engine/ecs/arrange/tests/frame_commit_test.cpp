@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/frame_commit.h"
 #include "engine/ecs/intake/frame_readback.h"
 #include "engine/ecs/tests/clocked_model_app.h"
+#include "engine/platform/own_frame_writes.h"
 
 namespace korvix_engine::arrange {
 namespace {
@@ -19,6 +21,7 @@ using namespace std::chrono_literals;
 using namespace model;
 using testing::frame_of;
 namespace ev = platform::events;
+namespace macos = platform::macos;
 
 // The commit systems in their phases and order, on a manual clock.
 struct CommitApp : testing::ClockedModelApp {
@@ -150,6 +153,43 @@ TEST(FrameCommit, VerificationResendsAtMostItsCountOncePerFrame) {
     t.frame();
     EXPECT_EQ(stubborn_facts->repositions.size(), 5u) << "a count of 0 still re-sends once";
     EXPECT_FALSE(t.world().has<VerifyWindowPosition>(stubborn));
+}
+
+// The echo filter's clock, standing still: every echo comes within its window.
+struct StillClock final : macos::ClockPort {
+    macos::Instant now() override { return {}; }
+    void sleep_for(macos::Duration) override {}
+};
+
+TEST(FrameCommit, TheEchoFilterExpectsOneMoveBackForEachPositionWritten) {
+    CommitApp t;
+    StillClock clock;
+    auto writes = std::make_shared<platform::OwnFrameWrites>(clock);
+    t.world().insert_resource(OwnFrameWritesHandle{writes});
+    auto [moved, moved_facts] = t.window(1, frame_of(0, 40, 800, 600));
+    auto [in_place, in_place_facts] = t.window(2, frame_of(0, 40, 800, 600));
+    auto [resized, resized_facts] = t.window(3, frame_of(0, 40, 800, 600));
+    auto [stubborn, stubborn_facts] = t.window(4, frame_of(0, 40, 800, 600));
+    stubborn_facts->obeys = false;
+    t.frame();
+    const auto echoes_taken = [&](macos::WindowId id) {
+        int taken = 0;
+        while (taken < 10 && writes->take_move_echo(id)) ++taken;
+        return taken;
+    };
+    for (macos::WindowId id = 1; id <= 4; ++id) echoes_taken(id);
+
+    t.world().insert(moved, RepositionMarker{300, 40});
+    in_place_facts->frame = frame_of(500, 40, 800, 600);  // the cache already says so: nothing is written
+    t.world().insert(in_place, RepositionMarker{500, 40});
+    t.world().insert(resized, ResizeMarker{700, 600});
+    t.world().insert(stubborn, RepositionMarker{200, 100}, VerifyWindowPosition{3});
+    t.frame();
+    EXPECT_EQ(echoes_taken(1), 1);
+    EXPECT_EQ(echoes_taken(2), 0) << "no write, no echo";
+    EXPECT_EQ(echoes_taken(3), 0) << "a size write's echoes are not taken out";
+    EXPECT_TRUE(writes->is_echo(ev::WindowResized{3}));
+    EXPECT_EQ(echoes_taken(4), 2) << "the commit and the re-send of verification";
 }
 
 TEST(FrameCommit, AResizeThatDidNotLandIsAdoptedAndWidensItsColumn) {

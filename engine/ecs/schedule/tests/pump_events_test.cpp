@@ -355,7 +355,7 @@ TEST(PumpEvents, WithoutAnInputHandlerTheTapCountsAsFailed) {
 namespace korvix_engine::schedule {
 namespace {
 
-TEST(PumpEvents, EchoesOfTheEnginesOwnWritesAreDeliveredButAskForNoFrames) {
+TEST(PumpEvents, EchoesOfTheEnginesOwnSizeWritesAreDeliveredButAskForNoFrames) {
     struct Case {
         const char* what;
         std::vector<Event> events;
@@ -371,7 +371,7 @@ TEST(PumpEvents, EchoesOfTheEnginesOwnWritesAreDeliveredButAskForNoFrames) {
     for (const Case& c : cases) {
         PumpFixture f;
         const std::vector<macos::WindowId> written = {7};
-        f.own_writes.note(written);
+        f.own_writes.note_resizes(written);
         f.clock.time += c.after_write;
         f.state.wait_ms = 40;
         for (const Event& event : c.events) f.send(event);
@@ -385,7 +385,7 @@ TEST(PumpEvents, EchoesDoNotFillTheBatch) {
     PumpFixture f;
     std::vector<macos::WindowId> written;
     for (int i = 0; i < 300; ++i) written.push_back(macos::WindowId(i));
-    f.own_writes.note(written);
+    f.own_writes.note_resizes(written);
     for (int i = 0; i < 300; ++i) f.send(ev::WindowMoved{i});
     f.send(ev::WindowFocused{1});
     const PumpFrame frame = f.frame();
@@ -394,12 +394,50 @@ TEST(PumpEvents, EchoesDoNotFillTheBatch) {
     EXPECT_EQ(f.state.wait_ms, 2u) << "the focus change is news";
 }
 
+TEST(PumpEvents, TheMoveAnsweringAPositionWriteIsDroppedAndAnyFurtherMoveDelivered) {
+    struct Case {
+        const char* what;
+        std::vector<macos::WindowId> writes;  // positions written, one entry a write
+        macos::Duration after_write;
+        std::vector<Event> events;
+        std::vector<Event> delivered;
+    };
+    const std::vector<Case> cases = {
+        {"the echo of a write", {7}, 10ms, {ev::WindowMoved{7}, ev::WindowFocused{7}}, {ev::WindowFocused{7}}},
+        {"two writes, two echoes", {7, 7}, 10ms, {ev::WindowMoved{7}, ev::WindowMoved{7}}, {}},
+        {"a second move after the echo: the user's or the system's", {7}, 10ms,
+         {ev::WindowMoved{7}, ev::WindowMoved{7}}, {ev::WindowMoved{7}}},
+        {"a move of a window not written", {7}, 10ms, {ev::WindowMoved{8}}, {ev::WindowMoved{8}}},
+        {"a resize of the written window", {7}, 10ms, {ev::WindowResized{7}, ev::WindowMoved{7}},
+         {ev::WindowResized{7}}},
+        {"a move long after the write", {7}, 300ms, {ev::WindowMoved{7}}, {ev::WindowMoved{7}}},
+    };
+    for (const Case& c : cases) {
+        PumpFixture f;
+        for (macos::WindowId window : c.writes) f.own_writes.note_moves(std::vector<macos::WindowId>{window});
+        f.clock.time += c.after_write;
+        for (const Event& event : c.events) f.send(event);
+        EXPECT_EQ(f.frame().batch, c.delivered) << c.what;
+    }
+}
+
+TEST(PumpEvents, AnUnansweredPositionWriteLapsesWithTheEchoWindow) {
+    // A write the system did not carry out sends no echo; the user's move a
+    // while later is not taken for it.
+    PumpFixture f;
+    f.own_writes.note_moves(std::vector<macos::WindowId>{7});
+    f.clock.time += platform::OwnFrameWrites::echo_window + 1ms;
+    f.own_writes.note_resizes(std::vector<macos::WindowId>{7});
+    f.send(ev::WindowMoved{7});
+    EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{7}}));
+}
+
 TEST(OwnFrameWrites, ForgetsWritesOlderThanTheEchoWindow) {
     PumpFixture f;
-    f.own_writes.note(std::vector<macos::WindowId>{1, 2, 3});
+    f.own_writes.note_moves(std::vector<macos::WindowId>{1, 2, 3});
     f.clock.time += platform::OwnFrameWrites::echo_window + 1ms;
     EXPECT_FALSE(f.own_writes.is_echo(ev::WindowMoved{1}));
-    f.own_writes.note(std::vector<macos::WindowId>{4});
+    f.own_writes.note_resizes(std::vector<macos::WindowId>{4});
     EXPECT_EQ(f.own_writes.remembered(), 1u) << "the map holds only the windows that moved lately";
     EXPECT_TRUE(f.own_writes.is_echo(ev::WindowResized{4}));
 }
