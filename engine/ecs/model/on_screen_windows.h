@@ -10,6 +10,7 @@
 // missing from it and a window closed meanwhile is still in it. The checks take
 // that into account (a window missing from the list is asked about directly).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,12 @@ private:
     mutable std::uint64_t next_number_ = 1;
     mutable Ids ids_;
 };
+
+// Whether `id` is in a reading (readings are in ascending order); a missing
+// list holds nothing.
+inline bool lists(const OnScreenWindows::Ids& ids, platform::macos::WindowId id) {
+    return ids && std::binary_search(ids->begin(), ids->end(), id);
+}
 
 // For a system: the frame's reading, which only lives for this frame, so
 // keeping it is no change anyone reads.

@@ -109,7 +109,7 @@ bool can_change_spaces(const platform::Event& event) {
 
 std::optional<DesktopReadings> DesktopReadingCache::reusable(const std::vector<std::uint32_t>& displays,
                                                              ecs::Duration now) const {
-    if (!readings || !spaces_stand || now < trust_read_at || now - trust_read_at > kPermissionReadingBound)
+    if (!readings || spaces_asked_at != space_events || now < trust_read_at || now - trust_read_at > kPermissionReadingBound)
         return std::nullopt;
     if (!std::equal(displays.begin(), displays.end(), readings->spaces.begin(), readings->spaces.end(),
                     [](std::uint32_t id, const auto& asked) { return id == asked.first; }))
@@ -117,10 +117,10 @@ std::optional<DesktopReadings> DesktopReadingCache::reusable(const std::vector<s
     return readings;
 }
 
-void DesktopReadingCache::keep(DesktopReadings answers, ecs::Duration asked_at, bool spaces_still_stand) {
+void DesktopReadingCache::keep(DesktopReadings answers, ecs::Duration asked_at, std::uint64_t events_when_asked) {
     readings = std::move(answers);
     trust_read_at = asked_at;
-    spaces_stand = spaces_still_stand;
+    spaces_asked_at = events_when_asked;
 }
 
 void note_desktop_events(ecs::World& world) {
@@ -133,9 +133,7 @@ void note_desktop_events(ecs::World& world) {
     for (ecs::MessageId id = std::max(cache.events_seen, queue->begin_id()); id < queue->end_id(); ++id)
         spaces_may_differ = spaces_may_differ || can_change_spaces(queue->at(id));
     cache.events_seen = queue->end_id();
-    if (!spaces_may_differ) return;
-    cache.spaces_stand = false;
-    ++cache.space_events;
+    if (spaces_may_differ) ++cache.space_events;
 }
 
 void note_permission_reading(DesktopReadingCache& cache, bool trusted, ecs::Duration now) {
@@ -175,7 +173,7 @@ DesktopReadings take_desktop_readings(ecs::World& world) {
     if (started && started->displays() == displays) {
         DesktopReadings answers = started->read();
         // Answers read across a Space event serve this frame, not later ones.
-        if (cache) cache->keep(answers, started_at, cache->space_events == events_before);
+        if (cache) cache->keep(answers, started_at, events_before);
         return answers;
     }
     started.reset();
@@ -184,7 +182,7 @@ DesktopReadings take_desktop_readings(ecs::World& world) {
         if (auto kept = cache->reusable(displays, *now)) return std::move(*kept);
     }
     DesktopReadings answers = read_desktop(world);
-    if (cache) cache->keep(answers, *now, true);
+    if (cache) cache->keep(answers, *now, cache->space_events);
     return answers;
 }
 

@@ -76,17 +76,18 @@ bool can_change_spaces(const platform::Event& event);
 // The last answers and how old they are (a resource).
 struct DesktopReadingCache {
     std::optional<DesktopReadings> readings;
-    bool spaces_stand = false;     // no Space or display event since they were read
     ecs::Duration trust_read_at{};  // when the permission was asked
     std::uint64_t space_events = 0;  // counts the events that drop the Spaces
+    std::uint64_t spaces_asked_at = 0;  // the count when the kept Spaces were asked
     ecs::MessageId events_seen = 0;  // the next Event message not yet looked at
     std::optional<ecs::Task<bool>> trust_refresh;
     ecs::Duration refresh_asked_at{};
 
     // The answers for `displays` at `now`, when they still stand.
     std::optional<DesktopReadings> reusable(const std::vector<std::uint32_t>& displays, ecs::Duration now) const;
-    // A fresh reading, asked at `asked_at`; its Spaces stand unless `spaces_stand` is false.
-    void keep(DesktopReadings answers, ecs::Duration asked_at, bool spaces_stand);
+    // A fresh reading, asked at `asked_at` when `space_events` stood at
+    // `events_when_asked`: an event since then means its Spaces do not stand.
+    void keep(DesktopReadings answers, ecs::Duration asked_at, std::uint64_t events_when_asked);
 };
 
 // Looks at the Event messages that came in since the last look; a Space or

@@ -240,9 +240,7 @@ void fold_stray_native_tabs(TabWindows heads, ecs::Query<Entity, ecs::Added<mode
         const auto& [entity, window, position, bounds, parent] = *found;
         const macos::WindowId id = window->id();
         records.push_back(HeadRecord{entity, {position.x, position.y}, {bounds.width, bounds.height},
-                                     std::binary_search(on_screen->begin(), on_screen->end(), id) ||
-                                         came_in.contains(entity),
-                                     parent.parent,
+                                     model::lists(on_screen, id) || came_in.contains(entity), parent.parent,
                                      alone.contains(entity)});
         record_ids.push_back(id);
     }

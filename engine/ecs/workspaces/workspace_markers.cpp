@@ -1,7 +1,6 @@
 #include "engine/ecs/workspaces/workspace_markers.h"
 
 #include <set>
-#include <algorithm>
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/triggered_events.h"
@@ -80,7 +79,7 @@ void reap_vanished_windows(ecs::Query<model::LayoutStrip> strips, ecs::Query<mod
         const model::Window* window = windows.get(entity);
         if (window == nullptr || !window->window) return;
         const auto id = (*window)->id();
-        if ((listed && std::binary_search(listed->begin(), listed->end(), id)) || !wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
+        if (model::lists(listed, id) || !wm.is_window_ordered_out(id) || (*window)->is_valid()) return;
         spdlog::debug("Window {} is unordered; removing it.", id);
         commands.trigger(model::RequeueEvent{
             platform::events::WindowDestroyed{std::int32_t(id), platform::WindowDestroySource::Accessibility}});
