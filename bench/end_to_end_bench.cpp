@@ -6,9 +6,13 @@
 //   status     the round trip of a "status" request (median and longest), beside
 //              an echo server that starts a thread per connection
 //   stall      the longest status round trip while idle and while a swipe
-//              scrolls the strip: a frame that stalls the main loop shows here
+//              scrolls the strip: a frame that stalls the main loop shows here;
+//              while idle each request is followed by one to the echo server,
+//              whose longest round trip in the same window ("idle echo") shows
+//              what the machine alone stalls
 //   stop       from SIGTERM until the engine has exited, its windows restored
-// Prints one line per size and the ratios 1000/10 and status/echo.
+// Prints one line per size, the ratios 1000/10 and status/echo, and how many
+// idle round trips took over 8 ms to the engine and to the echo server.
 //
 //   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
 
@@ -28,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/desktop_daemon.h"
@@ -126,6 +131,7 @@ struct Latency {
     double median_ms = 0;
     double longest_ms = 0;
     std::size_t count = 0;
+    std::size_t over_8ms = 0;
 };
 
 Latency summarise(std::vector<double> samples) {
@@ -135,6 +141,7 @@ Latency summarise(std::vector<double> samples) {
     latency.median_ms = samples[samples.size() / 2];
     latency.longest_ms = samples.back();
     latency.count = samples.size();
+    latency.over_8ms = std::size_t(samples.end() - std::upper_bound(samples.begin(), samples.end(), 8.0));
     return latency;
 }
 
@@ -147,6 +154,22 @@ Latency probe(const std::string& path, const std::string& line, std::size_t coun
         samples.push_back(ms_since(start));
     }
     return summarise(std::move(samples));
+}
+
+// Round trips to the engine and to the echo server by turns until `until`: a
+// stall both see is the machine's, one only the engine sees is the engine's.
+std::pair<Latency, Latency> probe_beside_echo(const std::string& engine, const std::string& echo,
+                                              Clock::time_point until) {
+    std::vector<double> engine_samples, echo_samples;
+    while (Clock::now() < until) {
+        auto start = Clock::now();
+        if (round_trip(engine, kStatusLine).empty()) break;
+        engine_samples.push_back(ms_since(start));
+        start = Clock::now();
+        if (round_trip(echo, kStatusLine).empty()) break;
+        echo_samples.push_back(ms_since(start));
+    }
+    return {summarise(std::move(engine_samples)), summarise(std::move(echo_samples))};
 }
 
 // The process's user and system time, in seconds.
@@ -166,7 +189,7 @@ double cpu_seconds(pid_t pid) {
 struct Figures {
     double startup_ms = -1;
     double idle_cpu_percent = -1;
-    Latency status, echo, idle_stall, swipe_stall;
+    Latency status, echo, idle_stall, idle_echo, swipe_stall;
     double stop_ms = -1;
     std::string failure;
 };
@@ -217,9 +240,9 @@ Figures measure(int windows, double idle_seconds) {
     {
         EchoServer echo((scratch / "echo.sock").string());
         figures.echo = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
+        // Idle, requests spread over more than one second, so once-a-second work shows.
+        std::tie(figures.idle_stall, figures.idle_echo) = probe_beside_echo(socket, echo.path(), Clock::now() + 2500ms);
     }
-    // Idle, requests spread over more than one second, so once-a-second work shows.
-    figures.idle_stall = probe(socket, kStatusLine, 1'000'000, Clock::now() + 2500ms);
 
     std::atomic<bool> swiping{true};
     std::thread swipe([&] {
@@ -262,17 +285,17 @@ int main(int argc, char** argv) {
         }
     }
     std::map<int, Figures> results;
-    std::printf("%8s %10s %9s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
-                "max ms", "echo ms", "idle max", "swipe max", "stop ms");
+    std::printf("%8s %10s %9s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
+                "max ms", "echo ms", "idle max", "idle echo", "swipe max", "stop ms");
     for (int windows : sizes) {
         const Figures f = measure(windows, idle_seconds);
         if (!f.failure.empty()) {
             std::printf("%8d failed: %s\n", windows, f.failure.c_str());
             continue;
         }
-        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
+        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
                     f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
-                    f.idle_stall.longest_ms, f.swipe_stall.longest_ms, f.stop_ms);
+                    f.idle_stall.longest_ms, f.idle_echo.longest_ms, f.swipe_stall.longest_ms, f.stop_ms);
         std::fflush(stdout);
         results[windows] = f;
     }
@@ -285,5 +308,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& [windows, f] : results)
         std::printf("status over echo at %d windows: %.2f\n", windows, ratio(f.status.median_ms, f.echo.median_ms));
+    for (const auto& [windows, f] : results)
+        std::printf("idle round trips over 8 ms at %d windows: engine %zu of %zu, echo %zu of %zu\n", windows,
+                    f.idle_stall.over_8ms, f.idle_stall.count, f.idle_echo.over_8ms, f.idle_echo.count);
     return 0;
 }
