@@ -78,7 +78,7 @@ EngineResult<std::vector<std::string>> AxObserverHandler::add_observer(
     if (!context) {
         {
             std::unique_lock lock(contexts_mutex_);
-            contexts_.push_back(std::make_unique<ObserverContext>(ObserverContext{events_, resolver_, key}));
+            contexts_.push_back(std::make_unique<ObserverContext>(ObserverContext{events_, resolver_, key, &windows_}));
         }
         context = find_context(key);
         if (!context) {
@@ -105,11 +105,13 @@ EngineResult<std::vector<std::string>> AxObserverHandler::add_observer(
     if (!any_registered)
         return korvix::fail(EngineError::permission_denied(std::string(kAddObserver) +
                                                            ": unable to register any observers!"));
+    if (key.is_window) windows_.remember(element, key.window_id);
     return refused;
 }
 
 void AxObserverHandler::remove_observer(ObserverKey key, const macos::AxElement& element,
                                         std::span<const std::string_view> notifications) {
+    if (key.is_window) windows_.forget(key.window_id);
     if (!find_context(key)) {
         spdlog::debug("{} ({}) already un-observed, skipping!", key.is_window ? "window" : "application",
                       key.window_id);
@@ -130,6 +132,8 @@ void AxObserverHandler::on_notification(macos::ObserverRef, const macos::AxEleme
     if (!refcon) return;
     const auto& context = *static_cast<const ObserverContext*>(refcon);
     if (context.key.is_window) {
+        // Its number may be given to a window opened later.
+        if (notification == "AXUIElementDestroyed") context.windows->forget(context.key.window_id);
         if (auto event = window_event(notification, context.key.window_id))
             (void)context.events.send(std::move(*event));
         else
@@ -144,7 +148,8 @@ void AxObserverHandler::on_notification(macos::ObserverRef, const macos::AxEleme
         (void)context.events.send(events::WindowCreated{*element});
     } else if (const auto kind = resolver_kind(notification)) {
         // A closed resolver channel hands the element back; it is dropped here.
-        (void)context.resolver.try_send(platform::ResolverMessage{*element, *kind});
+        (void)context.resolver.try_send(platform::ResolverMessage{
+            *element, *kind, event_window(context.windows->window_of(*element))});
     } else {
         spdlog::error("unhandled application notification: {}", notification);
     }

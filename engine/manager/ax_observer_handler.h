@@ -1,7 +1,9 @@
 #pragma once
 // An application's accessibility observer: the callback turns its notifications
 // into Events, directly (window destroyed, minimised, retitled, created) or
-// through the window-id resolver thread (focus, move, resize, menus).
+// through the window-id resolver thread (focus, move, resize, menus). The
+// elements of the windows observed are remembered with their ids, so the
+// resolver need not ask which window a notification of theirs is about.
 
 #include <memory>
 #include <shared_mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/manager/macos_alias.h"
+#include "engine/manager/window_elements.h"
 #include "engine/platform/engine_result.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/macos/ports.h"
@@ -33,6 +36,7 @@ struct ObserverContext {
     platform::EventSender events;
     platform::ResolverSender resolver;
     ObserverKey key;
+    WindowElements* windows = nullptr;  // the handler's
 };
 
 class AxObserverHandler {
@@ -49,10 +53,11 @@ public:
 
     // Registers the notifications on the element under the key's context; answers
     // the names refused with cannot-complete. Fails with PermissionDenied when no
-    // name was registered.
+    // name was registered. A window's element is remembered as its window's.
     EngineResult<std::vector<std::string>> add_observer(const macos::AxElement& element,
                                                         std::span<const std::string_view> notifications,
                                                         ObserverKey key);
+    // Unregisters them; a window's element is no longer taken for its window.
     void remove_observer(ObserverKey key, const macos::AxElement& element,
                          std::span<const std::string_view> notifications);
 
@@ -72,6 +77,7 @@ private:
     macos::ObserverRef observer_;
     mutable std::shared_mutex contexts_mutex_;
     std::vector<std::unique_ptr<ObserverContext>> contexts_;
+    WindowElements windows_;
 };
 
 }  // namespace korvix_engine::manager::app

@@ -32,13 +32,17 @@ Event resolved_event(ResolverKind kind, WindowId window_id) {
 void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
                             std::shared_ptr<const OwnFrameWrites> own_writes) {
     while (auto message = receiver.receive().value) {
-        const auto resolved = ax.window_id(message->element);
-        if (resolved.error != macos::ax_error::success || resolved.window_id == 0) {
-            spdlog::debug("naming window for {}: {}", to_string(message->kind),
-                          unable_to_get_window_id(message->element.address()).display());
-            continue;
+        WindowId window_id = message->window_id;
+        if (window_id == 0) {
+            const auto resolved = ax.window_id(message->element);
+            if (resolved.error != macos::ax_error::success || resolved.window_id == 0) {
+                spdlog::debug("naming window for {}: {}", to_string(message->kind),
+                              unable_to_get_window_id(message->element.address()).display());
+                continue;
+            }
+            window_id = static_cast<WindowId>(resolved.window_id);
         }
-        Event event = resolved_event(message->kind, static_cast<WindowId>(resolved.window_id));
+        Event event = resolved_event(message->kind, window_id);
         if (own_writes && own_writes->is_echo(event))
             (void)sender.send_quietly(std::move(event));
         else

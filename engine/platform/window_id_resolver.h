@@ -21,6 +21,8 @@ std::string_view to_string(ResolverKind kind);
 struct ResolverMessage {
     macos::AxElement element;
     ResolverKind kind = ResolverKind::Focused;
+    // The element's window when its application knows it already; 0: ask.
+    WindowId window_id = 0;
 };
 
 using ResolverSender = korvix::Sender<ResolverMessage>;
@@ -30,6 +32,7 @@ using ResolverReceiver = korvix::Receiver<ResolverMessage>;
 Event resolved_event(ResolverKind kind, WindowId window_id);
 
 // The thread's body: one message at a time, in arrival order, until every sender is gone.
+// Only a message without its window id costs a window-id call.
 // An echo of the engine's own write (`own_writes`, when given) is sent without a wake-up.
 void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
                             std::shared_ptr<const OwnFrameWrites> own_writes = nullptr);

@@ -162,7 +162,9 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
 // A swipe moves the windows on screen frame after frame, and the desktop echoes
 // every move. Those echoes are the engine's own writes coming back: asking the
 // windows where they are after each one would double the calls of a scroll,
-// and a frame already past would take the window back to where it stood.
+// and a frame already past would take the window back to where it stood. Nor
+// is an application asked which window an echo is about: it told that when
+// the window was taken in.
 TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
     korvix_engine::formats::testing::ScratchFolder scratch;
     const std::string world = (scratch / "world.json").string();
@@ -196,6 +198,8 @@ TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
     const std::uint64_t reads = count("accessibility.copy_attribute_value AXPosition");
     EXPECT_GE(writes, 40u) << "the swipes scrolled the strip";
     EXPECT_LE(reads * 10, writes) << reads << " position reads for " << writes << " writes";
+    const std::uint64_t namings = count("accessibility.window_id");
+    EXPECT_LE(namings * 10, writes) << namings << " window-id calls for " << writes << " writes";
     ::kill(engine->pid(), SIGTERM);
     EXPECT_EQ(engine->wait(30s), 0);
 }

@@ -114,6 +114,35 @@ TEST_F(Applications, AnUnobservedWindowIsQuietAndObservingTwiceIsHarmless) {
     EXPECT_TRUE(collect(0).empty());
 }
 
+// The window-id call fails throughout: only what the application already knows
+// of its observed windows can name them.
+TEST_F(Applications, AnObservedWindowIsNamedWithoutAskingWhichWindowItsElementIs) {
+    application = start(editor(2));
+    const auto windows = application->window_list(config::Config{});
+    ASSERT_EQ(windows.size(), 2u);
+    const macos::WindowId observed = windows[0]->id(), other = windows[1]->id();
+    ASSERT_TRUE(application->observe().value());
+    ASSERT_TRUE(application->observe_window(*windows[0]).value());
+    collect(0);
+    desktop->fail("_AXUIElementGetWindow", -25202);
+
+    desktop->user_set_frame(other, {{10, 40}, {500, 400}});
+    desktop->user_set_frame(observed, {{300, 200}, {640, 480}});
+    const platform::WindowId wid = observed;
+    EXPECT_THAT(collect(2), ElementsAre(Event(events::WindowMoved{wid}), Event(events::WindowResized{wid})));
+    desktop->focus_window(other);
+    desktop->focus_window(observed);
+    EXPECT_THAT(collect(1), ::testing::Contains(Event(events::WindowFocused{wid})));
+
+    // Let go of, its element names nothing without asking.
+    application->unobserve_window(*windows[0]);
+    desktop->user_set_frame(observed, {{320, 220}, {640, 480}});
+    EXPECT_TRUE(collect(0).empty());
+    ASSERT_TRUE(application->observe_window(*windows[0]).value());
+    desktop->user_set_frame(observed, {{340, 240}, {640, 480}});
+    EXPECT_THAT(collect(1), ElementsAre(Event(events::WindowMoved{wid})));
+}
+
 TEST_F(Applications, AnApplicationStillStartingRefusesSomeOrAllNotifications) {
     auto app = editor(0);
     app.ax_ready = false;
