@@ -132,6 +132,30 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     if (auto only = focused.single(); only && *only) focused_ratio = (*only)->ratio;
     const double complement = focused_complement(focused_ratio);
 
+    // Matching a window may ask it whether it can be resized, a round trip to
+    // its application: the applications are asked side by side first, each
+    // one's windows in order, and the windows are then decided in query order.
+    struct Candidate {
+        Entity entity;
+        manager::WindowApi* window = nullptr;
+        Entity owner;
+        const manager::ApplicationApi* application = nullptr;
+        WindowParamsMatch match;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<Entity> candidate_owners;
+    for (auto [entity, window, parent, seen] : added) {
+        if (in_full_screen(*window, seen)) continue;
+        const model::Application* application = applications.get(parent.parent);
+        if (!application || !application->application) continue;
+        candidates.push_back(Candidate{entity, window.window.get(), parent.parent, application->application.get(), {}});
+        candidate_owners.push_back(parent.parent);
+    }
+    ecs::fan_out_by_group<Entity>(&*pool, candidate_owners, [&](std::size_t i) {
+        Candidate& c = candidates[i];
+        c.match = window_params_for(*c.application, *c.window, *config);
+    });
+
     // What each window is to become; the writes are round trips to the window's
     // application, made afterwards with the applications side by side.
     struct Shaping {
@@ -143,20 +167,18 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     };
     std::vector<Shaping> shapings;
     std::vector<Entity> owners;
-    for (auto [entity, window, parent, seen] : added) {
-        if (in_full_screen(*window, seen)) continue;
-        const model::Application* application = applications.get(parent.parent);
-        if (!application || !application->application) continue;
-
-        const WindowParamsMatch match = window_params_for(*application->application, *window, *config);
+    for (Candidate& candidate : candidates) {
+        const Entity entity = candidate.entity;
+        manager::WindowApi* window = candidate.window;
+        const WindowParamsMatch& match = candidate.match;
         spdlog::debug("Applying window defaults for '{}'", window->id());
 
         if (floating_decision(match)) {
             if (initializing) continue;
             const auto cell = first_usable_grid_cell(match.entries);
             if (!cell) continue;
-            shapings.push_back(Shaping{entity, window.window.get(), grid_cell_frame(*cell, usable)});
-            owners.push_back(parent.parent);
+            shapings.push_back(Shaping{entity, window, grid_cell_frame(*cell, usable)});
+            owners.push_back(candidate.owner);
             continue;
         }
 
@@ -174,8 +196,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
             target = window_state::returning_width(size_of(frame), usable, config->new_window_width_ratio());
         }
         if (!target) continue;
-        shapings.push_back(Shaping{entity, window.window.get(), std::nullopt, *target, layout::height_of(frame)});
-        owners.push_back(parent.parent);
+        shapings.push_back(Shaping{entity, window, std::nullopt, *target, layout::height_of(frame)});
+        owners.push_back(candidate.owner);
     }
 
     // A resize that writes reads the frame back itself; one that writes nothing
