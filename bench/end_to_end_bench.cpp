@@ -3,8 +3,10 @@
 //   start-up   from launch until the engine has found every window and answers
 //              on its socket
 //   idle CPU   the engine's user and system time over 10 s of nothing happening
-//   status     the round trip of a "status" request (median and longest), beside
-//              an echo server that starts a thread per connection
+//   status     the round trip of a "status" request (median and longest), the
+//              engine's CPU time per request (less noisy on a busy machine), beside
+//              an echo server that starts a thread per connection, and beside
+//              the same server answering with as many bytes as a status reply
 //   stall      the longest status round trip while idle and while a swipe
 //              scrolls the strip: a frame that stalls the main loop shows here;
 //              while idle each request is followed by one to the echo server,
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,20 +89,24 @@ std::string round_trip(const std::string& path, const std::string& line) {
 const std::string kStatusLine = R"({"version":1,"id":"bench","action":"status","args":{}})" "\n";
 
 // The echo server the status round trip is compared with: a thread per connection.
+// With `reply_bytes`, it answers with that many bytes (the last a line feed)
+// instead of the request, so the cost of moving a status reply's bytes alone shows.
 class EchoServer {
 public:
-    explicit EchoServer(std::string path) : path_(std::move(path)) {
+    explicit EchoServer(std::string path, std::size_t reply_bytes = 0) : path_(std::move(path)) {
+        // Shared with the connection threads, which may outlive the server by a few instructions.
+        auto fixed_reply = std::make_shared<const std::string>(reply_bytes > 0 ? std::string(reply_bytes - 1, 'x') + '\n' : "");
         listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(listener_, 64);
-        accepter_ = std::thread([this] {
+        accepter_ = std::thread([this, fixed_reply] {
             for (;;) {
                 const int fd = ::accept(listener_, nullptr, nullptr);
                 if (fd < 0) return;
-                std::thread([fd] {
+                std::thread([fd, fixed_reply] {
                     std::string line;
                     char buffer[4096];
                     while (line.find('\n') == std::string::npos) {
@@ -107,7 +114,12 @@ public:
                         if (n <= 0) break;
                         line.append(buffer, static_cast<std::size_t>(n));
                     }
-                    (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    const std::string& reply = fixed_reply->empty() ? line : *fixed_reply;
+                    for (std::size_t sent = 0; sent < reply.size();) {
+                        const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                        if (n <= 0) break;
+                        sent += static_cast<std::size_t>(n);
+                    }
                     ::close(fd);
                 }).detach();
             }
@@ -189,7 +201,8 @@ double cpu_seconds(pid_t pid) {
 struct Figures {
     double startup_ms = -1;
     double idle_cpu_percent = -1;
-    Latency status, echo, idle_stall, idle_echo, swipe_stall;
+    double cpu_per_status_ms = -1;  // engine CPU time per status request (clock ticks: coarse)
+    Latency status, echo, echo_sized, idle_stall, idle_echo, swipe_stall;
     double stop_ms = -1;
     std::string failure;
 };
@@ -236,12 +249,19 @@ Figures measure(int windows, double idle_seconds) {
     const double elapsed = ms_since(idle_start) / 1000;
     figures.idle_cpu_percent = (cpu_seconds(engine->pid()) - cpu_before) / elapsed * 100;
 
+    const double cpu_before_status = cpu_seconds(engine->pid());
     figures.status = probe(socket, kStatusLine, 200, Clock::now() + 10s);
+    if (figures.status.count > 0)
+        figures.cpu_per_status_ms = (cpu_seconds(engine->pid()) - cpu_before_status) * 1000 / figures.status.count;
     {
         EchoServer echo((scratch / "echo.sock").string());
         figures.echo = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
         // Idle, requests spread over more than one second, so once-a-second work shows.
         std::tie(figures.idle_stall, figures.idle_echo) = probe_beside_echo(socket, echo.path(), Clock::now() + 2500ms);
+    }
+    {
+        EchoServer echo((scratch / "echo-sized.sock").string(), round_trip(socket, kStatusLine).size());
+        figures.echo_sized = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
     }
 
     std::atomic<bool> swiping{true};
@@ -285,17 +305,18 @@ int main(int argc, char** argv) {
         }
     }
     std::map<int, Figures> results;
-    std::printf("%8s %10s %9s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
-                "max ms", "echo ms", "idle max", "idle echo", "swipe max", "stop ms");
+    std::printf("%8s %10s %9s %11s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
+                "max ms", "echo ms", "sized echo", "idle max", "idle echo", "swipe max", "stop ms");
     for (int windows : sizes) {
         const Figures f = measure(windows, idle_seconds);
         if (!f.failure.empty()) {
             std::printf("%8d failed: %s\n", windows, f.failure.c_str());
             continue;
         }
-        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
+        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
                     f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
-                    f.idle_stall.longest_ms, f.idle_echo.longest_ms, f.swipe_stall.longest_ms, f.stop_ms);
+                    f.echo_sized.median_ms, f.idle_stall.longest_ms, f.idle_echo.longest_ms, f.swipe_stall.longest_ms,
+                    f.stop_ms);
         std::fflush(stdout);
         results[windows] = f;
     }
@@ -307,7 +328,10 @@ int main(int argc, char** argv) {
                     ratio(large.status.median_ms, small.status.median_ms), ratio(large.stop_ms, small.stop_ms));
     }
     for (const auto& [windows, f] : results)
-        std::printf("status over echo at %d windows: %.2f\n", windows, ratio(f.status.median_ms, f.echo.median_ms));
+        std::printf("engine CPU per status request at %d windows: %.3f ms\n", windows, f.cpu_per_status_ms);
+    for (const auto& [windows, f] : results)
+        std::printf("status over echo at %d windows: %.2f (over an echo of the reply's size: %.2f)\n", windows,
+                    ratio(f.status.median_ms, f.echo.median_ms), ratio(f.status.median_ms, f.echo_sized.median_ms));
     for (const auto& [windows, f] : results)
         std::printf("idle round trips over 8 ms at %d windows: engine %zu of %zu, echo %zu of %zu\n", windows,
                     f.idle_stall.over_8ms, f.idle_stall.count, f.idle_echo.over_8ms, f.idle_echo.count);

@@ -28,6 +28,7 @@
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/tests/fake_window_manager.h"
+#include "base/json/compact_text.h"
 #include "base/json/writer.h"
 #include "engine/ecs/service/service_state.h"
 
@@ -226,6 +227,24 @@ void BM_StatusDocumentBuildAndWrite(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_StatusDocumentBuildAndWrite)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Writing a built document as a publication's text: straight into a string,
+// and token by token through the writer's sink (what it was written with before).
+void BM_StatusDocumentWrite(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    const korvix::json::Value document = service::build_status_document(model.world);
+    for (auto _ : state) {
+        std::string text;
+        if (state.range(1) == 0) {
+            korvix::json::append_compact(text, document);
+        } else {
+            korvix::json::StringSink sink(text);
+            korvix::json::Writer(sink, korvix::json::Layout::Compact).value(document);
+        }
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_StatusDocumentWrite)->ArgNames({"windows", "by_tokens"})->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_StatusDocumentBuild(benchmark::State& state) {
     StatusModel model(static_cast<int>(state.range(0)));

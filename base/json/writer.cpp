@@ -1,104 +1,29 @@
 #include "base/json/writer.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstring>
 
-#include "base/utf8/utf8.h"
+#include "base/json/compact_text.h"
+#include "base/json/text_pieces.h"
 
 namespace korvix::json {
 
 namespace {
 
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-
-// Escape text of one character that JSON requires escaping, or empty.
-std::string_view escape_for(unsigned char c, char (&scratch)[7]) {
-    switch (c) {
-        case '"': return "\\\"";
-        case '\\': return "\\\\";
-        case '\b': return "\\b";
-        case '\t': return "\\t";
-        case '\n': return "\\n";
-        case '\f': return "\\f";
-        case '\r': return "\\r";
-        default: break;
-    }
-    if (c >= 0x20) return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    scratch[0] = '\\';
-    scratch[1] = 'u';
-    scratch[2] = '0';
-    scratch[3] = '0';
-    scratch[4] = hex[c >> 4];
-    scratch[5] = hex[c & 0xF];
-    return {scratch, 6};
-}
+struct SinkOut {
+    Sink& sink;
+    void write(std::string_view bytes) { sink.write(bytes); }
+};
 
 void write_string(Sink& sink, std::string_view s) {
-    sink.write("\"");
-    std::size_t run = 0;
-    char scratch[7];
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            if (const auto decoded = utf8::decode(s, i)) {
-                i += decoded->length - 1;
-                continue;
-            }
-            // The reader refuses ill-formed text, so it never goes out as it is.
-            if (i > run) sink.write(s.substr(run, i - run));
-            sink.write(kReplacementCharacter);
-            i += utf8::ill_formed_length(s, i) - 1;
-            run = i + 1;
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') continue;  // the common case
-        std::string_view escape = escape_for(c, scratch);
-        if (escape.empty()) continue;
-        if (i > run) sink.write(s.substr(run, i - run));
-        sink.write(escape);
-        run = i + 1;
-    }
-    if (s.size() > run) sink.write(s.substr(run));
-    sink.write("\"");
-}
-
-}  // namespace
-
-namespace {
-
-// Writes the number's JSON text into `buffer` (at least 40 bytes); returns its length.
-std::size_t format_number_into(double d, char* buffer) {
-    if (!std::isfinite(d)) {
-        std::memcpy(buffer, "null", 4);
-        return 4;
-    }
-    char* end = std::to_chars(buffer, buffer + 32, d).ptr;
-    std::string_view text(buffer, end - buffer);
-    std::size_t e = text.find('e');
-    if (e == std::string_view::npos) {
-        if (text.find('.') == std::string_view::npos) {
-            std::memcpy(end, ".0", 2);
-            end += 2;
-        }
-        return end - buffer;
-    }
-    // Tidy the exponent: "1e+16" -> "1e16", "1e-05" -> "1e-5".
-    char* out = buffer + e + 1;
-    const char* in = out;
-    if (*in == '-') *out++ = *in++;
-    else if (*in == '+') ++in;
-    while (*in == '0' && in + 1 < end) ++in;
-    while (in < end) *out++ = *in++;
-    return out - buffer;
+    SinkOut out{sink};
+    text::write_quoted(out, s);
 }
 
 }  // namespace
 
 std::string format_number(double d) {
     char buffer[40];
-    return std::string(buffer, format_number_into(d, buffer));
+    return std::string(buffer, text::format_number_into(d, buffer));
 }
 
 std::string quote(std::string_view text) {
@@ -192,7 +117,7 @@ void Writer::number(std::int64_t n) {
 void Writer::number(double d) {
     before_value();
     char buffer[40];
-    sink_.write(std::string_view(buffer, format_number_into(d, buffer)));
+    sink_.write(std::string_view(buffer, text::format_number_into(d, buffer)));
 }
 
 void Writer::string(std::string_view s) {
@@ -230,8 +155,12 @@ namespace {
 std::string written(const Value& value, Layout layout) {
     thread_local std::string buffer;
     buffer.clear();
-    StringSink sink(buffer);
-    Writer(sink, layout).value(value);
+    if (layout == Layout::Compact) {
+        append_compact(buffer, value);
+    } else {
+        StringSink sink(buffer);
+        Writer(sink, layout).value(value);
+    }
     std::string out(buffer);
     // A rare huge document does not stay held by the thread.
     if (buffer.capacity() > (std::size_t{16} << 20)) std::string().swap(buffer);

@@ -1,6 +1,6 @@
 #include "engine/service/published_status.h"
 
-#include "base/json/writer.h"
+#include "base/json/compact_text.h"
 #include "engine/service/status_monitor.h"
 
 namespace korvix_engine::service {
@@ -16,26 +16,31 @@ constexpr std::string_view kRevisionKey = "revision";
 // members are written, so the document is never copied to hold it.
 const std::string& PublishedStatus::text() const {
     std::call_once(written_, [this] {
-        korvix::json::StringSink sink(text_);
-        korvix::json::Writer writer(sink, korvix::json::Layout::Compact);
         bool revision_written = false;
-        writer.begin_object();
+        auto comma = [&] {
+            if (text_.size() > 1) text_.push_back(',');
+        };
+        auto write_revision = [&] {
+            comma();
+            korvix::json::append_quoted(text_, kRevisionKey);
+            text_.push_back(':');
+            korvix::json::append_number(text_, revision_);
+            revision_written = true;
+        };
+        text_.push_back('{');
         for (const auto& [key, value] : document_) {
             if (!revision_written && key >= kRevisionKey) {
-                writer.key(kRevisionKey);
-                writer.number(revision_);
-                revision_written = true;
+                write_revision();
                 // A "revision" of the document's own gives way, as in status_with_revision.
                 if (key == kRevisionKey) continue;
             }
-            writer.key(key);
-            writer.value(value);
+            comma();
+            korvix::json::append_quoted(text_, key);
+            text_.push_back(':');
+            korvix::json::append_compact(text_, value);
         }
-        if (!revision_written) {
-            writer.key(kRevisionKey);
-            writer.number(revision_);
-        }
-        writer.end_object();
+        if (!revision_written) write_revision();
+        text_.push_back('}');
     });
     return text_;
 }

@@ -1,10 +1,16 @@
 #include "engine/service/socket_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
@@ -44,12 +50,74 @@ std::optional<uid_t> peer_user_id(int fd) {
 #endif
 }
 
+namespace {
+
+// A status reply in three pieces: the envelope's tokens before the shared
+// text, the text itself (borrowed, never copied) and what follows it.
+class StatusReplyPieces final : public korvix::json::Sink {
+public:
+    explicit StatusReplyPieces(std::string_view state) : state_(state) {}
+    void write(std::string_view bytes) override {
+        if (bytes.data() == state_.data() && bytes.size() == state_.size()) {
+            after_state_ = true;
+            return;
+        }
+        (after_state_ ? tail : head).append(bytes);
+    }
+
+    std::string head;
+    std::string tail;
+
+private:
+    std::string_view state_;
+    bool after_state_ = false;
+};
+
+// Sends the pieces in order with as few calls as the socket allows, one when
+// it has room for all of them.
+void send_pieces(int fd, std::array<std::string_view, 3> pieces,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    const int flags = deadline ? MSG_NOSIGNAL | MSG_DONTWAIT : MSG_NOSIGNAL;
+    for (;;) {
+        std::array<iovec, 3> vectors{};
+        std::size_t count = 0;
+        for (std::string_view piece : pieces)
+            if (!piece.empty()) vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+        if (count == 0) return;
+        msghdr message{};
+        message.msg_iov = vectors.data();
+        message.msg_iovlen = count;
+        const ssize_t sent = ::sendmsg(fd, &message, flags);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                formats::wait_for_socket(fd, POLLOUT, *deadline))
+                continue;
+            return;  // the connection closes in any case
+        }
+        if (sent == 0) return;
+        auto left = static_cast<std::size_t>(sent);
+        for (std::string_view& piece : pieces) {
+            const std::size_t taken = std::min(left, piece.size());
+            piece.remove_prefix(taken);
+            left -= taken;
+        }
+    }
+}
+
+}  // namespace
+
 void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_clock::time_point> deadline) {
-    if (reply.status) make_room_for(fd, reply.status->text().size() + kEnvelopeRoom);
-    const korvix::Status written = reply.status ? formats::write_response(fd, reply.response, reply.status->text(), deadline)
-                                                : formats::write_response(fd, reply.response, deadline);
-    if (!written) return;
-    (void)formats::send_all(fd, "\n", deadline);
+    if (!reply.status) {
+        if (formats::write_response(fd, reply.response, deadline)) (void)formats::send_all(fd, "\n", deadline);
+        return;
+    }
+    const std::string& state = reply.status->text();
+    make_room_for(fd, state.size() + kEnvelopeRoom);
+    StatusReplyPieces pieces(state);
+    formats::write_response(pieces, reply.response, state);
+    pieces.tail.push_back('\n');
+    send_pieces(fd, {pieces.head, state, pieces.tail}, deadline);
 }
 
 }  // namespace korvix_engine::service

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "base/json/compact_text.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
@@ -64,6 +65,29 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
         {"é", "\"é\""},
     };
     for (const auto& c : cases) EXPECT_EQ(quote(c.text), c.quoted);
+}
+
+// Plain text is skipped eight bytes at a time: whatever needs escaping or a
+// UTF-8 check is found at every place within and across those blocks.
+TEST(JsonWriter, EscapesAreFoundWhereverTheyFallInLongText) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string byte;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"},         {std::string(1, '\0'), "\\u0000"},
+        {"\x1f", "\\u001f"}, {"\x7f", "\x7f"}, {" ", " "},             {"\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xC0", r},      {"\xE2\x82", r},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string head(before, 'a');
+            const std::string tail(19 - before, 'z');
+            EXPECT_EQ(quote(head + c.byte + tail), "\"" + head + c.written + tail + "\"")
+                << ::testing::PrintToString(c.byte) << " after " << before;
+        }
+    }
 }
 
 // A title with bad bytes must not make the file it is saved in unreadable: each
@@ -206,6 +230,38 @@ TEST(JsonWriter, WrittenValuesReadBackEqual) {
             ASSERT_TRUE(back) << text << ": " << back.error().text();
             EXPECT_EQ(*back, value) << text;
         }
+    }
+}
+
+std::string written_by_tokens(const Value& value) {
+    std::string out;
+    StringSink sink(out);
+    Writer(sink, Layout::Compact).value(value);
+    return out;
+}
+
+// The string writer is the reference; appending to what is already there keeps it.
+TEST(JsonCompactText, IsByteForByteWhatTheTokenWriterGives) {
+    Object escapes;
+    escapes.set("tab\there \"q\" \\", std::string("\x01\x1f\x7f caf\xC3\xA9", 9));
+    escapes.set("bad \xC0\xAF bytes", "\xF0\x9F\x98! \xED\xA0\x80 \xE2\x82");
+    Object nested;
+    nested.set("lists", Array{Array{}, Array{Object{}}, Array{nullptr, false, true}});
+    nested.set("numbers", Array{0, -1, std::numeric_limits<std::uint64_t>::max(),
+                                std::numeric_limits<std::int64_t>::min(), 0.5, -0.0, 1e16, 1e-5, 100.0});
+    const Value cases[] = {Value(), Value(true), Value(3.25), Value(""), Value(Array{}), Value(Object{}),
+                           sample(), Value(std::move(escapes)), Value(std::move(nested))};
+    for (const Value& value : cases) {
+        std::string out = "prefix";
+        append_compact(out, value);
+        EXPECT_EQ(out, "prefix" + written_by_tokens(value));
+    }
+    std::mt19937 random(23);
+    for (int i = 0; i < 500; ++i) {
+        const Value value = random_value(random, 0);
+        std::string out;
+        append_compact(out, value);
+        ASSERT_EQ(out, written_by_tokens(value));
     }
 }
 
