@@ -75,7 +75,8 @@ void BM_OnScreenListOverTheWire(benchmark::State& state) {
     Served served(int(state.range(0)));
     auto& ws = served.ports->window_server();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ws.copy_window_list_info(macos::window_list_option::on_screen_only, 0));
+        benchmark::DoNotOptimize(
+            ws.copy_window_list_info(macos::window_list_option::on_screen_only, 0, macos::window_info_key::number));
 }
 BENCHMARK(BM_OnScreenListOverTheWire)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
 
@@ -104,7 +105,7 @@ BENCHMARK(BM_ReadWindowListReply)->Arg(1000);
 void BM_ReadOnScreenListReply(benchmark::State& state) {
     Served served(int(state.range(0)));
     read_reply(state, served.ports->window_server().copy_window_list_info(
-                          macos::window_list_option::on_screen_only, 0));
+                          macos::window_list_option::on_screen_only, 0, macos::window_info_key::number));
 }
 BENCHMARK(BM_ReadOnScreenListReply)->Arg(1000);
 

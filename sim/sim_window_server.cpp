@@ -275,19 +275,35 @@ CgError SimWindowServer::post_event_record_to(macos::Psn psn,
     return cg_error::success;
 }
 
+namespace {
+
+// The keys of one dictionary that were asked for.
+macos::WindowInfo info_with_keys(std::uint32_t keys, macos::WindowId number, std::optional<macos::Pid> owner,
+                              const macos::Rect& bounds, std::int64_t layer) {
+    namespace key = macos::window_info_key;
+    macos::WindowInfo info;
+    if (keys & key::number) info.window_number = number;
+    if (keys & key::owner_pid) info.owner_pid = owner;
+    if (keys & key::bounds) info.bounds = bounds;
+    if (keys & key::layer) info.layer = layer;
+    return info;
+}
+
+}  // namespace
+
 std::optional<std::vector<macos::WindowInfo>> SimWindowServer::copy_window_list_info(
-    std::uint32_t options, macos::WindowId) {
+    std::uint32_t options, macos::WindowId, std::uint32_t keys) {
     auto s = client_.world();
     if (s->failure("CGWindowListCopyWindowInfo")) return std::nullopt;
     bool on_screen_only = options & macos::window_list_option::on_screen_only;
     std::vector<macos::WindowInfo> out;
     for (const auto& [ref, o] : s->overlays)
         if (o.ordered_in || !on_screen_only)
-            out.push_back({o.window_id, std::nullopt, s->to_appkit(o.frame), o.level});
+            out.push_back(info_with_keys(keys, o.window_id, std::nullopt, s->to_appkit(o.frame), o.level));
     for (macos::WindowId id : s->z_order) {
         const SimWindow& w = s->windows.at(id);
         if (on_screen_only && !s->window_visible(w)) continue;
-        out.push_back({w.id, w.pid, w.frame, 0});
+        out.push_back(info_with_keys(keys, w.id, w.pid, w.frame, 0));
     }
     return out;
 }

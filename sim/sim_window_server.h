@@ -53,7 +53,7 @@ public:
     macos::CgError post_event_record_to(macos::Psn psn,
                                         std::span<const std::uint8_t> record) override;
     std::optional<std::vector<macos::WindowInfo>> copy_window_list_info(
-        std::uint32_t options, macos::WindowId relative_to) override;
+        std::uint32_t options, macos::WindowId relative_to, std::uint32_t keys) override;
 
     // The desktop's half of registering a notify proc: the client keeps the proc
     // and its context and passes their token (over the wire, too).

@@ -203,7 +203,7 @@ void WindowManagerOS::dim_windows(std::span<const macos::WindowId> windows, floa
 namespace {
 
 std::optional<std::vector<macos::WindowId>> read_on_screen_window_ids(macos::WindowServerPort& window_server) {
-    const auto infos = window_server.copy_window_list_info(kOnScreenWithoutDesktop, 0);
+    const auto infos = window_server.copy_window_list_info(kOnScreenWithoutDesktop, 0, macos::window_info_key::number);
     if (!infos) return std::nullopt;
     std::vector<macos::WindowId> ids;
     for (const auto& info : *infos) {

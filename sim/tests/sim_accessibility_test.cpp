@@ -364,11 +364,11 @@ TEST_F(WindowServer, BackgroundTabsLeaveTheListsButKeepTheirIds) {
     auto records = *ws.query_windows(cid, ids);
     EXPECT_EQ(records[0].tags & 1, 0u);
     EXPECT_EQ(records[1].tags & 1, 1u);
-    auto on_screen = *ws.copy_window_list_info(17, 0);
+    auto on_screen = *ws.copy_window_list_info(17, 0, macos::window_info_key::number);
     ASSERT_EQ(on_screen.size(), 1u);
     EXPECT_EQ(on_screen[0].window_number, tab);
     desktop->select_tab(first);
-    EXPECT_EQ((*ws.copy_window_list_info(17, 0))[0].window_number, first);
+    EXPECT_EQ((*ws.copy_window_list_info(17, 0, macos::window_info_key::number))[0].window_number, first);
     EXPECT_EQ(desktop->process(pid)->focused_window, first);
 }
 

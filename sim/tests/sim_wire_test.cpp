@@ -95,6 +95,35 @@ TEST_F(Wire, TwoClientsSeeEachOthersEffects) {
               other->window_server().main_connection_id());
 }
 
+// The once-a-second reading asks for the window numbers alone: each record holds
+// just the keys asked for, with the values a reading of every key gives.
+TEST_F(Wire, WindowListInfoHoldsTheKeysAskedForOverEitherTransport) {
+    launch("Editor", 2);
+    desktop->add_display({{{1728, 0}, {1920, 1080}}, 24, 0, 1, 2});
+    auto remote = wire::wire_ports(connect());
+    auto local = connect_in_process(desktop);
+    macos::OverlayWindowRef overlay = local->ui().window_create({{0, 0}, {400, 300}}, 0, 2, false);
+    local->ui().window_set_level(overlay, 3);
+    local->ui().window_order_front(overlay);
+    namespace key = macos::window_info_key;
+    const auto every = *local->window_server().copy_window_list_info(17, 0, key::all);
+    ASSERT_EQ(every.size(), 3u);
+    EXPECT_EQ(every[0].layer, 3);
+    for (std::uint32_t keys : {key::number, key::owner_pid, key::bounds, key::layer, key::number | key::bounds}) {
+        SCOPED_TRACE(keys);
+        for (macos::Ports* ports : {remote.get(), static_cast<macos::Ports*>(local.get())}) {
+            const auto asked = *ports->window_server().copy_window_list_info(17, 0, keys);
+            ASSERT_EQ(asked.size(), every.size());
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                EXPECT_EQ(asked[i].window_number, keys & key::number ? every[i].window_number : std::nullopt);
+                EXPECT_EQ(asked[i].owner_pid, keys & key::owner_pid ? every[i].owner_pid : std::nullopt);
+                EXPECT_EQ(asked[i].bounds, keys & key::bounds ? every[i].bounds : std::nullopt);
+                EXPECT_EQ(asked[i].layer, keys & key::layer ? every[i].layer : 0);
+            }
+        }
+    }
+}
+
 TEST_F(Wire, PortCallsAnswerAsInProcess) {
     AppSpec app;
     app.name = "Editor";
@@ -109,9 +138,9 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
     EXPECT_EQ(rw.copy_managed_display_spaces(0)->size(), lw.copy_managed_display_spaces(0)->size());
     EXPECT_EQ((*rw.copy_managed_display_spaces(0))[1].display_identifier,
               (*lw.copy_managed_display_spaces(0))[1].display_identifier);
-    EXPECT_EQ(rw.copy_window_list_info(17, 0)->size(), 2u);
+    EXPECT_EQ(rw.copy_window_list_info(17, 0, macos::window_info_key::all)->size(), 2u);
     std::vector<macos::WindowId> ids;
-    auto on_screen = *lw.copy_window_list_info(17, 0);
+    auto on_screen = *lw.copy_window_list_info(17, 0, macos::window_info_key::all);
     for (const auto& info : on_screen) ids.push_back(macos::WindowId(*info.window_number));
     auto remote_records = *rw.query_windows(0, ids);
     auto local_records = *lw.query_windows(0, ids);

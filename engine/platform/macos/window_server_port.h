@@ -97,6 +97,17 @@ inline constexpr std::uint32_t on_screen_only = 1;
 inline constexpr std::uint32_t exclude_desktop_elements = 16;
 }  // namespace window_list_option
 
+// The keys of each dictionary that copy_window_list_info reads into its
+// WindowInfo; a key not asked for stays empty (layer 0). A list of every window
+// on the desktop is read once a second for its numbers alone.
+namespace window_info_key {
+inline constexpr std::uint32_t number = 1;
+inline constexpr std::uint32_t owner_pid = 2;
+inline constexpr std::uint32_t bounds = 4;
+inline constexpr std::uint32_t layer = 8;
+inline constexpr std::uint32_t all = number | owner_pid | bounds | layer;
+}  // namespace window_info_key
+
 // Length of an event record for SLPSPostEventRecordTo.
 inline constexpr std::size_t event_record_size = 248;
 
@@ -149,8 +160,10 @@ public:
                                                    std::uint32_t options) = 0;
     virtual CgError post_event_record_to(Psn psn, std::span<const std::uint8_t> record) = 0;
 
+    // CGWindowListCopyWindowInfo; `keys` (window_info_key) says which keys are read.
     virtual std::optional<std::vector<WindowInfo>> copy_window_list_info(std::uint32_t options,
-                                                                         WindowId relative_to) = 0;
+                                                                         WindowId relative_to,
+                                                                         std::uint32_t keys) = 0;
 };
 
 }  // namespace korvix_engine::platform::macos
