@@ -127,9 +127,10 @@ bool process_is_running(std::int32_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
-void ParkedFrameList::replace(std::vector<ParkedFrame> records) {
+std::uint64_t ParkedFrameList::replace(std::vector<ParkedFrame> records) {
     std::lock_guard lock(mutex_);
     records_.swap(records);
+    return ++version_;
 }
 
 std::optional<std::vector<ParkedFrame>> ParkedFrameList::try_copy() const {
@@ -143,7 +144,28 @@ std::vector<ParkedFrame> ParkedFrameList::remove_windows(std::span<const std::in
     std::erase_if(records_, [&](const ParkedFrame& record) {
         return std::find(window_ids.begin(), window_ids.end(), record.window_id) != window_ids.end();
     });
+    ++version_;
     return records_;
+}
+
+korvix::Status ParkedFrameList::store_version(const std::filesystem::path& path, std::uint64_t version) {
+    std::lock_guard writing(file_mutex_);
+    std::vector<ParkedFrame> records;
+    {
+        std::lock_guard lock(mutex_);
+        if (version != version_) return {};  // a newer list has its own write
+        records = records_;
+    }
+    return store_parked_frames(path, records);
+}
+
+korvix::Status ParkedFrameList::store(const std::filesystem::path& path) {
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(mutex_);
+        version = version_;
+    }
+    return store_version(path, version);
 }
 
 ParkedFrameList& process_parked_frames() {
@@ -154,16 +176,22 @@ ParkedFrameList& process_parked_frames() {
 ParkedFrameRecorder::ParkedFrameRecorder(std::optional<std::filesystem::path> path, ParkedFrameList& shared)
     : path_(std::move(path)), shared_(shared) {}
 
-void ParkedFrameRecorder::record(std::vector<ParkedFrame> records) {
+void ParkedFrameRecorder::record(std::vector<ParkedFrame> records, const WriteRunner& run) {
     if (!path_) return;
     std::stable_sort(records.begin(), records.end(),
                      [](const ParkedFrame& a, const ParkedFrame& b) { return a.window_id < b.window_id; });
     if (previous_ == records) return;
-    shared_.replace(records);
-    if (auto stored = store_parked_frames(*path_, records); !stored) {
-        spdlog::warn("could not record parked windows: {}", stored.error().message);
-    }
+    const std::uint64_t version = shared_.replace(records);
     previous_ = std::move(records);
+    FileWrite write = [path = *path_, &shared = shared_, version] {
+        if (auto stored = shared.store_version(path, version); !stored)
+            spdlog::warn("could not record parked windows: {}", stored.error().message);
+    };
+    if (run) {
+        run(std::move(write));
+    } else {
+        write();
+    }
 }
 
 korvix::Status store_parked_frames(const std::filesystem::path& path, std::span<const ParkedFrame> records) {
@@ -176,7 +204,9 @@ korvix::Status store_parked_frames(const std::filesystem::path& path, std::span<
 
 korvix::Status release_restored_frames(const std::filesystem::path& path, ParkedFrameList& shared,
                                        std::span<const std::int32_t> restored_window_ids) {
-    return store_parked_frames(path, shared.remove_windows(restored_window_ids));
+    // A newer version than any write still waiting: those write nothing now.
+    shared.remove_windows(restored_window_ids);
+    return shared.store(path);
 }
 
 }  // namespace korvix_engine::formats

@@ -75,18 +75,29 @@ std::vector<ParkedFrame> with_unclaimed_records(std::vector<ParkedFrame> managed
 bool process_is_running(std::int32_t pid);
 
 // The process-wide copy of the last recorded list, for the fatal-error hook
-// (which runs on any thread and must never wait) and the exit teardown.
+// (which runs on any thread and must never wait) and the exit teardown. Each
+// change makes a new version; the file is written for a version, one writer at
+// a time, so a write made for a list that has changed since writes nothing and
+// can never replace the file of a newer one, whichever thread runs it.
 class ParkedFrameList {
 public:
-    void replace(std::vector<ParkedFrame> records);
+    // Returns the new version.
+    std::uint64_t replace(std::vector<ParkedFrame> records);
     // A copy, or none when another thread holds the list right now.
     std::optional<std::vector<ParkedFrame>> try_copy() const;
     // Drops the records of the given windows; returns what remains.
     std::vector<ParkedFrame> remove_windows(std::span<const std::int32_t> window_ids);
+    // Writes the records to the file (see store_parked_frames) while they are
+    // still those of `version`; otherwise leaves the file as it is.
+    korvix::Status store_version(const std::filesystem::path& path, std::uint64_t version);
+    // Writes the records as they are now.
+    korvix::Status store(const std::filesystem::path& path);
 
 private:
     mutable std::mutex mutex_;
     std::vector<ParkedFrame> records_;
+    std::uint64_t version_ = 0;
+    std::mutex file_mutex_;  // held for a whole write, never by the fatal-error hook
 };
 
 ParkedFrameList& process_parked_frames();
@@ -94,15 +105,20 @@ ParkedFrameList& process_parked_frames();
 // Keeps the parked-frames file in step with the managed windows. Writes only when the list changed since its last run, field by field.
 class ParkedFrameRecorder {
 public:
+    // A write of the file, to run now or on another thread.
+    using FileWrite = std::function<void()>;
+    // Runs the write, or hands it to another thread.
+    using WriteRunner = std::function<void(FileWrite)>;
+
     // No path: recording is off.
     explicit ParkedFrameRecorder(std::optional<std::filesystem::path> path,
                                  ParkedFrameList& shared = process_parked_frames());
 
     // `records`: one per recorded window, in strip order. Sorts them by window
     // id, publishes them to the shared list and writes the file (deleting it
-    // when there are none). A failed write is logged as a warning and not
-    // retried until the list changes again.
-    void record(std::vector<ParkedFrame> records);
+    // when there are none), through `run` when given, else at once. A failed
+    // write is logged as a warning and not retried until the list changes again.
+    void record(std::vector<ParkedFrame> records, const WriteRunner& run = {});
 
 private:
     std::optional<std::filesystem::path> path_;

@@ -165,8 +165,9 @@ void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> win
 // ---- Parked frames --------------------------------------------------------------
 
 void RecordParkedFrames::operator()(ecs::World& world) {
-    auto* state = world.resource<service::ServiceState>();
-    if (state == nullptr || !state->parked_path) return;
+    if (!world.has_resource<service::ServiceState>()) return;
+    service::ServiceState* state = &world.resource_mut<service::ServiceState>().bypass_change_detection();
+    if (!state->parked_path) return;
     if (!recorder) recorder.emplace(state->parked_path);
     // Every window the engine arranges, so that after a crash each goes back
     // where it stood before, wherever the engine had moved it.
@@ -179,8 +180,15 @@ void RecordParkedFrames::operator()(ecs::World& world) {
         if (!pid) continue;
         records.push_back(formats::parked_frame_for(static_cast<std::int32_t>(window->id()), *pid, saved->second));
     }
+    // The file is synced to disk before it replaces the last one: that wait is
+    // the pool's, not the frame's.
+    const ecs::TaskPool* pool = world.resource<ecs::TaskPool>();
     recorder->record(formats::with_unclaimed_records(std::move(records), state->parked_frames,
-                                                     formats::process_is_running));
+                                                     formats::process_is_running),
+                     [&](formats::ParkedFrameRecorder::FileWrite write) {
+                         if (pool == nullptr) return write();
+                         state->parked_write = pool->spawn(std::move(write));
+                     });
 }
 
 // ---- Windows that refuse a size ---------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ecs/entity.h"
+#include "ecs/task_pool.h"
 #include "engine/core/config.h"
 #include "engine/core/geometry.h"
 #include "engine/formats/parked_frames.h"
@@ -41,6 +42,9 @@ struct ServiceState {
     std::optional<std::string> active_profile;
     // "<stem>.parked.json" beside the configuration; none switches recording off.
     std::optional<std::filesystem::path> parked_path;
+    // The newest write of that file on the task pool; replacing it drops a
+    // write not yet begun, which the newer one makes unneeded.
+    std::optional<ecs::Task<void>> parked_write;
     // The frame each managed window had before the engine first arranged it.
     std::unordered_map<ecs::Entity, core::Rect> saved_frames;
     std::shared_ptr<StatusMonitor> monitor;

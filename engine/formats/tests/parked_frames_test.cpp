@@ -1,6 +1,7 @@
 // The parked-frames file: its reader and writer, handing records back to their
 // windows, the recorder, and what exit keeps.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -169,6 +170,39 @@ TEST_F(ParkedFrameRecorderTest, ExitKeepsTheRecordsOfWindowsThatWereNotPutBack) 
     ASSERT_TRUE(release_restored_frames(path_, shared_, the_rest));
     EXPECT_FALSE(std::filesystem::exists(path_));
     EXPECT_EQ(shared_.try_copy(), std::vector<ParkedFrame>{});
+}
+
+// Writes handed to another thread may run late, in any order, or after the
+// exit has written the file: the file always ends up holding the newest list.
+TEST_F(ParkedFrameRecorderTest, AWriteOvertakenByANewerListOrByTheExitWritesNothing) {
+    const ParkedFrame a{1, 9, 0, 0, 5, 5}, b{2, 9, 0, 0, 6, 6};
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> order;  // of the two handed-over writes
+    };
+    for (const Case& c : {Case{"in order", {0, 1}}, Case{"newest first", {1, 0}}, Case{"only the oldest", {0}}}) {
+        ParkedFrameList shared;
+        ParkedFrameRecorder recorder{path_, shared};
+        std::vector<ParkedFrameRecorder::FileWrite> handed;
+        const auto later = [&](ParkedFrameRecorder::FileWrite write) { handed.push_back(std::move(write)); };
+        write_file(path_, "[]");
+        recorder.record({a}, later);
+        recorder.record({a, b}, later);
+        ASSERT_EQ(handed.size(), 2u);
+        EXPECT_EQ(read_file(path_), "[]") << c.name << ": nothing written until the writes run";
+        for (std::size_t i : c.order) handed[i]();
+        const bool newest_ran = std::find(c.order.begin(), c.order.end(), 1u) != c.order.end();
+        EXPECT_EQ(read_file(path_), newest_ran ? parked_frames_to_json(std::vector<ParkedFrame>{a, b}) : "[]")
+            << c.name;
+    }
+
+    // The exit writes at once; the write still waiting then changes nothing.
+    std::vector<ParkedFrameRecorder::FileWrite> handed;
+    recorder_.record({a, b}, [&](ParkedFrameRecorder::FileWrite write) { handed.push_back(std::move(write)); });
+    const std::int32_t restored[] = {1};
+    ASSERT_TRUE(release_restored_frames(path_, shared_, restored));
+    handed.front()();
+    EXPECT_EQ(read_file(path_), parked_frames_to_json(std::vector<ParkedFrame>{b}));
 }
 
 }  // namespace

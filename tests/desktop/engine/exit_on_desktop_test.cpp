@@ -49,6 +49,8 @@ TEST(ExitOnDesktop, MovedWindowsGoBackAndOnlyTheirParkedRecordsGo) {
     const Entity strip = strip_holding(e.world(), e.window("Recents"));
     ASSERT_TRUE(e.world().has<FixedProjection>(strip));
     for (const auto& [entity, id] : managed) EXPECT_NE(e.frame_of(id), e.frames_at_start.at(id)) << id << " was moved";
+    ASSERT_TRUE(e.service().parked_write);
+    e.service().parked_write->wait();
     ASSERT_EQ(formats::load_parked_frames(e.parked_file).size(), managed.size());
 
     // One window's app no longer lets it be resized, so it cannot go back.

@@ -69,6 +69,8 @@ TEST(ExitPath, WindowsGoBackAndOnlyTheirParkedRecordsAreDropped) {
     f.schedule.app.update();  // an ordinary frame records the parked frames and moves nothing
     EXPECT_EQ(moved_facts->frame, frame_of(3000, 25, 700, 800));
     ASSERT_EQ(formats::process_parked_frames().try_copy(), parked);
+    ASSERT_TRUE(f.service().parked_write) << "the file is written on the task pool";
+    f.service().parked_write->wait();
     ASSERT_EQ(formats::load_parked_frames(*f.service().parked_path).size(), 2u);
 
     f.exit_frame();
