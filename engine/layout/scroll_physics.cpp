@@ -73,6 +73,10 @@ void apply_inertia(ScrollMotion& motion, double dt, double deceleration) {
     motion.velocity *= std::exp(-clamp_deceleration(deceleration) * dt);
 }
 
+bool snap_pull_may_act(const ScrollMotion& motion) {
+    return !motion.swiping && std::abs(motion.velocity) <= kPullSpeedLimit;
+}
+
 void apply_snap_force(ScrollMotion& motion, const SnapPullInput& in, double dt) {
     const std::int64_t usable_extent = in.usable.extent();
     switch (in.center_mode) {
@@ -82,7 +86,7 @@ void apply_snap_force(ScrollMotion& motion, const SnapPullInput& in, double dt) 
             break;
         case core::CenterMode::Always: break;
     }
-    if (motion.swiping || std::abs(motion.velocity) > kPullSpeedLimit) return;
+    if (!snap_pull_may_act(motion)) return;
 
     const std::int64_t centre = (static_cast<std::int64_t>(in.usable.min) + in.usable.max) / 2;
     std::optional<std::int64_t> best;

@@ -88,6 +88,9 @@ struct SnapPullInput {
     std::span<const AxisSpan> heads;       // column heads with a layout position
     std::optional<std::int32_t> far_edge;  // strip-relative
 };
+// Whether the pull may act at all: not under the fingers, nor while the strip
+// moves faster than it pulls (then its input need not even be gathered).
+bool snap_pull_may_act(const ScrollMotion& motion);
 // Pulls a slow strip toward the nearest centred column.
 void apply_snap_force(ScrollMotion& motion, const SnapPullInput& in, double dt);
 

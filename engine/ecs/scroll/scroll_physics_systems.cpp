@@ -64,6 +64,10 @@ void apply_snap_force(PullStrips strips, PullHeads head_places, HeadFrameQuery f
     if (strip.axis == core::LayoutAxis::Vertical) return;
     const ScrollSettings settings = scroll_settings(*config);
     if (settings.center_mode == core::CenterMode::Never) return;
+    // Under the fingers or gliding fast nothing pulls: the heads of a thousand
+    // columns are not gathered for nothing every frame of a swipe.
+    layout::ScrollMotion motion = motion_of(scrolling.get());
+    if (!layout::snap_pull_may_act(motion)) return;
     const std::optional<ScrollDisplay> display = active_scroll_display(displays, dock, *config);
     if (!display) return;
 
@@ -82,7 +86,6 @@ void apply_snap_force(PullStrips strips, PullHeads head_places, HeadFrameQuery f
     pull.heads = heads;
     pull.far_edge = strip_far_edge(strip, [&](layout::Entity head) { return head_span(frames, head, core::LayoutAxis::Horizontal); });
 
-    layout::ScrollMotion motion = motion_of(scrolling.get());
     layout::apply_snap_force(motion, pull, time->delta_seconds());
     store_motion(scrolling, motion);
 }
