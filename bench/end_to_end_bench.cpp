@@ -1,7 +1,7 @@
 // The real korvix-engine against the korvix-sim daemon at 10, 100 and 1,000 open
 // windows, timed from outside as a user would feel it:
 //   start-up   from launch until the engine has found every window and answers
-//              on its socket
+//              on its socket, and the desktop calls it made until then
 //   idle CPU   the engine's user and system time over 10 s of nothing happening
 //   status     the round trip of a "status" request (median and longest), the
 //              engine's CPU time per request (less noisy on a busy machine), beside
@@ -200,6 +200,7 @@ double cpu_seconds(pid_t pid) {
 
 struct Figures {
     double startup_ms = -1;
+    std::uint64_t startup_calls = 0;  // desktop calls made until every window was found
     double idle_cpu_percent = -1;
     double cpu_per_status_ms = -1;  // engine CPU time per status request (clock ticks: coarse)
     Latency status, echo, echo_sized, idle_stall, idle_echo, swipe_stall;
@@ -241,6 +242,9 @@ Figures measure(int windows, double idle_seconds) {
         return figures;
     }
     figures.startup_ms = ms_since(launched);
+    if (const korvix::json::Value* total = desktop.view("calls").find("total");
+        total && total->kind() == korvix::json::Value::Kind::Unsigned)
+        figures.startup_calls = total->as_unsigned();
 
     std::this_thread::sleep_for(2s);  // let start-up's echoes settle
     const double cpu_before = cpu_seconds(engine->pid());
@@ -305,16 +309,17 @@ int main(int argc, char** argv) {
         }
     }
     std::map<int, Figures> results;
-    std::printf("%8s %10s %9s %11s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "idle CPU", "status ms",
-                "max ms", "echo ms", "sized echo", "idle max", "idle echo", "swipe max", "stop ms");
+    std::printf("%8s %10s %11s %9s %11s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "start calls",
+                "idle CPU", "status ms", "max ms", "echo ms", "sized echo", "idle max", "idle echo", "swipe max",
+                "stop ms");
     for (int windows : sizes) {
         const Figures f = measure(windows, idle_seconds);
         if (!f.failure.empty()) {
             std::printf("%8d failed: %s\n", windows, f.failure.c_str());
             continue;
         }
-        std::printf("%8d %10.1f %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows, f.startup_ms,
-                    f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
+        std::printf("%8d %10.1f %11llu %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows,
+                    f.startup_ms, static_cast<unsigned long long>(f.startup_calls), f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
                     f.echo_sized.median_ms, f.idle_stall.longest_ms, f.idle_echo.longest_ms, f.swipe_stall.longest_ms,
                     f.stop_ms);
         std::fflush(stdout);

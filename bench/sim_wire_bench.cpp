@@ -1,9 +1,14 @@
 // The simulated desktop over its socket: the round trip of one port call, of
 // reading the window list and the on-screen window list, at 10, 100 and 1,000
-// windows (and the client's reading of those replies on its own), and calls made from several threads of one client at once.
+// windows (and the client's reading of those replies on its own), and calls made
+// from several threads of one client at once, each asking its own application,
+// with the daemon serving a connection with one thread or side by side. Beside
+// the time, how often a thread went to sleep per call (all threads of the
+// process, daemon included), which does not depend on how loaded the machine is.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <thread>
@@ -19,7 +24,7 @@ namespace {
 using namespace korvix::sim;
 
 struct Served {
-    explicit Served(int windows, int apps = 1) {
+    explicit Served(int windows, int apps = 1, int serving_threads = 1) {
         char pattern[] = "/tmp/korvix-sim-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         desktop = std::make_shared<SimDesktop>(empty_world(), false);
@@ -29,7 +34,8 @@ struct Served {
             app.windows.resize(std::size_t(windows / apps));
             pids.push_back(desktop->launch_app(app));
         }
-        server = std::make_unique<wire::SimServer>(desktop);
+        server = std::make_unique<wire::SimServer>(desktop, wire::SnapshotRenderer{}, wire::BeforeCall{},
+                                                   serving_threads);
         (void)server->start(folder + "/sim.sock");
         ports = wire::wire_ports(*wire::WireConnection::open(folder + "/sim.sock"));
         for (macos::Pid pid : pids) app_elements.push_back(*ports->accessibility().create_application(pid));
@@ -55,10 +61,28 @@ struct ServedRunLoop {
     void drain() { served.ports->run_loop().next_event(macos::Duration(0)); }
 };
 
+// How often the process's threads went to sleep so far.
+std::int64_t thread_sleeps() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+struct SleepCount {
+    benchmark::State& state;
+    std::int64_t start = thread_sleeps();
+    void report(std::int64_t calls) {
+        if (calls > 0)
+            state.counters["sleeps_per_call"] = double(thread_sleeps() - start) / double(calls);
+    }
+};
+
 void BM_RoundTrip(benchmark::State& state) {
     Served served(int(state.range(0)));
     auto& ws = served.ports->window_server();
+    SleepCount sleeps{state};
     for (auto _ : state) benchmark::DoNotOptimize(ws.front_process());
+    sleeps.report(std::int64_t(state.iterations()));
 }
 BENCHMARK(BM_RoundTrip)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
 
@@ -131,15 +155,17 @@ void BM_WriteEchoedToTheWriter(benchmark::State& state) {
 BENCHMARK(BM_WriteEchoedToTheWriter)->UseRealTime();
 
 // Threads of one client, each reading a window's title from its own application,
-// as the engine's task pool does: calls per second over all threads.
+// as the engine's task pool does: calls per second over all threads. Arguments:
+// asking threads, the daemon's serving threads.
 void BM_ThreadsAskingApplicationsAtOnce(benchmark::State& state) {
     const int threads = int(state.range(0));
-    Served served(threads * 10, threads);
+    Served served(threads * 10, threads, int(state.range(1)));
     auto& ax = served.ports->accessibility();
     std::vector<macos::AxElement> windows;
     for (const macos::AxElement& app : served.app_elements)
         windows.push_back(std::get<std::vector<macos::AxElement>>(ax.copy_attribute_value(app, "AXWindows").value)[0]);
     constexpr int kCallsEach = 200;
+    SleepCount sleeps{state};
     for (auto _ : state) {
         std::vector<std::thread> askers;
         for (int t = 0; t < threads; ++t)
@@ -150,8 +176,12 @@ void BM_ThreadsAskingApplicationsAtOnce(benchmark::State& state) {
         for (std::thread& asker : askers) asker.join();
     }
     state.SetItemsProcessed(state.iterations() * threads * kCallsEach);
+    sleeps.report(std::int64_t(state.iterations()) * threads * kCallsEach);
 }
-BENCHMARK(BM_ThreadsAskingApplicationsAtOnce)->Arg(1)->Arg(4)->UseRealTime();
+BENCHMARK(BM_ThreadsAskingApplicationsAtOnce)
+    ->ArgNames({"askers", "serving"})
+    ->ArgsProduct({{1, 8}, {1, 4}})
+    ->UseRealTime();
 
 }  // namespace
 

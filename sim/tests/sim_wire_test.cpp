@@ -2,7 +2,9 @@
 // socket, callbacks as messages, several clients, leaving, and a lost daemon.
 
 #include <gmock/gmock.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,10 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "base/json/value.h"
+#include "base/json/writer.h"
 #include "sim/tests/sim_fixture.h"
+#include "sim/wire/json_codec.h"
 #include "sim/wire/desktop_ports.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/socket_io.h"
@@ -466,6 +471,119 @@ TEST_F(Wire, EachOfManyThreadsAskingAtOnceGetsItsOwnAnswer) {
     }
     for (std::thread& asker : askers) asker.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// A daemon the test plays itself: it writes exactly the bytes a case gives, so
+// how the client reads them shows on its own.
+class ScriptedDaemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto listening = wire::listen_on(socket);
+        ASSERT_TRUE(listening) << listening.error().message;
+        listener = *listening;
+        auto opened = wire::WireConnection::open(socket);
+        ASSERT_TRUE(opened) << opened.error().message;
+        connection = *opened;
+        connection->on_lost([this] { ++lost; });
+        daemon = ::accept(listener, nullptr, nullptr);
+        ASSERT_GE(daemon, 0);
+        requests = std::make_unique<wire::LineReader>(daemon);
+    }
+    void TearDown() override {
+        connection.reset();
+        if (daemon >= 0) ::close(daemon);
+        if (listener >= 0) ::close(listener);
+    }
+    // The id of the next request the client sent.
+    std::uint64_t next_request_id() {
+        auto line = requests->next();
+        if (!line || !*line) return 0;
+        auto request = json::parse_value(**line);
+        return request ? request->find("id")->as_unsigned() : 0;
+    }
+    static std::string reply(std::uint64_t id, int value) {
+        return R"({"id":)" + std::to_string(id) + R"(,"r":)" + std::to_string(value) + "}\n";
+    }
+    static std::string record_line() {
+        CallbackRecord record = CarbonEventRecord{7, {}, {}};
+        std::string text = R"({"cb":)";
+        json::StringSink sink(text);
+        json::Writer writer(sink, json::Layout::Compact);
+        wire::write_json(writer, record);
+        return text + "}\n";
+    }
+    // Asks on another thread; the answer's text, or the error's.
+    std::future<std::string> ask() {
+        return std::async(std::launch::async, [this] {
+            auto answer = connection->request_text("window_server.front_process", "[]");
+            return answer ? *answer : "error: " + answer.error().message;
+        });
+    }
+
+    TempFolder folder;
+    std::string socket = folder.path + "/sim.sock";
+    int listener = -1;
+    int daemon = -1;
+    std::unique_ptr<wire::LineReader> requests;
+    std::shared_ptr<wire::WireConnection> connection;
+    std::atomic<int> lost{0};
+};
+
+// The thread that waits for a reply reads the socket itself; the callbacks it
+// reads on the way, or that come after, still reach the inbox without another call.
+TEST_F(ScriptedDaemon, CallbacksReachTheInboxWhereverTheyComeAroundAReply) {
+    enum class Where { before_the_reply, after_it_in_the_same_write, after_the_call_returned };
+    for (Where where : {Where::before_the_reply, Where::after_it_in_the_same_write, Where::after_the_call_returned}) {
+        SCOPED_TRACE(int(where));
+        auto answer = ask();
+        const std::uint64_t id = next_request_id();
+        ASSERT_NE(id, 0u);
+        if (where == Where::before_the_reply) {
+            ASSERT_TRUE(wire::write_all(daemon, record_line() + reply(id, 5)));
+            EXPECT_EQ(answer.get(), "5");
+            // Read before the reply, so queued before the caller has its answer.
+            EXPECT_EQ(connection->inbox().queued_records(), 1u);
+        } else if (where == Where::after_it_in_the_same_write) {
+            ASSERT_TRUE(wire::write_all(daemon, reply(id, 5) + record_line()));
+            EXPECT_EQ(answer.get(), "5");
+        } else {
+            ASSERT_TRUE(wire::write_all(daemon, reply(id, 5)));
+            EXPECT_EQ(answer.get(), "5");
+            ASSERT_TRUE(wire::write_all(daemon, record_line()));
+        }
+        EXPECT_TRUE(connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s));
+        auto record = connection->inbox().take_record();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(std::get<CarbonEventRecord>(*record).callback, 7u);
+    }
+}
+
+// Whichever thread reads hands the other's reply over, in any order they come.
+TEST_F(ScriptedDaemon, RepliesInAnyOrderReachTheThreadsThatAsked) {
+    auto first = ask();
+    const std::uint64_t first_id = next_request_id();
+    auto second = ask();
+    const std::uint64_t second_id = next_request_id();
+    ASSERT_TRUE(wire::write_all(daemon, reply(second_id, 2)));
+    EXPECT_EQ(second.get(), "2");
+    ASSERT_TRUE(wire::write_all(daemon, reply(first_id, 1)));
+    EXPECT_EQ(first.get(), "1");
+}
+
+// The daemon goes away while threads wait for their replies, one of them reading.
+TEST_F(ScriptedDaemon, ADaemonGoneWhileThreadsWaitFailsEachOfThemAndIsToldOnce) {
+    auto first = ask();
+    auto second = ask();
+    next_request_id();
+    next_request_id();
+    ::close(daemon);
+    daemon = -1;
+    EXPECT_EQ(first.get(), "error: the simulated desktop is gone");
+    EXPECT_EQ(second.get(), "error: the simulated desktop is gone");
+    EXPECT_FALSE(connection->request_text("window_server.front_process", "[]"));
+    EXPECT_FALSE(connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s)) << "closed";
+    connection.reset();  // joins the watching thread, which tells of the loss
+    EXPECT_EQ(lost, 1);
 }
 
 TEST(WireSocket, TheSocketFolderMustBePrivate) {

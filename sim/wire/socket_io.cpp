@@ -107,7 +107,7 @@ korvix::Result<int> connect_to(const std::string& path) {
     return fd;
 }
 
-korvix::Result<std::optional<std::string_view>> LineReader::next() {
+korvix::Result<std::optional<std::string_view>> LineReader::next(Fill fill) {
     constexpr std::size_t kChunk = 65536;
     while (true) {
         const char* from = buffer_.data() + begin_ + scanned_;
@@ -120,6 +120,7 @@ korvix::Result<std::optional<std::string_view>> LineReader::next() {
         }
         scanned_ = end_ - begin_;
         if (scanned_ > max_line_) return korvix::fail("message too long");
+        if (fill == Fill::none || ended_) return std::optional<std::string_view>();
         // The unread bytes move to the front; the buffer grows only for a longer line.
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -127,10 +128,15 @@ korvix::Result<std::optional<std::string_view>> LineReader::next() {
             begin_ = 0;
         }
         if (buffer_.size() < end_ + kChunk) buffer_.resize(std::max(end_ + kChunk, buffer_.size() * 2));
-        ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
-        if (n == 0) return std::optional<std::string_view>();
+        ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_,
+                           fill == Fill::available ? MSG_DONTWAIT : 0);
+        if (n == 0) {
+            ended_ = true;
+            return std::optional<std::string_view>();
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return std::optional<std::string_view>();
             return korvix::fail(os_error("read failed", errno));
         }
         end_ += std::size_t(n);

@@ -27,17 +27,26 @@ korvix::Result<int> connect_to(const std::string& path);
 bool peer_is_same_user(int fd);
 
 // Reads one line at a time (without the newline), straight into a buffer that
-// keeps its size from one line to the next. None at the end of the stream; an
-// error for a line longer than `max_line` or a failed read. The line stays valid
-// until the next call.
+// keeps its size from one line to the next. None at the end of the stream, or
+// when `fill` lets it stop before a whole line has come (ended() tells which);
+// an error for a line longer than `max_line` or a failed read. The line stays
+// valid until the next call.
 class LineReader {
 public:
+    enum class Fill {
+        wait,       // reads from the socket, waiting until a whole line is in
+        available,  // reads only what the socket holds already
+        none,       // only lines already read
+    };
     explicit LineReader(int fd, std::size_t max_line = 64u << 20) : fd_(fd), max_line_(max_line) {}
-    korvix::Result<std::optional<std::string_view>> next();
+    korvix::Result<std::optional<std::string_view>> next(Fill fill = Fill::wait);
+    // Whether the peer has closed its side.
+    bool ended() const { return ended_; }
 
 private:
     int fd_;
     std::size_t max_line_;
+    bool ended_ = false;
     std::string buffer_;
     std::size_t begin_ = 0;    // where the unread bytes start
     std::size_t end_ = 0;      // where they end

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
 #include "sim/client_inbox.h"
+#include "sim/wire/socket_io.h"
 
 namespace korvix::sim::wire {
 
@@ -37,24 +39,46 @@ public:
 
     ClientInbox& inbox() { return *inbox_; }
     bool connected();
-    // Called once, from the connection's reader thread, when the daemon goes away.
+    // Called once, from the connection's watching thread, when the daemon goes away.
     void on_lost(std::function<void()> callback);
 
 private:
-    explicit WireConnection(int fd);
-    void read_loop();
-
     struct Pending;
-    int fd_ = -1;
+    WireConnection(int fd, int poll_fd, int wake_fd);
+    // Reads what the daemon sends while no request waits for a reply.
+    void watch();
+    // The reading turn's holder reads until `id` is answered: false when the
+    // connection ended first.
+    bool read_until_answered(std::uint64_t id);
+    // The watching thread reads what came and then, while requests wait for
+    // their replies, waits for those too: false when the connection ended.
+    bool read_while_asked();
+    // Hands over the whole lines read already, without reading the socket:
+    // false for one that does not read.
+    bool hand_over_what_was_read();
+    // Hands one line over: a callback record to the inbox, a reply to the thread
+    // that asked. The id answered (0 for none); none for a line that does not read.
+    std::optional<std::uint64_t> hand_over(std::string_view line);
+    void watch_socket(bool on);  // mutex_ held
+    void lose();                 // mutex_ held
+
+    const int fd_;
+    const int poll_fd_;  // the watching thread's: the socket (one shot) and wake_fd_
+    const int wake_fd_;  // ends the watching thread
     std::shared_ptr<ClientInbox> inbox_ = std::make_shared<ClientInbox>();
+    // A thread that asks while no other request waits reads the socket itself
+    // until its reply is in, handing over what else comes, so its reply costs
+    // no thread switch; the rest of the time the watching thread reads.
     std::mutex mutex_;
-    // Each request waits on its own: a reply wakes only the thread that asked.
     std::map<std::uint64_t, Pending*> pending_;
     std::uint64_t next_id_ = 1;
     bool connected_ = true;
+    bool reading_ = false;   // a thread holds the reading turn and reader_
+    bool watching_ = false;  // the socket wakes the watching thread
     std::function<void()> on_lost_;
+    LineReader reader_;
     std::mutex write_mutex_;
-    std::thread reader_;
+    std::thread watcher_;
 };
 
 // The ports of a program connected to the daemon over `connection`.
