@@ -55,13 +55,15 @@ public:
 
     explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
     Task(Task&&) noexcept = default;
-    Task& operator=(Task&&) noexcept = default;
-    ~Task() {
-        if (state_) {
-            std::lock_guard lock(state_->mutex);
-            state_->cancelled = true;
+    // The task replaced is dropped, so it is cancelled as on destruction.
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            state_ = std::move(other.state_);
         }
+        return *this;
     }
+    ~Task() { cancel(); }
 
     bool is_finished() const {
         std::lock_guard lock(state_->mutex);
@@ -87,6 +89,13 @@ public:
     }
 
 private:
+    void cancel() {
+        if (state_) {
+            std::lock_guard lock(state_->mutex);
+            state_->cancelled = true;
+        }
+    }
+
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <vector>
 #include <latch>
 #include <stdexcept>
 
@@ -41,4 +43,30 @@ TEST(TaskPool, TwoBlockedTasksDoNotStarveAThird) {
     release.count_down();
     blocked_a.wait();
     blocked_b.wait();
+}
+
+TEST(TaskPool, ATaskDroppedOrReplacedBeforeItStartsNeverRuns) {
+    TaskPool pool;
+    std::latch release(1);
+    std::latch all_blocked(static_cast<std::ptrdiff_t>(pool.worker_count()));
+    std::vector<Task<void>> blockers;
+    for (std::size_t i = 0; i < pool.worker_count(); ++i)
+        blockers.push_back(pool.spawn([&] {
+            all_blocked.count_down();
+            release.wait();
+        }));
+    all_blocked.wait();  // nothing queued from here on can start yet
+
+    std::atomic<int> ran{0};
+    auto count = [&ran](int bit) { return [&ran, bit] { ran |= bit; }; };
+    { auto dropped = pool.spawn(count(1)); }
+    auto replaced = pool.spawn(count(2));
+    replaced = pool.spawn(count(4));
+    auto kept = pool.spawn(count(8));
+    release.count_down();
+    EXPECT_TRUE(replaced.wait());
+    EXPECT_TRUE(kept.wait());
+    for (Task<void>& blocker : blockers) blocker.wait();
+    // Cancelled before a worker was free, the first two never ran.
+    EXPECT_EQ(ran.load(), 4 | 8);
 }
