@@ -5,6 +5,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "bench/benchmarks_keeping_freed_heap.h"
 
 namespace json = korvix::json;
 
@@ -74,4 +75,4 @@ BENCHMARK(BM_BuildDocument)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return korvix::bench::run_benchmarks_keeping_freed_heap(argc, argv); }
