@@ -112,7 +112,13 @@ std::vector<macos::WindowId> ApplicationOS::window_ids() const {
     const auto elements = get_element_list_attribute(ax, element_, "AXWindows");
     if (!elements) return ids;
     for (const auto& element : *elements) {
-        if (const auto id = ax_window_id(ax, element)) ids.push_back(*id);
+        // A window observed already is named without a round trip: the stray-tab
+        // check lists every application's windows once a shape changes.
+        if (const macos::WindowId known = handler_ ? handler_->window_of(element) : 0) {
+            ids.push_back(known);
+        } else if (const auto id = ax_window_id(ax, element)) {
+            ids.push_back(*id);
+        }
     }
     return ids;
 }

@@ -61,6 +61,9 @@ public:
     void remove_observer(ObserverKey key, const macos::AxElement& element,
                          std::span<const std::string_view> notifications);
 
+    // The observed window `element` stands for; 0 when it is none of them.
+    macos::WindowId window_of(const macos::AxElement& element) const { return windows_.window_of(element); }
+
     static void on_notification(macos::ObserverRef observer, const macos::AxElement* element,
                                 std::string_view notification, void* refcon);
 

@@ -141,6 +141,9 @@ TEST_F(Applications, AnObservedWindowIsNamedWithoutAskingWhichWindowItsElementIs
     ASSERT_TRUE(application->observe_window(*windows[0]).value());
     desktop->user_set_frame(observed, {{340, 240}, {640, 480}});
     EXPECT_THAT(collect(1), ElementsAre(Event(events::WindowMoved{wid})));
+
+    // Listing the application's windows names the observed one the same way.
+    EXPECT_THAT(application->window_ids(), ElementsAre(observed));
 }
 
 TEST_F(Applications, AnApplicationStillStartingRefusesSomeOrAllNotifications) {
