@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 
@@ -26,9 +28,23 @@ bool wait_for_socket(int socket, short events, Deadline deadline) {
 std::string timed_out_text() { return korvix::os_error_text(EAGAIN); }
 
 korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadline> deadline) {
+    std::string_view pieces[] = {bytes};
+    return send_all(socket, pieces, deadline);
+}
+
+korvix::Status send_all(int socket, std::span<std::string_view> pieces, std::optional<Deadline> deadline) {
     const int flags = deadline ? MSG_NOSIGNAL | MSG_DONTWAIT : MSG_NOSIGNAL;
-    while (!bytes.empty()) {
-        ssize_t sent = ::send(socket, bytes.data(), bytes.size(), flags);
+    constexpr std::size_t kMostPieces = 8;
+    for (;;) {
+        std::array<iovec, kMostPieces> vectors{};
+        std::size_t count = 0;
+        for (std::string_view piece : pieces)
+            if (!piece.empty() && count < kMostPieces) vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+        if (count == 0) return {};
+        msghdr message{};
+        message.msg_iov = vectors.data();
+        message.msg_iovlen = count;
+        const ssize_t sent = ::sendmsg(socket, &message, flags);
         if (sent < 0) {
             if (errno == EINTR) continue;
             if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -38,9 +54,13 @@ korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadli
             return korvix::fail(korvix::os_error_text(errno));
         }
         if (sent == 0) return korvix::fail("failed to write whole buffer");
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        auto left = static_cast<std::size_t>(sent);
+        for (std::string_view& piece : pieces) {
+            const std::size_t taken = std::min(left, piece.size());
+            piece.remove_prefix(taken);
+            left -= taken;
+        }
     }
-    return {};
 }
 
 void SocketSink::write(std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ std::string timed_out_text();
 // Sends every byte, or fails with the operating system's error text; with a
 // deadline, with timed_out_text() once it has passed.
 korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadline> deadline = std::nullopt);
+// The same for pieces sent in order, with as few calls as the socket allows
+// (one when it has room for all of them) and without joining them first.
+korvix::Status send_all(int socket, std::span<std::string_view> pieces, std::optional<Deadline> deadline = std::nullopt);
 
 // A writer sink over a socket. Tokens are gathered into chunks of at most
 // kChunkBytes so a large status document costs a few sends rather than one per

@@ -1,14 +1,10 @@
 #include "engine/service/socket_support.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -73,38 +69,6 @@ private:
     bool after_state_ = false;
 };
 
-// Sends the pieces in order with as few calls as the socket allows, one when
-// it has room for all of them.
-void send_pieces(int fd, std::array<std::string_view, 3> pieces,
-                 std::optional<std::chrono::steady_clock::time_point> deadline) {
-    const int flags = deadline ? MSG_NOSIGNAL | MSG_DONTWAIT : MSG_NOSIGNAL;
-    for (;;) {
-        std::array<iovec, 3> vectors{};
-        std::size_t count = 0;
-        for (std::string_view piece : pieces)
-            if (!piece.empty()) vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
-        if (count == 0) return;
-        msghdr message{};
-        message.msg_iov = vectors.data();
-        message.msg_iovlen = count;
-        const ssize_t sent = ::sendmsg(fd, &message, flags);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                formats::wait_for_socket(fd, POLLOUT, *deadline))
-                continue;
-            return;  // the connection closes in any case
-        }
-        if (sent == 0) return;
-        auto left = static_cast<std::size_t>(sent);
-        for (std::string_view& piece : pieces) {
-            const std::size_t taken = std::min(left, piece.size());
-            piece.remove_prefix(taken);
-            left -= taken;
-        }
-    }
-}
-
 }  // namespace
 
 void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -117,7 +81,8 @@ void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_c
     StatusReplyPieces pieces(state);
     formats::write_response(pieces, reply.response, state);
     pieces.tail.push_back('\n');
-    send_pieces(fd, {pieces.head, state, pieces.tail}, deadline);
+    std::string_view parts[] = {pieces.head, state, pieces.tail};
+    (void)formats::send_all(fd, parts, deadline);  // the connection closes in any case
 }
 
 }  // namespace korvix_engine::service
