@@ -11,6 +11,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/service/undo_snapshots.h"
 #include "engine/layout/drag_geometry.h"
+#include "engine/layout/frame_motion.h"
 
 namespace korvix_engine::pointer {
 
@@ -23,6 +24,29 @@ struct Dropped {
     layout::Point origin;
     layout::Rect frame;
 };
+
+// The application tells of the moves of a hand drag in its own time, often
+// after the release: the window is asked where it is instead of trusting the
+// last word. A window that cannot say is taken where it was last known.
+layout::Rect where_let_go(manager::WindowApi& window) {
+    const auto read = window.update_frame();
+    return read ? *read : window.frame();
+}
+
+// What the moves still on their way would do: the model has the window where
+// the user left it, so laying the strip out again puts it back in its place.
+// A window the engine is moving, or keeps out of the layout other than
+// floating, is left as the moves would leave it.
+void follow_to_where_let_go(ecs::World& world, Entity window, layout::Point origin) {
+    const Unmanaged* unmanaged = world.get<Unmanaged>(window);
+    if ((unmanaged != nullptr && unmanaged->reason != Unmanaged::Floating) || world.has<RepositionMarker>(window))
+        return;
+    const Position* position = world.get<Position>(window);
+    const Bounds* bounds = world.get<Bounds>(window);
+    if (position == nullptr || bounds == nullptr) return;
+    if (layout::spanned_origin({position->x, position->y}, {bounds->width, bounds->height}) != origin)
+        *world.get_mut<Position>(window) = Position{origin.x, origin.y};
+}
 
 bool in_fixed_layout(const LayoutStrip& strip) {
     return strip.layout_mode != core::LayoutMode::Strip || (strip.fixed && strip.fixed->focus);
@@ -82,11 +106,12 @@ void settle_dragged_window(ecs::World& world) {
     using namespace drag_settling_detail;
     std::vector<Dropped> dropped;
     for (auto [entity, drag, window] : ecs::Query<Entity, ManualDrag, Window>(world))
-        if (window.window) dropped.push_back({entity, drag.origin, window->frame()});
+        if (window.window) dropped.push_back({entity, drag.origin, where_let_go(*window)});
 
     for (const Dropped& d : dropped) {
         if (!world.is_alive(d.window)) continue;
         world.remove<ManualDrag>(d.window);
+        follow_to_where_let_go(world, d.window, d.frame.min);
         if (!world.has<ResizeMarker>(d.window)) {
             const Bounds now{layout::width_of(d.frame), layout::height_of(d.frame)};
             if (const Bounds* recorded = world.get<Bounds>(d.window);

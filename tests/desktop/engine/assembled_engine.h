@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -26,14 +27,20 @@
 namespace korvix_engine::testing {
 
 struct AssembledEngine {
+    // Ports of the test's own standing between the engine and the desktop.
+    using PortsBetween = std::function<std::unique_ptr<platform::macos::Ports>(platform::macos::Ports& desktop)>;
+
     DesktopFixture desktop;
+    std::unique_ptr<platform::macos::Ports> ports_between;  // outlives the engine
     std::unique_ptr<ecs::App> app;
 
     explicit AssembledEngine(const std::string& toml = "[options]\n",
-                             korvix::sim::WorldSpec spec = korvix::sim::default_world())
-        : desktop(std::move(spec)) {
+                             korvix::sim::WorldSpec spec = korvix::sim::default_world(),
+                             const PortsBetween& between = {})
+        : desktop(std::move(spec)), ports_between(between ? between(*desktop.ports) : nullptr) {
         DesktopFixture::write(desktop.toml, toml);
-        schedule::AppResult built = schedule::build_app(desktop.inputs());
+        schedule::AppResult built =
+            schedule::build_app(ports_between ? desktop.inputs(*ports_between) : desktop.inputs());
         if (!built) throw std::runtime_error(built.error().display());
         app = std::move(*built);
         app->insert_resource(quiet_service_state());

@@ -53,9 +53,11 @@ struct DesktopFixture {
     }
 
     // Inputs as `run` hands them over, with a fresh event channel.
-    schedule::AppInputs inputs() {
+    schedule::AppInputs inputs() { return inputs(*ports); }
+    // The same, with the engine reaching the desktop through `through`.
+    schedule::AppInputs inputs(platform::macos::Ports& through) {
         auto [sender, receiver] = platform::event_channel();
-        return schedule::AppInputs{std::move(sender), std::move(receiver), *ports, toml, folder / "session.json",
+        return schedule::AppInputs{std::move(sender), std::move(receiver), through, toml, folder / "session.json",
                                    nullptr, nullptr, commands::command_handlers};
     }
 };

@@ -5,12 +5,12 @@
 
 #include <thread>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/desktop/engine/assembled_engine.h"
+#include "tests/desktop/engine/held_notification_ports.h"
 #include "engine/platform/macos/input_tap_port.h"
 
 namespace korvix_engine::testing {
@@ -40,11 +40,15 @@ inline korvix::sim::WorldSpec four_windows() {
 struct PointerDesktop : AssembledEngine {
     explicit PointerDesktop(const std::string& toml = "[options]\n",
                             korvix::sim::WorldSpec spec = four_windows())
-        : AssembledEngine(toml, std::move(spec)) {
+        : AssembledEngine(toml, std::move(spec), [](platform::macos::Ports& desktop) {
+              return std::make_unique<HeldNotificationPorts>(desktop);
+          }) {
         run_for(std::chrono::seconds(1));
     }
 
     korvix::sim::SimDesktop& sim() { return *desktop.desktop; }
+    // The applications' accessibility notifications on their way to the engine.
+    HeldNotificationPorts& notifications() { return static_cast<HeldNotificationPorts&>(*ports_between); }
     void frame(std::chrono::milliseconds step = std::chrono::milliseconds(16)) { frames(1, step); }
     // Frames until `done` holds, within `limit` of engine time. Between frames the
     // engine's own threads get a moment, so a loaded machine only makes it slower.
@@ -79,40 +83,12 @@ struct PointerDesktop : AssembledEngine {
     void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false,
               ecs::Duration pause = {}) {
         press(from, flags, secondary);
-        const std::optional<ecs::Entity> held = held_window();
-        const layout::Point model_at_press = held ? model_origin(*held) : layout::Point{};
-        const layout::Point real_at_press = held ? desktop_frame(*held).min : layout::Point{};
         for (int i = 1; i <= steps; ++i) {
             move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
             if (pause > ecs::Duration{}) run_for(pause);
         }
-        // The desktop's word that the window moved reaches the engine through the
-        // window-id resolver's thread, and a drop is settled from where the model
-        // has the window: let go once the model has it where the desktop does, as
-        // a person's release comes long after the last move.
-        if (held) {
-            const auto caught_up = [&] {
-                const layout::Point model = model_origin(*held), real = desktop_frame(*held).min;
-                return model.x - model_at_press.x == real.x - real_at_press.x &&
-                       model.y - model_at_press.y == real.y - real_at_press.y;
-            };
-            EXPECT_TRUE(run_until(caught_up)) << "the engine never took the window's move in";
-        }
         release(to, flags, secondary);
     }
-    // The window a held button holds, if any.
-    std::optional<ecs::Entity> held_window() {
-        const model::MouseHeldMarker* marker = ecs::Query<model::MouseHeldMarker>(world()).first();
-        if (marker == nullptr) return std::nullopt;
-        return marker->window;
-    }
-    // Where the model has the window, and where the desktop has it.
-    layout::Point model_origin(ecs::Entity w) {
-        const model::Position* at = world().get<model::Position>(w);
-        return {at->x, at->y};
-    }
-    layout::Rect desktop_frame(ecs::Entity w) { return desktop.frame_of((*world().get<model::Window>(w))->id()); }
-
     layout::Rect frame_of(const std::string& title) { return desktop.frame_of(desktop.id_of(title)); }
     layout::Point centre_of(const std::string& title) {
         const layout::Rect f = frame_of(title);

@@ -17,6 +17,16 @@ using model::MouseHeldMarker;
 
 const std::vector<std::string> kInOrder = {"A", "B", "C", "D"};
 
+// The columns are in `order` and every window is in its place, side by side.
+void expect_columns(PointerDesktop& e, const std::vector<std::string>& order, const std::string& what) {
+    EXPECT_EQ(e.column_titles(), order) << what;
+    std::int32_t x = e.frame_of(order.front()).min.x;
+    for (const std::string& title : order) {
+        EXPECT_EQ(e.frame_of(title).min.x, x) << what << ": " << title;
+        x += 400;
+    }
+}
+
 TEST(PointerPresses, APressHoldsTheWindowUnderItAndAReleaseSettlesIt) {
     PointerDesktop e;
     ASSERT_EQ(e.column_titles(), kInOrder);
@@ -41,16 +51,36 @@ TEST(PointerPresses, APressHoldsTheWindowUnderItAndAReleaseSettlesIt) {
 
 // The tap sees a press before the window server lets anything else happen;
 // the engine's systems see it only at the next frame, by which time a whole
-// drag may be over and nothing be under the pressed point any more.
+// drag may be over and nothing be under the pressed point any more. Nor need
+// the application have told of the window's moves by then: the drop is taken
+// from where the window is, and the word that comes later changes nothing.
 TEST(PointerPresses, ADragOverBeforeTheFrameIsTakenFromThePress) {
-    PointerDesktop e;
-    const layout::Rect f = e.frame_of("B");
-    const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
-    e.sim().press(PointerDesktop::at(grip));
-    for (int i = 1; i <= 4; ++i) e.sim().move_pointer(PointerDesktop::at({grip.x + 550 * i / 4, grip.y}));
-    e.sim().release(PointerDesktop::at({grip.x + 550, grip.y}));
-    e.run_for(1s);
-    EXPECT_EQ(e.column_titles(), (std::vector<std::string>{"A", "C", "B", "D"})) << "B carried past C's centre";
+    struct Case {
+        const char* name;
+        std::string title;
+        int dx;
+        std::vector<std::string> order;
+    };
+    // Centres: A 200, B 600, C 1000, D 1400.
+    const Case cases[] = {
+        {"B carried past C's centre", "B", 550, {"A", "C", "B", "D"}},
+        {"B carried short of C's centre", "B", 300, {"A", "B", "C", "D"}},
+        {"D carried before the first centre", "D", -1300, {"D", "A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        PointerDesktop e;
+        const layout::Rect f = e.frame_of(c.title);
+        const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
+        e.notifications().hold("AXWindowMoved");
+        e.sim().press(PointerDesktop::at(grip));
+        for (int i = 1; i <= 4; ++i) e.sim().move_pointer(PointerDesktop::at({grip.x + c.dx * i / 4, grip.y}));
+        e.sim().release(PointerDesktop::at({grip.x + c.dx, grip.y}));
+        e.frame();
+        ASSERT_GT(e.notifications().held_count(), 0u) << c.name << ": the moves were told before the release";
+        e.notifications().let_go();
+        e.run_for(1s);
+        expect_columns(e, c.order, c.name);
+    }
 }
 
 TEST(PointerPresses, APressOverNoKnownWindowChangesNothing) {
@@ -134,8 +164,6 @@ TEST(PointerPresses, MissionControlStopsPressesButNotReleasesAndPauseStopsBoth) 
 }
 
 
-// The user drags `title`'s title bar so that its frame moves by (dx, dy) and
-// its size by (dw, dh), then lets go.
 // The user drags `title` by its title bar by (dx, dy) in four steps and lets go.
 // `pause`: how long the hand rests after each step.
 void hand_drag(PointerDesktop& e, const std::string& title, int dx, int dy = 0, ecs::Duration pause = {}) {
@@ -167,13 +195,7 @@ TEST(HandDrag, AColumnCarriedPastItsNeighboursCentresMovesThere) {
     for (const Case& c : cases) {
         PointerDesktop e;
         hand_drag(e, c.title, c.dx, 0, c.pause);
-        EXPECT_EQ(e.column_titles(), c.order) << c.name;
-        // Every column ends side by side again.
-        std::int32_t x = e.frame_of(c.order.front()).min.x;
-        for (const std::string& title : c.order) {
-            EXPECT_EQ(e.frame_of(title).min.x, x) << c.name << ": " << title;
-            x += 400;
-        }
+        expect_columns(e, c.order, c.name);
     }
 }
 

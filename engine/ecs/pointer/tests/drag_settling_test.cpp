@@ -36,11 +36,13 @@ struct Dropping : testing::ModelFixture {
         }
         strip_entity = strip(display_entity, 7, 0, std::move(columns), true);
     }
-    // The user moved window `i` by (dx, dy) and resized it by (dw, dh), then let go.
+    // The user moved window `i` by (dx, dy) and resized it by (dw, dh), then let
+    // go before its application told of any of it: the cached frame is where
+    // the drag began.
     void drop(int i, int dx, int dy = 0, int dw = 0, int dh = 0) {
         const layout::Rect f = facts[i]->frame;
         owned_world.insert(windows[i], ManualDrag{f.min});
-        facts[i]->frame = {{f.min.x + dx, f.min.y + dy}, {f.max.x + dx + dw, f.max.y + dy + dh}};
+        facts[i]->actual = {{f.min.x + dx, f.min.y + dy}, {f.max.x + dx + dw, f.max.y + dy + dh}};
         settle_dragged_window(owned_world);
     }
     LayoutStrip& layout_strip() { return owned_world.get_mut<LayoutStrip>(strip_entity).bypass_change_detection(); }
@@ -113,11 +115,39 @@ TEST(SettleDrag, AFloatingWindowOnlyGetsItsSize) {
     Dropping d;
     auto [floating, facts] = d.window(d.app, 9, frame_of(100, 100, 300, 200));
     d.owned_world.insert(floating, ManualDrag{{100, 100}}, Unmanaged{Unmanaged::Floating});
-    facts->frame = frame_of(700, 300, 320, 200);
+    facts->actual = frame_of(700, 300, 320, 200);
     settle_dragged_window(d.owned_world);
     EXPECT_EQ(*d.owned_world.get<Bounds>(floating), (Bounds{320, 200}));
+    EXPECT_EQ(*d.owned_world.get<Position>(floating), (Position{700, 300}));
     EXPECT_FALSE(d.owned_world.has<ReshuffleAroundMarker>(floating));
     EXPECT_EQ(d.order(), "ABCD");
+}
+
+// Where the model has the dropped window once it is let go: where the window
+// says it is, as its moves still on their way would have it, so laying out the
+// strip again puts it back in its place.
+TEST(SettleDrag, TheModelHasTheWindowWhereItWasLetGo) {
+    struct Case {
+        const char* name;
+        bool readable;
+        bool moving;  // the engine has a move of its own under way
+        std::string order;
+        Position position;
+    };
+    const Case cases[] = {
+        {"read from the window", true, false, "ACBD", {950, 0}},
+        {"unreadable: its last known frame", false, false, "ABCD", {400, 0}},
+        {"the engine's own move goes on", true, true, "ACBD", {400, 0}},
+    };
+    for (const Case& c : cases) {
+        Dropping d;
+        if (c.moving) d.owned_world.insert(d.windows[1], RepositionMarker{400, 0});
+        d.owned_world.insert(d.windows[1], ManualDrag{{400, 0}});
+        d.facts[1]->actual = c.readable ? std::optional(frame_of(950, 0, 400, 900)) : std::nullopt;
+        settle_dragged_window(d.owned_world);
+        EXPECT_EQ(d.order(), c.order) << c.name;
+        EXPECT_EQ(*d.owned_world.get<Position>(d.windows[1]), c.position) << c.name;
+    }
 }
 
 // A grid of two slots side by side, A in the left one and B in the right one.
