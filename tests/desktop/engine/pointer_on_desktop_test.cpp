@@ -60,12 +60,14 @@ TEST(PointerPresses, ADragOverBeforeTheFrameIsTakenFromThePress) {
         std::string title;
         int dx;
         std::vector<std::string> order;
+        ecs::Duration told_after{};  // the moves reach the engine this long after the release
     };
     // Centres: A 200, B 600, C 1000, D 1400.
     const Case cases[] = {
         {"B carried past C's centre", "B", 550, {"A", "C", "B", "D"}},
         {"B carried short of C's centre", "B", 300, {"A", "B", "C", "D"}},
         {"D carried before the first centre", "D", -1300, {"D", "A", "B", "C"}},
+        {"B past C's centre, told once the strip is at rest", "B", 550, {"A", "C", "B", "D"}, 2s},
     };
     for (const Case& c : cases) {
         PointerDesktop e;
@@ -77,6 +79,7 @@ TEST(PointerPresses, ADragOverBeforeTheFrameIsTakenFromThePress) {
         e.sim().release(PointerDesktop::at({grip.x + c.dx, grip.y}));
         e.frame();
         ASSERT_GT(e.notifications().held_count(), 0u) << c.name << ": the moves were told before the release";
+        e.run_for(c.told_after);
         e.notifications().let_go();
         e.run_for(1s);
         expect_columns(e, c.order, c.name);
