@@ -1,6 +1,7 @@
 #include "sim/sim_accessibility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "sim/sim_client.h"
@@ -23,27 +24,28 @@ AxAttributeResult value(AxValue v) { return {ax_error::success, std::move(v)}; }
 }  // namespace
 
 bool SimAccessibility::is_process_trusted() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     return s->trusted;
 }
 
 bool SimAccessibility::is_process_trusted_with_options(bool prompt) {
+    if (!prompt) return is_process_trusted();
     auto s = client_.world();
-    if (prompt) ++s->trust_prompt_count;
+    ++s->trust_prompt_count;
     return s->trusted;
 }
 
 AxElement SimAccessibility::create_system_wide() { return {AxElement::Kind::SystemWide, 0, 0}; }
 
 std::optional<AxElement> SimAccessibility::create_application(macos::Pid pid) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     // Like the real call, any pid gets an element; reads on a dead one fail later.
     if (pid <= 0 || s->failure("AXUIElementCreateApplication")) return std::nullopt;
     return s->app_element(pid);
 }
 
 AxError SimAccessibility::set_messaging_timeout(const AxElement& element, float seconds) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("AXUIElementSetMessagingTimeout")) return *code;
     if (!element || seconds < 0) return ax_error::illegal_argument;
     return ax_error::success;
@@ -51,8 +53,8 @@ AxError SimAccessibility::set_messaging_timeout(const AxElement& element, float 
 
 namespace {
 
-// One attribute read with the desktop locked, as AXUIElementCopyAttributeValue answers it.
-AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_view attribute) {
+// One attribute read with the desktop held for reading, as AXUIElementCopyAttributeValue answers it.
+AxAttributeResult read_attribute(const Impl* s, const AxElement& element, std::string_view attribute) {
     if (auto code = s->failure("AXUIElementCopyAttributeValue", attribute)) return failed(*code);
     if (!s->trusted) return failed(ax_error::api_disabled);
     switch (element.kind) {
@@ -63,14 +65,14 @@ AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_
             }
             return failed(ax_error::attribute_unsupported);
         case AxElement::Kind::Application: {
-            SimProcess* p = s->find_process(element.pid);
+            const SimProcess* p = s->find_process(element.pid);
             if (!p) return failed(ax_error::invalid_element);
             if (attribute == "AXRole") return value(std::string("AXApplication"));
             if (attribute == "AXTitle") return value(p->name);
             if (attribute == "AXFrontmost") return value(s->front_pid == p->pid);
             if (attribute == "AXHidden") return value(p->hidden);
             if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-                SimWindow* w = s->find_window(p->focused_window);
+                const SimWindow* w = s->find_window(p->focused_window);
                 if (!w || !s->window_in_ax_list(*w)) return failed(ax_error::no_value);
                 return value(s->window_element(*w));
             }
@@ -98,15 +100,17 @@ AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_
             return failed(ax_error::attribute_unsupported);
         }
         case AxElement::Kind::Window: {
-            SimWindow* w = s->window_of(element);
+            const SimWindow* w = s->window_of(element);
             if (!w) return failed(ax_error::invalid_element);
             if (w->failing_attributes.count(std::string(attribute)))
                 return failed(ax_error::cannot_complete);
             if (attribute == "AXRole" || attribute == "AXSubrole") {
-                if (w->unknown_role_reads > 0) {
-                    --w->unknown_role_reads;
-                    return value(std::string("AXUnknown"));
+                // Readers side by side: each of the counted answers goes to one read.
+                std::atomic_ref<int> unknown(w->unknown_role_reads);
+                int left = unknown.load();
+                while (left > 0 && !unknown.compare_exchange_weak(left, left - 1)) {
                 }
+                if (left > 0) return value(std::string("AXUnknown"));
                 return value(attribute == "AXRole" ? w->role : w->subrole);
             }
             if (attribute == "AXTitle") return value(w->title);
@@ -119,7 +123,7 @@ AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_
             if (attribute == "AXPosition") return value(w->frame.origin);
             if (attribute == "AXSize") return value(w->frame.size);
             if (attribute == "AXMain" || attribute == "AXFocused") {
-                SimProcess* p = s->find_process(w->pid);
+                const SimProcess* p = s->find_process(w->pid);
                 return value(p && p->focused_window == w->id);
             }
             if (attribute == "AXParent") return value(s->app_element(w->pid));
@@ -134,13 +138,13 @@ AxAttributeResult read_attribute(Impl* s, const AxElement& element, std::string_
 
 AxAttributeResult SimAccessibility::copy_attribute_value(const AxElement& element,
                                                          std::string_view attribute) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     return read_attribute(&*s, element, attribute);
 }
 
 macos::AxAttributeValues SimAccessibility::copy_multiple_attribute_values(
     const AxElement& element, std::span<const std::string> attributes) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("AXUIElementCopyMultipleAttributeValues")) return {*code, {}};
     if (!s->trusted) return {ax_error::api_disabled, {}};
     if (attributes.empty()) return {ax_error::illegal_argument, {}};
@@ -223,7 +227,7 @@ AxError SimAccessibility::set_attribute_value(const AxElement& element, std::str
 
 macos::AxSettableResult SimAccessibility::is_attribute_settable(const AxElement& element,
                                                                 std::string_view attribute) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("AXUIElementIsAttributeSettable", attribute)) return {*code, false};
     if (!s->trusted) return {ax_error::api_disabled, false};
     if (element.kind == AxElement::Kind::Application) {
@@ -231,7 +235,7 @@ macos::AxSettableResult SimAccessibility::is_attribute_settable(const AxElement&
         return {ax_error::success,
                 attribute == "AXFrontmost" || attribute == "AXEnhancedUserInterface"};
     }
-    SimWindow* w = s->window_of(element);
+    const SimWindow* w = s->window_of(element);
     if (!w) return {ax_error::invalid_element, false};
     if (attribute == "AXSize" || attribute == "AXFullScreen")
         return {ax_error::success, w->resizable};
@@ -258,16 +262,16 @@ AxError SimAccessibility::perform_action(const AxElement& element, std::string_v
 
 macos::AxPidResult SimAccessibility::element_pid(const AxElement& element) {
     if (!element || element.pid <= 0) return {ax_error::illegal_argument, 0};
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("AXUIElementGetPid")) return {*code, 0};
     return {ax_error::success, element.pid};
 }
 
 macos::AxWindowIdResult SimAccessibility::window_id(const AxElement& element) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("_AXUIElementGetWindow")) return {*code, 0};
     if (element.kind != AxElement::Kind::Window) return {ax_error::failure, 0};
-    SimWindow* w = s->window_of(element);
+    const SimWindow* w = s->window_of(element);
     if (!w) return {ax_error::invalid_element, 0};
     return {ax_error::success, w->id};
 }
@@ -282,7 +286,7 @@ std::optional<AxElement> SimAccessibility::create_with_remote_token(
     std::memcpy(&magic, token.data() + 8, 4);
     std::memcpy(&element_id, token.data() + 12, 8);
     if (magic != macos::remote_token_magic) return std::nullopt;
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("_AXUIElementCreateWithRemoteToken")) return std::nullopt;
     // Windows on other Spaces are reachable this way too, which is what the scan is for.
     if (!s->window_by_element.count({pid, element_id})) return std::nullopt;

@@ -21,8 +21,10 @@ public:
     SimClient& operator=(const SimClient&) = delete;
 
     SimDesktop& desktop() { return *desktop_; }
-    // The desktop's state, locked while the answer lives.
+    // The desktop's state, held alone while the answer lives: for calls that change it.
     SimDesktop::Locked world() { return desktop_->lock(); }
+    // The state held shared with other readers, const: for calls that only read.
+    SimDesktop::Reading world_to_read() { return desktop_->read(); }
     ClientId id() const { return id_; }
     ClientSide& side() { return side_; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "sim/sim_desktop_impl.h"
 
@@ -102,53 +103,62 @@ void SimDesktop::Impl::schedule(macos::Duration after, std::function<void(Impl&)
     timers.push_back(Timer{clock.now() + after, next_sequence++, std::move(step)});
 }
 
-std::optional<std::int32_t> SimDesktop::Impl::failure(std::string_view call,
-                                                      std::string_view qualifier) {
-    auto consume = [&](auto it) -> std::optional<std::int32_t> {
-        if (it == failures.end()) return std::nullopt;
-        std::int32_t code = it->second.code;
-        if (it->second.remaining > 0 && --it->second.remaining == 0) failures.erase(it);
-        return code;
-    };
-    if (!qualifier.empty()) {
-        std::string key(call);
-        key += ':';
-        key += qualifier;
-        if (auto code = consume(failures.find(key))) return code;
-    }
-    return consume(failures.find(call));
-}
-
-SimDesktop::Impl::Client* SimDesktop::Impl::client(ClientId id) {
+// The lookups are written once, const; the changing forms only drop the const
+// of what the state (held alone then) owns.
+const SimDesktop::Impl::Client* SimDesktop::Impl::client(ClientId id) const {
     auto it = clients.find(id);
     return it == clients.end() ? nullptr : &it->second;
 }
 
-SimProcess* SimDesktop::Impl::find_process(macos::Pid pid) {
+SimDesktop::Impl::Client* SimDesktop::Impl::client(ClientId id) {
+    return const_cast<Client*>(std::as_const(*this).client(id));
+}
+
+const SimProcess* SimDesktop::Impl::find_process(macos::Pid pid) const {
     auto it = processes.find(pid);
     return it == processes.end() ? nullptr : &it->second;
 }
 
-SimProcess* SimDesktop::Impl::find_process(macos::Psn psn) {
-    for (auto& [pid, process] : processes)
+SimProcess* SimDesktop::Impl::find_process(macos::Pid pid) {
+    return const_cast<SimProcess*>(std::as_const(*this).find_process(pid));
+}
+
+const SimProcess* SimDesktop::Impl::find_process(macos::Psn psn) const {
+    for (const auto& [pid, process] : processes)
         if (process.psn == psn) return &process;
     return nullptr;
 }
 
-SimWindow* SimDesktop::Impl::find_window(macos::WindowId id) {
+SimProcess* SimDesktop::Impl::find_process(macos::Psn psn) {
+    return const_cast<SimProcess*>(std::as_const(*this).find_process(psn));
+}
+
+const SimWindow* SimDesktop::Impl::find_window(macos::WindowId id) const {
     auto it = windows.find(id);
     return it == windows.end() ? nullptr : &it->second;
 }
 
-SimWindow* SimDesktop::Impl::window_of(const macos::AxElement& element) {
+SimWindow* SimDesktop::Impl::find_window(macos::WindowId id) {
+    return const_cast<SimWindow*>(std::as_const(*this).find_window(id));
+}
+
+const SimWindow* SimDesktop::Impl::window_of(const macos::AxElement& element) const {
     if (element.kind != macos::AxElement::Kind::Window) return nullptr;
     auto it = window_by_element.find({element.pid, element.element_id});
     return it == window_by_element.end() ? nullptr : find_window(it->second);
 }
 
-SimDisplay* SimDesktop::Impl::find_display(macos::DisplayId id) {
+SimWindow* SimDesktop::Impl::window_of(const macos::AxElement& element) {
+    return const_cast<SimWindow*>(std::as_const(*this).window_of(element));
+}
+
+const SimDisplay* SimDesktop::Impl::find_display(macos::DisplayId id) const {
     auto it = displays.find(id);
     return it == displays.end() ? nullptr : &it->second;
+}
+
+SimDisplay* SimDesktop::Impl::find_display(macos::DisplayId id) {
+    return const_cast<SimDisplay*>(std::as_const(*this).find_display(id));
 }
 
 SimDisplay* SimDesktop::Impl::display_of_space(macos::SpaceId space) {
@@ -686,6 +696,12 @@ std::vector<SimDesktop::Impl::Unplugged::MovedWindow> SimDesktop::Impl::relocate
 void SimDesktop::Impl::emit_configuration_begins(std::optional<macos::DisplayId> also) {
     for (const auto& [id, display] : displays) emit_reconfiguration(id, macos::display_change::begin_configuration);
     if (also && !displays.contains(*also)) emit_reconfiguration(*also, macos::display_change::begin_configuration);
+}
+
+SimDesktop::Reading SimDesktop::read() {
+    Reading reading(mutex_, *impl_);
+    if (while_reading_) while_reading_();
+    return reading;
 }
 
 // ---- clients, timers and waiting ------------------------------------------------------

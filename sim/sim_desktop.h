@@ -6,14 +6,17 @@
 // that client's inbox, in the order the real system sends them.
 //
 // The port objects of each client (SimAccessibility, SimWindowServer, …, see
-// sim_ports.h) read and change the state through lock(). Driver calls (launch an
-// app, move a window, press a key, …) stand for the user and the rest of the
-// system. One mutex guards the state; no client callback ever runs while it is held.
+// sim_ports.h) change the state through lock() and read it through read(): calls
+// that only read (attribute reads, window lists, process queries) hold the state
+// shared and run side by side, calls that change it hold it alone. Driver calls
+// (launch an app, move a window, press a key, …) stand for the user and the rest
+// of the system. No client callback ever runs while the state is held.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,7 +64,7 @@ public:
     DesktopClock& clock() { return clock_; }
 
     struct Impl;
-    // The state with the desktop's mutex held, for as long as this lives.
+    // The state held alone, for as long as this lives.
     class Locked {
     public:
         Impl& operator*() const { return state_; }
@@ -69,11 +72,29 @@ public:
 
     private:
         friend class SimDesktop;
-        Locked(std::mutex& mutex, Impl& state) : lock_(mutex), state_(state) {}
-        std::unique_lock<std::mutex> lock_;
+        Locked(std::shared_mutex& mutex, Impl& state) : lock_(mutex), state_(state) {}
+        std::unique_lock<std::shared_mutex> lock_;
         Impl& state_;
     };
     Locked lock() { return Locked(mutex_, *impl_); }
+    // The state held for reading, shared with other readers, for as long as this
+    // lives. What a reader may not change is const; the little a read does change
+    // (failure switches counting down, see Impl) keeps its own lock.
+    class Reading {
+    public:
+        const Impl& operator*() const { return state_; }
+        const Impl* operator->() const { return &state_; }
+
+    private:
+        friend class SimDesktop;
+        Reading(std::shared_mutex& mutex, const Impl& state) : lock_(mutex), state_(state) {}
+        std::shared_lock<std::shared_mutex> lock_;
+        const Impl& state_;
+    };
+    Reading read();
+    // Runs in every read(), with the state held for reading: a test holds a read
+    // there to see another go on meanwhile. Set before any client connects.
+    void set_while_reading(std::function<void()> hook) { while_reading_ = std::move(hook); }
 
     // ---- clients -------------------------------------------------------------
     ClientId connect(std::shared_ptr<ClientInbox> inbox, std::string name);
@@ -250,7 +271,8 @@ private:
 
     DesktopClock clock_;
     std::unique_ptr<Impl> impl_;
-    std::mutex mutex_;
+    std::shared_mutex mutex_;
+    std::function<void()> while_reading_;
 };
 
 }  // namespace korvix::sim

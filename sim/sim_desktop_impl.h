@@ -1,7 +1,8 @@
 #pragma once
 // The inside of SimDesktop: the state and the helpers the scenarios and the port
 // objects (SimAccessibility, …) share.
-// Everything here runs with the desktop's mutex held; nothing here calls a client.
+// Everything here runs with the desktop's state held: alone, or shared by the
+// reading calls, which see it const. Nothing here calls a client.
 
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "sim/app/app_world.h"
+#include "sim/failure_switches.h"
 #include "sim/sim_desktop.h"
 
 namespace korvix::sim {
@@ -192,7 +194,8 @@ struct SimDesktop::Impl {
     std::vector<EventRecordPost> event_records;
     std::vector<macos::Point> cursor_warps;
 
-    std::map<std::string, FailureSwitch, std::less<>> failures;
+    // Reading calls take failures too: the switches lock themselves.
+    mutable FailureSwitches failures;
 
     // ---- delayed steps ----
     struct Timer {
@@ -206,14 +209,23 @@ struct SimDesktop::Impl {
     // ---- helpers ----
     std::uint64_t new_ref() { return next_ref++; }
     // The status a switched call answers, if it is switched to fail now.
-    std::optional<std::int32_t> failure(std::string_view call, std::string_view qualifier = {});
+    std::optional<std::int32_t> failure(std::string_view call, std::string_view qualifier = {}) const {
+        return failures.take(call, qualifier);
+    }
 
+    // Each lookup in a const form for reading calls too.
     Client* client(ClientId id);
+    const Client* client(ClientId id) const;
     SimProcess* find_process(macos::Pid pid);
+    const SimProcess* find_process(macos::Pid pid) const;
     SimProcess* find_process(macos::Psn psn);
+    const SimProcess* find_process(macos::Psn psn) const;
     SimWindow* find_window(macos::WindowId id);
+    const SimWindow* find_window(macos::WindowId id) const;
     SimWindow* window_of(const macos::AxElement& element);
+    const SimWindow* window_of(const macos::AxElement& element) const;
     SimDisplay* find_display(macos::DisplayId id);
+    const SimDisplay* find_display(macos::DisplayId id) const;
     SimDisplay* display_of_space(macos::SpaceId space);
     SimDisplay& display_at(macos::Point point);  // the display holding the point, else the nearest
     bool space_is_current(macos::SpaceId space) const;

@@ -10,7 +10,7 @@ namespace korvix::sim {
 namespace cg_error = macos::cg_error;
 
 macos::ActiveDisplaysResult SimDisplays::active_display_list() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("CGGetActiveDisplayList")) return {*code, {}};
     // The main display comes first, as on the real system; asleep, none is active.
     macos::ActiveDisplaysResult result;
@@ -22,24 +22,24 @@ macos::ActiveDisplaysResult SimDisplays::active_display_list() {
 }
 
 std::optional<macos::Rect> SimDisplays::display_bounds(macos::DisplayId display) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("CGDisplayBounds", std::to_string(display))) return std::nullopt;
-    SimDisplay* d = s->find_display(display);
+    const SimDisplay* d = s->find_display(display);
     if (!d) return std::nullopt;
     return d->bounds;
 }
 
 std::optional<macos::Uuid> SimDisplays::create_uuid_from_display_id(macos::DisplayId display) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("CGDisplayCreateUUIDFromDisplayID", std::to_string(display)))
         return std::nullopt;
-    SimDisplay* d = s->find_display(display);
+    const SimDisplay* d = s->find_display(display);
     if (!d) return std::nullopt;
     return d->uuid;
 }
 
 macos::DisplayId SimDisplays::display_id_from_uuid(const macos::Uuid& uuid) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     for (const auto& [id, d] : s->displays)
         if (d.uuid == uuid) return id;
     return 0;
@@ -106,7 +106,7 @@ macos::CgError SimDisplays::associate_mouse_and_cursor_position(bool connected) 
 }
 
 std::vector<macos::ScreenInfo> SimDisplays::screens() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     std::vector<macos::ScreenInfo> out;
     auto add = [&](const SimDisplay& d) {
         out.push_back({d.id, s->to_appkit(d.bounds), s->to_appkit(s->visible_frame(d)),

@@ -11,7 +11,7 @@ namespace os_status = macos::os_status;
 using Impl = SimDesktop::Impl;
 
 macos::NextProcessResult SimProcesses::next_process(macos::Psn after) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("GetNextProcess")) return {*code, {}};
     const SimProcess* best = nullptr;
     for (const auto& [pid, p] : s->processes) {
@@ -25,15 +25,15 @@ macos::NextProcessResult SimProcesses::next_process(macos::Psn after) {
 }
 
 macos::ProcessPidResult SimProcesses::process_pid(macos::Psn psn) {
-    auto s = client_.world();
-    SimProcess* p = s->find_process(psn);
+    auto s = client_.world_to_read();
+    const SimProcess* p = s->find_process(psn);
     if (!p) return {os_status::process_not_found, 0};
     return {os_status::no_error, p->pid};
 }
 
 std::optional<std::string> SimProcesses::copy_process_name(macos::Psn psn) {
-    auto s = client_.world();
-    SimProcess* p = s->find_process(psn);
+    auto s = client_.world_to_read();
+    const SimProcess* p = s->find_process(psn);
     if (!p) return std::nullopt;
     return p->name;
 }
@@ -74,8 +74,8 @@ macos::EventPsnResult SimProcesses::event_psn_parameter(const macos::CarbonEvent
 }
 
 std::optional<macos::RunningApplication> SimProcesses::running_application(macos::Pid pid) {
-    auto s = client_.world();
-    SimProcess* p = s->find_process(pid);
+    auto s = client_.world_to_read();
+    const SimProcess* p = s->find_process(pid);
     if (!p || !p->has_running_application) return std::nullopt;
     return macos::RunningApplication{p->pid, p->bundle_id, p->activation_policy,
                                      p->finished_launching};
@@ -83,7 +83,7 @@ std::optional<macos::RunningApplication> SimProcesses::running_application(macos
 
 std::vector<macos::Pid> SimProcesses::running_applications_with_bundle_identifier(
     std::string_view bundle_identifier) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     std::vector<macos::Pid> out;
     for (const auto& [pid, p] : s->processes)
         if (p.has_running_application && p.bundle_id && *p.bundle_id == bundle_identifier)

@@ -634,7 +634,7 @@ void SimDesktop::set_managed_spaces_override(
 void SimDesktop::fail(std::string call, std::int32_t code, int times) {
     std::lock_guard lock(mutex_);
     if (times == 0) return;
-    impl_->failures[std::move(call)] = FailureSwitch{times, code};
+    impl_->failures.set(std::move(call), FailureSwitch{times, code});
 }
 
 void SimDesktop::clear_failures() {

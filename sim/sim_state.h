@@ -98,7 +98,9 @@ struct SimWindow {
     macos::WindowId parent = 0;
     std::optional<std::int64_t> corner_radius = 10;
     float brightness = 0;
-    int unknown_role_reads = 0;  // role and subrole answer "AXUnknown" this many times
+    // Role and subrole answer "AXUnknown" this many times. Reads count it down
+    // while they share the desktop, so they change it through std::atomic_ref.
+    mutable int unknown_role_reads = 0;
     std::set<std::string> failing_attributes;  // reads of these fail with cannot-complete
     bool clamp_to_display = true;              // size writes stop at the display's far edges
     bool clamp_below_menu_bar = true;          // position writes keep the top below the menu bar

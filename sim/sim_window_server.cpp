@@ -20,22 +20,22 @@ bool contains(const macos::Rect& r, macos::Point p) {
 }  // namespace
 
 macos::ConnectionId SimWindowServer::main_connection_id() {
-    auto s = client_.world();
-    Impl::Client* client = s->client(client_.id());
+    auto s = client_.world_to_read();
+    const Impl::Client* client = s->client(client_.id());
     return client ? client->connection : 0;
 }
 
 macos::ConnectionForPsnResult SimWindowServer::connection_for_psn(macos::ConnectionId,
                                                                   macos::Psn psn) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSGetConnectionIDForPSN")) return {*code, 0};
-    SimProcess* p = s->find_process(psn);
+    const SimProcess* p = s->find_process(psn);
     if (!p) return {cg_error::illegal_argument, 0};
     return {cg_error::success, p->connection};
 }
 
 int SimWindowServer::space_management_mode(macos::ConnectionId) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSGetSpaceManagementMode")) return *code;
     return s->separate_spaces ? 1 : 0;
 }
@@ -61,14 +61,14 @@ CgError SimWindowServer::register_connection_notify_proc_with_token(macos::Conne
 }
 
 int SimWindowServer::space_type(macos::ConnectionId, macos::SpaceId space) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     auto it = s->spaces.find(space);
     return it == s->spaces.end() ? -1 : it->second.type;
 }
 
 std::optional<std::vector<macos::ManagedDisplay>> SimWindowServer::copy_managed_display_spaces(
     macos::ConnectionId) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("SLSCopyManagedDisplaySpaces")) return std::nullopt;
     if (s->managed_spaces_override) return s->managed_spaces_override;
     auto record = [](std::string identifier, const std::vector<macos::SpaceId>& ids) {
@@ -92,7 +92,7 @@ std::optional<std::vector<macos::ManagedDisplay>> SimWindowServer::copy_managed_
 
 macos::SpaceId SimWindowServer::managed_display_current_space(macos::ConnectionId,
                                                               std::string_view display_uuid) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (display_uuid == "Main") return s->displays.at(s->main_display).current_space;
     for (const auto& [id, display] : s->displays)
         if (s->display_uuid_string(display) == display_uuid) return display.current_space;
@@ -101,17 +101,17 @@ macos::SpaceId SimWindowServer::managed_display_current_space(macos::ConnectionI
 
 std::optional<std::string> SimWindowServer::copy_active_menu_bar_display_identifier(
     macos::ConnectionId) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("SLSCopyActiveMenuBarDisplayIdentifier")) return std::nullopt;
-    SimDisplay* d = s->find_display(s->active_display);
+    const SimDisplay* d = s->find_display(s->active_display);
     if (!d) return std::nullopt;
     return s->display_uuid_string(*d);
 }
 
 macos::MenubarHeightResult SimWindowServer::display_menubar_height(macos::DisplayId display) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSGetDisplayMenubarHeight")) return {*code, std::nullopt};
-    SimDisplay* d = s->find_display(display);
+    const SimDisplay* d = s->find_display(display);
     if (!d) return {cg_error::illegal_argument, std::nullopt};
     return {cg_error::success, std::uint32_t(s->menu_bar_hidden ? 0 : d->menu_bar_height)};
 }
@@ -119,14 +119,14 @@ macos::MenubarHeightResult SimWindowServer::display_menubar_height(macos::Displa
 std::optional<std::vector<macos::WindowId>> SimWindowServer::copy_windows_with_options_and_tags(
     macos::ConnectionId, macos::ConnectionId owner, std::span<const macos::SpaceId> spaces,
     std::uint32_t, std::uint64_t, std::uint64_t) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("SLSCopyWindowsWithOptionsAndTags")) return std::nullopt;
     std::vector<macos::WindowId> out;
     for (macos::WindowId id : s->z_order) {
         const SimWindow& w = s->windows.at(id);
         if (std::find(spaces.begin(), spaces.end(), w.space) == spaces.end()) continue;
         if (owner != 0) {
-            SimProcess* p = s->find_process(w.pid);
+            const SimProcess* p = s->find_process(w.pid);
             if (!p || p->connection != owner) continue;
         }
         out.push_back(id);
@@ -136,11 +136,11 @@ std::optional<std::vector<macos::WindowId>> SimWindowServer::copy_windows_with_o
 
 std::optional<std::vector<macos::WindowQueryRecord>> SimWindowServer::query_windows(
     macos::ConnectionId, std::span<const macos::WindowId> windows) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("SLSWindowQueryWindows")) return std::nullopt;
     std::vector<macos::WindowQueryRecord> out;
     for (macos::WindowId id : windows) {
-        if (SimWindow* w = s->find_window(id)) {
+        if (const SimWindow* w = s->find_window(id)) {
             // A background tab is ordered out: the window server drops its visible tag.
             std::uint64_t tags = w->ordered_in ? w->tags : (w->tags & ~std::uint64_t(1));
             out.push_back({id, w->parent, tags, w->attributes});
@@ -153,23 +153,23 @@ std::optional<std::vector<macos::WindowQueryRecord>> SimWindowServer::query_wind
 }
 
 bool SimWindowServer::has_corner_radii() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     return s->corner_radii_available;
 }
 
 std::optional<std::vector<std::int64_t>> SimWindowServer::copy_corner_radii(
     macos::ConnectionId, macos::WindowId window) {
-    auto s = client_.world();
-    SimWindow* w = s->find_window(window);
+    auto s = client_.world_to_read();
+    const SimWindow* w = s->find_window(window);
     if (!s->corner_radii_available || !w || !w->corner_radius) return std::nullopt;
     return std::vector<std::int64_t>(4, *w->corner_radius);
 }
 
 std::optional<std::vector<std::int64_t>> SimWindowServer::copy_associated_windows(
     macos::ConnectionId, macos::WindowId window) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("SLSCopyAssociatedWindows")) return std::nullopt;
-    SimWindow* w = s->find_window(window);
+    const SimWindow* w = s->find_window(window);
     if (!w) return std::vector<std::int64_t>{};
     return std::vector<std::int64_t>(w->associated.begin(), w->associated.end());
 }
@@ -177,7 +177,7 @@ std::optional<std::vector<std::int64_t>> SimWindowServer::copy_associated_window
 macos::FindWindowResult SimWindowServer::find_window_and_owner(macos::ConnectionId,
                                                                macos::WindowId start, int direction,
                                                                int, macos::Point point) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSFindWindowAndOwner")) return {*code, {}, 0, 0};
     struct Hit {
         macos::WindowId id;
@@ -193,7 +193,7 @@ macos::FindWindowResult SimWindowServer::find_window_and_owner(macos::Connection
     std::stable_sort(overlays.begin(), overlays.end(),
                      [](const SimOverlay* a, const SimOverlay* b) { return a->level > b->level; });
     for (const SimOverlay* o : overlays) {
-        Impl::Client* owner = s->client(o->owner);
+        const Impl::Client* owner = s->client(o->owner);
         stack.push_back({o->window_id, s->to_appkit(o->frame), owner ? owner->connection : 0});
     }
     for (macos::WindowId id : s->z_order) {
@@ -219,16 +219,16 @@ macos::FindWindowResult SimWindowServer::find_window_and_owner(macos::Connection
 
 macos::OrderedInResult SimWindowServer::window_is_ordered_in(macos::ConnectionId,
                                                              macos::WindowId window) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSWindowIsOrderedIn")) return {*code, false};
-    if (SimWindow* w = s->find_window(window)) return {cg_error::success, s->window_visible(*w)};
+    if (const SimWindow* w = s->find_window(window)) return {cg_error::success, s->window_visible(*w)};
     for (const auto& [ref, o] : s->overlays)
         if (o.window_id == window) return {cg_error::success, o.ordered_in};
     return {cg_error::illegal_argument, false};
 }
 
 macos::CursorResult SimWindowServer::current_cursor_location(macos::ConnectionId) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("SLSGetCurrentCursorLocation")) return {*code, {}};
     return {cg_error::success, s->cursor};
 }
@@ -245,9 +245,9 @@ CgError SimWindowServer::set_window_list_brightness(macos::ConnectionId,
 }
 
 macos::FrontProcessResult SimWindowServer::front_process() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (auto code = s->failure("_SLPSGetFrontProcess")) return {*code, {}};
-    SimProcess* p = s->find_process(s->front_pid);
+    const SimProcess* p = s->find_process(s->front_pid);
     if (!p) return {cg_error::failure, {}};
     return {cg_error::success, p->psn};
 }
@@ -293,7 +293,7 @@ macos::WindowInfo info_with_keys(std::uint32_t keys, macos::WindowId number, std
 
 std::optional<std::vector<macos::WindowInfo>> SimWindowServer::copy_window_list_info(
     std::uint32_t options, macos::WindowId, std::uint32_t keys) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (s->failure("CGWindowListCopyWindowInfo")) return std::nullopt;
     bool on_screen_only = options & macos::window_list_option::on_screen_only;
     std::vector<macos::WindowInfo> out;

@@ -32,18 +32,18 @@ void SimWorkspace::remove_observer_with_token(macos::NotificationCenter center,
 }
 
 std::optional<std::string> SimWorkspace::user_default_string(std::string_view key) {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     if (key == "AppleInterfaceStyle" && s->dark) return std::string("Dark");
     return std::nullopt;
 }
 
 macos::OsVersion SimWorkspace::operating_system_version() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     return s->os_version;
 }
 
 bool SimWorkspace::low_power_mode_enabled() {
-    auto s = client_.world();
+    auto s = client_.world_to_read();
     return s->low_power;
 }
 

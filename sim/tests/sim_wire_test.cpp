@@ -415,6 +415,74 @@ TEST_F(ConcurrentWire, ACallHeldAtOneApplicationDoesNotHoldBackAnother) {
     EXPECT_EQ(editor_title, "Editor");
 }
 
+// Holds the first read made inside the desktop, with the desktop held for
+// reading, once armed, until released.
+class ReadHold {
+public:
+    void arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    void enter() {
+        std::unique_lock lock(mutex_);
+        if (!armed_) return;
+        armed_ = false;
+        holding_ = true;
+        changed_.notify_all();
+        // Bounded, so a desktop that serves one read at a time fails the test instead of hanging it.
+        timed_out_ = !changed_.wait_for(lock, 30s, [&] { return released_; });
+    }
+    bool wait_until_holding() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 30s, [&] { return holding_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool timed_out() {
+        std::lock_guard lock(mutex_);
+        return timed_out_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool holding_ = false;
+    bool released_ = false;
+    bool timed_out_ = false;
+};
+
+// The engine reads applications side by side at start-up: a read held inside
+// the desktop itself, not only at the daemon's door, lets another read through.
+TEST_F(ConcurrentWire, AReadHeldInsideTheDesktopDoesNotHoldBackAnotherRead) {
+    ReadHold hold;
+    desktop->set_while_reading([&] { hold.enter(); });
+    {
+        auto ports = wire::wire_ports(connect());
+        auto& ax = ports->accessibility();
+        const macos::AxElement editor_app = *ax.create_application(editor);
+        const macos::AxElement notes_app = *ax.create_application(notes);
+        hold.arm();
+        std::atomic<bool> editor_answered{false};
+        std::jthread slow([&] {
+            auto title = ax.copy_attribute_value(editor_app, "AXTitle");
+            EXPECT_EQ(std::get<std::string>(title.value), "Editor");
+            editor_answered = true;
+        });
+        EXPECT_TRUE(hold.wait_until_holding());
+        auto windows = ax.copy_attribute_value(notes_app, "AXWindows");
+        EXPECT_EQ(std::get<std::vector<macos::AxElement>>(windows.value).size(), 1u);
+        EXPECT_FALSE(editor_answered) << "the second read waited for the first";
+        hold.release();
+        slow.join();
+        EXPECT_FALSE(hold.timed_out()) << "the second read was answered only after the first";
+    }
+    desktop->set_while_reading({});
+}
+
 // Calls to one application are served in the order they came, even when they
 // come back to back and later calls to others are answered meanwhile.
 TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
