@@ -201,8 +201,9 @@ struct StatusModel : korvix_engine::testing::ModelFixture {
         for (int i = 0; i < 20; ++i) apps.push_back(application(500 + i, "com.example.app" + std::to_string(i)));
         std::vector<layout::StripColumn> columns;
         for (int i = 0; i < windows; ++i) {
-            const model::Entity w =
-                window(apps[i % apps.size()], macos::WindowId(1000 + i), korvix_engine::testing::frame_of(i * 600, 37, 600, 1080)).first;
+            auto [w, window_facts] =
+                window(apps[i % apps.size()], macos::WindowId(1000 + i), korvix_engine::testing::frame_of(i * 600, 37, 600, 1080));
+            facts.push_back(window_facts);
             if (i % 10 == 9) {
                 world.insert(w, model::Unmanaged{model::Unmanaged::Floating});
             } else if (i % 3 == 1 && !columns.empty() && !columns.back().is_stack()) {
@@ -214,6 +215,7 @@ struct StatusModel : korvix_engine::testing::ModelFixture {
         }
         strip(screen, 1, 0, std::move(columns), true);
     }
+    std::vector<std::shared_ptr<korvix_engine::testing::WindowFacts>> facts;
 };
 
 void BM_StatusDocumentBuildAndWrite(benchmark::State& state) {
@@ -251,6 +253,23 @@ void BM_StatusDocumentBuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(service::build_status_document(model.world));
 }
 BENCHMARK(BM_StatusDocumentBuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The text of a new revision in a swipe's frame: 17 windows moved since the
+// last one, the other entries kept (windows = 0: none moved).
+void BM_StatusTextAfterMoves(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    const service::DesktopReadings desktop = service::read_desktop(model.world);
+    service::StatusTextCache cache;
+    (void)service::write_status_text(model.world, desktop, cache);
+    const int moved = static_cast<int>(state.range(1));
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (int i = 0; i < moved; ++i) model.facts[i]->frame = korvix_engine::testing::frame_of(i * 600 + step, 37, 600, 1080);
+        benchmark::DoNotOptimize(service::write_status_text(model.world, desktop, cache));
+    }
+}
+BENCHMARK(BM_StatusTextAfterMoves)->ArgNames({"windows", "moved"})->ArgsProduct({{100, 1000}, {0, 17}})->Unit(benchmark::kMicrosecond);
 
 void BM_PublishUnchangedStatus(benchmark::State& state) {
     StatusModel model(static_cast<int>(state.range(0)));

@@ -10,13 +10,16 @@ korvix::json::Value status_with_revision(const korvix::json::Object& document, s
     return copy;
 }
 
-StatusMonitor::Stored StatusMonitor::replace(korvix::json::Object document) {
+// Compact text with sorted keys has one form per value, so comparing texts
+// compares the documents.
+StatusMonitor::Stored StatusMonitor::replace(StatusText written, std::optional<korvix::json::Object> document) {
     Stored stored;
     {
         std::lock_guard lock(mutex_);
-        if (!latest_ || latest_->document() != document) {
+        if (!latest_ || latest_->written() != written) {
             ++revision_;
-            latest_ = std::make_shared<const PublishedStatus>(std::move(document), revision_);
+            latest_ = document ? std::make_shared<const PublishedStatus>(std::move(written), std::move(*document), revision_)
+                               : std::make_shared<const PublishedStatus>(std::move(written), revision_);
             stored.changed = true;
         }
         stored.published = latest_;
@@ -26,10 +29,18 @@ StatusMonitor::Stored StatusMonitor::replace(korvix::json::Object document) {
 }
 
 std::shared_ptr<const PublishedStatus> StatusMonitor::publish(korvix::json::Object document) {
-    return replace(std::move(document)).published;
+    StatusText written = StatusText::of(document);
+    return replace(std::move(written), std::move(document)).published;
 }
 
-bool StatusMonitor::store(korvix::json::Object document) { return replace(std::move(document)).changed; }
+std::shared_ptr<const PublishedStatus> StatusMonitor::publish(StatusText written) {
+    return replace(std::move(written), std::nullopt).published;
+}
+
+bool StatusMonitor::store(korvix::json::Object document) {
+    StatusText written = StatusText::of(document);
+    return replace(std::move(written), std::move(document)).changed;
+}
 
 std::shared_ptr<const PublishedStatus> StatusMonitor::latest() const {
     std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "base/json/value.h"
 #include "engine/service/published_status.h"
@@ -24,6 +25,9 @@ public:
     // stored yet): the revision rises by one and every waiter wakes. An equal
     // document changes nothing. Returns the publication replies hand out.
     std::shared_ptr<const PublishedStatus> publish(korvix::json::Object document);
+    // The same for a document given as its text; documents are equal when
+    // their texts are.
+    std::shared_ptr<const PublishedStatus> publish(StatusText written);
     // The same for publications nobody is answered with. True when the
     // revision rose.
     bool store(korvix::json::Object document);
@@ -44,7 +48,7 @@ private:
         std::shared_ptr<const PublishedStatus> published;
         bool changed = false;
     };
-    Stored replace(korvix::json::Object document);
+    Stored replace(StatusText written, std::optional<korvix::json::Object> document);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

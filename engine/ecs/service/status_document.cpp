@@ -14,6 +14,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
+#include "base/json/compact_text.h"
 #include "engine/ecs/service/status_pieces.h"
 #include "engine/ecs/intake/window_placement.h"
 #include "engine/layout/neighbours.h"
@@ -180,14 +181,6 @@ korvix::json::Array display_entries(DocumentBuild& context, const std::unordered
     return entries;
 }
 
-// A window no strip holds belongs to the display it overlaps most; of equal
-// overlaps the later display wins, so a window on no display gets the last one.
-korvix::json::Value display_of_frame(const Rect& frame, const DisplaysBelowMenuBar& displays) {
-    const std::optional<std::size_t> index = layout::most_overlapped(frame, displays.frames);
-    if (!index) return nullptr;
-    return displays.ids[*index];
-}
-
 // An application's bundle identifier and name, read once per build however
 // many windows it has.
 struct ApplicationNames {
@@ -195,10 +188,17 @@ struct ApplicationNames {
     std::optional<std::string> name;
 };
 
-korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
-                           const DisplaysBelowMenuBar& displays) {
-    korvix::json::Array entries;
-    std::unordered_map<Entity, ApplicationNames> texts;
+struct WindowEntry {
+    std::string_view app_name;
+    std::string_view bundle_id;
+    WindowEntryPlace place;
+};
+
+// Every listed window in query order; the names point into `texts`.
+std::vector<WindowEntry> window_entry_list(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
+                                           const DisplaysBelowMenuBar& displays,
+                                           std::unordered_map<Entity, ApplicationNames>& texts) {
+    std::vector<WindowEntry> entries;
     for (auto [entity, window, parent] : ecs::Query<Entity, model::Window, ecs::ChildOf>(world)) {
         if (!window.window) continue;
         const model::Application* application = world.get<model::Application>(parent.parent);
@@ -209,24 +209,50 @@ korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<E
         if (world.has<model::FullscreenExclusion>(entity)) continue;
         if (has_application && !cached->second.name) cached->second.name = (*application)->name();
 
-        const Rect frame = window->frame();
-        const auto placed = placements.find(entity);
-        const bool floating = world.has<model::Unmanaged>(entity);
-
-        korvix::json::Object entry;
-        entry.reserve(9);
-        entry.set("appName", cached->second.name.value_or(""));
-        entry.set("bundleId", cached->second.bundle_id.value_or(""));
-        entry.set("displayId", placed != placements.end() ? korvix::json::Value(placed->second.display)
-                                                          : display_of_frame(frame, displays));
-        entry.set("floatedByEngine", floating && world.has<model::EngineFloated>(entity));
-        entry.set("floating", floating);
-        entry.set("focused", world.has<model::FocusedMarker>(entity));
-        entry.set("frame", frame_json(frame.min, frame.max));
-        entry.set("id", window->id());
-        entry.set("workspace", placed != placements.end() ? korvix::json::Value(placed->second.workspace) : korvix::json::Value(nullptr));
-        entries.emplace_back(std::move(entry));
+        WindowEntry& entry = entries.emplace_back();
+        const ApplicationNames& names = cached->second;
+        if (names.name) entry.app_name = *names.name;
+        if (names.bundle_id) entry.bundle_id = *names.bundle_id;
+        WindowEntryPlace& place = entry.place;
+        place.frame = window->frame();
+        if (const auto placed = placements.find(entity); placed != placements.end()) {
+            place.display_id = placed->second.display;
+            place.workspace = placed->second.workspace;
+        } else if (const std::optional<std::size_t> index = layout::most_overlapped(place.frame, displays.frames)) {
+            // A window no strip holds belongs to the display it overlaps most; of
+            // equal overlaps the later display wins, so a window on no display gets the last one.
+            place.display_id = displays.ids[*index];
+        }
+        place.floating = world.has<model::Unmanaged>(entity);
+        place.floated_by_engine = place.floating && world.has<model::EngineFloated>(entity);
+        place.focused = world.has<model::FocusedMarker>(entity);
+        place.id = window->id();
     }
+    return entries;
+}
+
+korvix::json::Object window_entry_value(const WindowEntry& entry) {
+    const WindowEntryPlace& place = entry.place;
+    korvix::json::Object value;
+    value.reserve(9);
+    value.set("appName", entry.app_name);
+    value.set("bundleId", entry.bundle_id);
+    value.set("displayId", place.display_id ? korvix::json::Value(*place.display_id) : korvix::json::Value(nullptr));
+    value.set("floatedByEngine", place.floated_by_engine);
+    value.set("floating", place.floating);
+    value.set("focused", place.focused);
+    value.set("frame", frame_json(place.frame.min, place.frame.max));
+    value.set("id", place.id);
+    value.set("workspace", place.workspace ? korvix::json::Value(*place.workspace) : korvix::json::Value(nullptr));
+    return value;
+}
+
+korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
+                                   const DisplaysBelowMenuBar& displays) {
+    std::unordered_map<Entity, ApplicationNames> texts;
+    korvix::json::Array entries;
+    for (const WindowEntry& entry : window_entry_list(world, placements, displays, texts))
+        entries.emplace_back(window_entry_value(entry));
     return entries;
 }
 
@@ -271,7 +297,9 @@ bool strip_is_shown(DocumentBuild& context, Entity strip_entity, const model::La
 
 bool shows_layout_focus(const model::LayoutStrip& strip) { return strip.fixed && strip.fixed->focus; }
 
-void scroll_groups(DocumentBuild& context, StatusGroups& out) {
+// Calls `each` with every scrolling strip not in its layout focus and its place, in query order.
+template <class Each>
+void for_each_scroll_strip(DocumentBuild& context, Each each) {
     for (auto [strip_entity, strip, parent] :
          ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<ecs::ChildOf>>(context.world)) {
         if (strip.layout_mode != core::LayoutMode::Strip || shows_layout_focus(strip)) continue;
@@ -280,10 +308,16 @@ void scroll_groups(DocumentBuild& context, StatusGroups& out) {
         placement.display_id = site.display_id;
         placement.display_bounds = site.usable;
         placement.visible = strip_is_shown(context, strip_entity, strip, site.display_id);
+        each(strip_entity, strip, placement);
+    }
+}
+
+void scroll_groups(DocumentBuild& context, StatusGroups& out) {
+    for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
         korvix::json::Array built;
         groups_to_value(context.world, strip_entity, strip, placement, built);
         out.add_from(strip_entity, std::move(built));
-    }
+    });
 }
 
 // The keys every slot and capture group shares.
@@ -405,13 +439,60 @@ korvix::json::Value capture_groups(DocumentBuild& context, const StatusGroups& g
 
 korvix::json::Object build_status_document(ecs::World& world) { return build_status_document(world, read_desktop(world)); }
 
+namespace {
+
+// Every member but "groups" and "windows", which grow with the windows.
+korvix::json::Object members_but_lists(DocumentBuild& context, korvix::json::Value focus_window,
+                                       korvix::json::Value captured) {
+    const ServiceState& state = context.state;
+    const core::Config& config = context.config;
+    korvix::json::Object document;
+    document.set("activeProfile", state.active_profile ? korvix::json::Value(*state.active_profile) : korvix::json::Value(nullptr));
+    document.set("axis", axis_name(config.axis));
+    document.set("capabilities", korvix::json::Array{"fixed-layouts", "focus-layout"});
+    document.set("captureGroups", std::move(captured));
+    document.set("config", core::config_to_value(config));
+    document.set("displays", display_entries(context, display_workspaces(context)));
+    document.set("engineVersion", kStatusEngineVersion);
+    document.set("focusWindowId", std::move(focus_window));
+    document.set("groups", nullptr);
+    document.set("layoutMode", core::layout_mode_value(config.layout_mode));
+    document.set("layoutSlots", config.layout_slots);
+    if (const auto* notices = context.world.resource<model::Notices>(); notices && notices->text) {
+        korvix::json::Object notice;
+        notice.set("code", *notices->text);
+        notice.set("serial", notices->count);
+        document.set("notice", std::move(notice));
+    }
+    document.set("paused", state.paused);
+    document.set("permissionGranted", context.desktop.trusted);
+    document.set("profiles", profile_entries(state));
+    document.set("running", true);
+    document.set("undoCount", state.undo_history.size());
+    document.set("upstreamVersion", kUpstreamVersion);
+    document.set("windows", nullptr);
+    return document;
+}
+
+bool any_strip_shows_layout_focus(ecs::World& world) {
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
+        if (shows_layout_focus(strip)) return true;
+    return false;
+}
+
+// Appends `value`'s compact text as the next item of an array being written.
+void append_item(std::string& text, std::string_view item) {
+    if (text.back() != '[') text.push_back(',');
+    text.append(item);
+}
+
+}  // namespace
+
 korvix::json::Object build_status_document(ecs::World& world, const DesktopReadings& desktop) {
     const ServiceState& state = *world.resource<ServiceState>();
-    const core::Config& config = state.configuration;
-    DocumentBuild context{world, state, config, desktop};
+    DocumentBuild context{world, state, state.configuration, desktop};
 
     const DisplaysBelowMenuBar displays = display_records(world);
-    const auto workspaces = display_workspaces(context);
     const auto placements = window_placements(world);
 
     StatusGroups groups;
@@ -419,32 +500,79 @@ korvix::json::Object build_status_document(ecs::World& world, const DesktopReadi
     slot_groups(context, groups);
     korvix::json::Value captured = capture_groups(context, groups);
 
-    korvix::json::Object document;
-    document.set("activeProfile", state.active_profile ? korvix::json::Value(*state.active_profile) : korvix::json::Value(nullptr));
-    document.set("axis", axis_name(config.axis));
-    document.set("capabilities", korvix::json::Array{"fixed-layouts", "focus-layout"});
-    document.set("captureGroups", std::move(captured));
-    document.set("config", core::config_to_value(config));
-    document.set("displays", display_entries(context, workspaces));
-    document.set("engineVersion", kStatusEngineVersion);
-    document.set("focusWindowId", std::move(groups.focus_window));
+    korvix::json::Object document = members_but_lists(context, std::move(groups.focus_window), std::move(captured));
     document.set("groups", std::move(groups.groups));
-    document.set("layoutMode", core::layout_mode_value(config.layout_mode));
-    document.set("layoutSlots", config.layout_slots);
-    if (const auto* notices = world.resource<model::Notices>(); notices && notices->text) {
-        korvix::json::Object notice;
-        notice.set("code", *notices->text);
-        notice.set("serial", notices->count);
-        document.set("notice", std::move(notice));
-    }
-    document.set("paused", state.paused);
-    document.set("permissionGranted", desktop.trusted);
-    document.set("profiles", profile_entries(state));
-    document.set("running", true);
-    document.set("undoCount", state.undo_history.size());
-    document.set("upstreamVersion", kUpstreamVersion);
     document.set("windows", window_entries(world, placements, displays));
     return document;
+}
+
+StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, StatusTextCache& cache) {
+    // Capture groups copy the other groups; rare enough to be written whole.
+    if (any_strip_shows_layout_focus(world)) {
+        cache = {};
+        return StatusText::of(build_status_document(world, desktop));
+    }
+    const ServiceState& state = *world.resource<ServiceState>();
+    DocumentBuild context{world, state, state.configuration, desktop};
+
+    std::vector<ColumnGroup> columns;
+    for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
+        column_groups(world, strip_entity, strip, placement, columns);
+    });
+    StatusGroups slots;
+    slot_groups(context, slots);
+
+    std::string groups_text = "[";
+    cache.columns.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        StatusTextCache::Column& kept = cache.columns[i];
+        if (kept.text.empty() || kept.group != columns[i]) {
+            kept.text.clear();
+            korvix::json::append_compact(kept.text, column_group_value(columns[i]));
+            kept.group = std::move(columns[i]);
+        }
+        append_item(groups_text, kept.text);
+    }
+    std::string item;
+    for (const korvix::json::Value& group : slots.groups) {
+        item.clear();
+        korvix::json::append_compact(item, group);
+        append_item(groups_text, item);
+    }
+    groups_text.push_back(']');
+
+    std::unordered_map<Entity, ApplicationNames> texts;
+    const std::vector<WindowEntry> windows =
+        window_entry_list(world, window_placements(world), display_records(world), texts);
+    std::string windows_text = "[";
+    cache.windows.resize(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const WindowEntry& entry = windows[i];
+        StatusTextCache::Window& kept = cache.windows[i];
+        if (kept.text.empty() || kept.place != entry.place || kept.app_name != entry.app_name ||
+            kept.bundle_id != entry.bundle_id) {
+            kept.text.clear();
+            korvix::json::append_compact(kept.text, window_entry_value(entry));
+            kept.app_name = entry.app_name;
+            kept.bundle_id = entry.bundle_id;
+            kept.place = entry.place;
+        }
+        append_item(windows_text, kept.text);
+    }
+    windows_text.push_back(']');
+
+    const korvix::json::Object document = members_but_lists(context, std::move(slots.focus_window), nullptr);
+    return StatusText::of(document, [&](std::string_view key, std::string& text) {
+        if (key == "groups") {
+            text.append(groups_text);
+            return true;
+        }
+        if (key == "windows") {
+            text.append(windows_text);
+            return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace korvix_engine::service

@@ -25,11 +25,18 @@
 // captureGroups: null unless a strip shows its layout focus; then the groups
 // with that strip's real slots or columns in place of its focus view.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json/value.h"
 #include "ecs/world.h"
 #include "engine/ecs/service/desktop_readings.h"
+#include "engine/ecs/service/status_pieces.h"
+#include "engine/layout/geometry.h"
+#include "engine/service/published_status.h"
 
 namespace korvix_engine::service {
 
@@ -42,5 +49,41 @@ inline constexpr std::string_view kOwnBundleId = "com.korvix.mac";
 korvix::json::Object build_status_document(ecs::World& world, const DesktopReadings& desktop);
 // The same, the desktop asked at once.
 korvix::json::Object build_status_document(ecs::World& world);
+
+// What one window's entry shows besides its application's names; the entry
+// is a function of it and the names.
+struct WindowEntryPlace {
+    std::optional<std::uint32_t> display_id;
+    std::optional<std::uint64_t> workspace;  // none for a window no strip holds
+    layout::Rect frame{};
+    std::uint32_t id = 0;
+    bool floating = false;
+    bool floated_by_engine = false;
+    bool focused = false;
+    friend bool operator==(const WindowEntryPlace&, const WindowEntryPlace&) = default;
+};
+
+// The text of the windows' entries and of the columns' groups of the last
+// document written, in document order, each with what it was written from.
+// A new revision writes again only the entries whose inputs changed, so a
+// frame that moves a few windows of a thousand writes a few entries.
+struct StatusTextCache {
+    struct Window {
+        std::string app_name;
+        std::string bundle_id;
+        WindowEntryPlace place;
+        std::string text;
+    };
+    struct Column {
+        ColumnGroup group;
+        std::string text;
+    };
+    std::vector<Window> windows;
+    std::vector<Column> columns;
+};
+
+// The document build_status_document gives, as its compact text, byte for
+// byte, written with the pieces `cache` holds from the last call.
+StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, StatusTextCache& cache);
 
 }  // namespace korvix_engine::service

@@ -21,14 +21,6 @@ layout::Rect union_of(const layout::Rect& a, const layout::Rect& b) {
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
-std::vector<Entity> members_of(ecs::World& world, const layout::StripColumn& column) {
-    std::vector<Entity> members;
-    column.for_each_window([&](Entity w) {
-        if (!world.has<model::FullscreenExclusion>(w)) members.push_back(w);
-    });
-    return members;
-}
-
 const manager::WindowApi* handle(ecs::World& world, Entity e) {
     const model::Window* window = world.get<model::Window>(e);
     return window ? window->window.get() : nullptr;
@@ -51,28 +43,37 @@ korvix::json::Object frame_json(layout::Point min, layout::Point max) {
     return frame;
 }
 
-void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
-                     const StripPlacement& placement, korvix::json::Array& groups) {
+void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+                   const StripPlacement& placement, std::vector<ColumnGroup>& groups) {
+    std::vector<Entity> members;
     for (const layout::StripColumn& column : strip.columns()) {
-        const std::vector<Entity> members = members_of(world, column);
+        members.clear();
+        column.for_each_window([&](Entity w) {
+            if (!world.has<model::FullscreenExclusion>(w)) members.push_back(w);
+        });
         if (members.empty()) continue;
 
-        korvix::json::Array window_ids;
+        ColumnGroup& group = groups.emplace_back();
+        group.axis = strip.axis;
+        group.display_id = placement.display_id;
+        group.display_bounds = placement.display_bounds;
+        group.strip_bits = strip_entity.to_bits();
+        group.space_id = strip.id;
+        group.visible = placement.visible;
+        group.workspace = std::uint64_t(strip.virtual_index) + 1;
         std::optional<std::uint32_t> smallest_id;
-        bool focused = false;
         for (Entity member : members) {
             if (const manager::WindowApi* window = handle(world, member)) {
                 const std::uint32_t id = window->id();
-                window_ids.emplace_back(id);
+                group.window_ids.push_back(id);
                 smallest_id = std::min(smallest_id.value_or(id), id);
             }
-            focused = focused || world.has<model::FocusedMarker>(member);
+            group.focused = group.focused || world.has<model::FocusedMarker>(member);
         }
-        const bool tabbed = strip.tabbed_stacks().contains(members.front());
+        group.smallest_id = smallest_id.value_or(0);
+        group.tabbed = strip.tabbed_stacks().contains(members.front());
 
-        layout::Rect rect{};
-        korvix::json::Value selected_id = nullptr;
-        if (tabbed) {
+        if (group.tabbed) {
             auto first_with = [&](auto has) -> std::optional<Entity> {
                 for (Entity member : members)
                     if (has(member)) return member;
@@ -82,43 +83,57 @@ void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::
                 first_with([&](Entity e) { return world.has<model::FocusedMarker>(e); })
                     .value_or(first_with([&](Entity e) { return world.has<model::FrontTab>(e); }).value_or(members.front()));
             if (const manager::WindowApi* window = handle(world, selected)) {
-                selected_id = window->id();
-                rect = window->frame();
+                group.selected_id = window->id();
+                group.rect = window->frame();
             }
         } else {
             bool any = false;
             for (Entity member : members)
                 if (const manager::WindowApi* window = handle(world, member)) {
-                    rect = any ? union_of(rect, window->frame()) : window->frame();
+                    group.rect = any ? union_of(group.rect, window->frame()) : window->frame();
                     any = true;
                 }
         }
-
-        korvix::json::Value width_ratio = 0.0;
-        korvix::json::Value height_ratio = 0.0;
-        if (placement.display_bounds) {
-            width_ratio = share_of(layout::width_of(rect), layout::width_of(*placement.display_bounds));
-            height_ratio = share_of(layout::height_of(rect), layout::height_of(*placement.display_bounds));
-        }
-        if (tabbed) rect.min.y = layout::sub_sat(rect.min.y, kTabStripHeight);
-
-        korvix::json::Object group;
-        group.reserve(13);
-        group.set("axis", std::string(core::word(strip.axis)));
-        group.set("displayId", placement.display_id);
-        group.set("focused", focused);
-        group.set("frame", frame_json(rect.min, rect.max));
-        group.set("heightRatio", std::move(height_ratio));
-        group.set("id", std::to_string(strip_entity.to_bits()) + ":" + std::to_string(smallest_id.value_or(0)));
-        group.set("selectedWindowId", std::move(selected_id));
-        group.set("spaceId", strip.id);
-        group.set("tabbed", tabbed);
-        group.set("visible", placement.visible);
-        group.set("widthRatio", std::move(width_ratio));
-        group.set("windowIds", std::move(window_ids));
-        group.set("workspace", std::uint64_t(strip.virtual_index) + 1);
-        groups.emplace_back(std::move(group));
     }
+}
+
+korvix::json::Object column_group_value(const ColumnGroup& group) {
+    korvix::json::Value width_ratio = 0.0;
+    korvix::json::Value height_ratio = 0.0;
+    if (group.display_bounds) {
+        width_ratio = share_of(layout::width_of(group.rect), layout::width_of(*group.display_bounds));
+        height_ratio = share_of(layout::height_of(group.rect), layout::height_of(*group.display_bounds));
+    }
+    layout::Rect frame = group.rect;
+    if (group.tabbed) frame.min.y = layout::sub_sat(frame.min.y, kTabStripHeight);
+
+    korvix::json::Array window_ids;
+    window_ids.reserve(group.window_ids.size());
+    for (std::uint32_t id : group.window_ids) window_ids.emplace_back(id);
+
+    korvix::json::Object value;
+    value.reserve(13);
+    value.set("axis", std::string(core::word(group.axis)));
+    value.set("displayId", group.display_id);
+    value.set("focused", group.focused);
+    value.set("frame", frame_json(frame.min, frame.max));
+    value.set("heightRatio", std::move(height_ratio));
+    value.set("id", std::to_string(group.strip_bits) + ":" + std::to_string(group.smallest_id));
+    value.set("selectedWindowId", group.selected_id ? korvix::json::Value(*group.selected_id) : korvix::json::Value(nullptr));
+    value.set("spaceId", group.space_id);
+    value.set("tabbed", group.tabbed);
+    value.set("visible", group.visible);
+    value.set("widthRatio", std::move(width_ratio));
+    value.set("windowIds", std::move(window_ids));
+    value.set("workspace", group.workspace);
+    return value;
+}
+
+void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+                     const StripPlacement& placement, korvix::json::Array& groups) {
+    std::vector<ColumnGroup> columns;
+    column_groups(world, strip_entity, strip, placement, columns);
+    for (const ColumnGroup& group : columns) groups.emplace_back(column_group_value(group));
 }
 
 void collect_column_windows(ecs::World& world, const layout::LayoutStrip& strip, const layout::Rect& display_bounds,

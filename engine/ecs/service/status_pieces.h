@@ -16,6 +16,7 @@
 #include "ecs/entity.h"
 #include "ecs/world.h"
 #include "base/json/value.h"
+#include "engine/core/config_enums.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
 
@@ -35,8 +36,32 @@ struct StripPlacement {
     bool visible = false;                         // the strip is the one shown on its display
 };
 
-// Appends one group record per column of the strip, skipping columns left
-// without members (a window in native full screen is no member).
+// What one column's group record shows, read from the model; its record is
+// column_group_value of it, so two equal ones give the same text.
+struct ColumnGroup {
+    core::LayoutAxis axis = core::LayoutAxis::Horizontal;
+    std::uint32_t display_id = 0;
+    std::optional<layout::Rect> display_bounds;
+    bool focused = false;
+    layout::Rect rect{};  // the selected tab's frame, or the members' frames together
+    std::uint64_t strip_bits = 0;
+    std::uint32_t smallest_id = 0;
+    std::optional<std::uint32_t> selected_id;  // tabbed stacks only
+    std::uint64_t space_id = 0;
+    bool tabbed = false;
+    bool visible = false;
+    std::vector<std::uint32_t> window_ids;
+    std::uint64_t workspace = 0;
+    friend bool operator==(const ColumnGroup&, const ColumnGroup&) = default;
+};
+
+// Appends one group per column of the strip, skipping columns left without
+// members (a window in native full screen is no member).
+void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+                   const StripPlacement& placement, std::vector<ColumnGroup>& groups);
+korvix::json::Object column_group_value(const ColumnGroup& group);
+
+// Appends the record of each of the strip's column groups.
 void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
                      const StripPlacement& placement, korvix::json::Array& groups);
 

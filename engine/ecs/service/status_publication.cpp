@@ -34,9 +34,9 @@ std::shared_ptr<const PublishedStatus> publish_status(ecs::World& world) {
     } else {
         const ecs::Tick built_at = world.change_tick();
         OutsideReadings readings = read_outside(world, std::move(desktop));
-        korvix::json::Object document = build_status_document(world, readings.desktop);
-        published = monitor ? monitor->publish(std::move(document))
-                            : std::make_shared<const PublishedStatus>(std::move(document), 0);
+        StatusText written = write_status_text(world, readings.desktop, world.init_resource<StatusTextCache>());
+        published = monitor ? monitor->publish(std::move(written))
+                            : std::make_shared<const PublishedStatus>(std::move(written), 0);
         record = StatusBuildRecord{built_at, std::move(readings), published};
     }
     note_publication(world);

@@ -7,7 +7,8 @@
 //                             per 100 ms (run condition status_publish_due)
 // The revision rises only when the document differs from the stored one. A
 // publication whose inputs did not change since the last one (status_inputs.h)
-// hands out the stored document without building it again.
+// hands out the stored document without building it again; one that builds it
+// writes again only the entries that changed since the last (StatusTextCache).
 
 #include <memory>
 

@@ -39,6 +39,10 @@ TEST(PublishedStatus, TextIsTheDocumentWithItsRevisionInPlace) {
         const PublishedStatus published(document, 7);
         EXPECT_EQ(published.text(), korvix::json::to_compact(status_with_revision(document, 7)));
         EXPECT_EQ(published.value(), status_with_revision(document, 7));
+        // Published as text written beforehand, and read back as a value.
+        const PublishedStatus written(StatusText::of(document), 7);
+        EXPECT_EQ(written.text(), published.text());
+        EXPECT_EQ(written.value(), published.value());
     }
 }
 

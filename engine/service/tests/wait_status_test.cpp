@@ -70,6 +70,11 @@ TEST(StatusMonitor, RevisionMovesOnlyWhenTheDocumentChanges) {
     EXPECT_FALSE(monitor.store(a));
     EXPECT_TRUE(monitor.store(b));
     EXPECT_EQ(monitor.revision(), 4u);
+    // The same documents given as their text.
+    EXPECT_EQ(monitor.publish(StatusText::of(b))->revision(), 4u);
+    EXPECT_EQ(monitor.publish(StatusText::of(a))->revision(), 5u);
+    EXPECT_EQ(monitor.publish(StatusText::of(a))->revision(), 5u);
+    EXPECT_EQ(monitor.publish(a)->revision(), 5u);
 }
 
 TEST(StatusMonitor, AWaitBeforeTheFirstPublicationEndsWithIt) {

@@ -1,0 +1,82 @@
+// The status text written with entries kept from earlier revisions must be,
+// byte for byte, what writing a fresh build gives, whatever changed between
+// them: a kept entry that no longer matches its window would show a stale model.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/ecs/service/status_document.h"
+#include "engine/ecs/service/tests/service_model.h"
+
+namespace korvix_engine::service {
+namespace {
+
+using korvix_engine::testing::frame_of;
+using korvix_engine::testing::ServiceModel;
+
+TEST(StatusText, WrittenFromKeptEntriesItEqualsAFreshBuildAfterEachChange) {
+    struct Step {
+        const char* change;
+        std::function<void(ServiceModel&, DesktopReadings&)> make;
+    };
+    // Each step builds on the ones before it, with the same kept entries.
+    const Step steps[] = {
+        {"as first written", [](ServiceModel&, DesktopReadings&) {}},
+        {"nothing changed", [](ServiceModel&, DesktopReadings&) {}},
+        {"a window moved", [](ServiceModel& m, DesktopReadings&) { m.facts[m.a]->frame = frame_of(-300, 24, 400, 976); }},
+        {"a stack member resized",
+         [](ServiceModel& m, DesktopReadings&) { m.facts[m.c]->frame = frame_of(400, 600, 400, 400); }},
+        {"two columns swapped", [](ServiceModel& m, DesktopReadings&) { m.layout_of(m.strip).move_column(0, 2); }},
+        {"a stack shown as tabs",
+         [](ServiceModel& m, DesktopReadings&) { (void)m.layout_of(m.strip).toggle_tabbed_stack(m.b); }},
+        {"the focus moved",
+         [](ServiceModel& m, DesktopReadings&) {
+             m.world.remove<model::FocusedMarker>(m.a);
+             m.world.insert(m.c, model::FocusedMarker{});
+         }},
+        {"a window opened in the strip",
+         [](ServiceModel& m, DesktopReadings&) {
+             m.layout_of(m.strip).insert_window_at(0, m.add_window(17, frame_of(1200, 24, 400, 976)));
+         }},
+        {"a window of another application opened",
+         [](ServiceModel& m, DesktopReadings&) {
+             const Entity other = m.application(200, "org.example.other");
+             m.layout_of(m.strip).append_window(m.window(other, 18, frame_of(1600, 24, 400, 976)).first);
+         }},
+        {"a window closed",
+         [](ServiceModel& m, DesktopReadings&) {
+             m.layout_of(m.strip).remove_window(m.b);
+             m.world.despawn(m.b);
+         }},
+        {"a window floated",
+         [](ServiceModel& m, DesktopReadings&) { m.world.insert(m.d, model::Unmanaged{model::Unmanaged::Floating}); }},
+        {"a window went into native full screen",
+         [](ServiceModel& m, DesktopReadings&) { m.world.insert(m.a, model::FullscreenExclusion{}); }},
+        {"the permission revoked", [](ServiceModel&, DesktopReadings& desktop) { desktop.trusted = false; }},
+        {"the display shows the other Space",
+         [](ServiceModel&, DesktopReadings& desktop) { desktop.spaces = {{1, 2}}; }},
+        {"the display's Space unknown", [](ServiceModel&, DesktopReadings& desktop) { desktop.spaces = {{1, std::nullopt}}; }},
+        {"paused", [](ServiceModel& m, DesktopReadings&) { m.state().paused = true; }},
+        {"a notice left", [](ServiceModel& m, DesktopReadings&) { m.world.resource_mut<model::Notices>()->leave("column-full"); }},
+        {"every window closed",
+         [](ServiceModel& m, DesktopReadings&) {
+             for (const auto& [window, facts] : m.facts)
+                 if (m.world.is_alive(window)) m.world.despawn(window);
+         }},
+    };
+    ServiceModel m;
+    DesktopReadings desktop{{{1, 1}}, true};
+    StatusTextCache cache;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make(m, desktop);
+        const StatusText written = write_status_text(m.world, desktop, cache);
+        const StatusText fresh = StatusText::of(build_status_document(m.world, desktop));
+        EXPECT_EQ(written.text, fresh.text);
+        EXPECT_EQ(written.revision_at, fresh.revision_at);
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::service
