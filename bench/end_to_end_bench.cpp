@@ -17,6 +17,9 @@
 // idle round trips took over 8 ms to the engine and to the echo server.
 //
 //   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
+//   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...]
+//     times start-up and stop alone, N rounds, each round every size with every
+//     engine in turn, so that engines are compared side by side on one machine
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -210,7 +213,7 @@ struct Figures {
 
 std::string engine_program = KORVIX_ENGINE_PROGRAM;
 
-Figures measure(int windows, double idle_seconds) {
+Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     Figures figures;
     korvix_engine::formats::testing::ScratchFolder scratch;
     const std::string world_file = (scratch / "world.json").string();
@@ -246,6 +249,12 @@ Figures measure(int windows, double idle_seconds) {
         total && total->kind() == korvix::json::Value::Kind::Unsigned)
         figures.startup_calls = total->as_unsigned();
 
+    if (startup_only) {
+        const auto stopping = Clock::now();
+        ::kill(engine->pid(), SIGTERM);
+        if (engine->wait(30s)) figures.stop_ms = ms_since(stopping);
+        return figures;
+    }
     std::this_thread::sleep_for(2s);  // let start-up's echoes settle
     const double cpu_before = cpu_seconds(engine->pid());
     const auto idle_start = Clock::now();
@@ -298,9 +307,17 @@ double ratio(double large, double small) { return small > 0 ? large / small : 0;
 int main(int argc, char** argv) {
     double idle_seconds = 10;
     std::vector<int> sizes = {10, 100, 1000};
+    bool startup_only = false;
+    int rounds = 1;
+    std::vector<std::string> engines;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--engine") engine_program = argv[i + 1];
+        if (option == "--engine") {
+            std::stringstream list(argv[i + 1]);
+            for (std::string path; std::getline(list, path, ',');) engines.push_back(path);
+        }
+        if (option == "--only") startup_only = std::string(argv[i + 1]) == "startup";
+        if (option == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
         if (option == "--seconds") idle_seconds = std::stod(argv[i + 1]);
         if (option == "--sizes") {
             sizes.clear();
@@ -308,6 +325,24 @@ int main(int argc, char** argv) {
             for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoi(size));
         }
     }
+    if (engines.empty()) engines.push_back(engine_program);
+    if (startup_only) {
+        std::printf("%6s %8s %-40s %10s %11s %9s\n", "round", "windows", "engine", "start ms", "start calls", "stop ms");
+        for (int round = 1; round <= rounds; ++round)
+            for (int windows : sizes)
+                for (const std::string& engine : engines) {
+                    engine_program = engine;
+                    const Figures f = measure(windows, 0, true);
+                    if (!f.failure.empty())
+                        std::printf("%6d %8d %-40s failed: %s\n", round, windows, engine.c_str(), f.failure.c_str());
+                    else
+                        std::printf("%6d %8d %-40s %10.1f %11llu %9.1f\n", round, windows, engine.c_str(), f.startup_ms,
+                                    static_cast<unsigned long long>(f.startup_calls), f.stop_ms);
+                    std::fflush(stdout);
+                }
+        return 0;
+    }
+    engine_program = engines.front();
     std::map<int, Figures> results;
     std::printf("%8s %10s %11s %9s %11s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "start calls",
                 "idle CPU", "status ms", "max ms", "echo ms", "sized echo", "idle max", "idle echo", "swipe max",

@@ -26,6 +26,9 @@ public:
     virtual std::unique_ptr<WindowApi> focused_window(const config::Config& config) const = 0;
     // The windows on the current Spaces that are admitted; empty when the list cannot be read.
     virtual std::vector<std::unique_ptr<WindowApi>> window_list(const config::Config& config) const = 0;
+    // The same windows, each observed (observe_window) and then read (read_snapshot);
+    // a window whose state cannot be read is left out, its error logged.
+    virtual std::vector<ObservedWindow> observed_window_list(const config::Config& config);
     virtual std::vector<macos::WindowId> window_ids() const = 0;
     // True when every application notification was registered; false when some
     // were refused because the application is not ready for them yet.

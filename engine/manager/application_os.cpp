@@ -16,6 +16,21 @@ std::string display_name(const ApplicationApi& application) {
     return fmt::format("app (pid {})", application.pid());
 }
 
+std::vector<ObservedWindow> ApplicationApi::observed_window_list(const config::Config& config) {
+    std::vector<ObservedWindow> observed;
+    for (auto& window : window_list(config)) {
+        if (!window) continue;
+        if (!observe_window(*window)) spdlog::warn("Error observing window {}.", window->id());
+        auto state = window->read_snapshot();
+        if (!state) {
+            spdlog::error("{}", state.error().display());
+            continue;
+        }
+        observed.push_back(ObservedWindow{std::move(window), *state});
+    }
+    return observed;
+}
+
 }  // namespace korvix_engine::manager
 
 namespace korvix_engine::manager::app {
@@ -102,6 +117,20 @@ std::vector<std::unique_ptr<WindowApi>> ApplicationOS::window_list(const config:
             (*window)->adopt_owner(pid_, element_);
             windows.push_back(std::move(*window));
         }
+    }
+    return windows;
+}
+
+std::vector<ObservedWindow> ApplicationOS::observed_window_list(const config::Config& config) {
+    std::vector<ObservedWindow> windows;
+    const auto elements = get_element_list_attribute(ports_.accessibility(), element_, "AXWindows");
+    if (!elements) return windows;
+    for (const auto& element : *elements) {
+        auto observed = windows::WindowOS::new_observed(ports_, element, config, bundle_id_, *this);
+        if (!observed) continue;
+        auto& [window, state] = *observed;
+        window->adopt_owner(pid_, element_);
+        windows.push_back(ObservedWindow{std::move(window), state});
     }
     return windows;
 }

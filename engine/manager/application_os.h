@@ -32,6 +32,9 @@ public:
     EngineResult<macos::WindowId> focused_window_id() const override;
     std::unique_ptr<WindowApi> focused_window(const config::Config& config) const override;
     std::vector<std::unique_ptr<WindowApi>> window_list(const config::Config& config) const override;
+    // One round trip per window fewer than the default: a window's identity is
+    // read with its state, after its notifications were registered.
+    std::vector<ObservedWindow> observed_window_list(const config::Config& config) override;
     std::vector<macos::WindowId> window_ids() const override;
     EngineResult<bool> observe() override;
     EngineResult<bool> observe_window(const WindowApi& window) override;

@@ -23,19 +23,19 @@ EngineResult<T> typed(macos::AccessibilityPort& ax, const macos::AxElement& elem
     return typed_answer<T>(get_attribute(ax, element, attribute), attribute);
 }
 
-EngineResult<macos::AxValue> answer_of(macos::AxAttributeResult result, std::string_view attribute,
-                                       std::string_view context) {
+}  // namespace
+
+EngineResult<macos::AxValue> attribute_answer(macos::AxAttributeResult result, std::string_view attribute,
+                                              std::string_view context) {
     if (result.error != macos::ax_error::success)
         return korvix::fail(platform::macos_error(context, result.error));
     if (std::holds_alternative<std::monostate>(result.value)) return korvix::fail(missing(attribute));
     return std::move(result.value);
 }
 
-}  // namespace
-
 EngineResult<macos::AxValue> get_attribute(macos::AccessibilityPort& ax, const macos::AxElement& element,
                                            std::string_view attribute, std::string_view context) {
-    return answer_of(ax.copy_attribute_value(element, attribute), attribute, context);
+    return attribute_answer(ax.copy_attribute_value(element, attribute), attribute, context);
 }
 
 std::vector<EngineResult<macos::AxValue>> get_attributes(macos::AccessibilityPort& ax,
@@ -52,7 +52,7 @@ std::vector<EngineResult<macos::AxValue>> get_attributes(macos::AccessibilityPor
         if (read.error != macos::ax_error::success)
             answers.push_back(korvix::fail(platform::macos_error(context, read.error)));
         else
-            answers.push_back(answer_of(std::move(read.values[i]), attributes[i], context));
+            answers.push_back(attribute_answer(std::move(read.values[i]), attributes[i], context));
     }
     return answers;
 }

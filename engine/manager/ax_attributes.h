@@ -42,6 +42,9 @@ std::vector<EngineResult<macos::AxValue>> get_attributes(macos::AccessibilityPor
                                                          const macos::AxElement& element,
                                                          std::span<const std::string> attributes,
                                                          std::string_view context = kGetAttribute);
+// One answer of a read as get_attribute gives it.
+EngineResult<macos::AxValue> attribute_answer(macos::AxAttributeResult result, std::string_view attribute,
+                                              std::string_view context = kGetAttribute);
 // One such answer as text, as get_text_attribute gives it.
 EngineResult<std::string> text_answer(EngineResult<macos::AxValue> answer, std::string_view attribute);
 

@@ -83,4 +83,11 @@ public:
     virtual std::optional<double> border_radius() const = 0;
 };
 
+// A window found with its notifications registered first and its state read
+// after that, so whatever changes later arrives as a notification.
+struct ObservedWindow {
+    std::unique_ptr<WindowApi> window;
+    WindowSnapshot state;
+};
+
 }  // namespace korvix_engine::manager

@@ -25,8 +25,11 @@ namespace korvix_engine::manager {
 using DisplaySpaces = std::pair<Display, std::vector<macos::SpaceId>>;
 
 // The windows of an application, and the window-server ids none of them reported.
+// With `states`, the windows are observed already and states[i] is windows[i]'s,
+// read after its notifications were registered.
 struct ApplicationWindows {
     std::vector<std::unique_ptr<WindowApi>> windows;
+    std::vector<WindowSnapshot> states;
     std::vector<macos::WindowId> unresolved;
 };
 
@@ -42,7 +45,7 @@ public:
     virtual bool is_fullscreen_space(macos::DisplayId display) = 0;
     virtual void warp_mouse(std::int32_t x, std::int32_t y) = 0;
     virtual EngineResult<ApplicationWindows> existing_application_window_list(
-        const ApplicationApi& application, std::span<const macos::SpaceId> spaces,
+        ApplicationApi& application, std::span<const macos::SpaceId> spaces,
         const config::Config& config) = 0;
     virtual EngineResult<macos::WindowId> find_window_at_point(macos::Point point) = 0;
     virtual EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId space) = 0;

@@ -126,7 +126,7 @@ void WindowManagerOS::warp_mouse(std::int32_t x, std::int32_t y) {
 }
 
 EngineResult<ApplicationWindows> WindowManagerOS::existing_application_window_list(
-    const ApplicationApi& application, std::span<const macos::SpaceId> spaces, const config::Config& config) {
+    ApplicationApi& application, std::span<const macos::SpaceId> spaces, const config::Config& config) {
     if (spaces.empty())
         return korvix::fail(platform::EngineError::not_found(std::string(kExistingWindows) + ": no spaces returned"));
     const auto no_windows = [&] {
@@ -143,7 +143,12 @@ EngineResult<ApplicationWindows> WindowManagerOS::existing_application_window_li
     spdlog::debug("{} has global windows: [{}]", display_name(application), fmt::join(*ids, ", "));
 
     ApplicationWindows result;
-    result.windows = application.window_list(config);
+    // Each window is observed as it is found, so that one read after that
+    // serves both its admission and its first state.
+    for (ObservedWindow& observed : application.observed_window_list(config)) {
+        result.windows.push_back(std::move(observed.window));
+        result.states.push_back(observed.state);
+    }
     // Unresolved: every window-server id that no accessibility window reports,
     // even when the counts happen to agree.
     for (const macos::WindowId id : *ids) {

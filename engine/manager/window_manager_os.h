@@ -22,7 +22,7 @@ public:
     bool is_fullscreen_space(macos::DisplayId display) override;
     void warp_mouse(std::int32_t x, std::int32_t y) override;
     EngineResult<ApplicationWindows> existing_application_window_list(
-        const ApplicationApi& application, std::span<const macos::SpaceId> spaces,
+        ApplicationApi& application, std::span<const macos::SpaceId> spaces,
         const config::Config& config) override;
     EngineResult<macos::WindowId> find_window_at_point(macos::Point point) override;
     EngineResult<std::vector<macos::WindowId>> windows_in_space(macos::SpaceId space) override;

@@ -62,9 +62,43 @@ EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
     auto id = ax_window_id(ports.accessibility(), element);
     if (!id) return korvix::fail(std::move(id).error());
     std::unique_ptr<WindowOS> window(new WindowOS(ports, *id, element));
-
     // Title, role and subrole in one round trip; cached as their own reads cache them.
-    const WindowIdentity identity = window->read_identity();
+    if (auto admitted = window->admit(window->read_identity(), config, bundle_id); !admitted)
+        return korvix::fail(std::move(admitted).error());
+    return window;
+}
+
+EngineResult<WindowOS::Observed> WindowOS::new_observed(macos::Ports& ports, const macos::AxElement& element,
+                                                        const config::Config& config,
+                                                        std::optional<std::string> bundle_id,
+                                                        ApplicationApi& application) {
+    auto id = ax_window_id(ports.accessibility(), element);
+    if (!id) return korvix::fail(std::move(id).error());
+    std::unique_ptr<WindowOS> window(new WindowOS(ports, *id, element));
+    if (!application.observe_window(*window)) spdlog::warn("Error observing window {}.", *id);
+
+    static const std::string attributes[] = {"AXTitle", "AXRole",      "AXSubrole",   "AXPosition",
+                                             "AXSize",  "AXMinimized", "AXFullScreen"};
+    auto answers = ports.accessibility().copy_multiple_attribute_values(element, attributes);
+    if (answers.error == macos::ax_error::success && answers.values.size() != std::size(attributes))
+        answers.error = macos::ax_error::failure;
+    auto text = [&](std::size_t i) -> EngineResult<std::string> {
+        if (answers.error != macos::ax_error::success)
+            return korvix::fail(platform::macos_error(kGetAttribute, answers.error));
+        return text_answer(attribute_answer(answers.values[i], attributes[i]), attributes[i]);
+    };
+    const WindowIdentity identity = window->remember(WindowIdentity{text(0), text(1), text(2)});
+    if (auto admitted = window->admit(identity, config, bundle_id); !admitted) {
+        application.unobserve_window(*window);
+        return korvix::fail(std::move(admitted).error());
+    }
+    auto state = window->snapshot_from(answers, 3);
+    if (!state) return korvix::fail(std::move(state).error());
+    return Observed{std::move(window), *state};
+}
+
+EngineStatus WindowOS::admit(const WindowIdentity& identity, const config::Config& config,
+                             const std::optional<std::string>& bundle_id) const {
     bool managed_by_rule = false;
     if (identity.title) {
         for (const auto& rule : config.find_window_params(*identity.title, bundle_id.value_or(""),
@@ -73,30 +107,33 @@ EngineResult<std::unique_ptr<WindowOS>> WindowOS::new_with_config(
         }
     }
     // Asked again only while it answers "AXUnknown", which is never cached.
-    const auto subrole = window->subrole();
+    const auto subrole = this->subrole();
     const EngineResult<std::string>& role = identity.role;
     switch (window_admission(present(role), present(subrole), managed_by_rule)) {
         case Admission::Accept: break;
         case Admission::RefuseUnknown:
-            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", *id, or_empty(role),
+            spdlog::debug("Ignoring AXUnknown window, id: {}, role {}, subrole {}", id_, or_empty(role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
         case Admission::RefuseNotReal:
-            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", *id, or_empty(role),
+            spdlog::debug("Ignoring non-real window, id: {}, role {}, subrole {}", id_, or_empty(role),
                           or_empty(subrole));
             return korvix::fail(EngineError::invalid_window());
     }
-    spdlog::trace("created {} title: {} role: {} subrole: {}", *id, or_empty(identity.title), or_empty(role),
+    spdlog::trace("created {} title: {} role: {} subrole: {}", id_, or_empty(identity.title), or_empty(role),
                   or_empty(subrole));
-    return window;
+    return {};
 }
 
 WindowOS::WindowIdentity WindowOS::read_identity() {
     static const std::string attributes[] = {"AXTitle", "AXRole", "AXSubrole"};
     auto answers = get_attributes(ports_.accessibility(), element_, attributes);
-    WindowIdentity identity{text_answer(std::move(answers[0]), attributes[0]),
-                            text_answer(std::move(answers[1]), attributes[1]),
-                            text_answer(std::move(answers[2]), attributes[2])};
+    return remember(WindowIdentity{text_answer(std::move(answers[0]), attributes[0]),
+                                   text_answer(std::move(answers[1]), attributes[1]),
+                                   text_answer(std::move(answers[2]), attributes[2])});
+}
+
+WindowOS::WindowIdentity WindowOS::remember(WindowIdentity identity) {
     if (identity.title) {
         std::unique_lock lock(title_mutex_);
         if (!title_) title_ = *identity.title;
@@ -209,12 +246,17 @@ EngineResult<Frame> WindowOS::update_frame() {
 EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
     static const std::string attributes[] = {"AXPosition", "AXSize", "AXMinimized", "AXFullScreen"};
     auto answers = ports_.accessibility().copy_multiple_attribute_values(element_, attributes);
-    if (answers.error != macos::ax_error::success || answers.values.size() != std::size(attributes))
-        return korvix::fail(platform::macos_error(
-            kUpdateFrame, answers.error != macos::ax_error::success ? answers.error : macos::ax_error::failure));
-    const auto position = geometry_answer<macos::Point>(answers.values[0]);
+    if (answers.error == macos::ax_error::success && answers.values.size() != std::size(attributes))
+        answers.error = macos::ax_error::failure;
+    return snapshot_from(answers, 0);
+}
+
+EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeValues& answers, std::size_t first) {
+    if (answers.error != macos::ax_error::success)
+        return korvix::fail(platform::macos_error(kUpdateFrame, answers.error));
+    const auto position = geometry_answer<macos::Point>(answers.values[first]);
     if (!position) return korvix::fail(position.error());
-    const auto size = geometry_answer<macos::Size>(answers.values[1]);
+    const auto size = geometry_answer<macos::Size>(answers.values[first + 1]);
     if (!size) return korvix::fail(size.error());
     frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
     frame_is_read_ = true;
@@ -223,7 +265,7 @@ EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
         const auto* value = std::get_if<bool>(&answers.values[i].value);
         return answers.values[i].error == macos::ax_error::success && value != nullptr && *value;
     };
-    return WindowSnapshot{frame_, flag(2), flag(3)};
+    return WindowSnapshot{frame_, flag(first + 2), flag(first + 3)};
 }
 
 void WindowOS::reposition(std::int32_t x, std::int32_t y) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/manager/application_api.h"
 #include "engine/manager/macos_alias.h"
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/core/option_handle.h"
@@ -28,6 +29,18 @@ public:
     static EngineResult<std::unique_ptr<WindowOS>> new_with_config(
         macos::Ports& ports, const macos::AxElement& element, const config::Config& config,
         std::optional<std::string> bundle_id);
+    // A window being discovered: `application` registers its notifications
+    // before anything is read from it, then one read brings its title, role and
+    // subrole (deciding, as for new_with_config, whether it is managed) with its
+    // frame and whether it is minimized or in full screen. A refused window is
+    // unobserved again; one whose state cannot be read fails with that error.
+    struct Observed {
+        std::unique_ptr<WindowOS> window;
+        WindowSnapshot state;
+    };
+    static EngineResult<Observed> new_observed(macos::Ports& ports, const macos::AxElement& element,
+                                               const config::Config& config, std::optional<std::string> bundle_id,
+                                               ApplicationApi& application);
     // The same under a default configuration without rules.
     static EngineResult<std::unique_ptr<WindowOS>> new_window(macos::Ports& ports,
                                                               const macos::AxElement& element);
@@ -89,6 +102,12 @@ private:
     };
     // Title, role and subrole in one read, cached as title(), role() and subrole() cache them.
     WindowIdentity read_identity();
+    WindowIdentity remember(WindowIdentity identity);
+    // InvalidWindow unless the identity admits the window (see new_with_config).
+    EngineStatus admit(const WindowIdentity& identity, const config::Config& config,
+                       const std::optional<std::string>& bundle_id) const;
+    // The frame (cached), minimized and full screen from the four answers at `first`.
+    EngineResult<WindowSnapshot> snapshot_from(const macos::AxAttributeValues& answers, std::size_t first);
 
     WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
         : ports_(ports), id_(id), element_(std::move(element)) {}

@@ -138,10 +138,12 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
         return (double(at_many) - double(at_few)) / (many - few);
     };
 
-    // Per window at start-up: its id, title, role and subrole, whether it can be
-    // resized, is minimized or in full screen, its frame, and four notifications.
+    // Per window at start-up: its four notifications, then one read of its title,
+    // role, subrole, frame and whether it is minimized or in full screen, and
+    // whether it can be resized; then what its first placement reads back.
+    // About 16 in all; a second read of what the first one brought makes 17.5.
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 25.0) << "questions per window at start-up";
+    EXPECT_LE(asked, 18.0) << "questions per window at start-up";
     EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
     // Per running application at start-up (four windows each): its running
     // application (activation policy and bundle identifier) read once.

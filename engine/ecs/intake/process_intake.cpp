@@ -11,7 +11,9 @@
 #include "ecs/fan_out.h"
 #include "engine/ecs/arrange/layout_systems.h"
 #include "engine/core/enhanced_ui_registry.h"
+#include "engine/ecs/intake/window_params.h"
 #include "engine/ecs/intake/window_placement.h"
+#include "engine/ecs/intake/window_spawning.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/manager/bruteforce_windows.h"
@@ -198,13 +200,22 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
         commands.entity(entity).try_remove<ExistingMarker>();
         found.push_back(Discovery{app.bypass_change_detection().application.get()});
     }
-    // Each application answers for itself: they are asked side by side.
+    // Each application answers for itself: they are asked side by side, and
+    // each one's windows are taken as far as they can be before the model
+    // decides on them: observed and read as listed, and asked whether they can
+    // be resized, which their window rules will want to know.
     const ecs::TaskPool* workers = &*pool;
     ecs::fan_out(workers, found.size(), [&](std::size_t i) {
         Discovery& d = found[i];
         auto observed = d.application->observe();
         d.observed = observed && *observed;
-        if (d.observed) d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
+        // The menu-bar application's windows are never spawned.
+        if (!d.observed || d.application->bundle_id() == std::optional<std::string>(kMenuBarAppBundleId)) return;
+        d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
+        if (!*d.listed) return;
+        const auto& listed = **d.listed;
+        for (std::size_t w = 0; w < listed.states.size() && w < listed.windows.size(); ++w)
+            if (!listed.states[w].full_screen) (void)default_floating(*listed.windows[w]);
     });
 
     // One hand-over in the order the applications were found: consumed from its
@@ -213,7 +224,11 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
     for (auto d = found.rbegin(); d != found.rend(); ++d) {
         if (!d->listed || !*d->listed) continue;
         auto& windows = (*d->listed)->windows;
-        std::move(windows.begin(), windows.end(), std::back_inserter(spawn.windows));
+        const auto& states = (*d->listed)->states;
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            spawn.windows.push_back(std::move(windows[w]));
+            spawn.states.push_back(w < states.size() ? std::optional(states[w]) : std::nullopt);
+        }
     }
     if (!spawn.windows.empty()) commands.trigger(std::move(spawn));
     for (Discovery& d : found) {

@@ -73,12 +73,17 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
         Entity owner;
         manager::ApplicationApi* application = nullptr;
         std::optional<manager::WindowSnapshot> state;
+        bool observed = false;  // observed and read before it was handed over
     };
     std::vector<Accepted> accepted;
     auto& list = trigger->windows;
+    auto& states = trigger->states;
+    states.resize(list.size());
     while (!list.empty()) {
         std::unique_ptr<manager::WindowApi> window = std::move(list.back());
         list.pop_back();
+        const std::optional<manager::WindowSnapshot> prepared = states.back();
+        states.pop_back();
         if (!window) continue;
         const macos::WindowId id = window->id();
         if (known.contains(id)) continue;
@@ -107,7 +112,8 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
                           text_or_empty(window->title()), text_or_empty(window->role()),
                           text_or_empty(window->subrole()), window->element().address());
         known.insert(id);
-        accepted.push_back(Accepted{std::move(window), *owner, application->application.get(), std::nullopt});
+        accepted.push_back(Accepted{std::move(window), *owner, application->application.get(), prepared,
+                                    prepared.has_value()});
     }
 
     // Registering a window's notifications and reading its frame are round trips
@@ -119,6 +125,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
     {
         std::unordered_map<Entity, std::size_t> group_of;
         for (std::size_t i = 0; i < accepted.size(); ++i) {
+            if (accepted[i].observed) continue;
             auto [group, fresh] = group_of.try_emplace(accepted[i].owner, by_application.size());
             if (fresh) by_application.emplace_back();
             by_application[group->second].push_back(i);

@@ -17,6 +17,9 @@ using ecs::Entity;
 // as const; the one observer that spawns the windows takes them out.
 struct SpawnWindows {
     mutable std::vector<std::unique_ptr<manager::WindowApi>> windows;
+    // Empty, or one per window: a window with a state was observed already and
+    // its state read after that; one without is observed and read on spawning.
+    mutable std::vector<std::optional<manager::WindowSnapshot>> states;
 };
 
 // Windows were added; the saved session may now be applied.

@@ -84,7 +84,7 @@ public:
     }
     void warp_mouse(std::int32_t x, std::int32_t y) override { warps.emplace_back(x, y); }
     manager::EngineResult<manager::ApplicationWindows> existing_application_window_list(
-        const manager::ApplicationApi&, std::span<const macos::SpaceId>, const config::Config&) override {
+        manager::ApplicationApi&, std::span<const macos::SpaceId>, const config::Config&) override {
         return manager::ApplicationWindows{};
     }
     manager::EngineResult<macos::WindowId> find_window_at_point(macos::Point point) override {

@@ -10,6 +10,7 @@
 
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/manager/process_os.h"
+#include "engine/manager/window_frame.h"
 #include "engine/manager/window_manager_os.h"
 #include "engine/manager/window_os.h"
 #include "engine/platform/platform_handlers.h"
@@ -144,6 +145,49 @@ TEST_F(Applications, AnObservedWindowIsNamedWithoutAskingWhichWindowItsElementIs
 
     // Listing the application's windows names the observed one the same way.
     EXPECT_THAT(application->window_ids(), ElementsAre(observed));
+}
+
+// At start-up each listed window is observed before anything is read from it,
+// and one read then brings what decides whether it is managed with its state.
+TEST_F(Applications, ListedWindowsComeObservedWithTheirStateAndRefusedOnesAreLetGo) {
+    auto app = editor(0);
+    app.windows.push_back({"Doc", macos::Rect{{100, 80}, {640, 480}}});
+    app.windows.push_back({"Kept aside", macos::Rect{{200, 90}, {500, 400}}});
+    app.windows.back().minimized = true;
+    app.windows.push_back({"Find"});
+    app.windows.back().subrole = "AXDialog";
+    application = start(app);
+    collect(0);
+
+    const auto listed = application->observed_window_list(config::Config{});
+    ASSERT_EQ(listed.size(), 2u);
+    const auto ids = desktop->snapshot().windows;
+    for (const ObservedWindow& observed : listed) {
+        const auto window = desktop->window(observed.window->id());
+        ASSERT_TRUE(window);
+        EXPECT_EQ(observed.state.frame, frame_from_rect(window->frame)) << window->title;
+        EXPECT_EQ(observed.state.frame, observed.window->frame()) << "the read frame is the window's";
+        EXPECT_EQ(observed.state.minimized, window->title == "Kept aside") << window->title;
+        EXPECT_FALSE(observed.state.full_screen);
+        EXPECT_EQ(observed.window->title().value(), window->title);
+    }
+    auto id_of = [&](const std::string& title) {
+        for (const ObservedWindow& observed : listed)
+            if (observed.window->title().value() == title) return platform::WindowId(observed.window->id());
+        return platform::WindowId(0);
+    };
+    const platform::WindowId doc = id_of("Doc"), aside = id_of("Kept aside");
+    desktop->minimize(doc);
+    desktop->deminimize(aside);
+    EXPECT_THAT(collect(2), ElementsAre(Event(events::WindowMinimized{doc}), Event(events::WindowDeminimized{aside})));
+    // The dialog is not managed, and not listened to either.
+    for (const auto& window : ids)
+        if (window.title == "Find") desktop->set_title(window.id, "Replace");
+    EXPECT_TRUE(collect(0).empty());
+
+    // A window whose state cannot be read is left out; the next one still comes.
+    desktop->fail("AXUIElementCopyMultipleAttributeValues", -25204, 1);
+    EXPECT_EQ(application->observed_window_list(config::Config{}).size(), 1u);
 }
 
 TEST_F(Applications, AnApplicationStillStartingRefusesSomeOrAllNotifications) {

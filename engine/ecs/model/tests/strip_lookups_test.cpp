@@ -42,7 +42,7 @@ public:
     bool is_fullscreen_space(platform::macos::DisplayId) override { return false; }
     void warp_mouse(std::int32_t, std::int32_t) override {}
     platform::EngineResult<manager::ApplicationWindows> existing_application_window_list(
-        const manager::ApplicationApi&, std::span<const platform::macos::SpaceId>, const config::Config&) override {
+        manager::ApplicationApi&, std::span<const platform::macos::SpaceId>, const config::Config&) override {
         return korvix::fail(core::EngineError::generic("unused"));
     }
     platform::EngineResult<platform::macos::WindowId> find_window_at_point(platform::macos::Point) override {
