@@ -180,7 +180,7 @@ void BM_ThreadsAskingApplicationsAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadsAskingApplicationsAtOnce)
     ->ArgNames({"askers", "serving"})
-    ->ArgsProduct({{1, 8}, {1, 4}})
+    ->ArgsProduct({{1, 8}, {1, 2, 4}})
     ->UseRealTime();
 
 }  // namespace

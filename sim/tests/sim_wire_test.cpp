@@ -34,6 +34,15 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 namespace json = korvix::json;
 
+// The line of a request reading an application's attribute, as a client writes it.
+std::string attribute_request(int id, macos::Pid pid, const char* attribute) {
+    json::Value element(json::Object::from_members(
+        {{"kind", int(macos::AxElement::Kind::Application)}, {"pid", pid}, {"element_id", 0}}));
+    return json::to_compact(json::Object::from_members(
+               {{"id", id}, {"m", "accessibility.copy_attribute_value"}, {"a", json::Array{element, attribute}}})) +
+           "\n";
+}
+
 class Wire : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -489,15 +498,7 @@ TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
     gate.hold(label(editor, "AXTitle"));
     auto fd = wire::connect_to(socket);
     ASSERT_TRUE(fd) << fd.error().message;
-    auto call = [](int id, macos::Pid pid, const char* attribute) {
-        json::Value element(json::Object::from_members(
-            {{"kind", int(macos::AxElement::Kind::Application)}, {"pid", pid}, {"element_id", 0}}));
-        return json::to_compact(json::Object::from_members(
-                   {{"id", id},
-                    {"m", "accessibility.copy_attribute_value"},
-                    {"a", json::Array{element, attribute}}})) +
-               "\n";
-    };
+    const auto call = attribute_request;
     // Three requests in one write: two to the editor, the first of them held, then one to Notes.
     ASSERT_TRUE(wire::write_all(*fd, call(1, editor, "AXTitle") + call(2, editor, "AXRole") +
                                          call(3, notes, "AXTitle")));
@@ -516,6 +517,30 @@ TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
     EXPECT_EQ(*next_reply().find("id"), json::Value(2));
     EXPECT_THAT(gate.reached(), ElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle"),
                                             label(editor, "AXRole")));
+    ::close(*fd);
+}
+
+// Requests read in one go are served by several threads; those a client sent
+// right before it stopped writing are still answered, each once.
+TEST_F(Wire, RequestsSentRightBeforeTheClientStopsWritingAreAnswered) {
+    const macos::Pid editor = launch("Editor");
+    const macos::Pid notes = launch("Notes");
+    auto fd = wire::connect_to(socket);
+    ASSERT_TRUE(fd) << fd.error().message;
+    ASSERT_TRUE(wire::write_all(*fd, attribute_request(1, editor, "AXTitle") + attribute_request(2, notes, "AXTitle") +
+                                         attribute_request(3, editor, "AXRole")));
+    ::shutdown(*fd, SHUT_WR);
+    wire::LineReader replies(*fd);
+    std::vector<std::uint64_t> answered;
+    while (auto line = replies.next()) {
+        if (!*line) break;
+        auto reply = json::parse_value(**line);
+        ASSERT_TRUE(reply && reply->find("id"));
+        EXPECT_EQ(reply->find("e"), nullptr) << **line;
+        answered.push_back(reply->find("id")->as_unsigned());
+    }
+    std::sort(answered.begin(), answered.end());
+    EXPECT_THAT(answered, ElementsAre(1u, 2u, 3u));
     ::close(*fd);
 }
 

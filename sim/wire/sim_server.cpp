@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -124,8 +128,15 @@ void append_record_line(std::string& out, const CallbackRecord& record) {
 
 }  // namespace
 
+// What wakes a connection's serving threads, in its epoll set.
+enum Wake : std::uint64_t { kRequests, kPassedOn, kEnd };
+
 struct SimServer::Connection {
     explicit Connection(int socket) : fd(socket), reader(socket) {}
+    ~Connection() {
+        for (int open_fd : {poll_fd, passed_on_fd, end_fd})
+            if (open_fd >= 0) ::close(open_fd);
+    }
     const int fd;
     std::shared_ptr<ClientInbox> inbox = std::make_shared<ClientInbox>();
     // The client's seat at the desktop: its port objects answer the client's calls.
@@ -133,18 +144,64 @@ struct SimServer::Connection {
     // Replies and callback records go out under this lock, each with the records
     // queued before it (see send_reply).
     std::mutex write_mutex;
-    // One serving thread at a time reads the next request and puts it in its lane.
-    std::mutex read_mutex;
+    // The serving threads sleep in this epoll set. The socket is in it one shot:
+    // its wake-up goes to one thread, which reads every request in, puts each in
+    // its lane and turns the socket back on before it serves, so the next
+    // requests go to another thread while it serves. A thread that asks alone is
+    // answered by whichever thread wakes, with no hand-over between threads.
+    int poll_fd = -1;
+    int passed_on_fd = -1;  // counts the calls in `passed_on` (semaphore)
+    int end_fd = -1;        // set once: every serving thread leaves
+    std::mutex read_mutex;  // held by the thread reading requests in
     LineReader reader;      // under read_mutex
-    bool at_end = false;    // under read_mutex: the client is gone or spoke garbage
     CallLanes<json::Value> lanes;
     std::mutex threads_mutex;
     std::condition_variable all_left;
+    // Calls whose lane a reading thread found idle beyond the one it serves
+    // itself, for other threads: a request read with others in one go.
+    std::deque<std::pair<std::int64_t, json::Value>> passed_on;  // under threads_mutex
     std::vector<std::thread> servers;  // under threads_mutex
     int serving = 0;                   // live serving threads, under threads_mutex
-    int waiting_to_read = 0;           // under threads_mutex
     std::thread writer;
     std::atomic<bool> finished{false};
+
+    korvix::Status watch() {
+        poll_fd = ::epoll_create1(EPOLL_CLOEXEC);
+        passed_on_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
+        end_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event requests{EPOLLIN | EPOLLONESHOT, {.u64 = kRequests}};
+        epoll_event passed{EPOLLIN, {.u64 = kPassedOn}};
+        epoll_event end{EPOLLIN, {.u64 = kEnd}};
+        if (poll_fd < 0 || passed_on_fd < 0 || end_fd < 0 || ::epoll_ctl(poll_fd, EPOLL_CTL_ADD, fd, &requests) != 0 ||
+            ::epoll_ctl(poll_fd, EPOLL_CTL_ADD, passed_on_fd, &passed) != 0 ||
+            ::epoll_ctl(poll_fd, EPOLL_CTL_ADD, end_fd, &end) != 0)
+            return korvix::fail("cannot watch a connection");
+        return {};
+    }
+    void watch_requests_again() {
+        epoll_event requests{EPOLLIN | EPOLLONESHOT, {.u64 = kRequests}};
+        ::epoll_ctl(poll_fd, EPOLL_CTL_MOD, fd, &requests);
+    }
+    void end() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(end_fd, &one, sizeof one);
+    }
+    void pass_on(std::int64_t lane, json::Value call) {
+        {
+            std::lock_guard lock(threads_mutex);
+            passed_on.emplace_back(lane, std::move(call));
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(passed_on_fd, &one, sizeof one);
+    }
+    std::optional<std::pair<std::int64_t, json::Value>> take_passed_on() {
+        std::uint64_t count = 0;
+        if (::read(passed_on_fd, &count, sizeof count) != sizeof count) return std::nullopt;  // another took it
+        std::lock_guard lock(threads_mutex);
+        auto call = std::move(passed_on.front());
+        passed_on.pop_front();
+        return call;
+    }
 
     std::string records_text;  // under write_mutex: kept for its room
 
@@ -312,6 +369,10 @@ void SimServer::accept_loop() {
             continue;
         }
         auto connection = std::make_unique<Connection>(fd);
+        if (!connection->watch()) {
+            ::close(fd);
+            continue;
+        }
         connection->ports = std::make_unique<SimPorts>(desktop_, connection->inbox, "client");
         Connection& c = *connection;
         {
@@ -320,8 +381,8 @@ void SimServer::accept_loop() {
         }
         c.writer = std::thread([this, &c] { send_callbacks(c); });
         std::lock_guard lock(c.threads_mutex);
-        c.serving = 1;
-        c.servers.emplace_back([this, &c] { serve(c); });
+        c.serving = serving_threads_;
+        for (int i = 0; i < serving_threads_; ++i) c.servers.emplace_back([this, &c] { serve(c); });
     }
 }
 
@@ -339,49 +400,51 @@ void SimServer::send_callbacks(Connection& c) {
 
 void SimServer::serve(Connection& c) {
     std::string reply;  // each reply is written here: the room stays for the next
-    while (true) {
-        std::optional<json::Value> request;
-        std::int64_t lane = kSystemLane;
-        {
-            {
-                std::lock_guard lock(c.threads_mutex);
-                ++c.waiting_to_read;
-            }
-            std::unique_lock reading(c.read_mutex);
-            {
-                std::lock_guard lock(c.threads_mutex);
-                --c.waiting_to_read;
-            }
-            if (c.at_end) break;
-            auto line = c.reader.next();
-            std::optional<json::Value> parsed;  // garbage ends the connection
-            if (line && *line) {
-                if (auto value = json::parse_value(**line); value && value->is_object() && value->find("m"))
-                    parsed = std::move(*value);
-            }
-            if (!parsed) {
-                c.at_end = true;
-                break;
-            }
-            // Placed in its lane before the next request is read, so the calls to
-            // one application keep the order they came in.
-            lane = lane_of(*parsed);
-            request = c.lanes.arrive(lane, std::move(*parsed));
-            if (request && serving_threads_ > 1) add_server_if_needed(c);
-        }
-        while (request) {
+    auto serve_lane = [&](std::int64_t lane, json::Value call) {
+        for (std::optional<json::Value> request(std::move(call)); request; request = c.lanes.next(lane))
             if (!answer(c, *request, reply)) ::shutdown(c.fd, SHUT_RDWR);  // the reader sees the end
-            request = c.lanes.next(lane);
+    };
+    std::vector<std::pair<std::int64_t, json::Value>> found;  // lanes a read found idle
+    while (true) {
+        epoll_event event{};
+        const int woken = ::epoll_wait(c.poll_fd, &event, 1, -1);
+        if (woken < 0 && errno == EINTR) continue;
+        if (woken < 0 || event.data.u64 == kEnd) {
+            // What was read before the end is still answered.
+            while (auto call = c.take_passed_on()) serve_lane(call->first, std::move(call->second));
+            break;
         }
+        bool open = true;
+        if (event.data.u64 == kPassedOn) {
+            if (auto call = c.take_passed_on()) found.push_back(std::move(*call));
+        } else {
+            open = read_requests(c, found);
+        }
+        // The first call found is this thread's; the others go to other threads.
+        for (std::size_t i = 1; i < found.size(); ++i) c.pass_on(found[i].first, std::move(found[i].second));
+        if (!found.empty()) serve_lane(found.front().first, std::move(found.front().second));
+        found.clear();
+        if (!open) c.end();
     }
     leave(c);
 }
 
-void SimServer::add_server_if_needed(Connection& c) {
-    std::lock_guard lock(c.threads_mutex);
-    if (c.waiting_to_read > 0 || c.serving >= serving_threads_) return;
-    ++c.serving;
-    c.servers.emplace_back([this, &c] { serve(c); });
+bool SimServer::read_requests(Connection& c, std::vector<std::pair<std::int64_t, json::Value>>& found) {
+    std::lock_guard reading(c.read_mutex);
+    // Every whole request in, each in its lane in the order they came, so the
+    // calls to one application keep their order; then the socket wakes a thread again.
+    for (auto fill = LineReader::Fill::available;; fill = LineReader::Fill::none) {
+        auto line = c.reader.next(fill);
+        if (!line) return false;
+        if (!*line) break;
+        auto request = json::parse_value(**line);
+        if (!request || !request->is_object() || !request->find("m")) return false;  // garbage ends the connection
+        const std::int64_t lane = lane_of(*request);
+        if (auto idle = c.lanes.arrive(lane, std::move(*request))) found.emplace_back(lane, std::move(*idle));
+    }
+    if (c.reader.ended()) return false;
+    c.watch_requests_again();
+    return true;
 }
 
 void SimServer::leave(Connection& c) {

@@ -32,13 +32,12 @@ using BeforeCall = std::function<void(std::string_view method, const korvix::jso
 
 class SimServer {
 public:
-    // `serving_threads`: how many threads may serve one connection's calls at once.
-    // One serves them one after another without handing the socket between
-    // threads, which costs each call two thread switches: on this machine that
-    // costs a one-thread client more than side-by-side calls win back (start-up
-    // at 1,000 windows), so the daemon serves with one for now.
+    static constexpr int kServingThreads = 2;
+
+    // `serving_threads`: how many threads serve each connection's calls, side by
+    // side where the calls address different applications.
     explicit SimServer(std::shared_ptr<SimDesktop> desktop, SnapshotRenderer renderer = {},
-                       BeforeCall before_call = {}, int serving_threads = 1);
+                       BeforeCall before_call = {}, int serving_threads = kServingThreads);
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -63,8 +62,9 @@ private:
     struct Connection;
     void accept_loop();
     void serve(Connection& connection);
-    // Another serving thread when none is left to read the next request.
-    void add_server_if_needed(Connection& connection);
+    // Reads in every whole request the socket holds and puts each in its lane;
+    // `found` gets those whose lane was idle. False when the connection ends.
+    bool read_requests(Connection& connection, std::vector<std::pair<std::int64_t, korvix::json::Value>>& found);
     // Answers one request; false when the client is gone.
     bool answer(Connection& connection, const korvix::json::Value& request, std::string& reply);
     void leave(Connection& connection);
