@@ -15,10 +15,16 @@ constexpr std::string_view kRevisionKey = "revision";
 StatusText StatusText::of(const korvix::json::Object& document) { return of(document, {}); }
 
 StatusText StatusText::of(const korvix::json::Object& document,
-                          const std::function<bool(std::string_view key, std::string& text)>& write_member) {
+                          const std::function<bool(std::string_view key, std::string& text)>& write_member,
+                          std::size_t expected_size) {
     StatusText written;
     std::string& text = written.text;
+    text.reserve(expected_size);
     text.push_back('{');
+    // Each member is written apart and then appended: the compact writer makes
+    // room ahead in proportion to the string it writes to, which after the
+    // groups would be the better part of a megabyte for each small member.
+    std::string member;
     bool placed = false;
     for (const auto& [key, value] : document) {
         if (!placed && key >= kRevisionKey) {
@@ -28,9 +34,14 @@ StatusText StatusText::of(const korvix::json::Object& document,
         // A "revision" of the document's own gives way, as in status_with_revision.
         if (key == kRevisionKey) continue;
         if (text.size() > 1) text.push_back(',');
-        korvix::json::append_quoted(text, key);
-        text.push_back(':');
-        if (!write_member || !write_member(key, text)) korvix::json::append_compact(text, value);
+        member.clear();
+        korvix::json::append_quoted(member, key);
+        member.push_back(':');
+        text.append(member);
+        if (write_member && write_member(key, text)) continue;
+        member.clear();
+        korvix::json::append_compact(member, value);
+        text.append(member);
     }
     if (!placed) written.revision_at = text.size();
     text.push_back('}');

@@ -28,9 +28,11 @@ struct StatusText {
 
     static StatusText of(const korvix::json::Object& document);
     // The same with members written by `write_member` where it returns true
-    // (it appends the member's value, compact, to the text).
+    // (it appends the member's value, compact, to the text), with room made
+    // for `expected_size` bytes.
     static StatusText of(const korvix::json::Object& document,
-                         const std::function<bool(std::string_view key, std::string& text)>& write_member);
+                         const std::function<bool(std::string_view key, std::string& text)>& write_member,
+                         std::size_t expected_size = 0);
     friend bool operator==(const StatusText&, const StatusText&) = default;
 };
 

@@ -523,6 +523,7 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     slot_groups(context, slots);
 
     std::string groups_text = "[";
+    groups_text.reserve(cache.groups_size);
     cache.columns.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         StatusTextCache::Column& kept = cache.columns[i];
@@ -540,11 +541,13 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
         append_item(groups_text, item);
     }
     groups_text.push_back(']');
+    cache.groups_size = groups_text.size();
 
     std::unordered_map<Entity, ApplicationNames> texts;
     const std::vector<WindowEntry> windows =
         window_entry_list(world, window_placements(world), display_records(world), texts);
     std::string windows_text = "[";
+    windows_text.reserve(cache.windows_size);
     cache.windows.resize(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const WindowEntry& entry = windows[i];
@@ -560,9 +563,10 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
         append_item(windows_text, kept.text);
     }
     windows_text.push_back(']');
+    cache.windows_size = windows_text.size();
 
     const korvix::json::Object document = members_but_lists(context, std::move(slots.focus_window), nullptr);
-    return StatusText::of(document, [&](std::string_view key, std::string& text) {
+    StatusText written = StatusText::of(document, [&](std::string_view key, std::string& text) {
         if (key == "groups") {
             text.append(groups_text);
             return true;
@@ -572,7 +576,9 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
             return true;
         }
         return false;
-    });
+    }, cache.last_size);
+    cache.last_size = written.text.size();
+    return written;
 }
 
 }  // namespace korvix_engine::service

@@ -80,6 +80,10 @@ struct StatusTextCache {
     };
     std::vector<Window> windows;
     std::vector<Column> columns;
+    // The sizes of the last text and its two lists, room made for them ahead.
+    std::size_t last_size = 0;
+    std::size_t groups_size = 0;
+    std::size_t windows_size = 0;
 };
 
 // The document build_status_document gives, as its compact text, byte for
