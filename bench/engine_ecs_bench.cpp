@@ -184,7 +184,9 @@ BENCHMARK(BM_LayoutChainOneResize)->Unit(benchmark::kMicrosecond);
 // the reply's text, and a whole publication that finds it unchanged (which
 // reads what no change tick records and reuses the stored document).
 struct StatusModel : korvix_engine::testing::ModelFixture {
-    explicit StatusModel(int windows) {
+    // `reported`: the windows report their frame changes, as the engine's own
+    // windows do, instead of having their frames compared.
+    explicit StatusModel(int windows, bool reported = false) {
         auto [sender, receiver] = service::make_request_channel();
         service::ServiceState state{std::move(receiver)};
         state.monitor = std::make_shared<service::StatusMonitor>();
@@ -203,6 +205,7 @@ struct StatusModel : korvix_engine::testing::ModelFixture {
         for (int i = 0; i < windows; ++i) {
             auto [w, window_facts] =
                 window(apps[i % apps.size()], macos::WindowId(1000 + i), korvix_engine::testing::frame_of(i * 600, 37, 600, 1080));
+            window_facts->reports_frame_changes = reported;
             facts.push_back(window_facts);
             if (i % 10 == 9) {
                 world.insert(w, model::Unmanaged{model::Unmanaged::Floating});
@@ -272,7 +275,7 @@ void BM_StatusTextAfterMoves(benchmark::State& state) {
 BENCHMARK(BM_StatusTextAfterMoves)->ArgNames({"windows", "moved"})->ArgsProduct({{100, 1000}, {0, 17}})->Unit(benchmark::kMicrosecond);
 
 void BM_PublishUnchangedStatus(benchmark::State& state) {
-    StatusModel model(static_cast<int>(state.range(0)));
+    StatusModel model(static_cast<int>(state.range(0)), state.range(1) != 0);
     (void)service::publish_status(model.world);
     for (auto _ : state) {
         // Frames run between publications; the model's ticks move on.
@@ -281,7 +284,10 @@ void BM_PublishUnchangedStatus(benchmark::State& state) {
         benchmark::DoNotOptimize(service::publish_status(model.world));
     }
 }
-BENCHMARK(BM_PublishUnchangedStatus)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PublishUnchangedStatus)
+    ->ArgNames({"windows", "reported"})
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

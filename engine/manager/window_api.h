@@ -4,9 +4,11 @@
 // engine makes on it. The Window component owns one.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/manager/frame_change_count.h"
 #include "engine/manager/macos_alias.h"
 #include "engine/manager/frame.h"
 #include "engine/platform/engine_result.h"
@@ -64,6 +66,10 @@ public:
     // written to it since (a resize that reads back leaves it so); otherwise none,
     // and only update_frame can tell.
     virtual std::optional<Frame> frame_as_read() const { return std::nullopt; }
+    // From now on every change of the cached frame is noted in `changes` (it
+    // replaces a count given before). False when the window cannot report
+    // them: its frame may change unnoted, so whoever keeps it must compare it.
+    virtual bool report_frame_changes_to(const std::shared_ptr<FrameChangeCount>& /*changes*/) { return false; }
     // The frame as update_frame reads and caches it, with is_minimized and
     // is_full_screen; fails when the frame cannot be read.
     virtual EngineResult<WindowSnapshot> read_snapshot() {

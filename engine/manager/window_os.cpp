@@ -219,7 +219,7 @@ EngineStatus WindowOS::set_minimized(bool minimized) { return set_ax_bool("AXMin
 void WindowOS::set_size(std::int32_t w, std::int32_t h) {
     (void)ports_.accessibility().set_attribute_value(
         element_, "AXSize", ax_size_for(w, h, horizontal_padding_, vertical_padding_));
-    frame_.max = {core::add_sat(frame_.min.x, w), core::add_sat(frame_.min.y, h)};
+    cache_frame({frame_.min, {core::add_sat(frame_.min.x, w), core::add_sat(frame_.min.y, h)}});
     frame_is_read_ = false;
 }
 
@@ -228,7 +228,7 @@ void WindowOS::set_position(std::int32_t x, std::int32_t y) {
         element_, "AXPosition", ax_position_for(x, y, horizontal_padding_, vertical_padding_));
     const std::int32_t w = width(frame_);
     const std::int32_t h = height(frame_);
-    frame_ = Frame{{x, y}, {core::add_sat(x, w), core::add_sat(y, h)}};
+    cache_frame({{x, y}, {core::add_sat(x, w), core::add_sat(y, h)}});
     frame_is_read_ = false;
 }
 
@@ -238,7 +238,7 @@ EngineResult<Frame> WindowOS::update_frame() {
     if (!position) return korvix::fail(position.error());
     const auto size = read_geometry<macos::Size>(ax, element_, "AXSize");
     if (!size) return korvix::fail(size.error());
-    frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    cache_frame(frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_));
     frame_is_read_ = true;
     return frame_;
 }
@@ -258,7 +258,7 @@ EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeVal
     if (!position) return korvix::fail(position.error());
     const auto size = geometry_answer<macos::Size>(answers.values[first + 1]);
     if (!size) return korvix::fail(size.error());
-    frame_ = frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_);
+    cache_frame(frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_));
     frame_is_read_ = true;
     // As is_minimized and is_full_screen answer: false when unreadable.
     auto flag = [&](std::size_t i) {
@@ -399,7 +399,18 @@ void WindowOS::set_padding(int side, std::int32_t value) {
         horizontal_padding_ = value;
     else
         vertical_padding_ = value;
-    frame_ = padded_frame(real, horizontal_padding_, vertical_padding_);
+    cache_frame(padded_frame(real, horizontal_padding_, vertical_padding_));
+}
+
+void WindowOS::cache_frame(const Frame& frame) {
+    if (frame == frame_) return;
+    frame_ = frame;
+    if (frame_changes_) frame_changes_->note();
+}
+
+bool WindowOS::report_frame_changes_to(const std::shared_ptr<FrameChangeCount>& changes) {
+    if (frame_changes_ != changes) frame_changes_ = changes;
+    return true;
 }
 
 std::optional<double> WindowOS::border_radius() const {

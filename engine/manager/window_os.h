@@ -70,6 +70,7 @@ public:
     std::optional<Frame> frame_as_read() const override {
         return frame_is_read_ ? std::optional<Frame>(frame_) : std::nullopt;
     }
+    bool report_frame_changes_to(const std::shared_ptr<FrameChangeCount>& changes) override;
     // Frame, minimized and full screen in one round trip.
     EngineResult<WindowSnapshot> read_snapshot() override;
     void focus_without_raise(macos::Psn psn, const WindowApi& focused, macos::Psn focused_psn) override;
@@ -108,6 +109,8 @@ private:
                        const std::optional<std::string>& bundle_id) const;
     // The frame (cached), minimized and full screen from the four answers at `first`.
     EngineResult<WindowSnapshot> snapshot_from(const macos::AxAttributeValues& answers, std::size_t first);
+    // Every write of the cached frame goes through here, so no change goes unnoted.
+    void cache_frame(const Frame& frame);
 
     WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
         : ports_(ports), id_(id), element_(std::move(element)) {}
@@ -122,6 +125,7 @@ private:
     macos::AxElement element_;
     Frame frame_{};
     bool frame_is_read_ = false;  // frame_ came from a read, with no write since
+    std::shared_ptr<FrameChangeCount> frame_changes_;
     std::int32_t vertical_padding_ = 0;
     std::int32_t horizontal_padding_ = 0;
     mutable OnceCell<std::optional<double>> border_radius_;

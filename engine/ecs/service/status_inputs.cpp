@@ -45,27 +45,29 @@ bool shows_layout_focus(ecs::World& world) {
 
 }  // namespace
 
-OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop) {
+OutsideReadings read_outside(ecs::World& world, DesktopReadings desktop,
+                             const std::shared_ptr<manager::FrameChangeCount>& frame_changes) {
     OutsideReadings readings;
-    ecs::Query<ecs::Entity, model::Window> windows(world);
-    for (auto [entity, window] : windows)
-        if (window.window) readings.frames.emplace_back(entity, window->frame());
+    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world))
+        if (window.window && !window.window->report_frame_changes_to(frame_changes))
+            readings.unreported_frames.emplace_back(entity, window->frame());
+    readings.frame_changes = frame_changes->value();
     readings.desktop = std::move(desktop);
     readings.options = options_of(world);
     readings.layout_focus = shows_layout_focus(world);
     return readings;
 }
 
-bool outside_unchanged(ecs::World& world, const OutsideReadings& kept, const DesktopReadings& desktop) {
-    if (kept.desktop != desktop || kept.options != options_of(world) || kept.layout_focus != shows_layout_focus(world))
+bool outside_unchanged(ecs::World& world, const OutsideReadings& kept, const DesktopReadings& desktop,
+                       const manager::FrameChangeCount& frame_changes) {
+    if (kept.frame_changes != frame_changes.value() || kept.desktop != desktop ||
+        kept.options != options_of(world) || kept.layout_focus != shows_layout_focus(world))
         return false;
-    std::size_t next = 0;
-    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(world)) {
-        if (!window.window) continue;
-        if (next == kept.frames.size() || kept.frames[next] != std::pair{entity, window->frame()}) return false;
-        ++next;
+    for (const auto& [entity, frame] : kept.unreported_frames) {
+        const model::Window* window = world.get<model::Window>(entity);
+        if (window == nullptr || !window->window || window->window->frame() != frame) return false;
     }
-    return next == kept.frames.size();
+    return true;
 }
 
 bool status_inputs_changed_since(ecs::World& world, ecs::Tick tick) {

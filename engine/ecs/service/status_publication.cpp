@@ -33,11 +33,13 @@ std::shared_ptr<const PublishedStatus> publish_status(ecs::World& world) {
         published = record.published;
     } else {
         const ecs::Tick built_at = world.change_tick();
-        OutsideReadings readings = read_outside(world, std::move(desktop));
+        OutsideReadings readings = read_outside(world, std::move(desktop), record.frame_changes);
         StatusText written = write_status_text(world, readings.desktop, world.init_resource<StatusTextCache>());
         published = monitor ? monitor->publish(std::move(written))
                             : std::make_shared<const PublishedStatus>(std::move(written), 0);
-        record = StatusBuildRecord{built_at, std::move(readings), published};
+        record.built_at = built_at;
+        record.readings = std::move(readings);
+        record.published = published;
     }
     note_publication(world);
     return published;

@@ -33,6 +33,9 @@ struct WindowFacts {
     std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
     int frame_reads = 0;
     std::optional<Frame> read_back;  // what frame_as_read answers
+    // Whether the window reports its frame changes; only the window's own
+    // writes and reads are reported, not a test's writes to `frame`.
+    bool reports_frame_changes = false;
     bool valid = true;        // false once the window is closed
     bool resizable = true;
     int title_invalidations = 0;
@@ -76,27 +79,24 @@ public:
     }
     void reposition(std::int32_t x, std::int32_t y) override {
         const auto w = layout::width_of(facts_->frame), h = layout::height_of(facts_->frame);
-        facts_->frame = {{x, y}, {x + w, y + h}};
-        facts_->repositions.push_back(facts_->frame);
-        if (facts_->obeys) facts_->actual = facts_->frame;
+        write({{x, y}, {x + w, y + h}});
     }
     void resize(std::int32_t width, std::int32_t height) override {
-        facts_->frame.max = {facts_->frame.min.x + width, facts_->frame.min.y + height};
-        facts_->repositions.push_back(facts_->frame);
-        if (facts_->obeys) facts_->actual = facts_->frame;
+        write({facts_->frame.min, {facts_->frame.min.x + width, facts_->frame.min.y + height}});
     }
-    void place(const Frame& frame) override {
-        facts_->frame = frame;
-        facts_->repositions.push_back(frame);
-        if (facts_->obeys) facts_->actual = frame;
-    }
+    void place(const Frame& frame) override { write(frame); }
     EngineResult<Frame> update_frame() override {
         ++facts_->frame_reads;
         if (!facts_->actual) return korvix::fail(EngineError::invalid_window());
-        facts_->frame = *facts_->actual;
+        cache(*facts_->actual);
         return *facts_->actual;
     }
     std::optional<Frame> frame_as_read() const override { return facts_->read_back; }
+    bool report_frame_changes_to(const std::shared_ptr<manager::FrameChangeCount>& changes) override {
+        if (!facts_->reports_frame_changes) return false;
+        frame_changes_ = changes;
+        return true;
+    }
     void focus_without_raise(macos::Psn, const WindowApi&, macos::Psn) override {
         facts_->calls.push_back("focus_without_raise");
     }
@@ -116,7 +116,18 @@ private:
         if (!value) return korvix::fail(EngineError::generic("unreadable"));
         return *value;
     }
+    void cache(const Frame& frame) {
+        if (frame == facts_->frame) return;
+        facts_->frame = frame;
+        if (frame_changes_ && facts_->reports_frame_changes) frame_changes_->note();
+    }
+    void write(const Frame& frame) {
+        cache(frame);
+        facts_->repositions.push_back(frame);
+        if (facts_->obeys) facts_->actual = frame;
+    }
     std::shared_ptr<WindowFacts> facts_;
+    std::shared_ptr<manager::FrameChangeCount> frame_changes_;
 };
 
 class FakeApplication final : public manager::ApplicationApi {

@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/core/enhanced_ui_registry.h"
 #include "engine/manager/enhanced_ui_guard.h"
 #include "engine/manager/window_os.h"
@@ -83,6 +86,71 @@ TEST_F(Windows, AnOddSizedFrameReadsBackAsWrittenWithPaddingsOnBothSides) {
     w->resize(216, 108);
     EXPECT_EQ(real_frame().size, (macos::Size{200, 100}));
     EXPECT_EQ(w->frame(), (Frame{{92, 196}, {308, 304}}));
+}
+
+// Whoever keeps something made from the cached frames (the status document)
+// tells them unchanged by the count alone, so every way the cached frame
+// changes must be counted, and a write or read that leaves it as it was must not.
+TEST_F(Windows, EveryChangeOfTheCachedFrameIsCountedAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::function<void(WindowOS&)> act;
+        std::uint64_t counted;
+    };
+    const Case cases[] = {
+        {"moved", [](WindowOS& w) { w.reposition(300, 200); }, 1},
+        {"moved where it is", [](WindowOS& w) { w.reposition(100, 100); }, 0},
+        {"resized", [](WindowOS& w) { w.resize(500, 300); }, 1},
+        {"resized to its size", [](WindowOS& w) { w.resize(200, 300); }, 0},
+        {"placed", [](WindowOS& w) { w.place({{300, 200}, {700, 500}}); }, 2},
+        {"raw position and size writes",
+         [](WindowOS& w) {
+             w.set_position(10, 50);
+             w.set_size(250, 250);
+         },
+         2},
+        {"read after the user moved it",
+         [this](WindowOS& w) {
+             desktop->user_set_frame(id, {{400, 300}, {200, 300}});
+             ASSERT_TRUE(w.update_frame().ok());
+         },
+         1},
+        {"read where it was", [](WindowOS& w) { ASSERT_TRUE(w.update_frame().ok()); }, 0},
+        {"snapshot after the application moved it",
+         [this](WindowOS& w) {
+             desktop->set_frame_quietly(id, {{100, 100}, {640, 480}});
+             ASSERT_TRUE(w.read_snapshot().ok());
+         },
+         1},
+        {"snapshot where it was", [](WindowOS& w) { ASSERT_TRUE(w.read_snapshot().ok()); }, 0},
+        {"padded", [](WindowOS& w) { w.set_padding(1, 8); }, 1},
+        {"padded as before", [](WindowOS& w) { w.set_padding(1, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = window({{100, 100}, {200, 300}});
+        ASSERT_TRUE(w->update_frame().ok());
+        auto changes = std::make_shared<FrameChangeCount>();
+        EXPECT_TRUE(w->report_frame_changes_to(changes));
+        const Frame before = w->frame();
+        c.act(*w);
+        EXPECT_EQ(changes->value(), c.counted);
+        EXPECT_EQ(changes->value() > 0, w->frame() != before);
+    }
+}
+
+TEST_F(Windows, FrameChangesGoToTheCountGivenLast) {
+    auto w = window({{100, 100}, {200, 300}});
+    ASSERT_TRUE(w->update_frame().ok());
+    w->reposition(150, 100);  // before any count: noted nowhere
+    auto first = std::make_shared<FrameChangeCount>();
+    auto second = std::make_shared<FrameChangeCount>();
+    w->report_frame_changes_to(first);
+    w->reposition(200, 100);
+    w->report_frame_changes_to(second);
+    w->reposition(250, 100);
+    EXPECT_EQ(first->value(), 1u);
+    EXPECT_EQ(second->value(), 1u);
 }
 
 TEST_F(Windows, ASizeSmallerThanThePaddingsIsNeverWrittenAsZero) {

@@ -112,6 +112,82 @@ TEST(StatusReuse, AfterEachChangeThePublishedDocumentEqualsAFreshBuild) {
     }
 }
 
+// Windows that report their frame changes are not compared frame by frame:
+// their count tells whether any frame changed. Whatever way a frame changes
+// must show; a write or read that leaves every frame as it was reuses the
+// stored publication itself.
+struct ReportingModel : PublishingModel {
+    ReportingModel() {
+        for (auto& [entity, window_facts] : facts) window_facts->reports_frame_changes = true;
+    }
+    manager::WindowApi& window(model::Entity entity) { return *world.get<model::Window>(entity)->window; }
+};
+
+TEST(StatusReuse, AFrameChangeAWindowReportsIsNeverMissed) {
+    struct Case {
+        const char* change;
+        std::function<void(ReportingModel&)> make;
+        bool document_changes;
+    };
+    const Case cases[] = {
+        {"moved", [](ReportingModel& m) { m.window(m.a).reposition(10, 24); }, true},
+        {"resized", [](ReportingModel& m) { m.window(m.d).resize(420, 976); }, true},
+        {"placed", [](ReportingModel& m) { m.window(m.f).place(frame_of(120, 100, 300, 300)); }, true},
+        {"read at another place",
+         [](ReportingModel& m) {
+             m.facts[m.e]->actual = frame_of(1700, 24, 400, 976);
+             ASSERT_TRUE(m.window(m.e).update_frame().ok());
+         },
+         true},
+        {"moved away and back",
+         [](ReportingModel& m) {
+             m.window(m.b).reposition(420, 24);
+             m.window(m.b).reposition(400, 24);
+         },
+         false},
+        {"read where it is", [](ReportingModel& m) { ASSERT_TRUE(m.window(m.c).update_frame().ok()); }, false},
+        {"moved where it is", [](ReportingModel& m) { m.window(m.a).reposition(0, 24); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ReportingModel m;
+        const auto first = publish_status(m.world);
+        m.next_frame();
+        c.make(m);
+        m.next_frame();
+        const auto after = publish_status(m.world);
+        EXPECT_EQ(after->document(), build_status_document(m.world));
+        EXPECT_EQ(after->revision(), first->revision() + (c.document_changes ? 1 : 0));
+        m.next_frame();
+        EXPECT_EQ(publish_status(m.world), after) << "settled again";
+    }
+}
+
+TEST(StatusReuse, AnUntouchedReportingModelHandsOutTheStoredPublication) {
+    ReportingModel m;
+    const auto first = publish_status(m.world);
+    m.next_frame();
+    ASSERT_TRUE(m.window(m.c).update_frame().ok());
+    m.window(m.a).reposition(0, 24);
+    m.next_frame();
+    EXPECT_EQ(publish_status(m.world), first);
+}
+
+TEST(StatusReuse, AWindowOpenedAfterABuildReportsItsMovesFromTheNextBuildOn) {
+    ReportingModel m;
+    (void)publish_status(m.world);
+    const model::Entity opened = m.add_window(17, frame_of(300, 300, 200, 200));
+    m.facts[opened]->reports_frame_changes = true;
+    m.next_frame();
+    const auto with_it = publish_status(m.world);
+    m.next_frame();
+    m.window(opened).reposition(320, 300);
+    m.next_frame();
+    const auto moved = publish_status(m.world);
+    EXPECT_EQ(moved->revision(), with_it->revision() + 1);
+    EXPECT_EQ(moved->document(), build_status_document(m.world));
+}
+
 TEST(StatusReuse, AChangeMadeInTheSameRunAsTheBuildIsNotMissed) {
     // Set-up code and tests write without a tick of their own: a write at the
     // build's own tick still counts.
