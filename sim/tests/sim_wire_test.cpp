@@ -32,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 namespace json = korvix::json;
 
 // The line of a request reading an application's attribute, as a client writes it.
@@ -510,13 +511,16 @@ TEST_F(ConcurrentWire, CallsToOneApplicationKeepTheirOrder) {
     };
     json::Value first = next_reply();
     EXPECT_EQ(*first.find("id"), json::Value(3));
-    // Notes was answered, so the editor's second call was read and waits behind its first.
-    EXPECT_THAT(gate.reached(), ElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle")));
+    // Notes was answered, so the editor's second call was read and waits behind its
+    // first. The two lanes are served by different threads: either may reach the gate first.
+    ASSERT_TRUE(gate.wait_until_reached(label(editor, "AXTitle")));
+    EXPECT_THAT(gate.reached(), UnorderedElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle")));
     gate.open();
     EXPECT_EQ(*next_reply().find("id"), json::Value(1));
     EXPECT_EQ(*next_reply().find("id"), json::Value(2));
-    EXPECT_THAT(gate.reached(), ElementsAre(label(editor, "AXTitle"), label(notes, "AXTitle"),
-                                            label(editor, "AXRole")));
+    const auto reached = gate.reached();
+    ASSERT_EQ(reached.size(), 3u);
+    EXPECT_EQ(reached.back(), label(editor, "AXRole"));
     ::close(*fd);
 }
 
