@@ -24,12 +24,10 @@ namespace korvix_engine::manager {
 // A display with the ids of its managed Spaces, in the window server's order.
 using DisplaySpaces = std::pair<Display, std::vector<macos::SpaceId>>;
 
-// The windows of an application, and the window-server ids none of them reported.
-// With `states`, the windows are observed already and states[i] is windows[i]'s,
-// read after its notifications were registered.
+// The windows of an application, each observed already with its state read
+// after that, and the window-server ids none of them reported.
 struct ApplicationWindows {
-    std::vector<std::unique_ptr<WindowApi>> windows;
-    std::vector<WindowSnapshot> states;
+    std::vector<ObservedWindow> windows;
     std::vector<macos::WindowId> unresolved;
 };
 

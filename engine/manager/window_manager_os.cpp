@@ -142,18 +142,14 @@ EngineResult<ApplicationWindows> WindowManagerOS::existing_application_window_li
     if (ids->empty()) return no_windows();
     spdlog::debug("{} has global windows: [{}]", display_name(application), fmt::join(*ids, ", "));
 
-    ApplicationWindows result;
     // Each window is observed as it is found, so that one read after that
     // serves both its admission and its first state.
-    for (ObservedWindow& observed : application.observed_window_list(config)) {
-        result.windows.push_back(std::move(observed.window));
-        result.states.push_back(observed.state);
-    }
+    ApplicationWindows result{application.observed_window_list(config), {}};
     // Unresolved: every window-server id that no accessibility window reports,
     // even when the counts happen to agree.
     for (const macos::WindowId id : *ids) {
         const bool resolved = std::any_of(result.windows.begin(), result.windows.end(),
-                                          [&](const auto& window) { return window->id() == id; });
+                                          [&](const ObservedWindow& observed) { return observed.window->id() == id; });
         if (!resolved) result.unresolved.push_back(id);
     }
     if (result.unresolved.empty()) {

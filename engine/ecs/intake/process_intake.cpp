@@ -213,9 +213,8 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
         if (!d.observed || d.application->bundle_id() == std::optional<std::string>(kMenuBarAppBundleId)) return;
         d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
         if (!*d.listed) return;
-        const auto& listed = **d.listed;
-        for (std::size_t w = 0; w < listed.states.size() && w < listed.windows.size(); ++w)
-            if (!listed.states[w].full_screen) (void)default_floating(*listed.windows[w]);
+        for (const manager::ObservedWindow& listed : (*d.listed)->windows)
+            if (!listed.state.full_screen) (void)default_floating(*listed.window);
     });
 
     // One hand-over in the order the applications were found: consumed from its
@@ -223,11 +222,9 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
     SpawnWindows spawn;
     for (auto d = found.rbegin(); d != found.rend(); ++d) {
         if (!d->listed || !*d->listed) continue;
-        auto& windows = (*d->listed)->windows;
-        const auto& states = (*d->listed)->states;
-        for (std::size_t w = 0; w < windows.size(); ++w) {
-            spawn.windows.push_back(std::move(windows[w]));
-            spawn.states.push_back(w < states.size() ? std::optional(states[w]) : std::nullopt);
+        for (manager::ObservedWindow& listed : (*d->listed)->windows) {
+            spawn.windows.push_back(std::move(listed.window));
+            spawn.states.push_back(listed.state);
         }
     }
     if (!spawn.windows.empty()) commands.trigger(std::move(spawn));
