@@ -66,17 +66,23 @@ int connect_to(const std::string& path) {
     return fd;
 }
 
-// One request line out, one reply line back; empty when the socket failed.
-std::string round_trip(const std::string& path, const std::string& line) {
+// One request line out, one reply line back into `reply`; false when the
+// socket failed. The reply's room is kept from one round trip to the next, as a
+// client that asks again and again keeps its buffer: a string grown afresh for
+// every half-megabyte reply let the allocator give its pages back and fault them
+// in again (over 100 page faults a reply, 2-4 ms here, in whole runs or not at
+// all depending on the heap's layout), which timed the bench's allocator rather
+// than the engine.
+bool round_trip(const std::string& path, const std::string& line, std::string& reply) {
+    reply.clear();
     const int fd = connect_to(path);
-    if (fd < 0) return {};
+    if (fd < 0) return false;
     std::size_t sent = 0;
     while (sent < line.size()) {
         const ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
-    std::string reply;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -86,6 +92,13 @@ std::string round_trip(const std::string& path, const std::string& line) {
         if (std::memchr(buffer, '\n', static_cast<std::size_t>(n)) != nullptr) break;
     }
     ::close(fd);
+    return !reply.empty();
+}
+
+// The same for a single question.
+std::string round_trip(const std::string& path, const std::string& line) {
+    std::string reply;
+    round_trip(path, line, reply);
     return reply;
 }
 
@@ -163,9 +176,10 @@ Latency summarise(std::vector<double> samples) {
 // Round trips back to back until `until`, or `count` of them.
 Latency probe(const std::string& path, const std::string& line, std::size_t count, Clock::time_point until) {
     std::vector<double> samples;
+    std::string reply;
     while (samples.size() < count && Clock::now() < until) {
         const auto start = Clock::now();
-        if (round_trip(path, line).empty()) break;
+        if (!round_trip(path, line, reply)) break;
         samples.push_back(ms_since(start));
     }
     return summarise(std::move(samples));
@@ -176,12 +190,13 @@ Latency probe(const std::string& path, const std::string& line, std::size_t coun
 std::pair<Latency, Latency> probe_beside_echo(const std::string& engine, const std::string& echo,
                                               Clock::time_point until) {
     std::vector<double> engine_samples, echo_samples;
+    std::string reply;
     while (Clock::now() < until) {
         auto start = Clock::now();
-        if (round_trip(engine, kStatusLine).empty()) break;
+        if (!round_trip(engine, kStatusLine, reply)) break;
         engine_samples.push_back(ms_since(start));
         start = Clock::now();
-        if (round_trip(echo, kStatusLine).empty()) break;
+        if (!round_trip(echo, kStatusLine, reply)) break;
         echo_samples.push_back(ms_since(start));
     }
     return {summarise(std::move(engine_samples)), summarise(std::move(echo_samples))};
@@ -286,9 +301,10 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
         swiping = false;
     });
     std::vector<double> samples;
+    std::string reply;
     while (swiping) {
         const auto start = Clock::now();
-        if (round_trip(socket, kStatusLine).empty()) break;
+        if (!round_trip(socket, kStatusLine, reply)) break;
         samples.push_back(ms_since(start));
     }
     swipe.join();
