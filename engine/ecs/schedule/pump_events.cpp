@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/spdlog.h"
+#include "engine/platform/log_target.h"
 
 namespace korvix_engine::schedule {
 
@@ -111,6 +112,20 @@ Drain drain_channel(PumpIo& io) {
     return drain;
 }
 
+// The time from the end of the previous frame's wait until now, while the
+// frame-work target logs; a summary every ten seconds.
+void note_frame_work(PumpState& state, macos::ClockPort& clock) {
+    static const auto log = platform::log_target(platform::kFrameWorkTarget);
+    if (!state.frame_start || !log->should_log(spdlog::level::debug)) return;
+    const macos::Instant now = clock.now();
+    state.work_times.add(now - *state.frame_start);
+    if (!state.work_times_since) state.work_times_since = now;
+    if (now - *state.work_times_since < kFrameWorkReportInterval) return;
+    log->debug("{}", state.work_times.summary());
+    state.work_times = {};
+    state.work_times_since = now;
+}
+
 std::optional<platform::TapHealth> watch_tap(PumpState& state, PumpIo& io, bool woke) {
     const macos::Instant now = io.clock.now();
     if (state.last_tap_check) {
@@ -144,6 +159,7 @@ macos::Duration frame_period(std::uint32_t wait_ms, bool after_cut_short, PumpAc
 
 PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
     PumpFrame frame;
+    note_frame_work(state, io.clock);
     io.waker.clear_pending();  // a send from now on posts a fresh wake-up
     macos::Duration timeout = macos::Duration::zero();
     if (state.frame_start) {

@@ -28,6 +28,9 @@
 // animation runs at its own pace instead of chasing its own echoes. The move
 // notification answering a position write is dropped; other echoes (sizes, or
 // a move beyond the writes made) are delivered.
+// With the log target korvix_engine::frame_work at debug level, the pump also
+// times how long the loop was busy in each frame and logs a summary of those
+// times every ten seconds (FrameWorkTimes).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +46,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/frame_work_times.h"
 #include "engine/platform/event.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_handler.h"
@@ -58,6 +62,7 @@ inline constexpr std::size_t kPumpBatchLimit = 256;
 inline constexpr macos::Duration kPumpDrainBudget = std::chrono::milliseconds(4);
 inline constexpr macos::Duration kPumpEmptyChannelWait = std::chrono::milliseconds(1);
 inline constexpr macos::Duration kTapCheckInterval = std::chrono::seconds(30);
+inline constexpr macos::Duration kFrameWorkReportInterval = std::chrono::seconds(10);
 // The frame pace while something moves: between 120 and 60 frames a second.
 inline constexpr macos::Duration kMotionFrameMin = std::chrono::nanoseconds(1'000'000'000 / 120);
 inline constexpr macos::Duration kMotionFrameMax = std::chrono::nanoseconds(1'000'000'000 / 60);
@@ -68,6 +73,9 @@ struct PumpState {
     bool cut_short = false;                   // the previous frame left events in the channel
     std::optional<macos::Instant> frame_start;  // when the previous frame's wait ended
     std::optional<macos::Instant> last_tap_check;
+    // The busy times since the last summary, and when that summary was due.
+    FrameWorkTimes work_times;
+    std::optional<macos::Instant> work_times_since;
 };
 
 // What one frame of the pump works with.

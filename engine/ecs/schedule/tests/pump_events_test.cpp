@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include "engine/formats/tests/log_capture.h"
+#include "engine/platform/log_target.h"
 
 namespace korvix_engine::schedule {
 namespace {
@@ -448,6 +451,76 @@ TEST(PumpEvents, AQuietSendPostsNoWakeUp) {
     ASSERT_TRUE(f.sender().send_quietly(ev::WindowMoved{1}));
     EXPECT_TRUE(f.app.queued.empty());
     EXPECT_EQ(f.frame().batch, (std::vector<Event>{ev::WindowMoved{1}})) << "the next frame takes it";
+}
+
+TEST(FrameWorkTimes, EachFrameCountsInTheFirstBucketItDoesNotExceed) {
+    struct Case {
+        macos::Duration work;
+        std::size_t bucket;
+    };
+    const Case cases[] = {
+        {0ms, 0},  {1ms, 0},  {1ms + 1ns, 1}, {2ms, 1},  {3ms, 2},
+        {8ms, 3},  {8ms + 1us, 4}, {16ms, 4}, {17ms, 5}, {10s, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_work_bucket(c.work), c.bucket) << std::chrono::nanoseconds(c.work).count() << " ns";
+}
+
+TEST(FrameWorkTimes, SummaryGivesEveryBucketTheLongestAndTheMean) {
+    FrameWorkTimes times;
+    EXPECT_EQ(times.summary(),
+              "0 frames busy: <=1 ms 0, <=2 ms 0, <=4 ms 0, <=8 ms 0, <=16 ms 0, >16 ms 0; longest 0.00 ms, mean 0.00 ms");
+    for (macos::Duration work : {macos::Duration(500us), macos::Duration(500us), macos::Duration(3ms), macos::Duration(20ms)}) times.add(work);
+    EXPECT_EQ(times.summary(),
+              "4 frames busy: <=1 ms 2, <=2 ms 0, <=4 ms 1, <=8 ms 0, <=16 ms 0, >16 ms 1; longest 20.00 ms, mean 6.00 ms");
+}
+
+// The frame-work target at debug level, its lines collected, for one test.
+class FrameWorkLog {
+public:
+    FrameWorkLog() : logger_(platform::log_target(platform::kFrameWorkTarget)), level_(logger_->level()) {
+        logger_->sinks().push_back(sink_);
+        logger_->set_level(spdlog::level::debug);
+    }
+    ~FrameWorkLog() {
+        logger_->set_level(level_);
+        auto& sinks = logger_->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    std::vector<std::string> lines() const { return sink_->last_formatted(); }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ =
+        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    std::shared_ptr<spdlog::logger> logger_;
+    spdlog::level::level_enum level_;
+};
+
+TEST(PumpEvents, FrameWorkIsTimedFromTheEndOfOneWaitToTheNextAndSummedUpEveryTenSeconds) {
+    PumpFixture f;
+    f.frame();  // the first frame: no earlier frame to time
+    {
+        FrameWorkLog log;
+        for (macos::Duration busy : {macos::Duration(3ms), macos::Duration(12ms), macos::Duration(500us)}) {
+            f.clock.time += busy;
+            f.frame();
+        }
+        EXPECT_TRUE(log.lines().empty()) << "nothing before ten seconds have passed";
+        f.clock.time += 10s;  // an idle wait, counted as the busy time of a frame here
+        f.frame();
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("4 frames busy: <=1 ms 1, <=2 ms 0, <=4 ms 1, <=8 ms 0, <=16 ms 1, >16 ms 1; "
+                                "longest 10000.00 ms"),
+                  std::string::npos)
+            << lines[0];
+        f.clock.time += 1ms;
+        f.frame();
+        EXPECT_EQ(log.lines().size(), 1u) << "a new count starts after the summary";
+    }
+    f.clock.time += 20s;
+    f.frame();
+    EXPECT_EQ(f.state.work_times.frames(), 1u) << "with the target off no frame is counted";
 }
 
 }  // namespace
