@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
 #include <future>
 #include <thread>
 
@@ -545,6 +548,74 @@ TEST_F(Wire, RequestsSentRightBeforeTheClientStopsWritingAreAnswered) {
     }
     std::sort(answered.begin(), answered.end());
     EXPECT_THAT(answered, ElementsAre(1u, 2u, 3u));
+    ::close(*fd);
+}
+
+// Requests to two applications and to the system, written in bursts and in
+// pieces that split a request across writes, while both serving threads take
+// turns at the socket: each is answered once, with its own answer, and each
+// lane's answers come in the order its requests went. A request whose wake-up
+// went missing leaves its reply out (the read gives up after a bound).
+TEST_F(Wire, RequestsInBurstsAndPiecesFromSeveralLanesAreEachAnsweredOnceInLaneOrder) {
+    const macos::Pid editor = launch("Editor");
+    const macos::Pid notes = launch("Notes");
+    auto fd = wire::connect_to(socket);
+    ASSERT_TRUE(fd) << fd.error().message;
+    const timeval bound{30, 0};
+    ASSERT_EQ(::setsockopt(*fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound), 0);
+
+    constexpr int kRequests = 3000;
+    enum Lane { kEditor, kNotes, kSystem };
+    auto lane_of = [](int id) { return Lane(id % 3); };
+    auto request = [&](int id) {
+        switch (lane_of(id)) {
+            case kEditor: return attribute_request(id, editor, "AXTitle");
+            case kNotes: return attribute_request(id, notes, "AXTitle");
+            case kSystem: break;
+        }
+        return json::to_compact(json::Object::from_members({{"id", id}, {"m", "window_server.front_process"}})) + "\n";
+    };
+    std::thread writer([&] {
+        std::mt19937 random(21);
+        std::string pending;
+        for (int id = 1; id <= kRequests; ++id) {
+            pending += request(id);
+            // Some writes carry several requests, some end inside one.
+            if (random() % 4 != 0) continue;
+            const std::size_t cut = random() % 3 == 0 ? pending.size() - random() % 20 - 1 : pending.size();
+            if (!wire::write_all(*fd, std::string_view(pending).substr(0, cut))) return;
+            pending.erase(0, cut);
+            if (random() % 8 == 0) std::this_thread::yield();
+        }
+        wire::write_all(*fd, pending);
+    });
+
+    wire::LineReader replies(*fd);
+    std::vector<int> answered(kRequests + 1, 0);
+    std::map<Lane, std::vector<int>> order;
+    int wrong = 0;
+    for (int received = 0; received < kRequests; ++received) {
+        auto line = replies.next();
+        ASSERT_TRUE(line && *line) << "only " << received << " of " << kRequests << " requests were answered";
+        auto reply = json::parse_value(**line);
+        ASSERT_TRUE(reply && reply->find("id")) << **line;
+        const int id = int(reply->find("id")->as_unsigned());
+        ASSERT_TRUE(id >= 1 && id <= kRequests) << **line;
+        ++answered[std::size_t(id)];
+        order[lane_of(id)].push_back(id);
+        const json::Value* result = reply->find("r");
+        if (lane_of(id) != kSystem) {
+            const std::string title = lane_of(id) == kEditor ? "Editor" : "Notes";
+            if (!result || json::to_compact(*result).find(title) == std::string::npos) ++wrong;
+        } else if (!result || reply->find("e")) {
+            ++wrong;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::count(answered.begin() + 1, answered.end(), 1), kRequests) << "some request was answered twice";
+    for (const auto& [lane, ids] : order)
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "lane " << int(lane) << " answered out of order";
     ::close(*fd);
 }
 
