@@ -4,9 +4,9 @@
 //              on its socket, and the desktop calls it made until then
 //   idle CPU   the engine's user and system time over 10 s of nothing happening
 //   status     the round trip of a "status" request (median and longest), the
-//              engine's CPU time per request (less noisy on a busy machine), beside
-//              an echo server that starts a thread per connection, and beside
-//              the same server answering with as many bytes as a status reply
+//              engine's CPU time per request (less noisy on a busy machine), by
+//              turns with an echo server that starts a thread per connection and
+//              with the same server answering with as many bytes as a status reply
 //   stall      the longest status round trip while idle and while a swipe
 //              scrolls the strip: a frame that stalls the main loop shows here;
 //              while idle each request is followed by one to the echo server,
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +39,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "tests/e2e/desktop_daemon.h"
@@ -173,33 +173,26 @@ Latency summarise(std::vector<double> samples) {
     return latency;
 }
 
-// Round trips back to back until `until`, or `count` of them.
-Latency probe(const std::string& path, const std::string& line, std::size_t count, Clock::time_point until) {
-    std::vector<double> samples;
+// Round trips to each server by turns, `count` to each or until `until`, one
+// result per server: on a shared machine a busy spell then weighs on every
+// server alike instead of on whichever was being timed. While idle, a stall
+// only the engine sees is the engine's; one the echo server sees too is the
+// machine's.
+std::vector<Latency> probe_by_turns(const std::vector<std::string>& paths, const std::string& line,
+                                    std::size_t count, Clock::time_point until) {
+    std::vector<std::vector<double>> samples(paths.size());
     std::string reply;
-    while (samples.size() < count && Clock::now() < until) {
-        const auto start = Clock::now();
-        if (!round_trip(path, line, reply)) break;
-        samples.push_back(ms_since(start));
+    bool failed = false;
+    for (std::size_t round = 0; round < count && !failed && Clock::now() < until; ++round) {
+        for (std::size_t i = 0; i < paths.size() && !failed; ++i) {
+            const auto start = Clock::now();
+            failed = !round_trip(paths[i], line, reply);
+            if (!failed) samples[i].push_back(ms_since(start));
+        }
     }
-    return summarise(std::move(samples));
-}
-
-// Round trips to the engine and to the echo server by turns until `until`: a
-// stall both see is the machine's, one only the engine sees is the engine's.
-std::pair<Latency, Latency> probe_beside_echo(const std::string& engine, const std::string& echo,
-                                              Clock::time_point until) {
-    std::vector<double> engine_samples, echo_samples;
-    std::string reply;
-    while (Clock::now() < until) {
-        auto start = Clock::now();
-        if (!round_trip(engine, kStatusLine, reply)) break;
-        engine_samples.push_back(ms_since(start));
-        start = Clock::now();
-        if (!round_trip(echo, kStatusLine, reply)) break;
-        echo_samples.push_back(ms_since(start));
-    }
-    return {summarise(std::move(engine_samples)), summarise(std::move(echo_samples))};
+    std::vector<Latency> latencies;
+    for (std::vector<double>& taken : samples) latencies.push_back(summarise(std::move(taken)));
+    return latencies;
 }
 
 // The process's user and system time, in seconds.
@@ -277,19 +270,23 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     const double elapsed = ms_since(idle_start) / 1000;
     figures.idle_cpu_percent = (cpu_seconds(engine->pid()) - cpu_before) / elapsed * 100;
 
-    const double cpu_before_status = cpu_seconds(engine->pid());
-    figures.status = probe(socket, kStatusLine, 200, Clock::now() + 10s);
-    if (figures.status.count > 0)
-        figures.cpu_per_status_ms = (cpu_seconds(engine->pid()) - cpu_before_status) * 1000 / figures.status.count;
     {
         EchoServer echo((scratch / "echo.sock").string());
-        figures.echo = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
+        EchoServer echo_sized((scratch / "echo-sized.sock").string(), round_trip(socket, kStatusLine).size());
+        const double cpu_before_status = cpu_seconds(engine->pid());
+        const std::vector<Latency> turns =
+            probe_by_turns({socket, echo.path(), echo_sized.path()}, kStatusLine, 200, Clock::now() + 30s);
+        figures.status = turns[0];
+        figures.echo = turns[1];
+        figures.echo_sized = turns[2];
+        // The engine idles while the echo servers answer: a tick at most.
+        if (figures.status.count > 0)
+            figures.cpu_per_status_ms = (cpu_seconds(engine->pid()) - cpu_before_status) * 1000 / figures.status.count;
         // Idle, requests spread over more than one second, so once-a-second work shows.
-        std::tie(figures.idle_stall, figures.idle_echo) = probe_beside_echo(socket, echo.path(), Clock::now() + 2500ms);
-    }
-    {
-        EchoServer echo((scratch / "echo-sized.sock").string(), round_trip(socket, kStatusLine).size());
-        figures.echo_sized = probe(echo.path(), kStatusLine, 200, Clock::now() + 10s);
+        const std::vector<Latency> idle =
+            probe_by_turns({socket, echo.path()}, kStatusLine, SIZE_MAX, Clock::now() + 2500ms);
+        figures.idle_stall = idle[0];
+        figures.idle_echo = idle[1];
     }
 
     std::atomic<bool> swiping{true};
