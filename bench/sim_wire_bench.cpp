@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "base/json/writer.h"
 #include "sim/wire/json_codec.h"
 #include "sim/wire/sim_server.h"
+#include "sim/wire/socket_io.h"
 #include "sim/wire/wire_client.h"
 
 namespace {
@@ -182,6 +185,75 @@ BENCHMARK(BM_ThreadsAskingApplicationsAtOnce)
     ->ArgNames({"askers", "serving"})
     ->ArgsProduct({{1, 8}, {1, 2, 4}})
     ->UseRealTime();
+
+// The client's own share of those calls: threads of one client asking a daemon
+// that answers each request at once with null, every request it has read in one
+// write, so the daemon costs next to nothing and the figures are the client's
+// (writing requests, reading replies, handing them to their threads).
+// Argument: asking threads.
+struct EchoDaemon {
+    EchoDaemon() {
+        char pattern[] = "/tmp/korvix-sim-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        listener = *wire::listen_on(folder + "/sim.sock");
+        connection = *wire::WireConnection::open(folder + "/sim.sock");
+        fd = ::accept(listener, nullptr, nullptr);
+        answering = std::thread([this] {
+            wire::LineReader requests(fd);
+            std::string replies;
+            auto fill = wire::LineReader::Fill::wait;
+            while (true) {
+                auto line = requests.next(fill);
+                if (!line) return;
+                if (!*line) {
+                    if (requests.ended() || !wire::write_all(fd, replies)) return;
+                    replies.clear();
+                    fill = wire::LineReader::Fill::wait;
+                    continue;
+                }
+                fill = wire::LineReader::Fill::none;
+                // {"a":[…],"id":n,"m":…}: the id is the only number after "id":.
+                const std::string_view request = **line;
+                const std::size_t at = request.find(",\"id\":");
+                const std::size_t end = request.find(',', at + 6);
+                replies += "{\"id\":";
+                replies += request.substr(at + 6, end - at - 6);
+                replies += ",\"r\":null}\n";
+            }
+        });
+    }
+    ~EchoDaemon() {
+        connection.reset();
+        answering.join();
+        ::close(fd);
+        ::close(listener);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    int listener = -1;
+    int fd = -1;
+    std::shared_ptr<wire::WireConnection> connection;
+    std::thread answering;
+};
+
+void BM_ThreadsAskingAnEchoDaemon(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    EchoDaemon daemon;
+    constexpr int kCallsEach = 500;
+    SleepCount sleeps{state};
+    for (auto _ : state) {
+        std::vector<std::thread> askers;
+        for (int t = 0; t < threads; ++t)
+            askers.emplace_back([&] {
+                for (int n = 0; n < kCallsEach; ++n)
+                    benchmark::DoNotOptimize(daemon.connection->request_text("window_server.front_process", "[]"));
+            });
+        for (std::thread& asker : askers) asker.join();
+    }
+    state.SetItemsProcessed(state.iterations() * threads * kCallsEach);
+    sleeps.report(std::int64_t(state.iterations()) * threads * kCallsEach);
+}
+BENCHMARK(BM_ThreadsAskingAnEchoDaemon)->ArgName("askers")->Arg(1)->Arg(8)->UseRealTime();
 
 }  // namespace
 

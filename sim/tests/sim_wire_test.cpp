@@ -19,6 +19,7 @@
 #include <random>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "base/json/value.h"
 #include "base/json/writer.h"
@@ -751,6 +752,100 @@ TEST_F(ScriptedDaemon, ADaemonGoneWhileThreadsWaitFailsEachOfThemAndIsToldOnce) 
     EXPECT_FALSE(connection->request_text("window_server.front_process", "[]"));
     EXPECT_FALSE(connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s)) << "closed";
     connection.reset();  // joins the watching thread, which tells of the loss
+    EXPECT_EQ(lost, 1);
+}
+
+// Many threads ask at once while the daemon answers whatever it has read in the
+// reverse order, with a callback record among the replies: each thread gets the
+// answer to its own request, whichever thread holds the reading turn, and
+// requests written together by one thread for others all arrive.
+TEST_F(ScriptedDaemon, ManyThreadsGetTheirOwnRepliesAnsweredOutOfOrderInBatches) {
+    constexpr int kThreads = 8;
+    constexpr int kCallsEach = 150;
+    std::atomic<std::size_t> records_sent{0};
+    // On a fault the daemon hangs up, so the askers fail rather than wait.
+    std::thread daemon_side([&] {
+        int answered = 0;
+        std::vector<std::pair<std::uint64_t, std::string>> batch;  // id, the request's argument
+        while (answered < kThreads * kCallsEach) {
+            for (auto fill = wire::LineReader::Fill::wait;; fill = wire::LineReader::Fill::none) {
+                auto line = requests->next(fill);
+                if (!line || !*line) break;
+                auto request = json::parse_value(**line);
+                if (!request || !request->find("id") || !request->find("a")) {
+                    ADD_FAILURE() << "a request that does not read: " << **line;
+                    break;
+                }
+                batch.emplace_back(request->find("id")->as_unsigned(),
+                                   json::to_compact(request->find("a")->as_array()[0]));
+            }
+            std::string replies;
+            for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+                replies += R"({"id":)" + std::to_string(it->first) + R"(,"r":)" + it->second + "}\n";
+                if (it == batch.rbegin()) replies += record_line();
+            }
+            if (batch.empty() || !wire::write_all(daemon, replies)) {
+                ADD_FAILURE() << "the connection ended after " << answered << " answers";
+                break;
+            }
+            ++records_sent;
+            answered += int(batch.size());
+            batch.clear();
+        }
+        if (answered < kThreads * kCallsEach) ::shutdown(daemon, SHUT_RDWR);
+    });
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < kThreads; ++t)
+        askers.emplace_back([&, t] {
+            for (int n = 0; n < kCallsEach; ++n) {
+                const std::string mine = "\"" + std::to_string(t) + "/" + std::to_string(n) + "\"";
+                auto answer = connection->request_text("window_server.front_process", "[" + mine + "]");
+                if (!answer || *answer != mine) ++wrong;
+            }
+        });
+    for (std::thread& asker : askers) asker.join();
+    daemon_side.join();
+    EXPECT_EQ(wrong, 0);
+    // Every record came through too, though no call waits for the last.
+    std::size_t records = 0;
+    while (records < records_sent && connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s))
+        while (connection->inbox().take_record()) ++records;
+    EXPECT_EQ(records, records_sent);
+}
+
+// Many threads asking, one of them reading and others writing, when the daemon
+// goes away: each call fails, later ones too, and none waits for good.
+TEST_F(ScriptedDaemon, ADaemonGoneUnderManyAskingThreadsFailsEveryCall) {
+    constexpr int kThreads = 8;
+    std::atomic<int> failed{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < kThreads; ++t)
+        askers.emplace_back([&] {
+            // Asks until the connection is gone; the daemon answers a few first.
+            while (true) {
+                auto answer = connection->request_text("window_server.front_process", "[]");
+                if (!answer) {
+                    EXPECT_EQ(answer.error().message, "the simulated desktop is gone");
+                    ++failed;
+                    return;
+                }
+                ++answered;
+            }
+        });
+    for (int n = 0; n < 50; ++n) {
+        const std::uint64_t id = next_request_id();
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(wire::write_all(daemon, reply(id, 1)));
+    }
+    ::close(daemon);
+    daemon = -1;
+    for (std::thread& asker : askers) asker.join();
+    EXPECT_EQ(failed, kThreads);
+    EXPECT_EQ(answered, 50);
+    EXPECT_FALSE(connection->request_text("window_server.front_process", "[]"));
+    connection.reset();
     EXPECT_EQ(lost, 1);
 }
 

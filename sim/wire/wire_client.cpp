@@ -1,12 +1,17 @@
 #include "sim/wire/wire_client.h"
 
+#include <linux/futex.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 
+#include "base/json/compact_text.h"
 #include "base/json/pull_reader.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -16,11 +21,60 @@
 
 namespace korvix::sim::wire {
 
+namespace {
+
+constexpr const char* kGone = "the simulated desktop is gone";
+
+// A futex of this process: each waiting call sleeps on its own word, so a reply
+// wakes only the thread that asked, which takes no lock to learn it.
+void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr,
+              nullptr, 0);
+}
+void futex_wake(std::atomic<std::uint32_t>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// A call waiting for its reply, on the asking thread's stack.
 struct WireConnection::Pending {
-    std::condition_variable replied;
-    bool done = false;
+    enum State : std::uint32_t {
+        waiting,
+        sleeping,      // waiting, with the thread asleep on the word
+        answered,      // result or error is set
+        reading_turn,  // the thread is to read the socket now
+    };
+    std::uint64_t id = 0;
+    std::atomic<std::uint32_t> state{waiting};
     std::string result;  // the result's JSON text
     std::string error;
+
+    // The waiting thread may leave as soon as it sees the news, so the wake that
+    // follows can come after the slot is gone: a futex wake only names the
+    // address and at most wakes some later sleeper there, who checks its word.
+    // The state it was in.
+    State tell(State news) {
+        const auto before = state.exchange(news, std::memory_order_acq_rel);
+        if (before == sleeping) futex_wake(state);
+        return State(before);
+    }
+    // Sleeps until answered or given the reading turn, and says which.
+    State wait() {
+        while (true) {
+            std::uint32_t now = state.load(std::memory_order_acquire);
+            if (now == answered || now == reading_turn) return State(now);
+            if (now == waiting && !state.compare_exchange_weak(now, sleeping, std::memory_order_acq_rel)) continue;
+            futex_wait(state, sleeping);
+        }
+    }
+    // Takes the reading turn it was given; false when the connection was lost
+    // meanwhile and the call is answered already.
+    bool take_reading_turn() {
+        std::uint32_t turn = reading_turn;
+        return state.compare_exchange_strong(turn, waiting, std::memory_order_acq_rel);
+    }
+    bool is_answered() const { return state.load(std::memory_order_acquire) == answered; }
 };
 
 korvix::Result<std::shared_ptr<WireConnection>> WireConnection::open(
@@ -78,59 +132,94 @@ korvix::Result<json::Value> WireConnection::request(std::string_view method,
 korvix::Result<std::string> WireConnection::request_text(std::string_view method,
                                                          std::string_view args_json) {
     Pending slot;
-    std::uint64_t id;
     {
         std::lock_guard lock(mutex_);
-        if (!connected_) return korvix::fail("the simulated desktop is gone");
-        id = next_id_++;
-        pending_[id] = &slot;
+        if (!connected_) return korvix::fail(kGone);
+        slot.id = next_id_++;
+        pending_.push_back(&slot);
     }
-    // {"a":…,"id":…,"m":…}, keys in the order a JSON object keeps them.
-    std::string text;
-    text.reserve(args_json.size() + method.size() + 40);
-    text += "{\"a\":";
-    text += args_json;
-    text += ",\"id\":";
-    text += std::to_string(id);
-    text += ",\"m\":";
-    text += json::quote(method);
-    text += '}';
-    bool sent;
+    send(slot.id, method, args_json);
+    bool read = false;
     {
-        std::lock_guard lock(write_mutex_);
-        sent = write_line(fd_, text);
+        std::lock_guard lock(mutex_);
+        // With no one reading, the asking thread reads its reply itself.
+        if (!slot.is_answered() && !reading_ && connected_) {
+            reading_ = true;
+            if (watching_) watch_socket(false);
+            read = true;
+        }
     }
-    std::unique_lock lock(mutex_);
-    if (!sent) {
-        pending_.erase(id);
-        return korvix::fail("the simulated desktop is gone");
+    while (true) {
+        if (read) {
+            const bool alive = read_until_answered(slot);
+            std::lock_guard lock(mutex_);
+            if (!alive) lose();
+            pass_reading_turn();
+            break;
+        }
+        if (slot.wait() == Pending::answered) break;
+        read = slot.take_reading_turn();
     }
-    // Alone, the asking thread reads its reply itself. With other requests
-    // waiting the watching thread reads, as it reads every reply in turn.
-    if (!slot.done && !reading_ && pending_.size() == 1) {
-        reading_ = true;
-        if (watching_) watch_socket(false);
-        lock.unlock();
-        const bool alive = read_until_answered(id);
-        lock.lock();
-        reading_ = false;
-        if (!alive)
-            lose();
-        else if (!watching_)
-            watch_socket(true);
-    }
-    slot.replied.wait(lock, [&] { return slot.done; });
     if (!slot.error.empty()) return korvix::fail(slot.error);
     return std::move(slot.result);
 }
 
-bool WireConnection::read_until_answered(std::uint64_t id) {
-    while (true) {
+void WireConnection::send(std::uint64_t id, std::string_view method, std::string_view args_json) {
+    std::unique_lock lock(send_mutex_);
+    // {"a":…,"id":…,"m":…}, keys in the order a JSON object keeps them.
+    outgoing_ += "{\"a\":";
+    outgoing_ += args_json;
+    outgoing_ += ",\"id\":";
+    json::append_number(outgoing_, id);
+    outgoing_ += ",\"m\":";
+    json::append_quoted(outgoing_, method);
+    outgoing_ += "}\n";
+    outgoing_ids_.push_back(id);
+    if (sending_) return;  // the thread writing now takes it along
+    sending_ = true;
+    bool sent = true;
+    while (sent && !outgoing_.empty()) {
+        in_flight_.swap(outgoing_);
+        in_flight_ids_.swap(outgoing_ids_);
+        lock.unlock();
+        sent = write_all(fd_, in_flight_);
+        in_flight_.clear();
+        // A rare huge request does not stay held.
+        if (in_flight_.capacity() > (std::size_t{1} << 20)) std::string().swap(in_flight_);
+        lock.lock();
+        if (sent) in_flight_ids_.clear();
+    }
+    sending_ = false;
+    if (sent) return;
+    // The calls written with it, and those added meanwhile, fail; calls written
+    // before still get the replies that came.
+    std::vector<std::uint64_t> unsent;
+    unsent.swap(in_flight_ids_);
+    unsent.insert(unsent.end(), outgoing_ids_.begin(), outgoing_ids_.end());
+    outgoing_ids_.clear();
+    outgoing_.clear();
+    lock.unlock();
+    fail_unsent(unsent);
+}
+
+void WireConnection::fail_unsent(const std::vector<std::uint64_t>& ids) {
+    std::lock_guard lock(mutex_);
+    bool turn_dropped = false;
+    for (std::uint64_t id : ids) {
+        Pending* slot = take_pending(id);
+        if (!slot) continue;
+        slot->error = kGone;
+        turn_dropped |= slot->tell(Pending::answered) == Pending::reading_turn;
+    }
+    // A turn given and not yet taken goes on to another.
+    if (turn_dropped) pass_reading_turn();
+}
+
+bool WireConnection::read_until_answered(Pending& slot) {
+    while (!slot.is_answered()) {
         auto line = reader_.next(LineReader::Fill::wait);
         if (!line || !*line) return false;
-        auto answered = hand_over(**line);
-        if (!answered) return false;
-        if (*answered == id) break;
+        if (!hand_over(**line)) return false;
     }
     // What came in the same read goes out now: nothing would wake a reader for it.
     return hand_over_what_was_read();
@@ -145,36 +234,27 @@ bool WireConnection::hand_over_what_was_read() {
     }
 }
 
-bool WireConnection::read_while_asked() {
+bool WireConnection::read_available() {
     while (true) {
-        bool asked;
-        {
-            std::lock_guard lock(mutex_);
-            asked = !pending_.empty();
-        }
-        auto line = reader_.next(asked ? LineReader::Fill::wait : LineReader::Fill::available);
+        auto line = reader_.next(LineReader::Fill::available);
         if (!line) return false;
-        if (!*line) {
-            if (reader_.ended()) return false;
-            if (!asked) return true;
-            continue;
-        }
+        if (!*line) return !reader_.ended();
         if (!hand_over(**line)) return false;
     }
 }
 
-std::optional<std::uint64_t> WireConnection::hand_over(std::string_view line) {
+bool WireConnection::hand_over(std::string_view line) {
     // {"cb":record}, {"id":n,"r":value} or {"e":text,"id":n}; the value stays
     // text for the thread that asked, which reads it into its own type.
     json::PullReader in(line);
-    if (!in.begin_object()) return std::nullopt;
+    if (!in.begin_object()) return false;
     std::optional<std::uint64_t> id;
     std::optional<std::string_view> result;
     std::optional<std::string> error;
     while (auto key = in.next_key()) {
         if (*key == "cb") {
             CallbackRecord record;
-            if (!read_json(in, record)) return std::nullopt;  // a daemon that speaks something else
+            if (!read_json(in, record)) return false;  // a daemon that speaks something else
             inbox_->push(std::move(record));
         } else if (*key == "id" && in.peek() != '-' && std::isdigit(static_cast<unsigned char>(in.peek()))) {
             std::uint64_t n = 0;
@@ -191,22 +271,45 @@ std::optional<std::uint64_t> WireConnection::hand_over(std::string_view line) {
             in.skip_value();
         }
     }
-    if (in.failed()) return std::nullopt;
-    if (!id) return 0;
-    std::lock_guard lock(mutex_);
-    auto it = pending_.find(*id);
-    if (it == pending_.end()) return 0;
-    Pending& slot = *it->second;
-    pending_.erase(it);
+    if (in.failed()) return false;
+    if (!id) return true;
+    Pending* slot;
+    {
+        std::lock_guard lock(mutex_);
+        slot = take_pending(*id);
+        if (!slot) return true;
+    }
+    // Out of the list, the slot is this thread's until told.
     if (error)
-        slot.error = error->empty() ? "error" : std::move(*error);
+        slot->error = error->empty() ? "error" : std::move(*error);
     else if (result)
-        slot.result = *result;
+        slot->result = *result;
     else
-        slot.result = "null";
-    slot.done = true;
-    slot.replied.notify_one();
-    return *id;
+        slot->result = "null";
+    slot->tell(Pending::answered);
+    return true;
+}
+
+WireConnection::Pending* WireConnection::take_pending(std::uint64_t id) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](Pending* p) { return p->id == id; });
+    if (it == pending_.end()) return nullptr;
+    Pending* slot = *it;
+    *it = pending_.back();
+    pending_.pop_back();
+    return slot;
+}
+
+void WireConnection::pass_reading_turn() {
+    if (connected_ && !pending_.empty()) {
+        // The oldest request is likely answered next: its thread then reads its
+        // own reply and wakes no one for it.
+        auto oldest = std::min_element(pending_.begin(), pending_.end(),
+                                       [](const Pending* a, const Pending* b) { return a->id < b->id; });
+        (*oldest)->tell(Pending::reading_turn);
+        return;
+    }
+    reading_ = false;
+    if (connected_ && !watching_) watch_socket(true);
 }
 
 void WireConnection::watch_socket(bool on) {
@@ -219,10 +322,9 @@ void WireConnection::watch_socket(bool on) {
 void WireConnection::lose() {
     if (!connected_) return;
     connected_ = false;
-    for (auto& [id, slot] : pending_) {
-        slot->error = "the simulated desktop is gone";
-        slot->done = true;
-        slot->replied.notify_one();
+    for (Pending* slot : pending_) {
+        slot->error = kGone;
+        slot->tell(Pending::answered);
     }
     pending_.clear();
     inbox_->close();
@@ -249,11 +351,11 @@ void WireConnection::watch() {
         if (reading_) continue;
         reading_ = true;
         lock.unlock();
-        const bool alive = read_while_asked();
+        const bool alive = read_available();
         lock.lock();
-        reading_ = false;
+        if (!alive) lose();
+        pass_reading_turn();
         if (!alive) break;
-        if (!watching_) watch_socket(true);
     }
     std::function<void()> lost;
     {

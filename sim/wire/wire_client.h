@@ -3,15 +3,14 @@
 // their replies, and the callbacks the desktop sends, which go to the connection's
 // inbox for the run-loop wait. Safe to use from any number of threads.
 
-#include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/core/ports/app_ports.h"
 #include "base/json/value.h"
@@ -47,37 +46,54 @@ private:
     WireConnection(int fd, int poll_fd, int wake_fd);
     // Reads what the daemon sends while no request waits for a reply.
     void watch();
-    // The reading turn's holder reads until `id` is answered: false when the
+    // Puts the request's line in the outgoing text; the first thread to find no
+    // other sending sends it, with whatever others add meanwhile, in as few
+    // writes as it takes. The calls of a write that fails fail.
+    void send(std::uint64_t id, std::string_view method, std::string_view args_json);
+    void fail_unsent(const std::vector<std::uint64_t>& ids);
+    // Takes the call out of the waiting ones; none when it is not there.
+    Pending* take_pending(std::uint64_t id);  // mutex_ held
+    // The reading turn's holder reads until `slot` is answered: false when the
     // connection ended first.
-    bool read_until_answered(std::uint64_t id);
-    // The watching thread reads what came and then, while requests wait for
-    // their replies, waits for those too: false when the connection ended.
-    bool read_while_asked();
+    bool read_until_answered(Pending& slot);
+    // Hands over the lines the socket holds now, without waiting: false when
+    // the connection ended.
+    bool read_available();
     // Hands over the whole lines read already, without reading the socket:
     // false for one that does not read.
     bool hand_over_what_was_read();
     // Hands one line over: a callback record to the inbox, a reply to the thread
-    // that asked. The id answered (0 for none); none for a line that does not read.
-    std::optional<std::uint64_t> hand_over(std::string_view line);
-    void watch_socket(bool on);  // mutex_ held
-    void lose();                 // mutex_ held
+    // that asked. False for a line that does not read.
+    bool hand_over(std::string_view line);
+    // The reading turn passes to a thread still waiting for its reply, else back
+    // to the watching thread.
+    void pass_reading_turn();  // mutex_ held
+    void watch_socket(bool on);          // mutex_ held
+    void lose();                         // mutex_ held
 
     const int fd_;
     const int poll_fd_;  // the watching thread's: the socket (one shot) and wake_fd_
     const int wake_fd_;  // ends the watching thread
     std::shared_ptr<ClientInbox> inbox_ = std::make_shared<ClientInbox>();
-    // A thread that asks while no other request waits reads the socket itself
-    // until its reply is in, handing over what else comes, so its reply costs
-    // no thread switch; the rest of the time the watching thread reads.
+    // Whoever holds the reading turn reads the socket and hands each reply to
+    // its thread: a thread that asks while no one reads takes the turn, so its
+    // own reply costs no thread switch, and passes it to another waiting thread
+    // once answered. With no request waiting the watching thread reads.
     std::mutex mutex_;
-    std::map<std::uint64_t, Pending*> pending_;
+    std::vector<Pending*> pending_;  // few: as many as threads asking at once
     std::uint64_t next_id_ = 1;
     bool connected_ = true;
     bool reading_ = false;   // a thread holds the reading turn and reader_
     bool watching_ = false;  // the socket wakes the watching thread
     std::function<void()> on_lost_;
     LineReader reader_;
-    std::mutex write_mutex_;
+    // Requests wait here while one thread writes; it takes them along.
+    std::mutex send_mutex_;
+    std::string outgoing_;
+    std::vector<std::uint64_t> outgoing_ids_;  // the calls in outgoing_
+    std::string in_flight_;                    // the sending thread's
+    std::vector<std::uint64_t> in_flight_ids_;
+    bool sending_ = false;
     std::thread watcher_;
 };
 
