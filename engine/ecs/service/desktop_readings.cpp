@@ -137,7 +137,8 @@ void note_desktop_events(ecs::World& world) {
 }
 
 void note_permission_reading(DesktopReadingCache& cache, bool trusted, ecs::Duration now) {
-    if (!cache.readings) return;
+    // An answer asked before the kept one is no news.
+    if (!cache.readings || now < cache.trust_read_at) return;
     cache.readings->trusted = trusted;
     cache.trust_read_at = now;
 }

@@ -82,18 +82,33 @@ void detect_status_changes(ecs::ResMut<StatusChangeTracker> tracker, ecs::Remove
                            ChangedQuery<FocusedMarker> focus, ChangedQuery<Unmanaged> unmanaged,
                            ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
                            ecs::Local<TrustWatch> watch,
-                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings) {
+                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings,
+                           std::optional<ecs::Res<ecs::TaskPool>> pool) {
     // Removals are consumed every pass, so they never count later.
     const bool removed = !windows_gone.read().empty() | !focus_gone.read().empty() | !unmanaged_gone.read().empty();
     bool trust_changed = false;
     if (trust->query) {
         const ecs::Duration now = time->elapsed();
-        if (!watch->last_check || now - *watch->last_check >= std::chrono::seconds(1)) {
-            const bool granted = trust->query();
-            trust_changed = watch->granted && *watch->granted != granted;
-            watch->granted = granted;
+        std::optional<bool> answer;
+        ecs::Duration answered_at = time->clock().now();
+        if (watch->asking && watch->asking->is_finished()) {
+            answer = watch->asking->poll();
+            answered_at = watch->asked_at;
+            watch->asking.reset();
+        }
+        if (!watch->asking && (!watch->last_check || now - *watch->last_check >= std::chrono::seconds(1))) {
+            if (pool) {
+                watch->asking = (*pool)->spawn([query = trust->query] { return query(); });
+                watch->asked_at = time->clock().now();
+            } else {
+                answer = trust->query();
+            }
             watch->last_check = now;
-            if (readings) note_permission_reading(readings->bypass_change_detection(), granted, time->clock().now());
+        }
+        if (answer) {
+            trust_changed = watch->granted && *watch->granted != *answer;
+            watch->granted = *answer;
+            if (readings) note_permission_reading(readings->bypass_change_detection(), *answer, answered_at);
         }
     }
     if (tracker.get().changed) return;

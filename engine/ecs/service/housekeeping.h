@@ -48,10 +48,14 @@ using ChangedQuery = ecs::Query<Entity, ecs::Changed<T>>;
 
 // The Accessibility permission as last seen, asked about once a second so a
 // revoked permission is published even when nothing else moves; the answer is
-// kept for the publication it triggers.
+// kept for the publication it triggers. With a task pool the question goes out
+// on the pool and its answer is taken in by a later frame: a slow answer from
+// the desktop must not stall the main loop.
 struct TrustWatch {
     std::optional<ecs::Duration> last_check;
     std::optional<bool> granted;
+    std::optional<ecs::Task<bool>> asking;
+    ecs::Duration asked_at{};  // by the frame clock, for the reading kept
 };
 
 void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
@@ -65,7 +69,8 @@ void detect_status_changes(ecs::ResMut<model::StatusChangeTracker> tracker,
                            ChangedQuery<model::FocusedMarker> focus, ChangedQuery<model::Unmanaged> unmanaged,
                            ecs::Res<model::AccessibilityTrust> trust, ecs::Res<ecs::Time> time,
                            ecs::Local<TrustWatch> watch,
-                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings);
+                           std::optional<ecs::ResMut<service::DesktopReadingCache>> readings,
+                           std::optional<ecs::Res<ecs::TaskPool>> pool);
 
 // ---- Original frames ------------------------------------------------------------
 

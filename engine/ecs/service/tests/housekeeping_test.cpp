@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "ecs/app.h"
 #include "ecs/schedule.h"
@@ -122,6 +124,37 @@ TEST(StatusPublication, NotDueWhileTheClockReadsEarlier) {
     f.world().get_mut<Position>(window)->x = 1;
     for (int i = 0; i < 50; ++i) f.frame(10ms);
     EXPECT_EQ(f.publications, 1);
+}
+
+// The once-a-second permission watch: a revoked permission is published with
+// nothing else moving, and the question never holds up the main loop (the
+// desktop may be slow to answer).
+TEST(StatusPublication, ARevokedPermissionIsPublishedAndAskedOffTheMainLoop) {
+    StatusFixture f;
+    std::atomic<bool> trusted = true;
+    std::atomic<int> asked_on_main = 0;
+    std::atomic<int> asked = 0;
+    const std::thread::id main_thread = std::this_thread::get_id();
+    f.app.insert_resource(AccessibilityTrust{[&] {
+        ++asked;
+        if (std::this_thread::get_id() == main_thread) ++asked_on_main;
+        return trusted.load();
+    }});
+    f.frame();
+    for (int i = 0; i < 30; ++i) f.frame(100ms);
+    for (int i = 0; i < 30'000 && asked == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_GT(asked.load(), 0);
+    const int published = f.publications;
+    trusted = false;
+    // Frames go on until the answer is in; the bound only guards against a hang.
+    for (int i = 0; i < 30'000 && f.publications == published; ++i) {
+        f.frame(100ms);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(f.publications, published + 1) << "the revoked permission is a change";
+    EXPECT_EQ(asked_on_main.load(), 0);
+    for (int i = 0; i < 30; ++i) f.frame(100ms);
+    EXPECT_EQ(f.publications, published + 1) << "the same answer again is no change";
 }
 
 // ---- Original frames ---------------------------------------------------------------
