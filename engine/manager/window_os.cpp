@@ -37,12 +37,6 @@ EngineResult<T> geometry_answer(const macos::AxAttributeResult& result) {
     return korvix::fail(platform::nullptr_passed());
 }
 
-template <class T>
-EngineResult<T> read_geometry(macos::AccessibilityPort& ax, const macos::AxElement& element,
-                              std::string_view attribute) {
-    return geometry_answer<T>(ax.copy_attribute_value(element, attribute));
-}
-
 std::int32_t width(const Frame& frame) { return core::width_of(frame); }
 std::int32_t height(const Frame& frame) { return core::height_of(frame); }
 
@@ -233,14 +227,13 @@ void WindowOS::set_position(std::int32_t x, std::int32_t y) {
 }
 
 EngineResult<Frame> WindowOS::update_frame() {
-    auto& ax = ports_.accessibility();
-    const auto position = read_geometry<macos::Point>(ax, element_, "AXPosition");
-    if (!position) return korvix::fail(position.error());
-    const auto size = read_geometry<macos::Size>(ax, element_, "AXSize");
-    if (!size) return korvix::fail(size.error());
-    cache_frame(frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_));
-    frame_is_read_ = true;
-    return frame_;
+    // Position and size in one round trip: the frame is read back after every
+    // size written, and two calls a window add up at a thousand windows.
+    static const std::string attributes[] = {"AXPosition", "AXSize"};
+    auto answers = ports_.accessibility().copy_multiple_attribute_values(element_, attributes);
+    if (answers.error == macos::ax_error::success && answers.values.size() != std::size(attributes))
+        answers.error = macos::ax_error::failure;
+    return frame_from(answers, 0);
 }
 
 EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
@@ -251,7 +244,7 @@ EngineResult<WindowSnapshot> WindowOS::read_snapshot() {
     return snapshot_from(answers, 0);
 }
 
-EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeValues& answers, std::size_t first) {
+EngineResult<Frame> WindowOS::frame_from(const macos::AxAttributeValues& answers, std::size_t first) {
     if (answers.error != macos::ax_error::success)
         return korvix::fail(platform::macos_error(kUpdateFrame, answers.error));
     const auto position = geometry_answer<macos::Point>(answers.values[first]);
@@ -260,6 +253,11 @@ EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeVal
     if (!size) return korvix::fail(size.error());
     cache_frame(frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_));
     frame_is_read_ = true;
+    return frame_;
+}
+
+EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeValues& answers, std::size_t first) {
+    if (auto frame = frame_from(answers, first); !frame) return korvix::fail(std::move(frame).error());
     // As is_minimized and is_full_screen answer: false when unreadable.
     auto flag = [&](std::size_t i) {
         const auto* value = std::get_if<bool>(&answers.values[i].value);

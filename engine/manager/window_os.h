@@ -107,6 +107,8 @@ private:
     // InvalidWindow unless the identity admits the window (see new_with_config).
     EngineStatus admit(const WindowIdentity& identity, const config::Config& config,
                        const std::optional<std::string>& bundle_id) const;
+    // The frame out of a position and a size answered from `first` on, cached as update_frame caches it.
+    EngineResult<Frame> frame_from(const macos::AxAttributeValues& answers, std::size_t first);
     // The frame (cached), minimized and full screen from the four answers at `first`.
     EngineResult<WindowSnapshot> snapshot_from(const macos::AxAttributeValues& answers, std::size_t first);
     // Every write of the cached frame goes through here, so no change goes unnoted.

@@ -140,10 +140,11 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
 
     // Per window at start-up: its four notifications, then one read of its title,
     // role, subrole, frame and whether it is minimized or in full screen, and
-    // whether it can be resized; then what its first placement reads back.
-    // About 16 in all; a second read of what the first one brought makes 17.5.
+    // whether it can be resized; then what its first placement reads back, each
+    // frame in one call. About 13 in all with its application's share; a frame
+    // read in two calls again (position, then size) makes 14.5 and more.
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 18.0) << "questions per window at start-up";
+    EXPECT_LE(asked, 14.0) << "questions per window at start-up";
     EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
     // Per running application at start-up (four windows each): its running
     // application (activation policy and bundle identifier) read once.
@@ -197,7 +198,9 @@ TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
         return found == swiped.end() ? std::uint64_t{0} : found->second;
     };
     const std::uint64_t writes = count("accessibility.set_attribute_value AXPosition");
-    const std::uint64_t reads = count("accessibility.copy_attribute_value AXPosition");
+    // A frame is read in one call; a position alone would be one of its own.
+    const std::uint64_t reads = count("accessibility.copy_multiple_attribute_values") +
+                                count("accessibility.copy_attribute_value AXPosition");
     EXPECT_GE(writes, 40u) << "the swipes scrolled the strip";
     EXPECT_LE(reads * 10, writes) << reads << " position reads for " << writes << " writes";
     const std::uint64_t namings = count("accessibility.window_id");
