@@ -5,9 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/benchmarks_keeping_freed_heap.h"
 #include "base/spdlog.h"
@@ -31,6 +34,7 @@
 #include "base/json/compact_text.h"
 #include "base/json/writer.h"
 #include "engine/ecs/service/service_state.h"
+#include "engine/ecs/service/housekeeping.h"
 
 namespace {
 
@@ -288,6 +292,28 @@ BENCHMARK(BM_PublishUnchangedStatus)
     ->ArgNames({"windows", "reported"})
     ->ArgsProduct({{10, 100, 1000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The parked-frame records of N managed windows, in a frame where a window
+// moved but none was added, removed or got another saved frame (every frame of
+// a swipe).
+void BM_RecordUnchangedParkedFrames(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)));
+    auto& service = model.world.resource_mut<service::ServiceState>().bypass_change_detection();
+    const auto folder = std::filesystem::temp_directory_path() / ("korvix-bench-parked-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    service.parked_path = folder / "engine-config.parked.json";
+    for (auto [entity, window] : ecs::Query<ecs::Entity, model::Window>(model.world))
+        service.saved_frames.emplace(entity, korvix_engine::testing::frame_of(10, 40, 800, 600));
+    service::RecordParkedFrames recorder;
+    recorder(model.world);
+    for (auto _ : state) {
+        model.world.begin_run();
+        model.world.end_run();
+        recorder(model.world);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RecordUnchangedParkedFrames)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -179,31 +179,66 @@ void record_frame_on_window_add(ecs::OnAdd<Window> added, ecs::Query<Window> win
 
 // ---- Parked frames --------------------------------------------------------------
 
+namespace {
+
+// Whether the list built from `built` still holds: nothing it was built from
+// changed and each process asked about still runs, or still does not.
+bool still_current(const RecordParkedFrames::Inputs& built, const service::ServiceState& state,
+                   const ecs::ColumnTicks& windows) {
+    if (built.saved_frames_revision != state.saved_frames.revision() ||
+        built.saved_frames_count != state.saved_frames.size() || built.windows_changed != windows.changed ||
+        built.windows_removed != windows.removed || built.unclaimed != state.parked_frames)
+        return false;
+    return std::all_of(built.processes.begin(), built.processes.end(), [](const auto& asked) {
+        return formats::process_is_running(asked.first) == asked.second;
+    });
+}
+
+}  // namespace
+
 void RecordParkedFrames::operator()(ecs::World& world) {
     if (!world.has_resource<service::ServiceState>()) return;
     service::ServiceState* state = &world.resource_mut<service::ServiceState>().bypass_change_detection();
     if (!state->parked_path) return;
     if (!recorder) recorder.emplace(state->parked_path);
+    const ecs::ColumnBase* window_column = world.find_column(ecs::type_index<Window>());
+    const ecs::ColumnTicks window_ticks = window_column ? window_column->column_ticks() : ecs::ColumnTicks{};
+    if (built_from && still_current(*built_from, *state, window_ticks)) return;
+    built_from.reset();
     // Every window the engine arranges, so that after a crash each goes back
     // where it stood before, wherever the engine had moved it.
     std::vector<formats::ParkedFrame> records;
+    bool pid_unknown = false;
     for (auto [entity, window] : ecs::Query<Entity, Window>(world)) {
         if (!window.window) continue;
         auto saved = state->saved_frames.find(entity);
         if (saved == state->saved_frames.end()) continue;
         auto pid = window->pid();
-        if (!pid) continue;
+        if (!pid) {
+            pid_unknown = true;
+            continue;
+        }
         records.push_back(formats::parked_frame_for(static_cast<std::int32_t>(window->id()), *pid, saved->second));
     }
+    std::vector<std::pair<std::int32_t, bool>> processes;
+    records = formats::with_unclaimed_records(std::move(records), state->parked_frames, [&](std::int32_t pid) {
+        const bool running = formats::process_is_running(pid);
+        processes.emplace_back(pid, running);
+        return running;
+    });
+    // A pid not read yet is asked again next time. A window column touched in
+    // this very tick may change again within it unseen.
+    const ecs::Tick now = world.change_tick();
+    if (!pid_unknown && window_ticks.changed != now && window_ticks.removed != now)
+        built_from = Inputs{state->saved_frames.revision(), state->saved_frames.size(), window_ticks.changed,
+                            window_ticks.removed, state->parked_frames, std::move(processes)};
     // The file is synced to disk before it replaces the last one: that wait is
     // the pool's, not the frame's.
     const ecs::TaskPool* pool = world.resource<ecs::TaskPool>();
-    recorder->record(formats::with_unclaimed_records(std::move(records), state->parked_frames,
-                                                     formats::process_is_running),
-                     [&](formats::ParkedFrameRecorder::FileWrite write) {
-                         if (pool == nullptr) return write();
-                         state->parked_write = pool->spawn(std::move(write));
-                     });
+    recorder->record(std::move(records), [&](formats::ParkedFrameRecorder::FileWrite write) {
+        if (pool == nullptr) return write();
+        state->parked_write = pool->spawn(std::move(write));
+    });
 }
 
 // ---- Windows that refuse a size ---------------------------------------------------

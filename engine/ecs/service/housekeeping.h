@@ -8,7 +8,10 @@
 //   - record_parked_frames: the saved frames of the managed windows, on file;
 //   - detect_height_floors, learn_minimum_sizes: windows that refuse a size.
 
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 #include "ecs/app.h"
@@ -19,6 +22,7 @@
 #include "ecs/query.h"
 #include "ecs/removed_components.h"
 #include "ecs/resource.h"
+#include "ecs/tick.h"
 #include "ecs/time.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
@@ -97,10 +101,25 @@ void record_frame_on_window_add(ecs::OnAdd<model::Window> added, ecs::Query<mode
 // ---- Parked frames --------------------------------------------------------------
 
 // Writes the saved frames of the managed windows, and the records of windows
-// still to come back, to the parked file whenever that list changes.
+// still to come back, to the parked file whenever that list changes. It runs in
+// every frame a window moves, where the list almost never changes: it builds
+// the list again only when a window came, went or changed, a saved frame or a
+// record still to come back changed, or the process of such a record ended.
 struct RecordParkedFrames {
     void operator()(ecs::World& world);
     std::optional<formats::ParkedFrameRecorder> recorder;
+
+    // What the last list was built from.
+    struct Inputs {
+        std::uint64_t saved_frames_revision = 0;
+        std::size_t saved_frames_count = 0;
+        ecs::Tick windows_changed = 0;  // the window column's newest add or change
+        ecs::Tick windows_removed = 0;
+        formats::ParkedFrames unclaimed;
+        // The unclaimed records' processes asked about, and whether each ran.
+        std::vector<std::pair<std::int32_t, bool>> processes;
+    };
+    std::optional<Inputs> built_from;
 };
 
 // ---- Windows that refuse a size ---------------------------------------------------

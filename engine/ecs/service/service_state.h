@@ -18,6 +18,7 @@
 #include "engine/formats/profiles_file.h"
 #include "engine/service/request_channel.h"
 #include "engine/service/status_monitor.h"
+#include "engine/ecs/service/saved_frames.h"
 #include "engine/ecs/service/undo_history.h"
 
 namespace korvix_engine::service {
@@ -46,7 +47,7 @@ struct ServiceState {
     // write not yet begun, which the newer one makes unneeded.
     std::optional<ecs::Task<void>> parked_write;
     // The frame each managed window had before the engine first arranged it.
-    std::unordered_map<ecs::Entity, core::Rect> saved_frames;
+    SavedFrames saved_frames;
     std::shared_ptr<StatusMonitor> monitor;
     // Records read at start-up, waiting for their windows to come back.
     formats::ParkedFrames parked_frames;

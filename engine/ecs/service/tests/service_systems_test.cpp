@@ -13,7 +13,13 @@
 #include "engine/formats/file_bytes.h"
 #include "engine/platform/input_gates.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace korvix_engine::service {
 namespace {
@@ -207,6 +213,61 @@ TEST(ParkedFrames, EveryArrangedWindowIsRecordedAndUnclaimedRecordsOfLiveProcess
     EXPECT_EQ(*recorded, (std::vector<formats::ParkedFrame>{{11, 100, 5, 6, 700, 500},
                                                    {15, 100, 7, 8, 300, 200},
                                                    {99, ::getpid(), 1, 2, 3, 4}}));
+}
+
+// The recorder builds its list again only when something it records changed:
+// after an unchanged frame, each kind of change still reaches the file, which
+// then reads as a recorder starting afresh would write it.
+TEST(ParkedFrames, TheFileFollowsEachChangeAfterAnUnchangedFrame) {
+    struct Case {
+        const char* change;
+        std::function<void(ServiceModel&, pid_t child)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"a window came",
+         [](ServiceModel& m, pid_t) {
+             m.state().saved_frames.emplace(m.add_window(21, frame_of(0, 24, 300, 300)), frame_of(0, 24, 300, 300));
+         }},
+        {"a window got its saved frame", [](ServiceModel& m, pid_t) { m.state().saved_frames.emplace(m.b, frame_of(1, 2, 3, 4)); }},
+        // Its saved frame is dropped only later in the frame.
+        {"a window went", [](ServiceModel& m, pid_t) { m.world.despawn(m.e); }},
+        {"a saved frame changed", [](ServiceModel& m, pid_t) { m.state().saved_frames[m.a] = frame_of(9, 9, 500, 400); }},
+        {"a saved frame was dropped", [](ServiceModel& m, pid_t) { m.state().saved_frames.erase(m.a); }},
+        {"a record came back to its window", [](ServiceModel& m, pid_t) { m.state().parked_frames.erase(99); }},
+        {"the process of a record ended",
+         [](ServiceModel&, pid_t child) {
+             ::kill(child, SIGKILL);
+             ::waitpid(child, nullptr, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        ServiceModel m;
+        const auto file = m.folder / "engine-config.parked.json";
+        m.state().parked_path = file;
+        m.state().saved_frames = {{m.a, frame_of(5, 6, 700, 500)}, {m.e, frame_of(7, 8, 300, 200)}};
+        m.state().parked_frames = {{99, {99, ::getpid(), 1, 2, 3, 4}}, {98, {98, child, 1, 2, 3, 4}}};
+        RecordParkedFrames recorder;
+        run(m, recorder);
+        run(m, recorder);  // nothing changed
+        const std::string before = formats::read_file_bytes(file).value_or("");
+        c.apply(m, child);
+        run(m, recorder);
+        m.state().parked_path = m.folder / "fresh.parked.json";
+        RecordParkedFrames fresh;
+        run(m, fresh);
+        const std::string after = formats::read_file_bytes(file).value_or("");
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, formats::read_file_bytes(m.folder / "fresh.parked.json").value_or(""));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
 }
 
 }  // namespace
