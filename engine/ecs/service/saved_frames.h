@@ -3,6 +3,7 @@
 // a revision that every change moves on, so that what is built from the map
 // (the parked-frames file) can tell in one comparison that it is still current.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
@@ -19,6 +20,18 @@ public:
 
     SavedFrames() = default;
     SavedFrames(std::initializer_list<Map::value_type> frames) : frames_(frames) {}
+    SavedFrames(const SavedFrames&) = default;
+    SavedFrames(SavedFrames&&) noexcept = default;
+    // A whole map put in place of this one (a service state replaced) is a
+    // change too, even when it came with a revision this one had.
+    SavedFrames& operator=(const SavedFrames& other) {
+        if (this != &other) replace_with(Map(other.frames_), other.revision_);
+        return *this;
+    }
+    SavedFrames& operator=(SavedFrames&& other) noexcept {
+        if (this != &other) replace_with(std::move(other.frames_), other.revision_);
+        return *this;
+    }
     // Replacing the contents is a change like any other: the revision never goes back.
     SavedFrames& operator=(std::initializer_list<Map::value_type> frames) {
         frames_ = frames;
@@ -57,6 +70,11 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
+    void replace_with(Map frames, std::uint64_t revision) {
+        frames_ = std::move(frames);
+        revision_ = std::max(revision_, revision) + 1;
+    }
+
     Map frames_;
     std::uint64_t revision_ = 0;
 };

@@ -233,6 +233,14 @@ TEST(ParkedFrames, TheFileFollowsEachChangeAfterAnUnchangedFrame) {
         {"a window went", [](ServiceModel& m, pid_t) { m.world.despawn(m.e); }},
         {"a saved frame changed", [](ServiceModel& m, pid_t) { m.state().saved_frames[m.a] = frame_of(9, 9, 500, 400); }},
         {"a saved frame was dropped", [](ServiceModel& m, pid_t) { m.state().saved_frames.erase(m.a); }},
+        // Replaced whole by frames that went through as many changes: the same
+        // count and the same revision, other contents.
+        {"the saved frames replaced whole",
+         [](ServiceModel& m, pid_t) {
+             SavedFrames replacement{{m.a, frame_of(40, 40, 600, 500)}};
+             replacement.emplace(m.e, frame_of(7, 8, 300, 200));
+             m.state().saved_frames = std::move(replacement);
+         }},
         {"a record came back to its window", [](ServiceModel& m, pid_t) { m.state().parked_frames.erase(99); }},
         {"the process of a record ended",
          [](ServiceModel&, pid_t child) {
