@@ -83,11 +83,7 @@ void refresh_old_permission(ecs::World& world, DesktopReadingCache& cache, ecs::
     if (cache.trust_refresh && cache.trust_refresh->is_finished()) {
         const std::optional<bool> answer = cache.trust_refresh->poll();
         cache.trust_refresh.reset();
-        // An answer asked before the kept one is no news.
-        if (answer && cache.readings && cache.refresh_asked_at >= cache.trust_read_at) {
-            cache.readings->trusted = *answer;
-            cache.trust_read_at = cache.refresh_asked_at;
-        }
+        if (answer) note_permission_reading(cache, *answer, cache.refresh_asked_at);
     }
     if (cache.trust_refresh || !cache.readings || now - cache.trust_read_at < kPermissionRefreshAge) return;
     const auto* pool = world.resource<ecs::TaskPool>();
