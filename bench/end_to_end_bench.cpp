@@ -102,6 +102,39 @@ std::string round_trip(const std::string& path, const std::string& line) {
     return reply;
 }
 
+// Start-up and stop are timed by polling; the tests' 5 ms step added up to
+// 5 ms to each of the two waits of start-up and to stop's.
+constexpr auto kFinePoll = 500us;
+
+// Looks for a line in a log that is still being written, reading only what
+// was added since the last look: reading the whole log of a start-up at 1,000
+// windows every half millisecond would take the CPU the engine is timed on.
+class LogWatch {
+public:
+    explicit LogWatch(std::filesystem::path path) : path_(std::move(path)) {}
+
+    bool saw(const std::string& text) {
+        if (!in_.is_open()) {
+            in_.open(path_, std::ios::binary);
+            if (!in_.is_open()) return false;
+        }
+        in_.clear();
+        char buffer[64 * 1024];
+        while (in_.read(buffer, sizeof buffer) || in_.gcount() > 0) {
+            // Kept: the end of what was read, in case the text spans two reads.
+            window_.append(buffer, static_cast<std::size_t>(in_.gcount()));
+            if (window_.find(text) != std::string::npos) return true;
+            if (window_.size() > text.size()) window_.erase(0, window_.size() - text.size());
+        }
+        return false;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::ifstream in_;
+    std::string window_;
+};
+
 const std::string kStatusLine = R"({"version":1,"id":"bench","action":"status","args":{}})" "\n";
 
 // The echo server the status round trip is compared with: a thread per connection.
@@ -245,9 +278,10 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
         desktop.folder / "engine");
     const std::string socket = desktop.engine_socket.string();
     const std::string found = "Initialization: found " + std::to_string(windows) + " windows";
+    LogWatch log(desktop.folder / "engine.err");
     const bool all_in =
-        korvix::e2e::eventually([&] { return engine->err().find(found) != std::string::npos; }, 60s) &&
-        korvix::e2e::eventually([&] { return !round_trip(socket, kStatusLine).empty(); }, 10s);
+        korvix::e2e::eventually([&] { return log.saw(found); }, 60s, kFinePoll) &&
+        korvix::e2e::eventually([&] { return !round_trip(socket, kStatusLine).empty(); }, 10s, kFinePoll);
     if (!all_in) {
         figures.failure = "the engine did not take in every window: " + engine->err().substr(0, 2000);
         return figures;
@@ -260,7 +294,7 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     if (startup_only) {
         const auto stopping = Clock::now();
         ::kill(engine->pid(), SIGTERM);
-        if (engine->wait(30s)) figures.stop_ms = ms_since(stopping);
+        if (engine->wait(30s, kFinePoll)) figures.stop_ms = ms_since(stopping);
         return figures;
     }
     std::this_thread::sleep_for(2s);  // let start-up's echoes settle
@@ -309,7 +343,7 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
 
     const auto stopping = Clock::now();
     ::kill(engine->pid(), SIGTERM);
-    if (engine->wait(30s)) figures.stop_ms = ms_since(stopping);
+    if (engine->wait(30s, kFinePoll)) figures.stop_ms = ms_since(stopping);
     return figures;
 }
 

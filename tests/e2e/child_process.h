@@ -64,8 +64,8 @@ public:
 
     pid_t pid() const { return pid_; }
     // The exit status (128 + the signal for a killed process), waiting at most
-    // `limit`; none while it is still running.
-    std::optional<int> wait(std::chrono::milliseconds limit) {
+    // `limit` and looking every `step`; none while it is still running.
+    std::optional<int> wait(std::chrono::milliseconds limit, std::chrono::microseconds step = 5ms) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (pid_ > 0 && !status_) {
             int raw = 0;
@@ -74,7 +74,7 @@ public:
                 break;
             }
             if (std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(step);
         }
         return status_;
     }
@@ -120,11 +120,12 @@ inline bool has_ended(pid_t pid) {
 // Polls `condition` until it holds or `limit` has passed; its last answer. The
 // limit only bounds a failing run: a loaded machine (CI's two cores under the
 // sanitizers) may take many times longer than a quiet one.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s,
+                       std::chrono::microseconds step = 5ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(step);
     }
     return condition();
 }
