@@ -155,4 +155,35 @@ inline korvix::Status write_atomically(const std::filesystem::path& target, std:
     return staged->commit();
 }
 
+// Whether `target` (through its links) already is what write_atomically would
+// leave there: a regular file of ours, private (0600), holding exactly `bytes`.
+inline bool holds_exactly(const std::filesystem::path& target, std::string_view bytes) {
+    using namespace atomic_write_detail;
+    korvix::Result<fs::path> resolved = resolve_links(target);
+    if (!resolved) return false;
+    const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0600 &&
+                info.st_uid == ::geteuid() && static_cast<std::size_t>(info.st_size) == bytes.size();
+    std::string held(same ? bytes.size() : 0, '\0');
+    std::size_t got = 0;
+    while (same && got < held.size()) {
+        const ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) same = false;
+        else got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return same && held == bytes;
+}
+
+// write_atomically, skipped when the target already holds exactly `bytes`
+// privately: an unchanged file costs a read instead of a flush to the disk,
+// which on a busy disk takes from a millisecond to a fifth of a second.
+inline korvix::Status write_atomically_if_changed(const std::filesystem::path& target, std::string_view bytes) {
+    if (holds_exactly(target, bytes)) return {};
+    return write_atomically(target, bytes);
+}
+
 }  // namespace korvix

@@ -8,5 +8,6 @@ namespace korvix_engine::formats {
 using korvix::StagedFile;
 using korvix::staging_path_for;
 using korvix::write_atomically;
+using korvix::write_atomically_if_changed;
 
 }  // namespace korvix_engine::formats

@@ -144,9 +144,12 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
 
     platform::input_gates().management_paused.store(false);
     platform::input_gates().modifier_scroll_enabled.store(configuration.modifier_scroll);
-    if (auto written = formats::write_atomically(paths->config, core::config_to_pretty_json(configuration)); !written)
+    // Both files are left as they are when they already hold these bytes, as
+    // on every start after the first: each write flushes to the disk.
+    if (auto written = formats::write_atomically_if_changed(paths->config, core::config_to_pretty_json(configuration));
+        !written)
         return failed(EngineError::io(written.error().message));
-    if (auto written = formats::write_atomically(paths->toml, toml); !written)
+    if (auto written = formats::write_atomically_if_changed(paths->toml, toml); !written)
         return failed(EngineError::io(written.error().message));
     ::setenv("ONDRIK_CONFIG", paths->toml.c_str(), 1);
     ::setenv("KORVIX_STATE_PATH", paths->session.c_str(), 1);

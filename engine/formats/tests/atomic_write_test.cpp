@@ -146,3 +146,75 @@ TEST_F(AtomicWriteTest, StagedFilesReachTheirTargetsOnlyWhenCommitted) {
 
 }  // namespace
 }  // namespace korvix_engine::formats
+
+namespace korvix_engine::formats {
+namespace {
+
+struct FileState {
+    ino_t inode = 0;
+    unsigned mode = 0;
+};
+
+FileState state_of(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {info.st_ino, static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+// A rewrite puts a new file in place (a new inode); a skipped one leaves the old.
+TEST_F(AtomicWriteTest, AFileAlreadyHoldingTheBytesPrivatelyIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        const char* held;  // nullptr: no file
+        unsigned mode;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"same bytes, private", "{\n  \"a\": 1\n}", 0600, false},
+        {"same bytes, readable by others", "{\n  \"a\": 1\n}", 0644, true},
+        {"same length, other bytes", "{\n  \"a\": 2\n}", 0600, true},
+        {"the bytes and more", "{\n  \"a\": 1\n}\n", 0600, true},
+        {"a prefix of the bytes", "{\n  \"a\"", 0600, true},
+        {"empty", "", 0600, true},
+        {"missing", nullptr, 0, true},
+    };
+    const std::string bytes = "{\n  \"a\": 1\n}";
+    for (const Case& c : cases) {
+        const fs::path target = dir_ / "engine-config.json";
+        fs::remove(target);
+        if (c.held != nullptr) {
+            put(target, c.held);
+            fs::permissions(target, static_cast<fs::perms>(c.mode));
+        }
+        const FileState before = state_of(target);
+        ASSERT_TRUE(write_atomically_if_changed(target, bytes)) << c.name;
+        EXPECT_EQ(read(target), bytes) << c.name;
+        EXPECT_EQ(state_of(target).mode, 0600u) << c.name;
+        EXPECT_EQ(state_of(target).inode != before.inode, c.rewritten) << c.name;
+        EXPECT_EQ(names(), std::vector<std::string>{"engine-config.json"}) << c.name;
+    }
+}
+
+TEST_F(AtomicWriteTest, AnUnchangedFileBehindALinkIsLeftAndAChangedOneWrittenThrough) {
+    fs::create_directory(dir_ / "real");
+    ASSERT_TRUE(write_atomically(dir_ / "real" / "config.json", "same"));
+    fs::create_symlink("real/config.json", dir_ / "link.json");
+    const FileState before = state_of(dir_ / "real" / "config.json");
+
+    ASSERT_TRUE(write_atomically_if_changed(dir_ / "link.json", "same"));
+    EXPECT_EQ(state_of(dir_ / "real" / "config.json").inode, before.inode);
+
+    ASSERT_TRUE(write_atomically_if_changed(dir_ / "link.json", "changed"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
+    EXPECT_EQ(read(dir_ / "real" / "config.json"), "changed");
+}
+
+TEST_F(AtomicWriteTest, WhatCannotBeReadIsWrittenAndItsFailureReported) {
+    fs::create_directory(dir_ / "config.json");
+    korvix::Status over_folder = write_atomically_if_changed(dir_ / "config.json", "x");
+    ASSERT_FALSE(over_folder);
+    EXPECT_EQ(over_folder.error().message, "Is a directory (os error 21)");
+}
+
+}  // namespace
+}  // namespace korvix_engine::formats
