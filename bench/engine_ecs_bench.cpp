@@ -211,6 +211,7 @@ struct StatusModel : korvix_engine::testing::ModelFixture {
                 window(apps[i % apps.size()], macos::WindowId(1000 + i), korvix_engine::testing::frame_of(i * 600, 37, 600, 1080));
             window_facts->reports_frame_changes = reported;
             facts.push_back(window_facts);
+            entities.push_back(w);
             if (i % 10 == 9) {
                 world.insert(w, model::Unmanaged{model::Unmanaged::Floating});
             } else if (i % 3 == 1 && !columns.empty() && !columns.back().is_stack()) {
@@ -223,6 +224,7 @@ struct StatusModel : korvix_engine::testing::ModelFixture {
         strip(screen, 1, 0, std::move(columns), true);
     }
     std::vector<std::shared_ptr<korvix_engine::testing::WindowFacts>> facts;
+    std::vector<model::Entity> entities;
 };
 
 void BM_StatusDocumentBuildAndWrite(benchmark::State& state) {
@@ -277,6 +279,27 @@ void BM_StatusTextAfterMoves(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StatusTextAfterMoves)->ArgNames({"windows", "moved"})->ArgsProduct({{100, 1000}, {0, 17}})->Unit(benchmark::kMicrosecond);
+
+// A whole publication in a swipe's frame: 17 windows moved since the last one,
+// the new revision written and stored beside the last (compared with it), and
+// the reply's text written from it as a connection does.
+void BM_PublishAfterMoves(benchmark::State& state) {
+    StatusModel model(static_cast<int>(state.range(0)), true);
+    (void)service::publish_status(model.world);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        // Through the windows, which note the change as the engine's do.
+        for (int i = 0; i < 17; ++i)
+            model.world.get<model::Window>(model.entities[i])->window->place(
+                korvix_engine::testing::frame_of(i * 600 + step, 37, 600, 1080));
+        model.world.begin_run();
+        model.world.end_run();
+        const auto published = service::publish_status(model.world);
+        if (state.range(1) != 0) benchmark::DoNotOptimize(published->text().size());
+    }
+}
+BENCHMARK(BM_PublishAfterMoves)->ArgNames({"windows", "reply"})->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_PublishUnchangedStatus(benchmark::State& state) {
     StatusModel model(static_cast<int>(state.range(0)), state.range(1) != 0);

@@ -11,30 +11,78 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json/value.h"
 
 namespace korvix_engine::service {
 
 // A status document's compact text without "revision", and the offset where
-// "revision" goes in the sorted order of its keys.
-struct StatusText {
-    std::string text;
-    std::size_t revision_at = 0;
+// "revision" goes in the sorted order of its keys. The text is held in pieces
+// shared with whoever wrote them: a new revision that keeps most entries of the
+// last one shares their text instead of copying it, and is compared with the
+// last one without reading the pieces both hold.
+class StatusText {
+public:
+    struct Piece {
+        std::shared_ptr<const std::string> owner;
+        std::string_view bytes;  // within *owner
+    };
 
+    StatusText() = default;
+    StatusText(std::vector<Piece> pieces, std::size_t revision_at);
+
+    // The text in one piece, as StatusText::of writes it.
     static StatusText of(const korvix::json::Object& document);
-    // The same with members written by `write_member` where it returns true
-    // (it appends the member's value, compact, to the text), with room made
-    // for `expected_size` bytes.
-    static StatusText of(const korvix::json::Object& document,
-                         const std::function<bool(std::string_view key, std::string& text)>& write_member,
-                         std::size_t expected_size = 0);
-    friend bool operator==(const StatusText&, const StatusText&) = default;
+
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    std::size_t size() const { return size_; }
+    std::size_t revision_at() const { return revision_at_; }
+    // The bytes in [from, to) appended to `out`.
+    void append_to(std::string& out, std::size_t from, std::size_t to) const;
+    std::string joined() const;
+    char at(std::size_t offset) const;
+
+    // Equal when the texts are, however they are cut in pieces.
+    friend bool operator==(const StatusText& a, const StatusText& b);
+
+private:
+    std::vector<Piece> pieces_;
+    std::size_t size_ = 0;
+    std::size_t revision_at_ = 0;
 };
+
+// Writes a status document's members in key order, each by the caller or, by
+// default, from the document's own value.
+class StatusTextWriter {
+public:
+    explicit StatusTextWriter(std::size_t expected_size = 0);
+    // The piece being written; appends go on its end.
+    std::string& text() { return *current_; }
+    // Goes on as the next bytes of the text, without a copy.
+    void share(std::shared_ptr<const std::string> owner, std::string_view bytes);
+    StatusText finish(std::size_t revision_at);
+    std::size_t written() const { return closed_size_ + current_->size(); }
+
+private:
+    void close_current();
+    std::vector<StatusText::Piece> pieces_;
+    std::shared_ptr<std::string> current_;
+    std::size_t closed_size_ = 0;
+    std::size_t expected_size_ = 0;
+};
+
+// The document's text with its members written by `write_member` where it
+// returns true (it writes the member's value, compact, to the writer), with
+// room made for `expected_size` bytes.
+StatusText write_status_document(const korvix::json::Object& document,
+                                 const std::function<bool(std::string_view key, StatusTextWriter& out)>& write_member,
+                                 std::size_t expected_size = 0);
 
 class PublishedStatus {
 public:

@@ -103,14 +103,46 @@ DisplaysBelowMenuBar display_records(ecs::World& world) {
     return records;
 }
 
-std::unordered_map<Entity, StripRow> window_placements(ecs::World& world) {
-    std::unordered_map<Entity, StripRow> placements;
+// The strip row of each window a strip holds, looked up by window: a sorted
+// list rather than a hash map, which would allocate a node for every window of
+// every build.
+class WindowPlacements {
+public:
+    void add(Entity window, StripRow row) { rows_.push_back({window, row}); }
+    // Of two strips holding one window, the later one added wins.
+    void seal() {
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.window < b.window; });
+        std::vector<Row> kept;
+        kept.reserve(rows_.size());
+        for (const Row& row : rows_) {
+            if (!kept.empty() && kept.back().window == row.window) kept.back() = row;
+            else kept.push_back(row);
+        }
+        rows_ = std::move(kept);
+    }
+    const StripRow* find(Entity window) const {
+        const auto found = std::lower_bound(rows_.begin(), rows_.end(), window,
+                                            [](const Row& row, Entity w) { return row.window < w; });
+        return found != rows_.end() && found->window == window ? &found->row : nullptr;
+    }
+
+private:
+    struct Row {
+        Entity window;
+        StripRow row;
+    };
+    std::vector<Row> rows_;
+};
+
+WindowPlacements window_placements(ecs::World& world) {
+    WindowPlacements placements;
     for (auto [strip, parent] : ecs::Query<model::LayoutStrip, ecs::ChildOf>(world)) {
         const Display* display = world.get<Display>(parent.parent);
         if (display == nullptr) continue;
         const StripRow placement{display->id, std::uint64_t(strip.virtual_index) + 1};
-        for (Entity window : strip.all_windows()) placements[window] = placement;
+        for (Entity window : strip.all_windows()) placements.add(window, placement);
     }
+    placements.seal();
     return placements;
 }
 
@@ -195,7 +227,7 @@ struct WindowEntry {
 };
 
 // Every listed window in query order; the names point into `texts`.
-std::vector<WindowEntry> window_entry_list(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
+std::vector<WindowEntry> window_entry_list(ecs::World& world, const WindowPlacements& placements,
                                            const DisplaysBelowMenuBar& displays,
                                            std::unordered_map<Entity, ApplicationNames>& texts) {
     std::vector<WindowEntry> entries;
@@ -215,9 +247,9 @@ std::vector<WindowEntry> window_entry_list(ecs::World& world, const std::unorder
         if (names.bundle_id) entry.bundle_id = *names.bundle_id;
         WindowEntryPlace& place = entry.place;
         place.frame = window->frame();
-        if (const auto placed = placements.find(entity); placed != placements.end()) {
-            place.display_id = placed->second.display;
-            place.workspace = placed->second.workspace;
+        if (const StripRow* placed = placements.find(entity)) {
+            place.display_id = placed->display;
+            place.workspace = placed->workspace;
         } else if (const std::optional<std::size_t> index = layout::most_overlapped(place.frame, displays.frames)) {
             // A window no strip holds belongs to the display it overlaps most; of
             // equal overlaps the later display wins, so a window on no display gets the last one.
@@ -247,7 +279,7 @@ korvix::json::Object window_entry_value(const WindowEntry& entry) {
     return value;
 }
 
-korvix::json::Array window_entries(ecs::World& world, const std::unordered_map<Entity, StripRow>& placements,
+korvix::json::Array window_entries(ecs::World& world, const WindowPlacements& placements,
                                    const DisplaysBelowMenuBar& displays) {
     std::unordered_map<Entity, ApplicationNames> texts;
     korvix::json::Array entries;
@@ -480,10 +512,18 @@ bool any_strip_shows_layout_focus(ecs::World& world) {
     return false;
 }
 
-// Appends `value`'s compact text as the next item of an array being written.
-void append_item(std::string& text, std::string_view item) {
-    if (text.back() != '[') text.push_back(',');
-    text.append(item);
+// An array's item kept between revisions: its compact text after a comma, so
+// that every item but the first goes out as it is kept.
+std::shared_ptr<const std::string> kept_item(const korvix::json::Value& value) {
+    auto text = std::make_shared<std::string>(",");
+    korvix::json::append_compact(*text, value);
+    return text;
+}
+
+// Writes the next item of an array whose "[" is written.
+void share_item(StatusTextWriter& out, bool first, const std::shared_ptr<const std::string>& item) {
+    const std::string_view bytes = *item;
+    out.share(item, first ? bytes.substr(1) : bytes);
 }
 
 }  // namespace
@@ -516,68 +556,63 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     DocumentBuild context{world, state, state.configuration, desktop};
 
     std::vector<ColumnGroup> columns;
+    columns.reserve(cache.columns.size());
     for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
         column_groups(world, strip_entity, strip, placement, columns);
     });
     StatusGroups slots;
     slot_groups(context, slots);
 
-    std::string groups_text = "[";
-    groups_text.reserve(cache.groups_size);
     cache.columns.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         StatusTextCache::Column& kept = cache.columns[i];
-        if (kept.text.empty() || kept.group != columns[i]) {
-            kept.text.clear();
-            korvix::json::append_compact(kept.text, column_group_value(columns[i]));
+        if (!kept.text || kept.group != columns[i]) {
+            kept.text = kept_item(column_group_value(columns[i]));
             kept.group = std::move(columns[i]);
         }
-        append_item(groups_text, kept.text);
     }
-    std::string item;
-    for (const korvix::json::Value& group : slots.groups) {
-        item.clear();
-        korvix::json::append_compact(item, group);
-        append_item(groups_text, item);
-    }
-    groups_text.push_back(']');
-    cache.groups_size = groups_text.size();
 
     std::unordered_map<Entity, ApplicationNames> texts;
     const std::vector<WindowEntry> windows =
         window_entry_list(world, window_placements(world), display_records(world), texts);
-    std::string windows_text = "[";
-    windows_text.reserve(cache.windows_size);
     cache.windows.resize(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const WindowEntry& entry = windows[i];
         StatusTextCache::Window& kept = cache.windows[i];
-        if (kept.text.empty() || kept.place != entry.place || kept.app_name != entry.app_name ||
+        if (!kept.text || kept.place != entry.place || kept.app_name != entry.app_name ||
             kept.bundle_id != entry.bundle_id) {
-            kept.text.clear();
-            korvix::json::append_compact(kept.text, window_entry_value(entry));
+            kept.text = kept_item(window_entry_value(entry));
             kept.app_name = entry.app_name;
             kept.bundle_id = entry.bundle_id;
             kept.place = entry.place;
         }
-        append_item(windows_text, kept.text);
     }
-    windows_text.push_back(']');
-    cache.windows_size = windows_text.size();
 
     const korvix::json::Object document = members_but_lists(context, std::move(slots.focus_window), nullptr);
-    StatusText written = StatusText::of(document, [&](std::string_view key, std::string& text) {
+    StatusText written = write_status_document(document, [&](std::string_view key, StatusTextWriter& out) {
         if (key == "groups") {
-            text.append(groups_text);
+            out.text().push_back('[');
+            bool first = true;
+            for (const StatusTextCache::Column& kept : cache.columns) {
+                share_item(out, first, kept.text);
+                first = false;
+            }
+            for (const korvix::json::Value& group : slots.groups) {
+                if (!first) out.text().push_back(',');
+                korvix::json::append_compact(out.text(), group);
+                first = false;
+            }
+            out.text().push_back(']');
             return true;
         }
         if (key == "windows") {
-            text.append(windows_text);
+            out.text().push_back('[');
+            for (std::size_t i = 0; i < cache.windows.size(); ++i) share_item(out, i == 0, cache.windows[i].text);
+            out.text().push_back(']');
             return true;
         }
         return false;
-    }, cache.last_size);
-    cache.last_size = written.text.size();
+    });
     return written;
 }
 

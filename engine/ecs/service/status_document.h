@@ -26,6 +26,7 @@
 // with that strip's real slots or columns in place of its focus view.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,24 +67,21 @@ struct WindowEntryPlace {
 // The text of the windows' entries and of the columns' groups of the last
 // document written, in document order, each with what it was written from.
 // A new revision writes again only the entries whose inputs changed, so a
-// frame that moves a few windows of a thousand writes a few entries.
+// frame that moves a few windows of a thousand writes a few entries; the
+// others go into its text as pieces shared with the last one (StatusText).
 struct StatusTextCache {
     struct Window {
         std::string app_name;
         std::string bundle_id;
         WindowEntryPlace place;
-        std::string text;
+        std::shared_ptr<const std::string> text;  // "," and the entry
     };
     struct Column {
         ColumnGroup group;
-        std::string text;
+        std::shared_ptr<const std::string> text;  // "," and the group
     };
     std::vector<Window> windows;
     std::vector<Column> columns;
-    // The sizes of the last text and its two lists, room made for them ahead.
-    std::size_t last_size = 0;
-    std::size_t groups_size = 0;
-    std::size_t windows_size = 0;
 };
 
 // The document build_status_document gives, as its compact text, byte for

@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -43,6 +46,77 @@ TEST(PublishedStatus, TextIsTheDocumentWithItsRevisionInPlace) {
         const PublishedStatus written(StatusText::of(document), 7);
         EXPECT_EQ(written.text(), published.text());
         EXPECT_EQ(written.value(), published.value());
+    }
+}
+
+// `text` cut at `cuts` (ascending offsets), each piece in a string of its own.
+StatusText cut(std::string_view text, std::vector<std::size_t> cuts, std::size_t revision_at) {
+    std::vector<StatusText::Piece> pieces;
+    std::size_t from = 0;
+    cuts.push_back(text.size());
+    for (std::size_t to : cuts) {
+        auto owner = std::make_shared<const std::string>(text.substr(from, to - from));
+        pieces.push_back({owner, *owner});
+        from = to;
+    }
+    return StatusText(std::move(pieces), revision_at);
+}
+
+TEST(PublishedStatus, TextInPiecesGivesTheSameReplyWhereverItIsCut) {
+    const korvix::json::Object document =
+        object_of(R"({"axis":"vertical","paused":false,"running":true,"windows":[{"id":4},{"id":5}]})");
+    const StatusText whole = StatusText::of(document);
+    const std::string text = whole.joined();
+    const std::string expected = PublishedStatus(document, 3).text();
+    // Every cut in two, cuts on both sides of "revision", and a piece per byte.
+    std::vector<std::vector<std::size_t>> cuts;
+    for (std::size_t at = 0; at <= text.size(); ++at) cuts.push_back({at});
+    cuts.push_back({whole.revision_at() - 1, whole.revision_at(), whole.revision_at() + 1});
+    std::vector<std::size_t> every;
+    for (std::size_t at = 1; at < text.size(); ++at) every.push_back(at);
+    cuts.push_back(every);
+    for (const std::vector<std::size_t>& at : cuts) {
+        SCOPED_TRACE(::testing::PrintToString(at));
+        const StatusText pieces = cut(text, at, whole.revision_at());
+        EXPECT_EQ(pieces.joined(), text);
+        EXPECT_TRUE(pieces == whole);
+        EXPECT_EQ(PublishedStatus(pieces, 3).text(), expected);
+        EXPECT_EQ(PublishedStatus(pieces, 3).value(), status_with_revision(document, 3));
+    }
+}
+
+TEST(PublishedStatus, TextsInPiecesAreEqualOnlyWhenTheirBytesAre) {
+    const auto shared = std::make_shared<const std::string>(R"({"id":4},{"id":5})");
+    const StatusText::Piece kept{shared, *shared};
+    auto own = [](std::string_view bytes) {
+        auto owner = std::make_shared<const std::string>(bytes);
+        return StatusText::Piece{owner, *owner};
+    };
+    struct Case {
+        const char* name;
+        StatusText left, right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same shared piece", StatusText({own("["), kept, own("]")}, 0), StatusText({own("["), kept, own("]")}, 0), true},
+        {"a shared piece against a copy cut elsewhere", StatusText({own("["), kept, own("]")}, 0),
+         StatusText({own(R"([{"id":4},)"), own(R"({"id":5}])")}, 0), true},
+        {"a byte apart after a shared piece", StatusText({own("["), kept, own("]")}, 0),
+         StatusText({own("["), kept, own("}")}, 0), false},
+        {"a byte apart inside a copy", StatusText({own("["), kept, own("]")}, 0),
+         StatusText({own(R"([{"id":4},{"id":6}])")}, 0), false},
+        {"one a prefix of the other", StatusText({own("["), kept}, 0), StatusText({own("["), kept, own("]")}, 0), false},
+        {"part of a shared piece against all of it", StatusText({own("["), {shared, std::string_view(*shared).substr(1)}}, 0),
+         StatusText({own("["), kept}, 0), false},
+        {"empty pieces count for nothing", StatusText({own("["), own(""), kept, own("]")}, 0),
+         StatusText({own("["), kept, own(""), own("]")}, 0), true},
+        {"the same bytes, revision elsewhere", StatusText({own("["), kept, own("]")}, 0),
+         StatusText({own("["), kept, own("]")}, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.left == c.right, c.equal);
+        EXPECT_EQ(c.right == c.left, c.equal);
     }
 }
 

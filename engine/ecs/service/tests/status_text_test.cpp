@@ -68,13 +68,18 @@ TEST(StatusText, WrittenFromKeptEntriesItEqualsAFreshBuildAfterEachChange) {
     ServiceModel m;
     DesktopReadings desktop{{{1, 1}}, true};
     StatusTextCache cache;
+    StatusText last;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
         step.make(m, desktop);
         const StatusText written = write_status_text(m.world, desktop, cache);
         const StatusText fresh = StatusText::of(build_status_document(m.world, desktop));
-        EXPECT_EQ(written.text, fresh.text);
-        EXPECT_EQ(written.revision_at, fresh.revision_at);
+        EXPECT_EQ(written.joined(), fresh.joined());
+        EXPECT_EQ(written.revision_at(), fresh.revision_at());
+        // Compared with the last revision, whose kept entries it shares, as the
+        // revision rule compares them: by their bytes.
+        EXPECT_EQ(written == last, written.joined() == last.joined());
+        last = written;
     }
 }
 
