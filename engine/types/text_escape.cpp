@@ -34,6 +34,14 @@ enum class InvalidByte : std::uint8_t { HexEscape, Replacement };
 void append_escaped(std::string& out, std::string_view text, bool quoted,
                     InvalidByte invalid = InvalidByte::HexEscape) {
     while (!text.empty()) {
+        // Plain printable ASCII, most of any text, goes over in one piece.
+        std::size_t plain = 0;
+        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F &&
+               !(quoted && (text[plain] == '"' || text[plain] == '\\')))
+            ++plain;
+        out.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty()) break;
         const auto decoded = korvix::utf8::decode(text);
         if (!decoded) {
             if (invalid == InvalidByte::Replacement) {

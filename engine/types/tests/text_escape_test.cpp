@@ -30,5 +30,23 @@ TEST(EscapeSnippetString, Table) {
     }
 }
 
+TEST(EscapeControlCharacters, Table) {
+    struct Case {
+        std::string text, escaped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"bind: Keybinding { key: \"q\", code: 12 }", "bind: Keybinding { key: \"q\", code: 12 }"},
+        {"C:\\path ~", "C:\\path ~"},
+        {"\tlead", "\\tlead"},
+        {"trail\n", "trail\\n"},
+        {"a\x01" "b\x1f" "c\x7f", "a\\u0001b\\u001fc\\u007f"},
+        {"caf\xc3\xa9 \xc2\x85 \xe2\x80\xa8!", "caf\xc3\xa9 \\u0085 \\u2028!"},
+        {"bad\xff end", "bad\\xff end"},
+        {"\xe2\x80", "\\xe2\\x80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_control_characters(c.text), c.escaped) << c.text;
+}
+
 }  // namespace
 }  // namespace korvix_engine::types
