@@ -48,13 +48,10 @@ private:
     std::vector<Task<void>> helpers_;
 };
 
-// The same for items that must not overlap within a group (the windows of one
-// application, which answers one call at a time): work(i) for every item i, the
-// groups side by side, the items of a group one after another in their order.
-// `group_of[i]` is item i's group.
+// The items of each group (indices into `group_of`, in their order), the
+// groups in the order their first item comes.
 template <class Key>
-void fan_out_by_group(const TaskPool* pool, std::span<const Key> group_of,
-                      const std::function<void(std::size_t)>& work) {
+std::vector<std::vector<std::size_t>> group_items(std::span<const Key> group_of) {
     std::vector<std::vector<std::size_t>> groups;
     std::unordered_map<Key, std::size_t> index_of;
     for (std::size_t i = 0; i < group_of.size(); ++i) {
@@ -62,7 +59,30 @@ void fan_out_by_group(const TaskPool* pool, std::span<const Key> group_of,
         if (fresh) groups.emplace_back();
         groups[found->second].push_back(i);
     }
+    return groups;
+}
+
+// The same for items that must not overlap within a group (the windows of one
+// application, which answers one call at a time): work(i) for every item i, the
+// groups side by side, the items of a group one after another in their order.
+// `group_of[i]` is item i's group.
+template <class Key>
+void fan_out_by_group(const TaskPool* pool, std::span<const Key> group_of,
+                      const std::function<void(std::size_t)>& work) {
+    const std::vector<std::vector<std::size_t>> groups = group_items(group_of);
     fan_out(pool, groups.size(), [&](std::size_t group) {
+        for (std::size_t i : groups[group]) work(i);
+    });
+}
+
+// fan_out_by_group started now and finished later (see StartedFanOut); `work`
+// is kept until then.
+template <class Key>
+StartedFanOut start_fan_out_by_group(const TaskPool* pool, std::span<const Key> group_of,
+                                     std::function<void(std::size_t)> work) {
+    std::vector<std::vector<std::size_t>> groups = group_items(group_of);
+    const std::size_t count = groups.size();
+    return StartedFanOut(pool, count, [groups = std::move(groups), work = std::move(work)](std::size_t group) {
         for (std::size_t i : groups[group]) work(i);
     });
 }

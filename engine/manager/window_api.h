@@ -4,6 +4,7 @@
 // engine makes on it. The Window component owns one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,14 @@ public:
     // Padded coordinates; nothing happens when the cached frame already matches.
     virtual void reposition(std::int32_t x, std::int32_t y) = 0;
     virtual void resize(std::int32_t width, std::int32_t height) = 0;
+    // reposition in two halves: the cached frame moves now, on the caller's
+    // thread, and the write to the window is returned, to be run once on any
+    // thread while nothing else touches this window. Empty when the cached frame
+    // is there already. By default the window moves at once and nothing is left.
+    virtual std::function<void()> reposition_later(std::int32_t x, std::int32_t y) {
+        reposition(x, y);
+        return {};
+    }
     // Writes the origin, then the size (padded), whatever the cached frame says,
     // and reads nothing back: for putting a window back, where the cache may be
     // stale and the caller reads the frame once itself.

@@ -267,12 +267,22 @@ EngineResult<WindowSnapshot> WindowOS::snapshot_from(const macos::AxAttributeVal
 }
 
 void WindowOS::reposition(std::int32_t x, std::int32_t y) {
-    if (frame_.min == core::Point{x, y}) {
+    if (auto write = reposition_later(x, y))
+        write();
+    else
         spdlog::trace("already in position.");
-        return;
-    }
-    auto guard = EnhancedUiGuard::acquire(*this);
-    set_position(x, y);
+}
+
+std::function<void()> WindowOS::reposition_later(std::int32_t x, std::int32_t y) {
+    if (frame_.min == core::Point{x, y}) return {};
+    // The value is made here: the paddings may change before the write runs.
+    auto value = ax_position_for(x, y, horizontal_padding_, vertical_padding_);
+    cache_frame({{x, y}, {core::add_sat(x, width(frame_)), core::add_sat(y, height(frame_))}});
+    frame_is_read_ = false;
+    return [this, value = std::move(value)] {
+        auto guard = EnhancedUiGuard::acquire(*this);
+        (void)ports_.accessibility().set_attribute_value(element_, "AXPosition", value);
+    };
 }
 
 void WindowOS::place(const Frame& frame) {

@@ -1,5 +1,6 @@
 #include "engine/ecs/arrange/frame_commit.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -87,35 +88,41 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
-    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes) {
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, InFlight in_flight) {
     using namespace frame_commit_detail;
-    struct Move {
-        manager::WindowApi* window;
-        model::Position to;
-    };
-    std::vector<Move> moves;
+    if (moved.is_empty()) return;
+    // This frame's writes go after the last frame's, to the same windows.
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    std::vector<std::function<void()>> writes;
     std::vector<Entity> owners;
-    for (auto [window, position, parent] : moved) {
-        moves.push_back({window.window.get(), position});
-        owners.push_back(application_of(parent));
-    }
-    if (moves.empty()) return;
     // Noted before the calls, whose echoes may come back before the last call returns.
     // A window already where it goes is not written (reposition), so no echo comes.
     WrittenWindows written(own_writes, WrittenWindows::Kind::Positions);
-    for (const Move& move : moves)
-        if (move.window->frame().min != layout::Point{move.to.x, move.to.y}) written.add(move.window->id());
+    for (auto [window, position, parent] : moved) {
+        // The cached frame moves here, on this thread, so whatever reads it next
+        // sees where the window goes.
+        if (window->frame().min != layout::Point{position.x, position.y}) written.add(window->id());
+        std::function<void()> write = window->reposition_later(position.x, position.y);
+        if (!write) continue;
+        writes.push_back(std::move(write));
+        owners.push_back(application_of(parent));
+    }
     written.hand_over();
-    ecs::fan_out_by_group<Entity>(&*pool, owners,
-                                  [&](std::size_t i) { moves[i].window->reposition(moves[i].to.x, moves[i].to.y); });
+    if (in_flight) {
+        (*in_flight).bypass_change_detection().send(&*pool, std::move(owners), std::move(writes));
+        return;
+    }
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) { writes[i](); });
 }
 
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes) {
+                        OwnWrites own_writes, InFlight in_flight) {
     if (resized.is_empty()) return;
+    // A size goes after the position sent to the same window.
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
         if (active) {
@@ -159,7 +166,11 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
                                                ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
-                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes) {
+                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes,
+                            InFlight in_flight) {
+    if (checked.is_empty()) return;
+    // The frames read back are those of the writes sent, not of the windows before.
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     struct Check {
         Entity entity;
         manager::WindowApi* window;

@@ -19,6 +19,7 @@
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 
 namespace korvix_engine::arrange {
 
@@ -44,10 +45,15 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 // echoes ask for no extra frames.
 using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
 
-// Sends every changed window Position to its window.
+// Position writes not waited for (PositionWritesInFlight); without it every
+// write is answered before the commit returns.
+using InFlight = std::optional<ecs::ResMut<model::PositionWritesInFlight>>;
+
+// Sends every changed window Position to its window: the cached frames move at
+// once, the writes go out on the pool and the frame does not wait for them.
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
-    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes);
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, InFlight in_flight);
 
 // The displays a window's width is measured against: the display of the strip
 // that holds it, else the active one.
@@ -60,13 +66,14 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes);
+                        OwnWrites own_writes, InFlight in_flight);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,
                                                ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
-                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes);
+                            ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes,
+                            InFlight in_flight);
 
 }  // namespace korvix_engine::arrange

@@ -189,8 +189,12 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
                  ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
-                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes) {
-    if (!platform->handlers) return;
+                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes,
+                 std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
+    if (!platform->handlers) {
+        if (in_flight) (*in_flight).bypass_change_detection().wait();
+        return;
+    }
     platform::PlatformHandlers& handlers = *platform->handlers;
     PumpIo io{handlers.application(), handlers.ports().clock(), *handlers.sender().waker(),
               receiver.bypass_change_detection().receiver, {}};
@@ -202,6 +206,9 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
         !moving.is_empty() || !resizing.is_empty() || !scrolling.is_empty() || !flashing.is_empty(),
         low_power->enabled};
     PumpFrame frame = pump_frame(*state, io, activity);
+    // The last frame's position writes had the wait to end in; what runs from
+    // here on may touch their windows.
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     if (frame.exit) {
         exits.write(ecs::AppExit::success());
         return;

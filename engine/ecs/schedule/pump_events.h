@@ -14,7 +14,9 @@
 //   3. ends the application on Exit or when the channel closes (the events of
 //      that frame are dropped);
 //   4. checks the input tap on the first frame, every 30 s and after a wake
-//      from sleep, and repairs it.
+//      from sleep, and repairs it;
+//   5. waits for the position writes the last frame sent (PositionWritesInFlight),
+//      which had the run-loop wait to end in.
 // The next wait: 1 ms after a frame cut short by the budget; otherwise 2 ms after
 // a frame that took events, growing by 1 ms per idle frame up to 17 ms while
 // something moves, and doubling per idle frame up to 501 ms when idle, 2001 ms
@@ -45,6 +47,7 @@
 #include "ecs/resource.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/frame_work_times.h"
 #include "engine/platform/event.h"
@@ -123,6 +126,7 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
                  ecs::Query<model::Entity, ecs::With<model::ResizeMarker>> resizing,
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
                  ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
-                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes);
+                 std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes,
+                 std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
 
 }  // namespace korvix_engine::schedule

@@ -8,6 +8,7 @@
 #include "ecs/schedule.h"
 #include "engine/ecs/model/component_timers.h"
 #include "engine/ecs/model/on_screen_windows.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/workspaces/workspace_markers.h"
 #include "engine/ecs/service/flash_messages.h"
 #include "engine/ecs/focus/focus_decorations.h"
@@ -50,6 +51,8 @@ void register_systems(ecs::App& app) {
     if (!app.world().has_resource<ecs::Messages<platform::InputEvent>>()) app.add_message<platform::InputEvent>();
     // The once-a-second checks of reap_vanished_windows and fold_stray_native_tabs share it.
     app.init_resource<model::OnScreenWindows>();
+    // Position writes a frame sends without waiting for them; see its header.
+    app.init_resource<model::PositionWritesInFlight>();
 
     app.add_systems(Phase::PreUpdate,
                     group(system("pump_events", pump_events),

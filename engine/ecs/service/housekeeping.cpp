@@ -54,6 +54,7 @@ manager::EngineResult<layout::Rect> actual_frame(manager::WindowApi& window) {
 // ---- Exit ------------------------------------------------------------------------
 
 void exit_teardown(ecs::World& world) {
+    model::wait_for_position_writes(world);
     const std::vector<std::int32_t> restored = session::restore_all_windows(world);
     formats::ParkedFrameList& parked = formats::process_parked_frames();
     const auto* state = world.resource<service::ServiceState>();
@@ -244,8 +245,10 @@ void RecordParkedFrames::operator()(ecs::World& world) {
 // ---- Windows that refuse a size ---------------------------------------------------
 
 void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
-                          ecs::Query<ecs::Mut<PreferredDimensions>> preferred, ecs::Commands commands) {
+                          ecs::Query<ecs::Mut<PreferredDimensions>> preferred, ecs::Commands commands,
+                          PositionWrites in_flight) {
     if (state->paused || resized.is_empty()) return;
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window || !held.contains(entity)) continue;
@@ -264,8 +267,9 @@ void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows 
 
 void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<MinimumSize>, ecs::Maybe<PendingMinimum>> limits,
-                         ecs::Commands commands) {
+                         ecs::Commands commands, PositionWrites in_flight) {
     if (state->paused || resized.is_empty()) return;
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     constexpr std::int64_t tolerance = 8;
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {

@@ -9,7 +9,9 @@
 //   refresh_display_insets   DisplayGeometryChanged: notch, Dock and menu-bar
 //                            override of a display, read from its screen
 //   focus_window_trigger     FocusRequest: the operating system focuses the window
-// None of the dimming, raising and focusing happens while management is paused.
+// None of the dimming, raising and focusing happens while management is paused;
+// raising and focusing wait for position writes in flight, so each application
+// answers the engine's calls in order.
 
 #include <cstdint>
 #include <optional>
@@ -50,7 +52,8 @@ void dim_unfocused_window(ecs::OnRemove<model::FocusedMarker> removed, ecs::Res<
 void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, ecs::Res<service::ServiceState> service,
                           ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
-                          ecs::Query<model::Position, model::Bounds> frames);
+                          ecs::Query<model::Position, model::Bounds> frames,
+                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
 
 void forward_event_trigger(ecs::Trigger<model::RequeueEvent> request, ecs::MessageWriter<platform::Event> events);
 
@@ -67,6 +70,7 @@ void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const
 
 void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
-                          Applications applications, FocusedWindows focused, ecs::Commands commands);
+                          Applications applications, FocusedWindows focused, ecs::Commands commands,
+                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
 
 }  // namespace korvix_engine::window_state

@@ -253,8 +253,10 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
     model::reshuffle_around(commands, w);
 }
 
-void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips) {
+void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips,
+                             std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
     using namespace window_state_detail;
+    if (in_flight) (*in_flight).bypass_change_detection().wait();
     const Entity e = removed.entity();
     for (ecs::Mut<LayoutStrip> strip : strips) {
         if (!strip.get().contains(e)) continue;

@@ -25,6 +25,7 @@
 #include "ecs/resource.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/layout/focus_successor.h"
 #include "engine/platform/event.h"
@@ -72,7 +73,9 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
                             ActiveDisplays displays, WindowFrames frames, Applications applications,
                             ecs::Res<config::Config> config, OptionalInitializing initializing, ecs::Commands commands);
 
-void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips);
+// The window outlives the position writes sent to it.
+void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips,
+                             std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
 
 // ---- Systems -------------------------------------------------------------------
 

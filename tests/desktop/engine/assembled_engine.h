@@ -18,6 +18,7 @@
 #include "ecs/time.h"
 #include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "tests/desktop/engine/desktop_fixture.h"
@@ -52,12 +53,14 @@ struct AssembledEngine {
     ecs::World& world() { return app->world(); }
     ecs::Duration elapsed() { return world().resource<ecs::Time>()->elapsed(); }
 
-    // `count` frames, each after `step` of desktop time.
+    // `count` frames, each after `step` of desktop time; the position writes
+    // they sent have ended when it returns, so the desktop shows them.
     void frames(int count, ecs::Duration step) {
         for (int i = 0; i < count; ++i) {
             desktop.desktop->advance_time(step);
             app->update();
         }
+        model::wait_for_position_writes(world());
     }
     // Frames `step` apart until `span` of engine time has passed (the pump's
     // waits move virtual time too, so a frame may take longer than its step).

@@ -17,6 +17,7 @@
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/service/service_wiring.h"
@@ -75,6 +76,7 @@ private:
         service::add_service_chains(*app);
         for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
         if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
+        model::wait_for_position_writes(world());
     }
 
 public:

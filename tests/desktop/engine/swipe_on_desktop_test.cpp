@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "tests/desktop/engine/assembled_engine.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
+#include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/tests/engine_schedule.h"
 #include "engine/ecs/service/service_state.h"
 #include "sim/input_script.h"
@@ -82,6 +85,106 @@ TEST(SwipeOnDesktop, WithSnappingTheStripSettlesWithAColumnAtTheEdge) {
         if (place && x + place->x == 0) aligned = true;
     }
     EXPECT_TRUE(aligned) << "strip at " << x;
+}
+
+// The engine with three-finger swipes, driven frame by frame as the run loop
+// drives it: nothing waits for a frame's position writes but what the engine
+// itself waits with, so a command can come while they are still in flight.
+struct SwipeThenAct {
+    testing::DesktopFixture desk;
+    testing::EngineOnDesktop e{with_swipes(desk)};
+
+    static testing::DesktopFixture& with_swipes(testing::DesktopFixture& desk) {
+        testing::DesktopFixture::write(desk.toml, "[options]\nswipe_gesture_fingers = 3\n");
+        return desk;
+    }
+    ecs::World& world() { return e.world(); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            desk.desktop->advance_time(16ms);
+            e.app->update();
+        }
+    }
+    // A swipe whose last step leaves the strip gliding: the next frames write positions too.
+    void swipe(double dx) {
+        for (const auto& event : korvix::sim::swipe(3, dx, 8)) {
+            desk.desktop->inject(event);
+            frames(1);
+        }
+    }
+    void press(types::Operation operation) {
+        ASSERT_TRUE(e.sender->send(platform::events::Command{types::Command::Window{std::move(operation)}}));
+    }
+    layout::Entity active_strip() {
+        return *ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world()).first();
+    }
+    std::optional<layout::Entity> focused() { return ecs::Query<layout::Entity, ecs::With<FocusedMarker>>(world()).first(); }
+    // Frames until the strip rests, then the writes of the last one.
+    void come_to_rest() {
+        for (int i = 0; i < 400 && world().has<Scrolling>(active_strip()); ++i) frames(1);
+        frames(30);
+        model::wait_for_position_writes(world());
+        ASSERT_FALSE(world().has<Scrolling>(active_strip()));
+    }
+    // Every managed window stands on the desktop where its Position says and
+    // where the engine's cached frame has it.
+    void expect_windows_where_the_model_put_them() {
+        for (auto [entity, window, position] : ecs::Query<layout::Entity, Window, Position>(world())) {
+            const layout::Rect on_desktop = e.frame_of(window->id());
+            EXPECT_EQ(on_desktop.min, (layout::Point{position.x, position.y})) << window->id();
+            EXPECT_EQ(on_desktop, window->frame()) << window->id() << ": the cached frame is the window's";
+        }
+    }
+};
+
+TEST(SwipeOnDesktop, WindowsEndWhereTheyMustWhenACommandFollowsASwipeAtOnce) {
+    struct Case {
+        const char* name;
+        // Acts in the frame after the swipe's last step, then checks the desktop.
+        std::function<void(SwipeThenAct&)> then;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](SwipeThenAct& t) { t.come_to_rest(); }},
+        {"a width command",
+         [](SwipeThenAct& t) {
+             const auto window = t.focused();
+             ASSERT_TRUE(window);
+             t.press(types::Operation::SetWidth{0.5});
+             t.come_to_rest();
+             const std::int32_t display = layout::width_of(t.world().get<Display>(
+                 *ecs::Query<layout::Entity, ecs::With<ActiveDisplayMarker>>(t.world()).first())->bounds);
+             EXPECT_EQ(layout::width_of(t.e.frame_of(t.world().get<Window>(*window)->window->id())),
+                       layout::ratio_extent(0.5, display));
+         }},
+        {"a window closing",
+         [](SwipeThenAct& t) {
+             const layout::LayoutStrip& strip = *t.world().get<layout::LayoutStrip>(t.active_strip());
+             ASSERT_GE(strip.column_heads().size(), 2u);
+             const platform::macos::WindowId closing = t.world().get<Window>(strip.column_heads()[1])->window->id();
+             t.desk.desktop->close_window(closing);
+             t.come_to_rest();
+             for (const Window& window : ecs::Query<Window>(t.world())) EXPECT_NE(window->id(), closing);
+         }},
+        {"the engine stopping",
+         [](SwipeThenAct& t) {
+             EXPECT_EQ(t.e.stop(), 0);
+             for (const auto& [id, frame] : t.e.frames_at_start) EXPECT_EQ(t.e.frame_of(id), frame) << id << " is back";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwipeThenAct t;
+        t.press(types::Operation::Focus{types::Direction::first()});
+        t.frames(20);
+        t.come_to_rest();
+        const std::int32_t before = t.world().get<Position>(t.active_strip())->x;
+        t.swipe(-0.4);
+        ASSERT_TRUE(t.world().has<Scrolling>(t.active_strip())) << "still gliding";
+        ASSERT_FALSE(t.world().resource<model::PositionWritesInFlight>()->idle()) << "the last frame's writes are out";
+        c.then(t);
+        EXPECT_NE(t.world().get<Position>(t.active_strip())->x, before) << "the swipe scrolled the strip";
+        if (std::string(c.name) != "the engine stopping") t.expect_windows_where_the_model_put_them();
+    }
 }
 
 TEST(FixedLayoutOnDesktop, AGridWorkspaceShowsItsWindowsInTheSlots) {
