@@ -12,9 +12,16 @@
 //              while idle each request is followed by one to the echo server,
 //              whose longest round trip in the same window ("idle echo") shows
 //              what the machine alone stalls
+//   busy       the engine's own longest frame, from the end of its wait to the
+//              start of the next, while idle (the idle CPU and status phases)
+//              and while swiping, from its per-frame log (korvix_engine::frame_work
+//              at trace level): what the main loop itself holds, beside the
+//              round trips, which also hold the machine's scheduling delays
+//              ("-" for an engine that does not log its frames)
 //   stop       from SIGTERM until the engine has exited, its windows restored
-// Prints one line per size, the ratios 1000/10 and status/echo, and how many
-// idle round trips took over 8 ms to the engine and to the echo server.
+// Prints one line per size, the ratios 1000/10 and status/echo, how many idle
+// round trips took over 8 ms to the engine and to the echo server, and how many
+// of the engine's frames were busy over 8 ms.
 //
 //   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
 //   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...]
@@ -32,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -134,6 +142,49 @@ private:
     std::ifstream in_;
     std::string window_;
 };
+
+// The longest of the engine's frames in a stretch of time, and how many.
+struct FrameBusy {
+    double longest_ms = 0;
+    std::size_t frames = 0;
+    std::size_t over_8ms = 0;
+};
+
+using WallClock = std::chrono::system_clock;
+
+// From the engine's per-frame lines ("<UTC time> trace korvix_engine::frame_work:
+// frame busy <ms> ms"), logged as each frame's busy part ends, the frames that
+// ended in [from, to).
+FrameBusy frames_busy(const std::string& log, WallClock::time_point from, WallClock::time_point to) {
+    static const std::string kMark = "korvix_engine::frame_work: frame busy ";
+    FrameBusy busy;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t mark = line.find(kMark);
+        if (mark == std::string::npos) continue;
+        std::tm time{};
+        int micros = 0;
+        if (std::sscanf(line.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &time.tm_year, &time.tm_mon, &time.tm_mday, &time.tm_hour,
+                        &time.tm_min, &time.tm_sec, &micros) != 7)
+            continue;
+        time.tm_year -= 1900;
+        time.tm_mon -= 1;
+        const auto ended = WallClock::from_time_t(::timegm(&time)) + std::chrono::microseconds(micros);
+        if (ended < from || ended >= to) continue;
+        const double ms = std::strtod(line.c_str() + mark + kMark.size(), nullptr);
+        busy.longest_ms = std::max(busy.longest_ms, ms);
+        ++busy.frames;
+        if (ms > 8.0) ++busy.over_8ms;
+    }
+    return busy;
+}
+
+std::string busy_text(const FrameBusy& busy) {
+    if (busy.frames == 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", busy.longest_ms);
+    return text;
+}
 
 const std::string kStatusLine = R"({"version":1,"id":"bench","action":"status","args":{}})" "\n";
 
@@ -248,6 +299,7 @@ struct Figures {
     double idle_cpu_percent = -1;
     double cpu_per_status_ms = -1;  // engine CPU time per status request (clock ticks: coarse)
     Latency status, echo, echo_sized, idle_stall, idle_echo, swipe_stall;
+    FrameBusy idle_busy, swipe_busy;  // the engine's own frames
     double stop_ms = -1;
     std::string failure;
 };
@@ -270,12 +322,14 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     std::filesystem::permissions(desktop.config.parent_path(), std::filesystem::perms::owner_all);
     std::ofstream(desktop.config) << R"({"trackpadGestures":true,"gestureFingers":3})";
     const auto launched = Clock::now();
+    std::vector<std::string> environment = {"KORVIX_SIM_SOCKET=" + desktop.socket.string(), "KORVIX_IGNORE_PARENT=1",
+                                            "KORVIX_STATE_PATH=" + (scratch / "session.json").string()};
+    // Each frame's busy time in the log; not while start-up alone is timed.
+    if (!startup_only) environment.push_back("SPDLOG_LEVEL=info,korvix_engine::frame_work=trace");
     auto engine = std::make_unique<Child>(
         std::vector<std::string>{engine_program, "run", "--socket", desktop.engine_socket.string(), "--config",
                                  desktop.config.string()},
-        std::vector<std::string>{"KORVIX_SIM_SOCKET=" + desktop.socket.string(), "KORVIX_IGNORE_PARENT=1",
-                                 "KORVIX_STATE_PATH=" + (scratch / "session.json").string()},
-        desktop.folder / "engine");
+        environment, desktop.folder / "engine");
     const std::string socket = desktop.engine_socket.string();
     const std::string found = "Initialization: found " + std::to_string(windows) + " windows";
     LogWatch log(desktop.folder / "engine.err");
@@ -299,6 +353,7 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     }
     std::this_thread::sleep_for(2s);  // let start-up's echoes settle
     const double cpu_before = cpu_seconds(engine->pid());
+    const auto idle_from = WallClock::now();
     const auto idle_start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
     const double elapsed = ms_since(idle_start) / 1000;
@@ -322,7 +377,9 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
         figures.idle_stall = idle[0];
         figures.idle_echo = idle[1];
     }
+    const auto idle_to = WallClock::now();
 
+    const auto swipe_from = WallClock::now();
     std::atomic<bool> swiping{true};
     std::thread swipe([&] {
         for (int i = 0; i < 3; ++i) {
@@ -340,6 +397,10 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     }
     swipe.join();
     figures.swipe_stall = summarise(std::move(samples));
+    const auto swipe_to = WallClock::now();
+    const std::string engine_log = engine->err();
+    figures.idle_busy = frames_busy(engine_log, idle_from, idle_to);
+    figures.swipe_busy = frames_busy(engine_log, swipe_from, swipe_to);
 
     const auto stopping = Clock::now();
     ::kill(engine->pid(), SIGTERM);
@@ -391,19 +452,20 @@ int main(int argc, char** argv) {
     }
     engine_program = engines.front();
     std::map<int, Figures> results;
-    std::printf("%8s %10s %11s %9s %11s %11s %11s %11s %11s %11s %12s %9s\n", "windows", "start ms", "start calls",
-                "idle CPU", "status ms", "max ms", "echo ms", "sized echo", "idle max", "idle echo", "swipe max",
-                "stop ms");
+    std::printf("%8s %10s %11s %9s %11s %11s %11s %11s %11s %11s %11s %12s %11s %9s\n", "windows", "start ms",
+                "start calls", "idle CPU", "status ms", "max ms", "echo ms", "sized echo", "idle max", "idle echo",
+                "idle busy", "swipe max", "swipe busy", "stop ms");
     for (int windows : sizes) {
         const Figures f = measure(windows, idle_seconds);
         if (!f.failure.empty()) {
             std::printf("%8d failed: %s\n", windows, f.failure.c_str());
             continue;
         }
-        std::printf("%8d %10.1f %11llu %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %11.3f %12.3f %9.1f\n", windows,
-                    f.startup_ms, static_cast<unsigned long long>(f.startup_calls), f.idle_cpu_percent, f.status.median_ms, f.status.longest_ms, f.echo.median_ms,
-                    f.echo_sized.median_ms, f.idle_stall.longest_ms, f.idle_echo.longest_ms, f.swipe_stall.longest_ms,
-                    f.stop_ms);
+        std::printf("%8d %10.1f %11llu %8.2f%% %11.3f %11.3f %11.3f %11.3f %11.3f %11.3f %11s %12.3f %11s %9.1f\n",
+                    windows, f.startup_ms, static_cast<unsigned long long>(f.startup_calls), f.idle_cpu_percent,
+                    f.status.median_ms, f.status.longest_ms, f.echo.median_ms, f.echo_sized.median_ms,
+                    f.idle_stall.longest_ms, f.idle_echo.longest_ms, busy_text(f.idle_busy).c_str(),
+                    f.swipe_stall.longest_ms, busy_text(f.swipe_busy).c_str(), f.stop_ms);
         std::fflush(stdout);
         results[windows] = f;
     }
@@ -422,5 +484,8 @@ int main(int argc, char** argv) {
     for (const auto& [windows, f] : results)
         std::printf("idle round trips over 8 ms at %d windows: engine %zu of %zu, echo %zu of %zu\n", windows,
                     f.idle_stall.over_8ms, f.idle_stall.count, f.idle_echo.over_8ms, f.idle_echo.count);
+    for (const auto& [windows, f] : results)
+        std::printf("engine frames busy over 8 ms at %d windows: idle %zu of %zu, swiping %zu of %zu\n", windows,
+                    f.idle_busy.over_8ms, f.idle_busy.frames, f.swipe_busy.over_8ms, f.swipe_busy.frames);
     return 0;
 }

@@ -15,7 +15,8 @@ namespace korvix_engine::platform {
 inline constexpr std::string_view kAxDiagnosticsTarget = "ondrik::ax_diagnostics";
 // Warnings of the window interface.
 inline constexpr std::string_view kWindowsTarget = "korvix_engine::manager::windows";
-// How long the main loop is busy per frame, summed up every ten seconds (debug).
+// How long the main loop is busy per frame, summed up every ten seconds (debug),
+// and each frame on its own (trace).
 inline constexpr std::string_view kFrameWorkTarget = "korvix_engine::frame_work";
 
 // The logger of that name, made from the default logger on first use.

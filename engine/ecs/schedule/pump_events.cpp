@@ -119,6 +119,10 @@ void note_frame_work(PumpState& state, macos::ClockPort& clock) {
     if (!state.frame_start || !log->should_log(spdlog::level::debug)) return;
     const macos::Instant now = clock.now();
     state.work_times.add(now - *state.frame_start);
+    // Each frame on its own at trace level, for whoever times stretches of
+    // their own (a bench telling swipe frames from idle ones).
+    if (log->should_log(spdlog::level::trace))
+        log->trace("frame busy {:.3f} ms", std::chrono::duration<double, std::milli>(now - *state.frame_start).count());
     if (!state.work_times_since) state.work_times_since = now;
     if (now - *state.work_times_since < kFrameWorkReportInterval) return;
     log->debug("{}", state.work_times.summary());

@@ -32,7 +32,7 @@
 // a move beyond the writes made) are delivered.
 // With the log target korvix_engine::frame_work at debug level, the pump also
 // times how long the loop was busy in each frame and logs a summary of those
-// times every ten seconds (FrameWorkTimes).
+// times every ten seconds (FrameWorkTimes); at trace level, each frame's time too.
 
 #include <cstddef>
 #include <cstdint>
