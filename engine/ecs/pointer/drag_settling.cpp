@@ -35,17 +35,25 @@ layout::Rect where_let_go(manager::WindowApi& window) {
 
 // What the moves still on their way would do: the model has the window where
 // the user left it, so laying the strip out again puts it back in its place.
-// A window the engine is moving, or keeps out of the layout other than
-// floating, is left as the moves would leave it.
-void follow_to_where_let_go(ecs::World& world, Entity window, layout::Point origin) {
+// A window the engine keeps out of the layout other than floating is left as
+// the moves would leave it. A move the engine aimed at the window while it was
+// held never reached the screen (a held window is not written to): a window
+// carried away is where the hand put it, and the drop is settled from there
+// rather than from that move's end; one only pressed goes on with the move.
+void follow_to_where_let_go(ecs::World& world, const Dropped& dropped) {
+    const Entity window = dropped.window;
+    const layout::Point let_go = dropped.frame.min;
     const Unmanaged* unmanaged = world.get<Unmanaged>(window);
-    if ((unmanaged != nullptr && unmanaged->reason != Unmanaged::Floating) || world.has<RepositionMarker>(window))
-        return;
+    if (unmanaged != nullptr && unmanaged->reason != Unmanaged::Floating) return;
+    if (world.has<RepositionMarker>(window)) {
+        if (!layout::carried_far_enough(dropped.origin, let_go)) return;
+        world.remove<RepositionMarker>(window);
+    }
     const Position* position = world.get<Position>(window);
     const Bounds* bounds = world.get<Bounds>(window);
     if (position == nullptr || bounds == nullptr) return;
-    if (layout::spanned_origin({position->x, position->y}, {bounds->width, bounds->height}) != origin)
-        *world.get_mut<Position>(window) = Position{origin.x, origin.y};
+    if (layout::spanned_origin({position->x, position->y}, {bounds->width, bounds->height}) != let_go)
+        *world.get_mut<Position>(window) = Position{let_go.x, let_go.y};
 }
 
 bool in_fixed_layout(const LayoutStrip& strip) {
@@ -111,7 +119,7 @@ void settle_dragged_window(ecs::World& world) {
     for (const Dropped& d : dropped) {
         if (!world.is_alive(d.window)) continue;
         world.remove<ManualDrag>(d.window);
-        follow_to_where_let_go(world, d.window, d.frame.min);
+        follow_to_where_let_go(world, d);
         if (!world.has<ResizeMarker>(d.window)) {
             const Bounds now{layout::width_of(d.frame), layout::height_of(d.frame)};
             if (const Bounds* recorded = world.get<Bounds>(d.window);

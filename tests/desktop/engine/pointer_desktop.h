@@ -5,7 +5,6 @@
 
 #include <thread>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,39 +83,12 @@ struct PointerDesktop : AssembledEngine {
     void drag(layout::Point from, layout::Point to, std::uint64_t flags, int steps = 8, bool secondary = false,
               ecs::Duration pause = {}) {
         press(from, flags, secondary);
-        const std::optional<ecs::Entity> held = held_window();
-        const layout::Point model_at_press = held ? model_origin(*held) : layout::Point{};
-        const layout::Point real_at_press = held ? desktop_frame(*held).min : layout::Point{};
         for (int i = 1; i <= steps; ++i) {
             move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, flags);
             if (pause > ecs::Duration{}) run_for(pause);
         }
-        // As a person's release comes long after the last move, let go once the
-        // engine took the window's moves in (they reach it through the window-id
-        // resolver's thread). A release ahead of them is PointerPresses' case.
-        if (held) {
-            const auto caught_up = [&] {
-                const layout::Point model = model_origin(*held), real = desktop_frame(*held).min;
-                return model.x - model_at_press.x == real.x - real_at_press.x &&
-                       model.y - model_at_press.y == real.y - real_at_press.y;
-            };
-            EXPECT_TRUE(run_until(caught_up)) << "the engine never took the window's move in";
-        }
         release(to, flags, secondary);
     }
-    // The window a held button holds, if any.
-    std::optional<ecs::Entity> held_window() {
-        const model::MouseHeldMarker* marker = ecs::Query<model::MouseHeldMarker>(world()).first();
-        if (marker == nullptr) return std::nullopt;
-        return marker->window;
-    }
-    // Where the model has the window, and where the desktop has it.
-    layout::Point model_origin(ecs::Entity w) {
-        const model::Position* at = world().get<model::Position>(w);
-        return {at->x, at->y};
-    }
-    layout::Rect desktop_frame(ecs::Entity w) { return desktop.frame_of((*world().get<model::Window>(w))->id()); }
-
     layout::Rect frame_of(const std::string& title) { return desktop.frame_of(desktop.id_of(title)); }
     layout::Point centre_of(const std::string& title) {
         const layout::Rect f = frame_of(title);

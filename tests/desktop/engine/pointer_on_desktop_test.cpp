@@ -202,6 +202,29 @@ TEST(HandDrag, AColumnCarriedPastItsNeighboursCentresMovesThere) {
     }
 }
 
+// While B is held, A widens by itself and the strip is laid out again: the
+// layout aims B at its new slot with a gliding move, which the hand holds off
+// the screen. The drop is where the hand let go: the columns are ordered by it
+// and the strip follows B there, not the slot the layout had in mind.
+TEST(HandDrag, AStripLaidOutAgainWhileTheWindowIsHeldStillFollowsTheDrop) {
+    PointerDesktop e("[options]\nanimation_speed = 10\n");  // moves glide over many frames
+    const layout::Rect f = e.frame_of("B");
+    const layout::Point grip{(f.min.x + f.max.x) / 2, f.min.y + 10};
+    e.press(grip);
+    for (int i = 1; i <= 4; ++i) e.move({grip.x + 550 * i / 4, grip.y});
+    const layout::Rect a = e.frame_of("A");
+    e.sim().user_set_frame(e.desktop.id_of("A"), {{double(a.min.x), double(a.min.y)}, {500, double(layout::height_of(a))}});
+    ASSERT_TRUE(e.run_until([&] { return e.world().get<model::Bounds>(e.window("A"))->width == 500; }))
+        << "the engine never took A's new width in";
+    e.release({grip.x + 550, grip.y});
+    e.run_for(3s);
+    EXPECT_EQ(e.column_titles(), (std::vector<std::string>{"A", "C", "B", "D"}));
+    const layout::Rect b = e.frame_of("B");
+    EXPECT_EQ(b.min.x, f.min.x + 550) << "the strip is scrolled to where B was let go";
+    EXPECT_EQ(e.frame_of("C").max.x, b.min.x);
+    EXPECT_EQ(e.frame_of("D").min.x, b.max.x);
+}
+
 }  // namespace
 }  // namespace korvix_engine::testing
 

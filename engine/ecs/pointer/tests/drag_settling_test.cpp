@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,28 +126,32 @@ TEST(SettleDrag, AFloatingWindowOnlyGetsItsSize) {
 
 // Where the model has the dropped window once it is let go: where the window
 // says it is, as its moves still on their way would have it, so laying out the
-// strip again puts it back in its place.
+// strip again puts it back in its place. A move the layout aimed at the window
+// while it was held (it never reached the screen) gives way to a carrying drop.
 TEST(SettleDrag, TheModelHasTheWindowWhereItWasLetGo) {
     struct Case {
         const char* name;
-        bool readable;
-        bool moving;  // the engine has a move of its own under way
+        std::optional<std::int32_t> read_x;  // none: the window cannot be read
+        std::optional<RepositionMarker> aimed;  // a move of the engine's, pending at the drop
         std::string order;
         Position position;
+        bool aim_kept;
     };
     const Case cases[] = {
-        {"read from the window", true, false, "ACBD", {950, 0}},
-        {"unreadable: its last known frame", false, false, "ABCD", {400, 0}},
-        {"the engine's own move goes on", true, true, "ACBD", {400, 0}},
+        {"read from the window", 950, std::nullopt, "ACBD", {950, 0}, false},
+        {"unreadable: its last known frame", std::nullopt, std::nullopt, "ABCD", {400, 0}, false},
+        {"carried away from a move aimed at its slot", 950, RepositionMarker{500, 0}, "ACBD", {950, 0}, false},
+        {"pressed without being carried, the move goes on", 410, RepositionMarker{500, 0}, "ABCD", {400, 0}, true},
     };
     for (const Case& c : cases) {
         Dropping d;
-        if (c.moving) d.owned_world.insert(d.windows[1], RepositionMarker{400, 0});
+        if (c.aimed) d.owned_world.insert(d.windows[1], *c.aimed);
         d.owned_world.insert(d.windows[1], ManualDrag{{400, 0}});
-        d.facts[1]->actual = c.readable ? std::optional(frame_of(950, 0, 400, 900)) : std::nullopt;
+        d.facts[1]->actual = c.read_x ? std::optional(frame_of(*c.read_x, 0, 400, 900)) : std::nullopt;
         settle_dragged_window(d.owned_world);
         EXPECT_EQ(d.order(), c.order) << c.name;
         EXPECT_EQ(*d.owned_world.get<Position>(d.windows[1]), c.position) << c.name;
+        EXPECT_EQ(d.owned_world.has<RepositionMarker>(d.windows[1]), c.aim_kept) << c.name;
     }
 }
 
