@@ -103,35 +103,30 @@ DisplaysBelowMenuBar display_records(ecs::World& world) {
     return records;
 }
 
-// The strip row of each window a strip holds, looked up by window: a sorted
-// list rather than a hash map, which would allocate a node for every window of
-// every build.
+// The strip row of each window a strip holds, looked up by window: a list by
+// entity slot rather than a hash map, which would allocate a node for every
+// window of every build.
 class WindowPlacements {
 public:
-    void add(Entity window, StripRow row) { rows_.push_back({window, row}); }
     // Of two strips holding one window, the later one added wins.
-    void seal() {
-        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.window < b.window; });
-        std::vector<Row> kept;
-        kept.reserve(rows_.size());
-        for (const Row& row : rows_) {
-            if (!kept.empty() && kept.back().window == row.window) kept.back() = row;
-            else kept.push_back(row);
-        }
-        rows_ = std::move(kept);
+    void add(Entity window, StripRow row) {
+        if (window.is_placeholder()) return;
+        if (window.index >= slots_.size()) slots_.resize(std::size_t(window.index) + 1);
+        slots_[window.index] = Slot{window.generation, true, row};
     }
     const StripRow* find(Entity window) const {
-        const auto found = std::lower_bound(rows_.begin(), rows_.end(), window,
-                                            [](const Row& row, Entity w) { return row.window < w; });
-        return found != rows_.end() && found->window == window ? &found->row : nullptr;
+        if (window.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[window.index];
+        return slot.held && slot.generation == window.generation ? &slot.row : nullptr;
     }
 
 private:
-    struct Row {
-        Entity window;
+    struct Slot {
+        std::uint32_t generation = 0;
+        bool held = false;
         StripRow row;
     };
-    std::vector<Row> rows_;
+    std::vector<Slot> slots_;
 };
 
 WindowPlacements window_placements(ecs::World& world) {
@@ -142,7 +137,6 @@ WindowPlacements window_placements(ecs::World& world) {
         const StripRow placement{display->id, std::uint64_t(strip.virtual_index) + 1};
         for (Entity window : strip.all_windows()) placements.add(window, placement);
     }
-    placements.seal();
     return placements;
 }
 
