@@ -17,7 +17,9 @@
 //              and while swiping, from its per-frame log (korvix_engine::frame_work
 //              at trace level): what the main loop itself holds, beside the
 //              round trips, which also hold the machine's scheduling delays
-//              ("-" for an engine that does not log its frames)
+//              ("-" for an engine that does not log its frames); also the
+//              longest frame's CPU time, which leaves out waits for the desktop
+//              and spells the machine gave the engine no CPU
 //   stop       from SIGTERM until the engine has exited, its windows restored
 // Prints one line per size, the ratios 1000/10 and status/echo, how many idle
 // round trips took over 8 ms to the engine and to the echo server, and how many
@@ -146,6 +148,7 @@ private:
 // The longest of the engine's frames in a stretch of time, and how many.
 struct FrameBusy {
     double longest_ms = 0;
+    double longest_cpu_ms = 0;  // the frame's CPU time, without waits and time off the CPU
     std::size_t frames = 0;
     std::size_t over_8ms = 0;
 };
@@ -153,7 +156,7 @@ struct FrameBusy {
 using WallClock = std::chrono::system_clock;
 
 // From the engine's per-frame lines ("<UTC time> trace korvix_engine::frame_work:
-// frame busy <ms> ms"), logged as each frame's busy part ends, the frames that
+// frame busy <ms> ms cpu <ms> ms"), logged as each frame's busy part ends, the frames that
 // ended in [from, to).
 FrameBusy frames_busy(const std::string& log, WallClock::time_point from, WallClock::time_point to) {
     static const std::string kMark = "korvix_engine::frame_work: frame busy ";
@@ -171,8 +174,11 @@ FrameBusy frames_busy(const std::string& log, WallClock::time_point from, WallCl
         time.tm_mon -= 1;
         const auto ended = WallClock::from_time_t(::timegm(&time)) + std::chrono::microseconds(micros);
         if (ended < from || ended >= to) continue;
-        const double ms = std::strtod(line.c_str() + mark + kMark.size(), nullptr);
+        char* rest = nullptr;
+        const double ms = std::strtod(line.c_str() + mark + kMark.size(), &rest);
         busy.longest_ms = std::max(busy.longest_ms, ms);
+        if (const char* cpu = std::strstr(rest, " ms cpu "))
+            busy.longest_cpu_ms = std::max(busy.longest_cpu_ms, std::strtod(cpu + 8, nullptr));
         ++busy.frames;
         if (ms > 8.0) ++busy.over_8ms;
     }
@@ -485,7 +491,9 @@ int main(int argc, char** argv) {
         std::printf("idle round trips over 8 ms at %d windows: engine %zu of %zu, echo %zu of %zu\n", windows,
                     f.idle_stall.over_8ms, f.idle_stall.count, f.idle_echo.over_8ms, f.idle_echo.count);
     for (const auto& [windows, f] : results)
-        std::printf("engine frames busy over 8 ms at %d windows: idle %zu of %zu, swiping %zu of %zu\n", windows,
-                    f.idle_busy.over_8ms, f.idle_busy.frames, f.swipe_busy.over_8ms, f.swipe_busy.frames);
+        std::printf("engine frames busy over 8 ms at %d windows: idle %zu of %zu, swiping %zu of %zu; "
+                    "longest frame's CPU time: idle %.3f ms, swiping %.3f ms\n",
+                    windows, f.idle_busy.over_8ms, f.idle_busy.frames, f.swipe_busy.over_8ms, f.swipe_busy.frames,
+                    f.idle_busy.longest_cpu_ms, f.swipe_busy.longest_cpu_ms);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <time.h>
+
 #include "base/spdlog.h"
 
 namespace korvix_engine::schedule {
@@ -17,6 +19,12 @@ std::size_t frame_work_bucket(macos::Duration work) {
     for (std::size_t i = 0; i < kFrameWorkBucketEdgesMs.size(); ++i)
         if (work <= std::chrono::milliseconds(kFrameWorkBucketEdgesMs[i])) return i;
     return kFrameWorkBucketEdgesMs.size();
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void FrameWorkTimes::add(macos::Duration work) {

@@ -6,6 +6,7 @@
 // scrolls. Kept only while its debug log target is on.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ inline constexpr std::array<std::int64_t, 5> kFrameWorkBucketEdgesMs = {1, 2, 4,
 // The bucket of one frame's busy time: the first edge it does not exceed, or
 // the last bucket past every edge.
 std::size_t frame_work_bucket(macos::Duration work);
+
+// The CPU time the calling thread has used so far. A frame's busy time also
+// holds waits for the desktop and spells the machine gave the thread no CPU;
+// its CPU time is what the loop itself computed.
+std::chrono::nanoseconds thread_cpu_time();
 
 class FrameWorkTimes {
 public:

@@ -112,17 +112,24 @@ Drain drain_channel(PumpIo& io) {
     return drain;
 }
 
+const std::shared_ptr<spdlog::logger>& frame_work_log() {
+    static const auto log = platform::log_target(platform::kFrameWorkTarget);
+    return log;
+}
+
 // The time from the end of the previous frame's wait until now, while the
 // frame-work target logs; a summary every ten seconds.
 void note_frame_work(PumpState& state, macos::ClockPort& clock) {
-    static const auto log = platform::log_target(platform::kFrameWorkTarget);
+    const auto& log = frame_work_log();
     if (!state.frame_start || !log->should_log(spdlog::level::debug)) return;
     const macos::Instant now = clock.now();
     state.work_times.add(now - *state.frame_start);
     // Each frame on its own at trace level, for whoever times stretches of
     // their own (a bench telling swipe frames from idle ones).
     if (log->should_log(spdlog::level::trace))
-        log->trace("frame busy {:.3f} ms", std::chrono::duration<double, std::milli>(now - *state.frame_start).count());
+        log->trace("frame busy {:.3f} ms cpu {:.3f} ms",
+                   std::chrono::duration<double, std::milli>(now - *state.frame_start).count(),
+                   std::chrono::duration<double, std::milli>(thread_cpu_time() - state.frame_cpu_start).count());
     if (!state.work_times_since) state.work_times_since = now;
     if (now - *state.work_times_since < kFrameWorkReportInterval) return;
     log->debug("{}", state.work_times.summary());
@@ -172,6 +179,7 @@ PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
     }
     frame.dispatched = dispatch_run_loop(io.app, timeout);
     state.frame_start = io.clock.now();
+    if (frame_work_log()->should_log(spdlog::level::trace)) state.frame_cpu_start = thread_cpu_time();
 
     Drain drain = drain_channel(io);
     if (drain.exit) {

@@ -75,6 +75,7 @@ struct PumpState {
     std::uint32_t wait_ms = 0;
     bool cut_short = false;                   // the previous frame left events in the channel
     std::optional<macos::Instant> frame_start;  // when the previous frame's wait ended
+    std::chrono::nanoseconds frame_cpu_start{};  // the thread's CPU time then, while frames are traced
     std::optional<macos::Instant> last_tap_check;
     // The busy times since the last summary, and when that summary was due.
     FrameWorkTimes work_times;
