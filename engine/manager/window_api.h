@@ -56,7 +56,10 @@ public:
     virtual EngineStatus set_minimized(bool minimized) = 0;
     // Padded coordinates; nothing happens when the cached frame already matches.
     virtual void reposition(std::int32_t x, std::int32_t y) = 0;
-    virtual void resize(std::int32_t width, std::int32_t height) = 0;
+    // True when the size was written once, changed the window and was read back
+    // into the cached frame: the window server then owes exactly one resize
+    // notification, and that notification tells nothing the cache does not.
+    virtual bool resize(std::int32_t width, std::int32_t height) = 0;
     // reposition in two halves: the cached frame moves now, on the caller's
     // thread, and the write to the window is returned, to be run once on any
     // thread while nothing else touches this window. Empty when the cached frame

@@ -293,19 +293,20 @@ void WindowOS::place(const Frame& frame) {
     set_size(width(frame), height(frame));
 }
 
-void WindowOS::resize(std::int32_t w, std::int32_t h) {
+bool WindowOS::resize(std::int32_t w, std::int32_t h) {
     const core::Point origin = frame_.min;
     const std::int32_t before = width(frame_);
-    if (before == w && height(frame_) == h) {
+    const std::int32_t before_height = height(frame_);
+    if (before == w && before_height == h) {
         spdlog::trace("already correct size.");
-        return;
+        return false;
     }
     auto guard = EnhancedUiGuard::acquire(*this);
     set_size(w, h);
     auto read = update_frame();
-    if (!read) return;
+    if (!read) return false;
     std::int32_t reached = width(*read);
-    if (reached <= before || reached >= w) return;
+    if (reached <= before || reached >= w) return reached != before || height(*read) != before_height;
 
     // The window grew but was held short, at a screen edge: try again from an
     // origin far enough left for the whole width to fit.
@@ -330,6 +331,7 @@ void WindowOS::resize(std::int32_t w, std::int32_t h) {
     if (const auto final_read = update_frame())
         spdlog::debug("completed staged AX resize requested_width={} actual_width={}", w, width(*final_read));
     set_position(origin.x, origin.y);
+    return false;  // several writes: their notifications are not counted
 }
 
 void WindowOS::make_key_window(macos::Psn psn) {

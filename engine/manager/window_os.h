@@ -64,7 +64,7 @@ public:
     EngineStatus set_full_screen(bool full_screen) override;
     EngineStatus set_minimized(bool minimized) override;
     void reposition(std::int32_t x, std::int32_t y) override;
-    void resize(std::int32_t width, std::int32_t height) override;
+    bool resize(std::int32_t width, std::int32_t height) override;
     std::function<void()> reposition_later(std::int32_t x, std::int32_t y) override;
     void place(const Frame& frame) override;
     EngineResult<Frame> update_frame() override;

@@ -105,7 +105,13 @@ struct WindowDestroyed {
     }
 KORVIX_WINDOW_EVENT(WindowFocused);
 KORVIX_WINDOW_EVENT(WindowMoved);
-KORVIX_WINDOW_EVENT(WindowResized);
+// `own_echo`: the window server's answer to a size the engine wrote and read
+// back (marked by the window-id resolver); the window's cached frame already holds its news.
+struct WindowResized {
+    WindowId window_id = 0;
+    bool own_echo = false;
+    friend bool operator==(const WindowResized&, const WindowResized&) = default;
+};
 KORVIX_WINDOW_EVENT(WindowMinimized);
 KORVIX_WINDOW_EVENT(WindowDeminimized);
 KORVIX_WINDOW_EVENT(WindowTitleChanged);

@@ -9,7 +9,7 @@ OwnFrameWrites::Written& OwnFrameWrites::stamp(macos::WindowId window, macos::In
         std::erase_if(written_, [&](const auto& entry) { return now - entry.second.at > echo_window; });
     }
     Written& written = written_[window];
-    if (now - written.at > echo_window) written.unanswered_moves = 0;  // lapsed, not yet pruned
+    if (now - written.at > echo_window) written.unanswered_moves = written.unanswered_resizes = 0;  // lapsed, not yet pruned
     written.at = now;
     return written;
 }
@@ -43,14 +43,27 @@ bool OwnFrameWrites::is_echo(const Event& event) const {
     return found != written_.end() && now - found->second.at <= echo_window;
 }
 
-bool OwnFrameWrites::take_move_echo(macos::WindowId window) {
+void OwnFrameWrites::note_resize_echoes(std::span<const macos::WindowId> windows) {
+    if (windows.empty()) return;
+    const macos::Instant now = clock_->now();
+    std::lock_guard lock(mutex_);
+    for (macos::WindowId window : windows) ++stamp(window, now).unanswered_resizes;
+}
+
+bool OwnFrameWrites::take_echo(macos::WindowId window, std::uint32_t Written::*unanswered) {
     const macos::Instant now = clock_->now();
     std::lock_guard lock(mutex_);
     const auto found = written_.find(window);
-    if (found == written_.end() || now - found->second.at > echo_window || found->second.unanswered_moves == 0)
+    if (found == written_.end() || now - found->second.at > echo_window || found->second.*unanswered == 0)
         return false;
-    --found->second.unanswered_moves;
+    --(found->second.*unanswered);
     return true;
+}
+
+bool OwnFrameWrites::take_move_echo(macos::WindowId window) { return take_echo(window, &Written::unanswered_moves); }
+
+bool OwnFrameWrites::take_resize_echo(macos::WindowId window) {
+    return take_echo(window, &Written::unanswered_resizes);
 }
 
 std::size_t OwnFrameWrites::remembered() const {

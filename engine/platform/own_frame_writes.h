@@ -5,9 +5,12 @@
 // resize notification for a window the engine wrote within the echo window
 // counts as such an echo. Each position written is also expected back as one
 // move notification: that echo is taken out of the events altogether, so the
-// window is not asked where it is (the answer is what was written). Written on
+// window is not asked where it is (the answer is what was written). Likewise a
+// size written that changed the window, and was read back, is expected back as
+// one resize notification, which is marked as the engine's own: its news is in
+// the frame read back, so nobody asks the window again. Written on
 // the main thread and the task pool's workers, read there and on the resolver
-// thread.
+// thread, which also takes the resize echoes as they come.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,12 @@ public:
     // as answered. A write the system left where the window was is never
     // answered: its expectation lapses with the echo window.
     bool take_move_echo(macos::WindowId window);
+    // These windows' sizes were written once each, changed, and read back: the
+    // window server owes one resize notification for each.
+    void note_resize_echoes(std::span<const macos::WindowId> windows);
+    // As take_move_echo, for those resize notifications. A notification beyond
+    // the ones owed is the user's or the application's.
+    bool take_resize_echo(macos::WindowId window);
 
     std::size_t remembered() const;
 
@@ -45,9 +54,11 @@ private:
     struct Written {
         macos::Instant at{};
         std::uint32_t unanswered_moves = 0;
+        std::uint32_t unanswered_resizes = 0;
     };
     // Under the lock: the window's entry, stamped now; old entries are dropped now and then.
     Written& stamp(macos::WindowId window, macos::Instant now);
+    bool take_echo(macos::WindowId window, std::uint32_t Written::*unanswered);
 
     macos::ClockPort* clock_;
     mutable std::mutex mutex_;

@@ -30,7 +30,7 @@ Event resolved_event(ResolverKind kind, WindowId window_id) {
 }
 
 void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
-                            std::shared_ptr<const OwnFrameWrites> own_writes) {
+                            std::shared_ptr<OwnFrameWrites> own_writes) {
     while (auto message = receiver.receive().value) {
         WindowId window_id = message->window_id;
         if (window_id == 0) {
@@ -43,6 +43,11 @@ void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos
             window_id = static_cast<WindowId>(resolved.window_id);
         }
         Event event = resolved_event(message->kind, window_id);
+        // Matched as it comes rather than when the main loop takes it: an idle
+        // loop may sleep past the echo window while the echo waits in the channel.
+        if (own_writes && message->kind == ResolverKind::Resized &&
+            own_writes->take_resize_echo(static_cast<macos::WindowId>(window_id)))
+            event = events::WindowResized{window_id, true};
         if (own_writes && own_writes->is_echo(event))
             (void)sender.send_quietly(std::move(event));
         else
@@ -51,7 +56,7 @@ void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos
 }
 
 std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
-                                     std::shared_ptr<const OwnFrameWrites> own_writes) {
+                                     std::shared_ptr<OwnFrameWrites> own_writes) {
     return std::thread([receiver = std::move(receiver), sender = std::move(sender), &ax,
                         own_writes = std::move(own_writes)]() mutable {
         // Thread names are limited to 15 characters.

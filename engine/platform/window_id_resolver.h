@@ -33,12 +33,14 @@ Event resolved_event(ResolverKind kind, WindowId window_id);
 
 // The thread's body: one message at a time, in arrival order, until every sender is gone.
 // Only a message without its window id costs a window-id call.
-// An echo of the engine's own write (`own_writes`, when given) is sent without a wake-up.
+// An echo of the engine's own write (`own_writes`, when given) is sent without a
+// wake-up; the resize notification owed for a size written and read back is
+// sent marked as the engine's own (WindowResized::own_echo).
 void run_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
-                            std::shared_ptr<const OwnFrameWrites> own_writes = nullptr);
+                            std::shared_ptr<OwnFrameWrites> own_writes = nullptr);
 
 // Starts the thread; the caller detaches it (or joins it once every sender is gone).
 std::thread spawn_window_id_resolver(ResolverReceiver receiver, EventSender sender, macos::AccessibilityPort& ax,
-                                     std::shared_ptr<const OwnFrameWrites> own_writes = nullptr);
+                                     std::shared_ptr<OwnFrameWrites> own_writes = nullptr);
 
 }  // namespace korvix_engine::platform

@@ -141,17 +141,22 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     // Per window at start-up: its four notifications, then one read of its title,
     // role, subrole, frame and whether it is minimized or in full screen, and
     // whether it can be resized; then what its first placement reads back, each
-    // frame in one call. About 13 in all with its application's share; a frame
-    // read in two calls again (position, then size) makes 14.5 and more.
+    // frame in one call. About 11.5 in all with its application's share. The
+    // desktop's echo of the first size write is the engine's own: asking the
+    // window its frame and full-screen state again for it makes 13 and more,
+    // and so does a frame read in two calls (position, then size).
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 14.0) << "questions per window at start-up";
-    EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
-    // Per running application at start-up (four windows each): its running
-    // application (activation policy and bundle identifier) read once.
+    EXPECT_LE(asked, 12.5) << "questions per window at start-up";
     auto count_of = [](const Counts& counts, const std::string& name) -> std::uint64_t {
         const auto found = counts.find(name);
         return found == counts.end() ? 0 : found->second;
     };
+    const std::string full_screen = "accessibility.copy_attribute_value AXFullScreen";
+    EXPECT_LE(per_window(count_of(large.started, full_screen), count_of(small.started, full_screen)), 0.25)
+        << "full-screen questions per window at start-up, beyond the one read with its frame";
+    EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
+    // Per running application at start-up (four windows each): its running
+    // application (activation policy and bundle identifier) read once.
     const std::string details = "processes.running_application";
     EXPECT_LE(4 * per_window(count_of(large.started, details), count_of(small.started, details)), 1.0)
         << "running-application reads per application at start-up";

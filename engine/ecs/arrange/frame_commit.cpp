@@ -145,6 +145,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     struct Resize {
         manager::WindowApi* window;
         model::Bounds to;
+        bool echo_owed = false;  // the write changed the size and was read back
     };
     std::vector<Resize> resizes;
     std::vector<Entity> owners;
@@ -159,8 +160,16 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     }
     written.hand_over();
     ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
-        resizes[i].window->resize(resizes[i].to.width, resizes[i].to.height);
+        resizes[i].echo_owed = resizes[i].window->resize(resizes[i].to.width, resizes[i].to.height);
     });
+    // Noted after the calls and before the next run-loop wait, in which the
+    // desktop's notifications reach the engine at the earliest.
+    if (own_writes && (*own_writes)->writes) {
+        std::vector<platform::macos::WindowId> owed;
+        for (const Resize& resize : resizes)
+            if (resize.echo_owed) owed.push_back(resize.window->id());
+        (*own_writes)->writes->note_resize_echoes(owed);
+    }
 }
 
 void verify_window_position(CommittableWindows<Entity, model::Window, model::Position,

@@ -20,13 +20,13 @@ namespace macos = platform::macos;
 using layout::Point;
 using layout::Size;
 
-// The window-server ids of the frame's events of type E, in order.
+// The frame's events of type E, in order.
 template <class E>
-std::vector<macos::WindowId> event_window_ids(ecs::MessageReader<platform::Event>& events) {
-    std::vector<macos::WindowId> ids;
+std::vector<E> events_of(ecs::MessageReader<platform::Event>& events) {
+    std::vector<E> taken;
     for (const platform::Event& event : events.read())
-        if (const E* e = event.get_if<E>()) ids.push_back(static_cast<macos::WindowId>(e->window_id));
-    return ids;
+        if (const E* e = event.get_if<E>()) taken.push_back(*e);
+    return taken;
 }
 
 // Window entities by window-server id, built once per frame that has events,
@@ -61,18 +61,18 @@ std::optional<StripHit> strip_holding(const Strips& strips, Entity window) {
 
 std::string size_text(Size s) { return fmt::format("({}, {})", s.width, s.height); }
 
-// Calls `handle` with the window of each event of type E in the frame; events
+// Calls `handle` with each event of type E in the frame and its window; events
 // for ids the model does not know are skipped.
 template <class E, class Handle>
 void for_each_event_window(ecs::MessageReader<platform::Event>& events, const ReadbackWindows& windows,
                            Handle handle) {
-    const std::vector<macos::WindowId> ids = event_window_ids<E>(events);
-    if (ids.empty()) return;
+    const std::vector<E> taken = events_of<E>(events);
+    if (taken.empty()) return;
     const auto by_id = windows_by_id(windows);
-    for (macos::WindowId id : ids) {
-        const auto hit = by_id.find(id);
+    for (const E& event : taken) {
+        const auto hit = by_id.find(static_cast<macos::WindowId>(event.window_id));
         if (hit == by_id.end()) continue;
-        if (auto found = windows.get(hit->second)) handle(*found);
+        if (auto found = windows.get(hit->second)) handle(event, *found);
     }
 }
 
@@ -123,7 +123,7 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
     };
     std::vector<Read> reads;
     std::vector<Entity> owners;
-    for_each_event_window<ev::WindowMoved>(events, windows, [&](auto item) {
+    for_each_event_window<ev::WindowMoved>(events, windows, [&](const ev::WindowMoved&, auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || moving != nullptr) return;
         reads.push_back({entity, window.window.get(), std::nullopt});
@@ -148,13 +148,15 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
                                  ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags) {
     using namespace frame_readback_detail;
-    for_each_event_window<ev::WindowResized>(events, windows, [&](auto item) {
+    for_each_event_window<ev::WindowResized>(events, windows, [&](const ev::WindowResized& event, auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
         if (!follows_user(unmanaged) || resizing != nullptr) return;
         // A modifier drag sets the size every step: an echo of the last one is stale.
         for (const model::ModifierDrag& drag : drags)
             if (drag.resizes(entity)) return;
-        auto frame = window->update_frame();
+        // The engine's own echo: the size was read back as it was written, and
+        // any move since is the engine's too; the cache holds the window's frame.
+        auto frame = event.own_echo ? manager::EngineResult<manager::Frame>(window->frame()) : window->update_frame();
         if (!frame) return;
         const std::int32_t w = layout::width_of(*frame), h = layout::height_of(*frame);
         const std::int32_t w0 = std::abs(bounds.get().width), h0 = std::abs(bounds.get().height);

@@ -44,7 +44,8 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 
 // WindowResized: a window the user resized gets its new Bounds; its column
 // follows the new width, and a drag of the left or top edge keeps the other
-// edges where they were.
+// edges where they were. The echo of the engine's own size write is taken from
+// the frame read back after that write, without asking the window again.
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
                                  ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags);
 

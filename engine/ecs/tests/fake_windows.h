@@ -81,8 +81,9 @@ public:
         const auto w = layout::width_of(facts_->frame), h = layout::height_of(facts_->frame);
         write({{x, y}, {x + w, y + h}});
     }
-    void resize(std::int32_t width, std::int32_t height) override {
+    bool resize(std::int32_t width, std::int32_t height) override {
         write({facts_->frame.min, {facts_->frame.min.x + width, facts_->frame.min.y + height}});
+        return false;
     }
     void place(const Frame& frame) override { write(frame); }
     EngineResult<Frame> update_frame() override {

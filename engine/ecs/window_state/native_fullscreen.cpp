@@ -18,17 +18,21 @@ using IdSet = std::unordered_set<macos::WindowId>;
 // What the frame's events ask to look at.
 struct FullscreenCues {
     IdSet focused;         // WindowFocused
-    IdSet resized;         // WindowResized
+    IdSet resized;         // WindowResized, but for the echoes of the engine's own size writes
     bool spaces = false;   // a Space was created, destroyed or switched
 };
 
 FullscreenCues read_cues(ecs::MessageReader<platform::Event>& events) {
     FullscreenCues cues;
     for (const platform::Event& event : events.read()) {
-        if (const auto* f = event.get_if<ev::WindowFocused>()) cues.focused.insert(macos::WindowId(f->window_id));
-        else if (const auto* r = event.get_if<ev::WindowResized>()) cues.resized.insert(macos::WindowId(r->window_id));
-        else if (event.is<ev::SpaceCreated>() || event.is<ev::SpaceDestroyed>() || event.is<ev::SpaceChanged>())
+        if (const auto* f = event.get_if<ev::WindowFocused>()) {
+            cues.focused.insert(macos::WindowId(f->window_id));
+        } else if (const auto* r = event.get_if<ev::WindowResized>()) {
+            // The echo of a size the engine wrote: the window took the size it was given.
+            if (!r->own_echo) cues.resized.insert(macos::WindowId(r->window_id));
+        } else if (event.is<ev::SpaceCreated>() || event.is<ev::SpaceDestroyed>() || event.is<ev::SpaceChanged>()) {
             cues.spaces = true;
+        }
     }
     return cues;
 }

@@ -1,6 +1,7 @@
 // The frame pipeline against the simulated desktop: a window given a target
-// ends up there, a window the system clamps is caught by verification, and the
-// flash message, focus overlays and status menu reach the desktop's own UI.
+// ends up there, a window the system clamps is caught by verification, the
+// desktop's echo of a size the engine wrote is told from the user's resize, and
+// the flash message, focus overlays and status menu reach the desktop's own UI.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,14 @@
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/tests/clocked_model_app.h"
 #include "tests/desktop/engine/desktop_fixture.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
 #include "engine/manager/window_manager_os.h"
 #include "engine/manager/window_os.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/overlay_windows.h"
 #include "engine/platform/window_id_resolver.h"
+#include "engine/types/command.h"
 
 namespace korvix_engine::arrange {
 namespace {
@@ -231,6 +234,46 @@ TEST(FramesOnDesktop, TheStatusMenuChecksTheFocusedWindowsWidth) {
     t.world().insert(window, Unmanaged{Unmanaged::Floating});
     t.frame();
     EXPECT_EQ(checked(), 0) << "a floating window has no column width";
+}
+
+// The desktop answers every size the engine writes with a resize notification,
+// which the engine takes as its own; a resize by the user that comes right
+// behind it is still followed, and the echo alone moves nothing.
+TEST(FramesOnDesktop, TheEchoOfASizeWriteChangesNothingAndAUserResizeRightBehindItIsFollowed) {
+    for (const bool user_drags : {false, true}) {
+        SCOPED_TRACE(user_drags ? "the user drags right after the write" : "only the echo comes back");
+        testing::EngineOnDesktop engine;
+        ASSERT_TRUE(engine.sender->send(
+            platform::events::Command{types::Command::Window{types::Operation::Focus{types::Direction::first()}}}));
+        for (int i = 0; i < 20; ++i) {
+            engine.desktop.desktop->advance_time(20ms);
+            engine.app->update();
+        }
+        const Entity window = *ecs::Query<Entity, ecs::With<FocusedMarker>>(engine.world()).first();
+        const macos::WindowId id = engine.world().get<Window>(window)->window->id();
+        const layout::Rect before = engine.frame_of(id);
+        const auto strip_position = [&] {
+            return *ecs::Query<Position, ecs::With<LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(engine.world())
+                        .first();
+        };
+        const Position strip_at = strip_position();
+
+        const std::int32_t asked = layout::width_of(before) - 100;
+        engine.world().get_mut<Bounds>(window)->width = asked;
+        engine.app->update();
+        ASSERT_EQ(layout::width_of(engine.frame_of(id)), asked) << "the engine wrote the size";
+        // The user narrows the window before the engine has taken in its own write's echo.
+        layout::Rect dragged = engine.frame_of(id);
+        dragged.max.x = dragged.min.x + asked - 200;
+        if (user_drags) engine.desktop.desktop->user_set_frame(id, testing::sim_rect(dragged));
+        const std::int32_t wanted = user_drags ? asked - 200 : asked;
+        for (int i = 0; i < 20; ++i) engine.app->update();
+
+        EXPECT_EQ(engine.world().get<Bounds>(window)->width, wanted);
+        EXPECT_EQ(layout::width_of(engine.frame_of(id)), wanted);
+        EXPECT_EQ(engine.frame_of(id).min, before.min) << "its left edge stays";
+        EXPECT_EQ(strip_position(), strip_at) << "the strip does not move";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/platform/platform_handlers.h"
 #include "engine/platform/process_observation.h"
 #include "tests/desktop/platform/sim_desktop_fixture.h"
@@ -12,6 +15,7 @@
 namespace korvix_engine::platform {
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using korvix::sim::DisplaySpec;
 using korvix::sim::MissionControl;
@@ -203,6 +207,44 @@ TEST_F(Sources, TheResolverNamesWindowsInOrderAndEndsWithItsSenders) {
     thread.join();
     EXPECT_THAT(take_events(), ElementsAre(Event(events::WindowMoved{WindowId(windows[0].id)}),
                                            Event(events::MenuClosed{WindowId(windows[1].id)})));
+}
+
+// The desktop owes one resize notification for each size the engine wrote,
+// saw change and read back; the resolver marks those as the engine's own as
+// they come, so an idle main loop that takes them late still knows them.
+TEST_F(Sources, TheResolverMarksTheResizeNotificationsOwedForTheEnginesOwnSizeWrites) {
+    struct Case {
+        const char* what;
+        std::vector<macos::WindowId> owed;  // one entry a write
+        macos::Duration after_write;
+        std::vector<ResolverMessage> messages;
+        std::vector<Event> sent;
+    };
+    const macos::AxElement element{macos::AxElement::Kind::Window, 1, 1};
+    const ResolverMessage resized7{element, ResolverKind::Resized, 7}, resized8{element, ResolverKind::Resized, 8},
+        moved7{element, ResolverKind::Moved, 7};
+    const Event own = events::WindowResized{7, true}, user = events::WindowResized{7};
+    const std::vector<Case> cases = {
+        {"the echo of a write", {7}, 10ms, {resized7}, {own}},
+        {"two writes, two echoes", {7, 7}, 10ms, {resized7, resized7}, {own, own}},
+        {"a resize after the echo: the user's", {7}, 10ms, {resized7, resized7}, {own, user}},
+        {"a resize of a window not written", {7}, 10ms, {resized8}, {events::WindowResized{8}}},
+        {"a move is no resize echo", {7}, 10ms, {moved7, resized7}, {events::WindowMoved{7}, own}},
+        {"a resize long after the write", {7}, 300ms, {resized7}, {user}},
+        {"a size written but owed no echo", {}, 10ms, {resized7}, {user}},
+    };
+    for (const Case& c : cases) {
+        take_events();
+        auto writes = std::make_shared<OwnFrameWrites>(ports->clock());
+        writes->note_resizes(std::vector<macos::WindowId>{7});
+        for (macos::WindowId window : c.owed) writes->note_resize_echoes(std::vector<macos::WindowId>{window});
+        desktop->advance_time(c.after_write);
+        auto [resolver, inbox] = korvix::make_channel<ResolverMessage>();
+        for (const ResolverMessage& message : c.messages) resolver.try_send(message);
+        { auto last = std::move(resolver); }
+        run_window_id_resolver(std::move(inbox), sender, ports->accessibility(), writes);
+        EXPECT_EQ(take_events(), c.sent) << c.what;
+    }
 }
 
 }  // namespace
