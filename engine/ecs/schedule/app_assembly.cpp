@@ -1,5 +1,6 @@
 #include "engine/ecs/schedule/app_assembly.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -57,7 +58,11 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
     auto app = std::make_unique<ecs::App>();
     std::shared_ptr<const ecs::Clock> clock = in.clock;
     if (!clock) clock = std::make_shared<DesktopClock>(in.ports.clock());
-    app->add_plugin(ecs::MinimalPlugins{std::move(clock)});
+    // The pool's workers mostly wait on other applications' answers, side by
+    // side: one per core keeps start-up's thousands of calls flowing, and an idle
+    // worker costs nothing.
+    const std::size_t workers = std::max<std::size_t>(ecs::TaskPool::min_workers, std::thread::hardware_concurrency());
+    app->add_plugin(ecs::MinimalPlugins{std::move(clock), workers});
     app->add_message<platform::Event>();
     app->insert_resource(model::WindowManager{std::move(services.window_manager)});
     app->insert_resource(model::OwnFrameWritesHandle{std::move(services.own_writes)});
