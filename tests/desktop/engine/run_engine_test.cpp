@@ -217,16 +217,23 @@ TEST(RunEngine, LosingThePermissionBeforeAssemblyAlsoExits77) {
     EXPECT_FALSE(fs::exists(f.socket)) << "the socket this run bound is gone";
 }
 
-// One request line to the socket and the reply line.
+// One request line to the socket and the reply line. The socket's file shows
+// between its bind and its listen: a refused connection is tried again.
 std::string ask(const fs::path& socket, const std::string& line) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+        const int error = errno;
         ::close(fd);
-        return "";
+        fd = -1;
+        if (error != ECONNREFUSED) break;
+        std::this_thread::sleep_for(10ms);
     }
+    if (fd < 0) return "";
     const std::string request = line + "\n";
     (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply;
