@@ -58,10 +58,11 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
     auto app = std::make_unique<ecs::App>();
     std::shared_ptr<const ecs::Clock> clock = in.clock;
     if (!clock) clock = std::make_shared<DesktopClock>(in.ports.clock());
-    // The pool's workers mostly wait on other applications' answers, side by
-    // side: one per core keeps start-up's thousands of calls flowing, and an idle
-    // worker costs nothing.
-    const std::size_t workers = std::max<std::size_t>(ecs::TaskPool::min_workers, std::thread::hardware_concurrency());
+    // The pool's workers mostly wait on other applications' answers, so the
+    // calls in flight, not the cores, bound start-up's thousands of calls: four
+    // workers a core, at most 32. An idle worker costs nothing.
+    const std::size_t workers = std::clamp<std::size_t>(4 * std::thread::hardware_concurrency(),
+                                                        ecs::TaskPool::min_workers, 32);
     app->add_plugin(ecs::MinimalPlugins{std::move(clock), workers});
     app->add_message<platform::Event>();
     app->insert_resource(model::WindowManager{std::move(services.window_manager)});
