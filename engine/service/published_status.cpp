@@ -75,7 +75,7 @@ bool operator==(const StatusText& a, const StatusText& b) {
 }
 
 StatusTextWriter::StatusTextWriter(std::size_t expected_size)
-    : current_(std::make_shared<std::string>()), expected_size_(expected_size) {
+    : current_(std::make_shared<std::string>()) {
     current_->reserve(expected_size);
 }
 

@@ -74,7 +74,6 @@ private:
     std::vector<StatusText::Piece> pieces_;
     std::shared_ptr<std::string> current_;
     std::size_t closed_size_ = 0;
-    std::size_t expected_size_ = 0;
 };
 
 // The document's text with its members written by `write_member` where it

@@ -88,11 +88,11 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
-    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, InFlight in_flight) {
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight) {
     using namespace frame_commit_detail;
     if (moved.is_empty()) return;
     // This frame's writes go after the last frame's, to the same windows.
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     std::vector<std::function<void()>> writes;
     std::vector<Entity> owners;
     // Noted before the calls, whose echoes may come back before the last call returns.
@@ -119,10 +119,10 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes, InFlight in_flight) {
+                        OwnWrites own_writes, model::InFlightWrites in_flight) {
     if (resized.is_empty()) return;
     // A size goes after the position sent to the same window.
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     std::optional<std::int32_t> active_width;
     for (auto [display_entity, display, active] : displays)
         if (active) {
@@ -176,10 +176,10 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
                                                ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
                             ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes,
-                            InFlight in_flight) {
+                            model::InFlightWrites in_flight) {
     if (checked.is_empty()) return;
     // The frames read back are those of the writes sent, not of the windows before.
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     struct Check {
         Entity entity;
         manager::WindowApi* window;

@@ -45,15 +45,11 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 // echoes ask for no extra frames.
 using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
 
-// Position writes not waited for (PositionWritesInFlight); without it every
-// write is answered before the commit returns.
-using InFlight = std::optional<ecs::ResMut<model::PositionWritesInFlight>>;
-
 // Sends every changed window Position to its window: the cached frames move at
 // once, the writes go out on the pool and the frame does not wait for them.
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
-    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, InFlight in_flight);
+    ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight);
 
 // The displays a window's width is measured against: the display of the strip
 // that holds it, else the active one.
@@ -66,7 +62,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
                         StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes, InFlight in_flight);
+                        OwnWrites own_writes, model::InFlightWrites in_flight);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.
@@ -74,6 +70,6 @@ void verify_window_position(CommittableWindows<Entity, model::Window, model::Pos
                                                ecs::Mut<model::VerifyWindowPosition>, ecs::Maybe<ecs::ChildOf>>
                                 checked,
                             ecs::Res<ecs::TaskPool> pool, ecs::Commands commands, OwnWrites own_writes,
-                            InFlight in_flight);
+                            model::InFlightWrites in_flight);
 
 }  // namespace korvix_engine::arrange

@@ -19,6 +19,10 @@ void PositionWritesInFlight::wait() {
     writes.finish();
 }
 
+void wait_for_position_writes(InFlightWrites& writes) {
+    if (writes) (*writes).bypass_change_detection().wait();
+}
+
 void wait_for_position_writes(ecs::World& world) {
     if (world.has_resource<PositionWritesInFlight>())
         world.resource_mut<PositionWritesInFlight>().bypass_change_detection().wait();

@@ -16,6 +16,7 @@
 
 #include "ecs/entity.h"
 #include "ecs/fan_out.h"
+#include "ecs/resource.h"
 #include "ecs/task_pool.h"
 #include "ecs/world.h"
 
@@ -37,7 +38,11 @@ private:
     std::optional<ecs::StartedFanOut> writes_;  // dropped unfinished, it finishes
 };
 
-// wait() on the world's writes, when it keeps any.
+// A system's access to the writes; empty in a world that keeps none.
+using InFlightWrites = std::optional<ecs::ResMut<PositionWritesInFlight>>;
+
+// wait() on the writes, when there are any.
+void wait_for_position_writes(InFlightWrites& writes);
 void wait_for_position_writes(ecs::World& world);
 
 }  // namespace korvix_engine::model

@@ -202,9 +202,9 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
                  ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
                  std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes,
-                 std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
+                 model::InFlightWrites in_flight) {
     if (!platform->handlers) {
-        if (in_flight) (*in_flight).bypass_change_detection().wait();
+        model::wait_for_position_writes(in_flight);
         return;
     }
     platform::PlatformHandlers& handlers = *platform->handlers;
@@ -220,7 +220,7 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
     PumpFrame frame = pump_frame(*state, io, activity);
     // The last frame's position writes had the wait to end in; what runs from
     // here on may touch their windows.
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     if (frame.exit) {
         exits.write(ecs::AppExit::success());
         return;

@@ -128,6 +128,6 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
                  ecs::Query<model::Entity, ecs::With<model::Scrolling>> scrolling,
                  ecs::Query<model::Entity, ecs::With<model::FlashMessage>> flashing,
                  std::optional<ecs::Res<model::OwnFrameWritesHandle>> own_writes,
-                 std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
+                 model::InFlightWrites in_flight);
 
 }  // namespace korvix_engine::schedule

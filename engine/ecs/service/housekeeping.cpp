@@ -246,9 +246,9 @@ void RecordParkedFrames::operator()(ecs::World& world) {
 
 void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                           ecs::Query<ecs::Mut<PreferredDimensions>> preferred, ecs::Commands commands,
-                          PositionWrites in_flight) {
+                          model::InFlightWrites in_flight) {
     if (state->paused || resized.is_empty()) return;
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window || !held.contains(entity)) continue;
@@ -267,9 +267,9 @@ void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows 
 
 void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<MinimumSize>, ecs::Maybe<PendingMinimum>> limits,
-                         ecs::Commands commands, PositionWrites in_flight) {
+                         ecs::Commands commands, model::InFlightWrites in_flight) {
     if (state->paused || resized.is_empty()) return;
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     constexpr std::int64_t tolerance = 8;
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {

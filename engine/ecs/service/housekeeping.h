@@ -127,15 +127,13 @@ struct RecordParkedFrames {
 
 using StripsQuery = ecs::Query<model::LayoutStrip, ecs::Maybe<model::FixedProjection>>;
 using ResizedWindows = ecs::Query<Entity, model::Window, ecs::Mut<model::Bounds>, ecs::Changed<model::Bounds>>;
-// Position writes still in flight are waited for before a frame is read back.
-using PositionWrites = std::optional<ecs::ResMut<model::PositionWritesInFlight>>;
 
 void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                           ecs::Query<ecs::Mut<model::PreferredDimensions>> preferred, ecs::Commands commands,
-                          PositionWrites in_flight);
+                          model::InFlightWrites in_flight);
 
 void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows resized, StripsQuery strips,
                          ecs::Query<Entity, ecs::Maybe<model::MinimumSize>, ecs::Maybe<model::PendingMinimum>> limits,
-                         ecs::Commands commands, PositionWrites in_flight);
+                         ecs::Commands commands, model::InFlightWrites in_flight);
 
 }  // namespace korvix_engine::service

@@ -58,10 +58,10 @@ void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, ecs
                           ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
                           ecs::Query<model::Position, model::Bounds> frames,
-                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
+                          model::InFlightWrites in_flight) {
     using namespace marker_detail;
     if (service->paused) return;
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     const Entity w = request->window;
     auto target = windows.get(w);
     if (!target) return;
@@ -125,10 +125,10 @@ void refresh_display_insets(ecs::Trigger<model::DisplayGeometryChanged> refresh,
 void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
                           Applications applications, FocusedWindows focused, ecs::Commands commands,
-                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
+                          model::InFlightWrites in_flight) {
     using namespace marker_detail;
     if (service->paused) return;
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     const Entity w = request->window;
     for (Entity other : verifying)
         if (other != w) commands.entity(other).try_remove<VerifyFocus, Timeout>();

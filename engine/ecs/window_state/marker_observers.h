@@ -53,7 +53,7 @@ void raise_window_trigger(ecs::Trigger<model::RaiseFloatingWindows> request, ecs
                           ecs::Res<config::Config> config, ecs::Query<Entity, model::Window> windows,
                           ActiveStrips active_strips, ActiveDisplays displays,
                           ecs::Query<model::Position, model::Bounds> frames,
-                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
+                          model::InFlightWrites in_flight);
 
 void forward_event_trigger(ecs::Trigger<model::RequeueEvent> request, ecs::MessageWriter<platform::Event> events);
 
@@ -71,6 +71,6 @@ void apply_screen_insets(Entity entity, ecs::Mut<model::Display>& display, const
 void focus_window_trigger(ecs::Trigger<model::FocusRequest> request, ecs::Res<service::ServiceState> service,
                           ecs::Query<Entity, ecs::With<model::VerifyFocus>> verifying, WindowLookup windows,
                           Applications applications, FocusedWindows focused, ecs::Commands commands,
-                          std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
+                          model::InFlightWrites in_flight);
 
 }  // namespace korvix_engine::window_state

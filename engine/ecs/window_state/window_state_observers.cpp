@@ -254,9 +254,9 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
 }
 
 void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips,
-                             std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight) {
+                             model::InFlightWrites in_flight) {
     using namespace window_state_detail;
-    if (in_flight) (*in_flight).bypass_change_detection().wait();
+    model::wait_for_position_writes(in_flight);
     const Entity e = removed.entity();
     for (ecs::Mut<LayoutStrip> strip : strips) {
         if (!strip.get().contains(e)) continue;

@@ -75,7 +75,7 @@ void window_managed_trigger(ecs::OnRemove<model::Unmanaged> removed, WindowLooku
 
 // The window outlives the position writes sent to it.
 void remove_despawned_window(ecs::OnRemove<model::Window> removed, ecs::Query<ecs::Mut<LayoutStrip>> strips,
-                             std::optional<ecs::ResMut<model::PositionWritesInFlight>> in_flight);
+                             model::InFlightWrites in_flight);
 
 // ---- Systems -------------------------------------------------------------------
 
