@@ -151,6 +151,13 @@ std::string toml_float(double value) {
 }
 
 korvix::Result<std::string> render_upstream_config(const Config& config, config::KeyboardLayoutService& layouts) {
+    auto rendered = render_and_read_upstream_config(config, layouts);
+    if (!rendered) return korvix::fail(std::move(rendered).error());
+    return std::move(rendered->text);
+}
+
+korvix::Result<RenderedConfig> render_and_read_upstream_config(const Config& config,
+                                                               config::KeyboardLayoutService& layouts) {
     if (korvix::Status valid = config.validate(); !valid) return korvix::fail(valid.error());
 
     std::string text;
@@ -162,7 +169,7 @@ korvix::Result<std::string> render_upstream_config(const Config& config, config:
     append_windows(text, config);
 
     auto read_back = config::parse_config_toml_text(text, layouts);
-    if (read_back) return text;
+    if (read_back) return RenderedConfig{std::move(text), std::move(*read_back)};
     return korvix::fail(culprit_message(config, read_back.error(), layouts));
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "engine/core/config.h"
+#include "engine/core/option_handle.h"
 
 namespace korvix_engine::config {
 class KeyboardLayoutService;
@@ -20,6 +21,15 @@ namespace korvix_engine::formats {
 // key: <key>"); otherwise "configuration: <reader error>".
 korvix::Result<std::string> render_upstream_config(const core::Config& config,
                                                    config::KeyboardLayoutService& layouts);
+
+// The text and what it reads back as, for a caller that goes on to read the
+// file it writes the text to: the reading is done once.
+struct RenderedConfig {
+    std::string text;
+    config::Config read_back;
+};
+korvix::Result<RenderedConfig> render_and_read_upstream_config(const core::Config& config,
+                                                               config::KeyboardLayoutService& layouts);
 
 // A TOML basic string holding the text: JSON string escaping, plus U+007F,
 // which TOML does not allow raw.

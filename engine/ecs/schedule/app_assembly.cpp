@@ -81,6 +81,7 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services)
 }
 
 korvix::Result<config::Config, EngineError> read_configuration(AppInputs& in) {
+    if (in.configuration) return std::move(*in.configuration);
     auto text = formats::read_file_bytes(*in.configuration_file);
     if (!text) return korvix::fail(EngineError::io(text.error().message));
     if (in.keyboard_layouts) return config::parse_config_toml_text(*text, *in.keyboard_layouts);

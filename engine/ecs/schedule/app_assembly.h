@@ -18,6 +18,7 @@
 #include "ecs/app.h"
 #include "ecs/time.h"
 #include "engine/core/engine_error.h"
+#include "engine/core/option_handle.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/macos/ports.h"
@@ -50,6 +51,9 @@ struct AppInputs {
     std::shared_ptr<const ecs::Clock> clock;
     // The command handlers to place in the schedule; empty: none.
     CommandHandlers command_handlers;
+    // What the configuration file reads as, when the caller has just written it
+    // and read it back; none: the file is read.
+    std::optional<config::Config> configuration;
 };
 
 // The desktop's monotonic clock as the frame clock, so frame time and the

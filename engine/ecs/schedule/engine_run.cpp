@@ -63,8 +63,9 @@ korvix::Result<void, EngineError> prepare_folder(const fs::path& folder) {
     return {};
 }
 
-// The configuration (defaults when the file is missing) and its TOML form.
-korvix::Result<std::pair<core::Config, std::string>, EngineError> load_configuration(
+// The configuration (defaults when the file is missing), its TOML form and
+// what that form reads back as.
+korvix::Result<std::pair<core::Config, formats::RenderedConfig>, EngineError> load_configuration(
     const RunPaths& paths, config::KeyboardLayoutService& layouts) {
     core::Config configuration = core::Config::default_config();
     std::error_code error;
@@ -80,7 +81,7 @@ korvix::Result<std::pair<core::Config, std::string>, EngineError> load_configura
         if (!parsed) return korvix::fail(EngineError::invalid_input(parsed.error().message));
         configuration = std::move(*parsed);
     }
-    auto toml = formats::render_upstream_config(configuration, layouts);
+    auto toml = formats::render_and_read_upstream_config(configuration, layouts);
     if (!toml) return korvix::fail(EngineError::invalid_input(toml.error().message));
     return std::make_pair(std::move(configuration), std::move(*toml));
 }
@@ -149,7 +150,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     if (auto written = formats::write_atomically_if_changed(paths->config, core::config_to_pretty_json(configuration));
         !written)
         return failed(EngineError::io(written.error().message));
-    if (auto written = formats::write_atomically_if_changed(paths->toml, toml); !written)
+    if (auto written = formats::write_atomically_if_changed(paths->toml, toml.text); !written)
         return failed(EngineError::io(written.error().message));
     ::setenv("ONDRIK_CONFIG", paths->toml.c_str(), 1);
     ::setenv("KORVIX_STATE_PATH", paths->session.c_str(), 1);
@@ -182,9 +183,11 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     formats::ProfilesFile profiles_file(paths->profiles);
     std::vector<formats::StoredProfile> profiles = profiles_file.load();
 
-    AppResult built =
-        build_app_in_pool(AppInputs{sender, std::move(receiver), *ports, configuration_file(), paths->session,
-                                    environment.keyboard_layouts, environment.clock, environment.command_handlers});
+    AppInputs inputs{sender, std::move(receiver), *ports, configuration_file(), paths->session,
+                     environment.keyboard_layouts, environment.clock, environment.command_handlers};
+    // The file found is the one just written: what it reads as is known.
+    if (inputs.configuration_file == paths->toml) inputs.configuration = std::move(toml.read_back);
+    AppResult built = build_app_in_pool(std::move(inputs));
     if (!built) {
         // The permission can go between the first check and this one: the same exit.
         if (built.error().kind() == EngineError::Kind::PermissionDenied) {
