@@ -141,12 +141,13 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     // Per window at start-up: its four notifications, then one read of its title,
     // role, subrole, frame and whether it is minimized or in full screen, and
     // whether it can be resized; then what its first placement reads back, each
-    // frame in one call. About 11.5 in all with its application's share. The
+    // frame in one call. 11.2 to 11.5 in all with its application's share. The
     // desktop's echo of the first size write is the engine's own: asking the
     // window its frame and full-screen state again for it makes 13 and more,
-    // and so does a frame read in two calls (position, then size).
+    // and so does a frame read in two calls (position, then size); any
+    // question asked twice makes 12.2 and more.
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 12.5) << "questions per window at start-up";
+    EXPECT_LE(asked, 12.0) << "questions per window at start-up";
     auto count_of = [](const Counts& counts, const std::string& name) -> std::uint64_t {
         const auto found = counts.find(name);
         return found == counts.end() ? 0 : found->second;
@@ -160,11 +161,12 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     const std::string details = "processes.running_application";
     EXPECT_LE(4 * per_window(count_of(large.started, details), count_of(small.started, details)), 1.0)
         << "running-application reads per application at start-up";
-    // Per window at stop: moved and sized back and read once (four calls), its
-    // identifier read for the session file, and a quarter of its application's
-    // letting go of its notifications (ten calls, four windows an application).
+    // Per window at stop: moved and sized back and its frame read once (three
+    // calls), its identifier read for the session file, and a quarter of its
+    // application's letting go of its notifications (ten calls, four windows an
+    // application): 6.5. Any of them made twice makes 7.5 and more.
     const double put_back = per_window(total(large.stopped), total(small.stopped));
-    EXPECT_LE(put_back, 8.5) << "calls per window at stop";
+    EXPECT_LE(put_back, 7.0) << "calls per window at stop";
 }
 
 // A swipe moves the windows on screen frame after frame, and the desktop echoes
