@@ -23,7 +23,7 @@
 //   stop       from SIGTERM until the engine has exited, its windows restored
 // Prints one line per size, the ratios 1000/10 and status/echo, how many idle
 // round trips took over 8 ms to the engine and to the echo server, and how many
-// of the engine's frames were busy over 8 ms.
+// of the engine's frames were busy over 4 and over 8 ms.
 //
 //   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
 //   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...]
@@ -150,6 +150,7 @@ struct FrameBusy {
     double longest_ms = 0;
     double longest_cpu_ms = 0;  // the frame's CPU time, without waits and time off the CPU
     std::size_t frames = 0;
+    std::size_t over_4ms = 0;
     std::size_t over_8ms = 0;
 };
 
@@ -180,6 +181,7 @@ FrameBusy frames_busy(const std::string& log, WallClock::time_point from, WallCl
         if (const char* cpu = std::strstr(rest, " ms cpu "))
             busy.longest_cpu_ms = std::max(busy.longest_cpu_ms, std::strtod(cpu + 8, nullptr));
         ++busy.frames;
+        if (ms > 4.0) ++busy.over_4ms;
         if (ms > 8.0) ++busy.over_8ms;
     }
     return busy;
@@ -491,9 +493,10 @@ int main(int argc, char** argv) {
         std::printf("idle round trips over 8 ms at %d windows: engine %zu of %zu, echo %zu of %zu\n", windows,
                     f.idle_stall.over_8ms, f.idle_stall.count, f.idle_echo.over_8ms, f.idle_echo.count);
     for (const auto& [windows, f] : results)
-        std::printf("engine frames busy over 8 ms at %d windows: idle %zu of %zu, swiping %zu of %zu; "
+        std::printf("engine frames busy over 4 / 8 ms at %d windows: idle %zu / %zu of %zu, swiping %zu / %zu of %zu; "
                     "longest frame's CPU time: idle %.3f ms, swiping %.3f ms\n",
-                    windows, f.idle_busy.over_8ms, f.idle_busy.frames, f.swipe_busy.over_8ms, f.swipe_busy.frames,
-                    f.idle_busy.longest_cpu_ms, f.swipe_busy.longest_cpu_ms);
+                    windows, f.idle_busy.over_4ms, f.idle_busy.over_8ms, f.idle_busy.frames, f.swipe_busy.over_4ms,
+                    f.swipe_busy.over_8ms, f.swipe_busy.frames, f.idle_busy.longest_cpu_ms,
+                    f.swipe_busy.longest_cpu_ms);
     return 0;
 }

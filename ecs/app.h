@@ -122,6 +122,13 @@ public:
         return *this;
     }
 
+    // Keeps `value` until after the world is gone: for what the world's
+    // resources and components point into.
+    App& keep_past_world(std::shared_ptr<void> value) {
+        kept_past_world_.push_back(std::move(value));
+        return *this;
+    }
+
     App& set_runner(Runner runner);
     // Runs the runner and returns its exit code.
     int run();
@@ -144,6 +151,7 @@ public:
     std::vector<std::string> systems_run_last_frame() const;
 
 private:
+    std::vector<std::shared_ptr<void>> kept_past_world_;  // declared first: destroyed last
     World world_;
     Schedule schedule_;
     std::vector<std::unique_ptr<detail::PluginBase>> plugins_;

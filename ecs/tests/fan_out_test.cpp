@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ecs/tests/busy_pool.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,31 +29,6 @@ TEST(FanOut, EveryItemRunsOnceWhateverThePool) {
     }
 }
 
-// Every worker of the pool held by a task of its own until the end of the scope.
-class BusyPool {
-public:
-    explicit BusyPool(ecs::TaskPool& pool) {
-        for (std::size_t i = 0; i < pool.worker_count(); ++i)
-            blockers_.push_back(pool.spawn([this] {
-                std::unique_lock lock(mutex_);
-                released_.wait(lock, [this] { return go_; });
-            }));
-    }
-    ~BusyPool() {
-        {
-            std::lock_guard lock(mutex_);
-            go_ = true;
-        }
-        released_.notify_all();
-        for (auto& blocker : blockers_) blocker.wait();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool go_ = false;
-    std::vector<ecs::Task<void>> blockers_;
-};
 // Items of one group never overlap and keep their order; every item runs once.
 TEST(FanOut, GroupsRunSideBySideAndTheirItemsInOrder) {
     ecs::TaskPool pool(3);
@@ -79,7 +56,7 @@ TEST(FanOut, GroupsRunSideBySideAndTheirItemsInOrder) {
 
 TEST(FanOut, APoolBusyWithOtherTasksLeavesTheWorkToTheCaller) {
     ecs::TaskPool pool(3);
-    BusyPool busy(pool);
+    testing::BusyPool busy(pool);
     const auto caller = std::this_thread::get_id();
     std::vector<std::thread::id> ran_on(10);
     fan_out(&pool, ran_on.size(), [&](std::size_t i) { ran_on[i] = std::this_thread::get_id(); });
@@ -119,7 +96,7 @@ TEST(StartedFanOut, TheWorkersRunTheItemsWhileTheCallerGoesOn) {
 
 TEST(StartedFanOut, FinishRunsWhatNoWorkerStartedAndRethrows) {
     ecs::TaskPool pool(3);
-    BusyPool busy(pool);
+    testing::BusyPool busy(pool);
     const auto caller = std::this_thread::get_id();
     std::vector<std::thread::id> ran_on(5);
     StartedFanOut started(&pool, ran_on.size(), [&](std::size_t i) {

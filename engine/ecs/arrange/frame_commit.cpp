@@ -91,8 +91,6 @@ void commit_window_position(
     ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight) {
     using namespace frame_commit_detail;
     if (moved.is_empty()) return;
-    // This frame's writes go after the last frame's, to the same windows.
-    model::wait_for_position_writes(in_flight);
     std::vector<std::function<void()>> writes;
     std::vector<Entity> owners;
     // Noted before the calls, whose echoes may come back before the last call returns.
@@ -108,6 +106,8 @@ void commit_window_position(
         owners.push_back(application_of(parent));
     }
     written.hand_over();
+    // They go after the last frame's writes, to the same windows, without
+    // this frame waiting for those.
     if (in_flight) {
         (*in_flight).bypass_change_detection().send(&*pool, std::move(owners), std::move(writes));
         return;

@@ -46,7 +46,8 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
 using OwnWrites = std::optional<ecs::Res<model::OwnFrameWritesHandle>>;
 
 // Sends every changed window Position to its window: the cached frames move at
-// once, the writes go out on the pool and the frame does not wait for them.
+// once, the writes go out on the pool after those still out, and the frame
+// waits for neither.
 void commit_window_position(
     CommittableWindows<ecs::Changed<model::Position>, model::Window, model::Position, ecs::Maybe<ecs::ChildOf>> moved,
     ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight);

@@ -16,6 +16,7 @@
 #include "engine/manager/application_os.h"
 #include "engine/manager/window_manager_os.h"
 #include "engine/platform/error_texts.h"
+#include "engine/platform/fenced_ports.h"
 #include "engine/platform/window_id_resolver.h"
 
 namespace korvix_engine::schedule {
@@ -33,7 +34,9 @@ struct PlatformServices {
     std::shared_ptr<platform::OwnFrameWrites> own_writes;
 };
 
-korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
+// `desktop_ax`: the desktop's own port, for the resolver thread, which may
+// outlive the application.
+korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in, macos::AccessibilityPort& desktop_ax) {
     macos::AccessibilityPort& ax = in.ports.accessibility();
     const macos::AxElement system_wide = ax.create_system_wide();
     if (!system_wide) return korvix::fail(platform::nullptr_passed());
@@ -43,7 +46,7 @@ korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
     PlatformServices services;
     services.own_writes = std::make_shared<platform::OwnFrameWrites>(in.ports.clock());
     auto [resolver_tx, resolver_rx] = korvix::make_channel<platform::ResolverMessage>();
-    platform::spawn_window_id_resolver(std::move(resolver_rx), in.sender, ax, services.own_writes).detach();
+    platform::spawn_window_id_resolver(std::move(resolver_rx), in.sender, desktop_ax, services.own_writes).detach();
 
     services.window_manager = std::make_unique<manager::WindowManagerOS>(in.ports, in.sender, std::move(resolver_tx));
     if (!in.configuration_file)
@@ -54,8 +57,13 @@ korvix::Result<PlatformServices, EngineError> prepare_services(AppInputs& in) {
     return services;
 }
 
-std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services) {
+std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services,
+                                       std::shared_ptr<platform::FencedPorts> fenced) {
     auto app = std::make_unique<ecs::App>();
+    // Every call to an application settles the position writes still out, so
+    // the frames that call none do not wait for them.
+    app->init_resource<model::PositionWritesInFlight>(fenced->fence());
+    app->keep_past_world(std::move(fenced));
     std::shared_ptr<const ecs::Clock> clock = in.clock;
     if (!clock) clock = std::make_shared<DesktopClock>(in.ports.clock());
     // The pool's workers mostly wait on other applications' answers, so the
@@ -98,10 +106,14 @@ int run_frames(ecs::App& app) {
     }
 }
 
-AppResult build_app(AppInputs in) {
-    auto services = prepare_services(in);
+AppResult build_app(AppInputs inputs) {
+    auto fenced = std::make_shared<platform::FencedPorts>(inputs.ports, std::make_shared<platform::CallFence>());
+    AppInputs in{std::move(inputs.sender),       std::move(inputs.receiver), *fenced,
+                 std::move(inputs.configuration_file), std::move(inputs.session_file), inputs.keyboard_layouts,
+                 std::move(inputs.clock),        std::move(inputs.command_handlers)};
+    auto services = prepare_services(in, inputs.ports.accessibility());
     if (!services) return korvix::fail(std::move(services).error());
-    std::unique_ptr<ecs::App> app = app_skeleton(in, std::move(*services));
+    std::unique_ptr<ecs::App> app = app_skeleton(in, std::move(*services), std::move(fenced));
 
     macos::Ports& ports = in.ports;
     platform::EventSender menu_sender = in.sender;

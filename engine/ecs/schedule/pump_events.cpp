@@ -218,9 +218,9 @@ void pump_events(ecs::Local<PumpState> state, ecs::ResMut<model::EventReceiverHa
         !moving.is_empty() || !resizing.is_empty() || !scrolling.is_empty() || !flashing.is_empty(),
         low_power->enabled};
     PumpFrame frame = pump_frame(*state, io, activity);
-    // The last frame's position writes had the wait to end in; what runs from
-    // here on may touch their windows.
-    model::wait_for_position_writes(in_flight);
+    // Without a fence, what runs from here on may touch the last frame's windows
+    // unannounced: their writes had the wait to end in.
+    if (in_flight && !(*in_flight)->fenced()) model::wait_for_position_writes(in_flight);
     if (frame.exit) {
         exits.write(ecs::AppExit::success());
         return;

@@ -14,9 +14,12 @@
 //   3. ends the application on Exit or when the channel closes (the events of
 //      that frame are dropped);
 //   4. checks the input tap on the first frame, every 30 s and after a wake
-//      from sleep, and repairs it;
-//   5. waits for the position writes the last frame sent (PositionWritesInFlight),
-//      which had the run-loop wait to end in.
+//      from sleep, and repairs it.
+// The position writes the last frame sent (PositionWritesInFlight) are not
+// waited for here: the first call to an application settles them (CallFence),
+// so a frame that answers a request or steps a glide does not wait on them.
+// Without a fence (or without the platform's handlers) the pump waits for them
+// after the run-loop wait, as they had that wait to end in.
 // The next wait: 1 ms after a frame cut short by the budget; otherwise 2 ms after
 // a frame that took events, growing by 1 ms per idle frame up to 17 ms while
 // something moves, and doubling per idle frame up to 501 ms when idle, 2001 ms

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ecs/app.h"
+#include "ecs/task_pool.h"
+#include "ecs/tests/busy_pool.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/resources.h"
@@ -185,6 +188,36 @@ TEST(SwipeOnDesktop, WindowsEndWhereTheyMustWhenACommandFollowsASwipeAtOnce) {
         EXPECT_NE(t.world().get<Position>(t.active_strip())->x, before) << "the swipe scrolled the strip";
         if (std::string(c.name) != "the engine stopping") t.expect_windows_where_the_model_put_them();
     }
+}
+
+
+// Frames that only glide send their positions and go on; the windows lag the
+// model while the writes are out. The next call to an application goes after
+// them: a window's frame read then is where the model put it, and so is every
+// window on the desktop.
+TEST(SwipeOnDesktop, ACallToAnApplicationWhileWritesAreOutComesAfterThem) {
+    SwipeThenAct t;
+    t.press(types::Operation::Focus{types::Direction::first()});
+    t.frames(20);
+    t.come_to_rest();
+    // The pool's workers busy: the writes the frames send stay out.
+    ecs::testing::BusyPool held(*t.world().resource<ecs::TaskPool>());
+    t.swipe(-0.4);
+    ASSERT_TRUE(t.world().has<Scrolling>(t.active_strip())) << "still gliding";
+    t.frames(2);
+    ASSERT_FALSE(t.world().resource<model::PositionWritesInFlight>()->idle());
+
+    std::optional<layout::Entity> lagging;
+    for (auto [entity, window, position] : ecs::Query<layout::Entity, Window, Position>(t.world()))
+        if (t.e.frame_of(window->id()).min != layout::Point{position.x, position.y}) lagging = entity;
+    ASSERT_TRUE(lagging) << "the frames waited for their writes";
+
+    const Position model = *t.world().get<Position>(*lagging);
+    auto read = t.world().get<Window>(*lagging)->window->update_frame();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->min, (layout::Point{model.x, model.y})) << "the read went after the writes";
+    for (auto [entity, window, position] : ecs::Query<layout::Entity, Window, Position>(t.world()))
+        EXPECT_EQ(t.e.frame_of(window->id()).min, (layout::Point{position.x, position.y})) << window->id();
 }
 
 TEST(FixedLayoutOnDesktop, AGridWorkspaceShowsItsWindowsInTheSlots) {

@@ -1,5 +1,7 @@
 #include "engine/ecs/model/position_writes_in_flight.h"
 
+#include "engine/platform/call_fence.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,22 +114,64 @@ TEST(PositionWritesInFlight, TheSenderGoesOnAndWaitEndsEveryWriteInEachApplicati
     in_flight.wait();  // nothing left: returns at once
 }
 
-// A second frame's writes to the same windows go out only after the first's ended.
-TEST(PositionWritesInFlight, ALaterSendStartsOnlyOnceTheWritesBeforeItEnded) {
+// A second frame's writes to the same windows go out only after the first's
+// ended, without the sender waiting for those; a third frame's sender waits
+// for the first's, so the windows fall at most two frames behind.
+TEST(PositionWritesInFlight, ALaterSendStartsOnlyOnceTheWritesBeforeItEndedWithoutTheSenderWaiting) {
     ecs::TaskPool pool(3);
     WriteLog log;
     PositionWritesInFlight in_flight;
     in_flight.send(&pool, {kMail, kNotes}, {log.write(kMail, "first mail"), log.write(kNotes, "first notes")});
-    std::thread opener = log.open_later();
     in_flight.send(&pool, {kMail, kNotes}, {log.write(kMail, "second mail"), log.write(kNotes, "second notes")});
+    EXPECT_EQ(log.ended_count(), 0u) << "the second send waited for the first's writes";
+    std::thread opener = log.open_later();
+    in_flight.send(&pool, {kMail}, {log.write(kMail, "third mail")});
+    EXPECT_GE(log.ended_count(), 2u) << "the third send went on before the first's writes ended";
     in_flight.wait();
     opener.join();
 
     const std::vector<std::string> events = log.events();
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 10u);
     for (const char* first : {"end first mail", "end first notes"})
         for (const char* second : {"start second mail", "start second notes"})
             EXPECT_LT(index_of(events, first), index_of(events, second)) << first << " / " << second;
+    for (const char* second : {"end second mail", "end second notes"})
+        EXPECT_LT(index_of(events, second), index_of(events, "start third mail")) << second;
+    EXPECT_FALSE(log.overlapped());
+}
+
+// With a fence, the writes arm it: a call on any thread settles them (running
+// on that thread what no worker took), and the writes' own calls pass. Once
+// they are waited for, calls go straight through again.
+TEST(PositionWritesInFlight, TheFenceHoldsCallsUntilTheWritesEnded) {
+    auto fence = std::make_shared<platform::CallFence>();
+    WriteLog log;
+    bool write_passed = false;
+    {
+        PositionWritesInFlight in_flight(fence);
+        in_flight.send(nullptr, {kMail, kNotes},
+                       {[&] {
+                            fence->before_call();  // the write's own call
+                            write_passed = true;
+                        },
+                        log.write(kNotes, "notes 1")});
+        EXPECT_TRUE(fence->armed());
+        EXPECT_FALSE(write_passed) << "without a pool nothing runs before someone waits";
+        log.open();
+        std::thread caller([&] { fence->before_call(); });
+        caller.join();
+        EXPECT_TRUE(write_passed) << "the other thread's call settled the writes first";
+        EXPECT_EQ(log.ended(kNotes), std::vector<std::string>{"notes 1"});
+        EXPECT_FALSE(fence->armed()) << "settled: calls go straight through";
+
+        in_flight.send(nullptr, {kMail}, {log.write(kMail, "mail 1")});
+        EXPECT_TRUE(fence->armed());
+        in_flight.wait();
+        EXPECT_FALSE(fence->armed());
+        in_flight.send(nullptr, {kMail}, {log.write(kMail, "mail 2")});
+    }
+    EXPECT_EQ(log.ended(kMail), (std::vector<std::string>{"mail 1", "mail 2"})) << "dropped, it ended its writes";
+    EXPECT_FALSE(fence->armed()) << "the fence outlives the writes and stays open";
 }
 
 // A failed write does not stop other applications' writes; wait() reports it once
