@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,23 +45,65 @@ struct PointerDesktop : AssembledEngine {
               return std::make_unique<HeldNotificationPorts>(desktop);
           }) {
         run_for(std::chrono::seconds(1));
+        EXPECT_TRUE(settle()) << "start-up never settled";
     }
 
     korvix::sim::SimDesktop& sim() { return *desktop.desktop; }
     // The applications' accessibility notifications on their way to the engine.
     HeldNotificationPorts& notifications() { return static_cast<HeldNotificationPorts&>(*ports_between); }
     void frame(std::chrono::milliseconds step = std::chrono::milliseconds(16)) { frames(1, step); }
-    // Frames until `done` holds, within `limit` of engine time. Between frames the
-    // engine's own threads get a moment, so a loaded machine only makes it slower.
+    // Frames until `done` holds, at most `limit` of them, each after a millisecond
+    // of real time for the engine's own threads. The desktop's notifications pass
+    // through those threads in real time, while an idle engine's frame waits, and
+    // moves the desktop clock, up to half a second: seconds of engine time can go
+    // by in a few real milliseconds, before a thread held back by load has run.
     template <class Done>
-    bool run_until(Done done, ecs::Duration limit = std::chrono::seconds(5)) {
-        const ecs::Duration until = world().resource<ecs::Time>()->elapsed() + limit;
-        while (!done()) {
-            if (world().resource<ecs::Time>()->elapsed() >= until) return false;
+    bool run_until(Done done, int limit = 2000) {
+        for (int i = 0; !done(); ++i) {
+            if (i == limit) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             frame();
         }
         return true;
+    }
+    // The active strip's window frames, when the desktop shows each where the
+    // model has it, none is on its way and the engine's focus is the desktop's.
+    std::optional<std::vector<layout::Rect>> shown_as_modelled() {
+        if (!ecs::Query<ecs::Entity, ecs::With<model::RepositionMarker>>(world()).is_empty() ||
+            !ecs::Query<ecs::Entity, ecs::With<model::ResizeMarker>>(world()).is_empty())
+            return std::nullopt;
+        std::vector<layout::Rect> frames;
+        for (ecs::Entity entity : strip().all_windows()) {
+            const model::Window* window = world().get<model::Window>(entity);
+            const model::Position* position = world().get<model::Position>(entity);
+            const model::Bounds* bounds = world().get<model::Bounds>(entity);
+            if (window == nullptr || position == nullptr || bounds == nullptr) return std::nullopt;
+            const layout::Point at{position->x, position->y};
+            frames.push_back({at, {at.x + bounds->width, at.y + bounds->height}});
+            if (desktop.frame_of((*window)->id()) != frames.back()) return std::nullopt;
+        }
+        const std::vector<ecs::Entity> focus = focused();
+        if (focus.size() != 1) return std::nullopt;
+        const auto id = (*world().get<model::Window>(focus.front()))->id();
+        const auto process = sim().process(sim().window(id)->pid);
+        if (!process || process->focused_window != id) return std::nullopt;
+        return frames;
+    }
+    // Frames until the desktop shows what the model holds, the same in two frames
+    // running: a size the desktop cut short and the engine adopts matches for a
+    // frame before the layout asks for its own again. The desktop's notifications
+    // reach the engine through its own threads in real time while these frames
+    // race through desktop time, so no fixed span of them is enough: under load a
+    // start-up size written before the move below the menu bar, stopped at the
+    // screen's edge, was answered after a whole second of frames.
+    bool settle() {
+        std::optional<std::vector<layout::Rect>> last;
+        return run_until([&] {
+            std::optional<std::vector<layout::Rect>> now = shown_as_modelled();
+            const bool steady = now && now == last;
+            last = std::move(now);
+            return steady;
+        });
     }
     // The mouse as a person uses it, through the desktop's taps; each step is
     // followed by one frame of the engine.

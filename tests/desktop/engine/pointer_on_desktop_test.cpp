@@ -249,6 +249,8 @@ TEST(ModifierDrag, AGrabInTheMiddleMovesTheWindowAndADropPastANeighbourMovesItsC
     ASSERT_TRUE(e.world().has<pointer::ModifierDrag>(e.window("B")));
     EXPECT_EQ(e.world().get<pointer::ModifierDrag>(e.window("B"))->mode, layout::DragMode::Relocate);
     EXPECT_EQ(e.held_markers(), 1u);
+    const auto b = e.sim().window(e.desktop.id_of("B"));
+    EXPECT_EQ(e.sim().process(b->pid)->focused_window, b->id) << "the grab focuses the window on the desktop";
     e.move({grab.x + 300, grab.y + 40}, kCtrlCmd);
     EXPECT_EQ(e.frame_of("B").min, (layout::Point{700, 77})) << "the window follows the pointer";
     e.move({grab.x + 550, grab.y}, kCtrlCmd);
@@ -258,7 +260,9 @@ TEST(ModifierDrag, AGrabInTheMiddleMovesTheWindowAndADropPastANeighbourMovesItsC
     EXPECT_EQ(e.frame_of("B").min.x, e.frame_of("C").max.x) << "B ends beside C";
     EXPECT_FALSE(e.world().has<pointer::ModifierDrag>(e.window("B")));
     EXPECT_EQ(e.held_markers(), 0u);
-    EXPECT_EQ(e.focused(), std::vector<ecs::Entity>{e.window("B")}) << "a grab focuses the window";
+    // The engine takes the focus in when the desktop tells of it, in the desktop's own time.
+    EXPECT_TRUE(e.run_until([&] { return e.focused() == std::vector<ecs::Entity>{e.window("B")}; }))
+        << "the engine follows the grab's focus";
 }
 
 TEST(ModifierDrag, AShortMoveGlidesTheWindowBackIntoItsSlot) {
