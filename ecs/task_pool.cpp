@@ -19,10 +19,14 @@ TaskPool::~TaskPool() {
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
-    for (auto& job : dropped) job.drop();
+    for (auto& job : dropped) {
+        job.drop();
+        activity_->ended.fetch_add(1);
+    }
 }
 
 void TaskPool::enqueue(Job job) const {
+    activity_->given.fetch_add(1);
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -41,6 +45,7 @@ void TaskPool::work_loop() {
             jobs_.pop_front();
         }
         job.run();
+        activity_->ended.fetch_add(1);
     }
 }
 

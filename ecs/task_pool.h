@@ -7,8 +7,10 @@
 // Destroying the pool drops the tasks not yet started (their wait() returns empty)
 // and waits for the running ones, so a task must not block forever.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -99,6 +101,14 @@ private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 
+// How many jobs a pool was given and how many have ended (run, cancelled or
+// dropped). Equal counts that stay as they were tell another thread that no
+// background work was waiting, ran or ended meanwhile.
+struct TaskPoolActivity {
+    std::atomic<std::uint64_t> given{0};
+    std::atomic<std::uint64_t> ended{0};
+};
+
 class TaskPool {
 public:
     static constexpr std::size_t min_workers = 3;
@@ -109,6 +119,8 @@ public:
     TaskPool& operator=(const TaskPool&) = delete;
 
     std::size_t worker_count() const { return workers_.size(); }
+    // Shared, so a watcher may outlive the pool.
+    std::shared_ptr<const TaskPoolActivity> activity() const { return activity_; }
 
     template <class F>
     auto spawn(F work) const -> Task<std::invoke_result_t<F&>> {
@@ -152,6 +164,7 @@ private:
     mutable std::condition_variable wake_;
     mutable std::deque<Job> jobs_;
     bool stopping_ = false;
+    std::shared_ptr<TaskPoolActivity> activity_ = std::make_shared<TaskPoolActivity>();
     std::vector<std::thread> workers_;
 };
 

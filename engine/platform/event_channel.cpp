@@ -15,6 +15,7 @@ bool EventLoopWaker::set_app(macos::RunLoopPort& app) {
 
 EngineStatus EventSender::send(Event event) const {
     if (tx_.try_send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
+    waker_->note_sent();
     macos::RunLoopPort* app = waker_->app();
     if (!app) return {};
     if (waker_->mark_pending()) return {};
@@ -31,6 +32,7 @@ EngineStatus EventSender::send(Event event) const {
 
 EngineStatus EventSender::send_quietly(Event event) const {
     if (tx_.try_send(std::move(event))) return korvix::fail(EngineError::generic("sending on a closed channel"));
+    waker_->note_sent();
     return {};
 }
 

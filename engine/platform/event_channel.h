@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/channel.h"
@@ -34,8 +35,39 @@ public:
     void clear_pending() { pending_.store(false, std::memory_order_release); }
     bool pending() const { return pending_.load(std::memory_order_acquire); }
 
+    // Whether the main loop has taken in everything sent to it, for a watcher
+    // on another thread. Senders count each event once it is queued; the main
+    // loop counts the ends of its waits and notes the count it read before a
+    // look that found the channel empty.
+    struct Quiet {
+        std::uint64_t waits_ended = 0;
+        std::uint64_t sent = 0;
+        friend bool operator==(const Quiet&, const Quiet&) = default;
+    };
+    void note_sent() { sent_.fetch_add(1); }
+    std::uint64_t sent() const { return sent_.load(); }
+    void note_wait_ended() { waits_ended_.fetch_add(1); }
+    void note_drained(std::uint64_t sent_before_last_look) {
+        drained_through_.store(sent_before_last_look);
+        drained_in_.store(waits_ended_.load());
+    }
+    // Since the main loop's last wait: none unless its channel ran dry.
+    std::optional<Quiet> drained_since_wait() const {
+        const Quiet now{waits_ended_.load(), drained_through_.load()};
+        if (drained_in_.load() != now.waits_ended) return std::nullopt;
+        return now;
+    }
+    // No wait has ended and nothing was sent since `mark`.
+    bool quiet_since(const Quiet& mark) const {
+        return waits_ended_.load() == mark.waits_ended && sent_.load() == mark.sent;
+    }
+
 private:
     std::atomic<bool> pending_{false};
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> waits_ended_{0};
+    std::atomic<std::uint64_t> drained_in_{~std::uint64_t{0}};  // the wait count of the last dry look
+    std::atomic<std::uint64_t> drained_through_{0};
     std::atomic<macos::RunLoopPort*> app_{nullptr};
 };
 

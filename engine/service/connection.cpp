@@ -77,9 +77,17 @@ Reply answer_request(formats::Request request, const ConnectionContext& context)
         // Nothing published in time: the main loop answers with the document it publishes.
         request.action = "status";
     }
+    if (request.action == "status" && context.in_main_loop.load() == 0)
+        if (auto standing = context.monitor->standing()) return Reply::with_status(request.id, std::move(standing));
     // Checked requests have ids within the limit; every answer from here on
     // names it, so the client can tell which request failed.
     const std::string id = request.id;
+    // Counted from before it is queued until its answer is in.
+    context.in_main_loop.fetch_add(1);
+    struct Answered {
+        std::atomic<std::size_t>& count;
+        ~Answered() { count.fetch_sub(1); }
+    } answered{context.in_main_loop};
     auto [reply_sender, reply_receiver] = make_reply_channel();
     // The only reply sender travels with the request, so a main loop that drops
     // the request unanswered ends the wait below at once.

@@ -74,6 +74,9 @@ struct ConnectionContext {
     // long poll trades it for one of the long-poll places.
     ConnectionSlots connections{kMaxOpenConnections};
     ConnectionSlots long_polls{kMaxLongPolls};
+    // Requests handed to the main loop and not yet answered: while there are
+    // any, a status request waits for its turn behind them.
+    mutable std::atomic<std::size_t> in_main_loop{0};
 };
 
 // Reads up to and including the first line feed, at most one byte more than a
@@ -84,8 +87,9 @@ korvix::Result<std::string> read_request_line(int fd, std::chrono::steady_clock:
 // The request in a line, or the error reply that refuses it.
 korvix::Result<formats::Request, formats::Response> check_request_line(std::string_view line);
 
-// The reply to a checked request: a long poll answered here, or the main
-// loop's answer, or why there was none.
+// The reply to a checked request: a long poll answered here, a status request
+// answered with the publication the main loop vouches for while no other
+// request waits for it, or the main loop's answer, or why there was none.
 Reply answer_request(formats::Request request, const ConnectionContext& context);
 
 // The body of a connection thread. Owns `fd` and one ordinary place, which it

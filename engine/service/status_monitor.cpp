@@ -54,6 +54,26 @@ std::shared_ptr<const PublishedStatus> StatusMonitor::wait_for_revision_change(
     return latest_;
 }
 
+void StatusMonitor::vouch(std::shared_ptr<const PublishedStatus> published,
+                          std::chrono::steady_clock::time_point until, std::function<bool()> still_quiet) {
+    std::lock_guard lock(mutex_);
+    vouched_ = Vouch{std::move(published), until, std::move(still_quiet)};
+}
+
+void StatusMonitor::withdraw() {
+    std::optional<Vouch> dropped;  // its captures are let go outside the lock
+    std::lock_guard lock(mutex_);
+    dropped.swap(vouched_);
+}
+
+std::shared_ptr<const PublishedStatus> StatusMonitor::standing() const {
+    std::lock_guard lock(mutex_);
+    if (!vouched_ || vouched_->published != latest_ || std::chrono::steady_clock::now() >= vouched_->until ||
+        !vouched_->still_quiet())
+        return nullptr;
+    return latest_;
+}
+
 std::uint64_t StatusMonitor::revision() const {
     std::lock_guard lock(mutex_);
     return revision_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,15 @@ public:
     std::uint64_t revision() const;
     bool has_document() const;
 
+    // The main loop's word that a turn would answer "status" with `published`
+    // for as long as `still_quiet` holds and until `until`: a connection may
+    // then answer without waiting for a turn. Called on the main loop only.
+    void vouch(std::shared_ptr<const PublishedStatus> published, std::chrono::steady_clock::time_point until,
+               std::function<bool()> still_quiet);
+    void withdraw();
+    // The publication vouched for, while it is the latest and the word holds.
+    std::shared_ptr<const PublishedStatus> standing() const;
+
 private:
     struct Stored {
         std::shared_ptr<const PublishedStatus> published;
@@ -56,6 +66,12 @@ private:
     // old one keeps reading it after the lock is released.
     std::shared_ptr<const PublishedStatus> latest_;
     std::uint64_t revision_ = 0;
+    struct Vouch {
+        std::shared_ptr<const PublishedStatus> published;
+        std::chrono::steady_clock::time_point until;
+        std::function<bool()> still_quiet;
+    };
+    std::optional<Vouch> vouched_;
 };
 
 }  // namespace korvix_engine::service

@@ -26,6 +26,7 @@
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_gates.h"
 #include "engine/ecs/service/service_state.h"
+#include "engine/ecs/service/status_publication.h"
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 
@@ -207,6 +208,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     state.parked_path = paths->parked;
     state.parked_frames = formats::load_parked_frames(paths->parked);
     app.insert_resource(std::move(state));
+    app.insert_resource(service::MainLoopWaker{sender.waker()});
     if (environment.install_crash_hook) environment.install_crash_hook(*ports);
     app.insert_resource(model::StatusChangeTracker{});
     service::add_service_chains(app);

@@ -63,8 +63,10 @@ Drain drain_channel(PumpIo& io) {
             // Dry: re-arm the wake-up before the last look. The one that woke
             // this frame was taken long ago, and a send made after this look
             // must end the next frame's wait instead of finding it still pending.
+            const std::uint64_t sent = io.waker.sent();
             io.waker.clear_pending();
             event = take_event(io.events, true, closed);
+            if (!event && !closed) io.waker.note_drained(sent);
         }
         if (closed) {
             drain.exit = true;
@@ -178,6 +180,7 @@ PumpFrame pump_frame(PumpState& state, PumpIo& io, PumpActivity activity) {
         timeout = std::max(macos::Duration::zero(), deadline - io.clock.now());
     }
     frame.dispatched = dispatch_run_loop(io.app, timeout);
+    io.waker.note_wait_ended();
     state.frame_start = io.clock.now();
     if (frame_work_log()->should_log(spdlog::level::trace)) state.frame_cpu_start = thread_cpu_time();
 

@@ -45,7 +45,8 @@ void add_service_chains(ecs::App& app) {
                                        system("detect_status_changes", detect_status_changes),
                                        system("answer_pending_requests", answer_pending_requests),
                                        system("publish_status_on_change", publish_status_on_change)
-                                           .run_if(schedule::status_publish_due())));
+                                           .run_if(schedule::status_publish_due()),
+                                       system("vouch_for_status", vouch_for_status)));
     schedule::observe(app, "record_frame_on_window_add", record_frame_on_window_add);
 }
 

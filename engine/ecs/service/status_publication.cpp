@@ -1,8 +1,12 @@
 #include "engine/ecs/service/status_publication.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "ecs/task_pool.h"
 #include "ecs/time.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/desktop_readings.h"
@@ -64,6 +68,64 @@ void answer_pending_requests(ecs::World& world) {
 void publish_status_on_change(ecs::World& world) {
     if (world.resource<ServiceState>() == nullptr) return;
     (void)publish_status(world);
+}
+
+namespace {
+
+// What must stay as it is for the vouch to hold; empty when something is on
+// its way in already.
+std::function<bool()> quiet_from_now(ecs::World& world, const StatusBuildRecord& record) {
+    const auto* main_loop = world.resource<MainLoopWaker>();
+    if (main_loop == nullptr || !main_loop->waker) return {};
+    const std::optional<platform::EventLoopWaker::Quiet> drained = main_loop->waker->drained_since_wait();
+    if (!drained) return {};
+    std::shared_ptr<const ecs::TaskPoolActivity> tasks;
+    std::uint64_t tasks_given = 0;
+    if (const auto* pool = world.resource<ecs::TaskPool>()) {
+        tasks = pool->activity();
+        tasks_given = tasks->given.load();
+        if (tasks->ended.load() != tasks_given) return {};
+    }
+    return [waker = main_loop->waker, mark = *drained, tasks, tasks_given, frames = record.frame_changes,
+            frame_count = record.readings.frame_changes] {
+        const bool no_task = !tasks || (tasks->given.load() == tasks_given && tasks->ended.load() == tasks_given);
+        return waker->quiet_since(mark) && no_task && frames->value() == frame_count;
+    };
+}
+
+// How long from now the kept desktop answers serve a turn; none when they do not.
+std::optional<ecs::Duration> desktop_answers_left(ecs::World& world) {
+    const auto* time = world.resource<ecs::Time>();
+    const auto* cache = world.resource<DesktopReadingCache>();
+    if (time == nullptr || cache == nullptr || cache->trust_refresh) return std::nullopt;
+    if (const auto* ahead = world.resource<DesktopReadingAhead>(); ahead && ahead->reading) return std::nullopt;
+    const ecs::Duration now = time->clock().now();
+    if (!cache->reusable(display_ids(world), now)) return std::nullopt;
+    return cache->trust_read_at + kPermissionReadingBound - now;
+}
+
+}  // namespace
+
+void vouch_for_status(ecs::World& world) {
+    const auto* state = world.resource<ServiceState>();
+    if (state == nullptr || !state->monitor) return;
+    StatusMonitor& monitor = *state->monitor;
+    note_desktop_events(world);
+    const auto* record = world.resource<StatusBuildRecord>();
+    const std::optional<ecs::Duration> left = desktop_answers_left(world);
+    std::function<bool()> quiet;
+    // A window that cannot report its frame changes could change unseen.
+    if (record != nullptr && left && record->readings.unreported_frames.empty() &&
+        monitor.latest() == record->published &&
+        record->still_stands(world, *world.resource<DesktopReadingCache>()->readings))
+        quiet = quiet_from_now(world, *record);
+    if (!quiet) {
+        monitor.withdraw();
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() +
+                       std::min<std::chrono::steady_clock::duration>(kVouchedStatusAge, *left);
+    monitor.vouch(record->published, until, std::move(quiet));
 }
 
 }  // namespace korvix_engine::service

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/service/connection.h"
@@ -153,6 +155,81 @@ TEST_F(AnswerRequest, WaitStatusIsAnsweredHereOnceADocumentExists) {
                      .whole();
     EXPECT_EQ(reply, Response::success("w", korvix::json::Object::from_members({{"revision", 1}})));
     EXPECT_FALSE(receiver_->try_receive().value);
+}
+
+// A status request is answered here with the publication the main loop vouches
+// for, and only while nothing can have made it differ from what a turn would give.
+TEST_F(AnswerRequest, StatusIsAnsweredHereOnlyWhileTheMainLoopVouchesAndNoRequestWaits) {
+    using Published = std::shared_ptr<const PublishedStatus>;
+    const auto forever = std::chrono::steady_clock::now() + 1h;
+    const auto quiet = [] { return true; };
+    context_->timeouts.engine_reply = 1ms;
+    const Response timed_out = Response::failure("r", "Engine response timed out");
+    struct Case {
+        const char* when;
+        std::function<void(StatusMonitor&, const Published&)> arrange;
+        bool answered_here;
+    };
+    const Case cases[] = {
+        {"vouched", [&](StatusMonitor& m, const Published& p) { m.vouch(p, forever, quiet); }, true},
+        {"never vouched", [](StatusMonitor&, const Published&) {}, false},
+        {"withdrawn",
+         [&](StatusMonitor& m, const Published& p) {
+             m.vouch(p, forever, quiet);
+             m.withdraw();
+         },
+         false},
+        {"no longer quiet", [&](StatusMonitor& m, const Published& p) { m.vouch(p, forever, [] { return false; }); },
+         false},
+        {"past its time",
+         [&](StatusMonitor& m, const Published& p) { m.vouch(p, std::chrono::steady_clock::now(), quiet); }, false},
+        {"another document published since",
+         [&](StatusMonitor& m, const Published& p) {
+             m.vouch(p, forever, quiet);
+             m.publish(korvix::json::Object::from_members({{"paused", true}}));
+         },
+         false},
+        {"another request in the main loop",
+         [&](StatusMonitor& m, const Published& p) {
+             m.vouch(p, forever, quiet);
+             context_->in_main_loop = 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        monitor_ = std::make_shared<StatusMonitor>();
+        const Published published = monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
+        context_->monitor = monitor_;
+        context_->in_main_loop = 0;
+        c.arrange(*monitor_, published);
+        if (c.answered_here) {
+            const Reply reply = answer_request(formats::Request{1, "r", "status", korvix::json::Object{}}, *context_);
+            EXPECT_EQ(reply.status, published);
+            EXPECT_EQ(reply.whole(), Reply::with_status("r", published).whole());
+        } else {
+            EXPECT_EQ(answer(), timed_out) << "handed to the main loop, which does not answer here";
+        }
+        EXPECT_EQ(receiver_->drain().size(), c.answered_here ? 0u : 1u);
+        EXPECT_EQ(answer("export-config"), timed_out) << "only status is answered here";
+        receiver_->drain();
+    }
+}
+
+TEST_F(AnswerRequest, ARequestCountsAsInTheMainLoopUntilItsAnswerIsIn) {
+    context_->timeouts.engine_reply = 10s;
+    std::thread main_loop([this] {
+        auto queued = receiver_->receive_for(10s);
+        ASSERT_TRUE(queued.value);
+        EXPECT_EQ(context_->in_main_loop.load(), 1u);
+        (void)queued.value->reply.try_send(Response::success("r", korvix::json::Object{}));
+    });
+    EXPECT_TRUE(answer("pause").ok);
+    main_loop.join();
+    EXPECT_EQ(context_->in_main_loop.load(), 0u);
+    context_->timeouts.engine_reply = 1ms;
+    EXPECT_EQ(answer("pause"), Response::failure("r", "Engine response timed out"));
+    EXPECT_EQ(context_->in_main_loop.load(), 0u) << "a request given up on counts no more";
 }
 
 }  // namespace

@@ -294,6 +294,35 @@ TEST(PumpEvents, ASendAfterTheDrainEndsTheNextWaitAtOnce) {
     EXPECT_TRUE(f.app.queued.empty());
 }
 
+// A connection tells from the waker whether the main loop took in everything
+// sent to it: a frame that drained the channel dry notes the count of sends it
+// covered; its wait's end and any later send end the quiet.
+TEST(PumpEvents, TheWakerTellsWhetherEverythingSentWasTakenIn) {
+    PumpFixture f;
+    platform::EventLoopWaker& waker = *f.sender().waker();
+    f.send(ev::WindowMoved{1});
+    f.send(ev::WindowMoved{2});
+    (void)f.frame();
+    const auto drained = waker.drained_since_wait();
+    ASSERT_TRUE(drained);
+    EXPECT_EQ(drained->sent, 2u);
+    EXPECT_TRUE(waker.quiet_since(*drained));
+    f.send(ev::WindowMoved{3});
+    EXPECT_FALSE(waker.quiet_since(*drained)) << "a send after the drain";
+
+    (void)f.frame();
+    const auto next = waker.drained_since_wait();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->sent, 3u);
+    EXPECT_FALSE(waker.quiet_since(*drained)) << "another wait ended";
+    ASSERT_TRUE(f.sender().send_quietly(ev::WindowMoved{4}));
+    EXPECT_FALSE(waker.quiet_since(*next)) << "a quiet send counts too";
+
+    for (int i = 0; i < 300; ++i) f.send(ev::WindowMoved{i});
+    ASSERT_TRUE(f.frame().cut_short);
+    EXPECT_FALSE(waker.drained_since_wait()) << "events left in the channel";
+}
+
 // A socket request's wake-up starts the frame that answers it and sets the
 // pace of a frame with events, but is no event for the systems.
 TEST(PumpEvents, ARequestsWakeUpIsTakenButNotDelivered) {

@@ -116,6 +116,7 @@ TEST(EngineScheduleTest, OrderingConstraintsHold) {
         {Phase::Last, "restore_on_app_exit", "detect_status_changes"},
         {Phase::Last, "detect_status_changes", "answer_pending_requests"},
         {Phase::Last, "answer_pending_requests", "publish_status_on_change"},
+        {Phase::Last, "publish_status_on_change", "vouch_for_status"},
     };
     for (const Before& row : table) {
         const auto order = schedule.app.system_order(row.phase);
@@ -134,7 +135,7 @@ TEST(EngineScheduleTest, EveryPhaseHasItsFullSetOfSystems) {
     EXPECT_EQ(schedule.app.system_order(Phase::First).size(), 0u);
     // Event intake 3, display chain 4, workspace binds 2 + orphans 1, service chain 4, handlers 22.
     EXPECT_EQ(schedule.app.system_order(Phase::PreUpdate).size(), 36u);
-    EXPECT_EQ(schedule.app.system_order(Phase::Last).size(), 4u);
+    EXPECT_EQ(schedule.app.system_order(Phase::Last).size(), 5u);
 }
 
 TEST(EngineScheduleTest, AFewFramesRunWithoutThePlatform) {

@@ -20,6 +20,7 @@
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/service/tests/service_model.h"
+#include "engine/platform/event_channel.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -47,13 +48,15 @@ struct PublishingModel : ServiceModel {
     ServiceState& tracked_state() { return *world.resource_mut<ServiceState>(); }
 };
 
-TEST(StatusReuse, AfterEachChangeThePublishedDocumentEqualsAFreshBuild) {
-    struct Case {
-        const char* change;
-        std::function<void(PublishingModel&)> make;
-        bool document_changes = true;
-    };
-    const Case cases[] = {
+// Every kind of change a status document shows, made between two frames.
+struct StatusChange {
+    const char* change;
+    std::function<void(PublishingModel&)> make;
+    bool document_changes = true;
+};
+
+const std::vector<StatusChange>& status_changes() {
+    static const std::vector<StatusChange> changes = {
         {"a window moved", [](PublishingModel& m) { m.facts[m.a]->frame = frame_of(10, 24, 400, 976); }},
         {"a window resized", [](PublishingModel& m) { m.facts[m.d]->frame = frame_of(800, 24, 420, 976); }},
         {"a window retitled", [](PublishingModel& m) { m.facts[m.a]->title = "Elsewhere"; }, false},
@@ -90,7 +93,11 @@ TEST(StatusReuse, AfterEachChangeThePublishedDocumentEqualsAFreshBuild) {
         {"the permission revoked", [](PublishingModel& m) { m.trusted = false; }},
         {"a notice left", [](PublishingModel& m) { m.world.resource_mut<model::Notices>()->leave("column-full"); }},
     };
-    for (const Case& c : cases) {
+    return changes;
+}
+
+TEST(StatusReuse, AfterEachChangeThePublishedDocumentEqualsAFreshBuild) {
+    for (const StatusChange& c : status_changes()) {
         SCOPED_TRACE(c.change);
         PublishingModel m;
         const auto first = publish_status(m.world);
@@ -351,6 +358,139 @@ TEST(DesktopReadingReuse, AnOldPermissionIsAskedAgainOnThePoolWhileRepliesUseThe
     EXPECT_FALSE(m.granted_shown()) << "the pool's answer, taken in";
     EXPECT_EQ(m.trust_reads.load(), 1);
     EXPECT_EQ(m.window_manager->space_reads.load(), 0);
+}
+
+// The main loop vouches at the end of a turn for the publication the next turn
+// would answer "status" with, so that connections answer without a turn; the
+// word must never hand out anything else.
+struct VouchingModel : ReportingModel {
+    std::shared_ptr<ecs::ManualClock> clock = std::make_shared<ecs::ManualClock>(std::chrono::seconds(5));
+    std::pair<platform::EventSender, platform::EventReceiver> channel = platform::event_channel();
+
+    VouchingModel() {
+        world.insert_resource(ecs::Time(clock));
+        world.insert_resource(MainLoopWaker{channel.first.waker()});
+        (void)publish_status(world);
+    }
+    platform::EventLoopWaker& waker() { return *channel.first.waker(); }
+    // Once the pool has counted every task it was given as ended.
+    void pool_settled() {
+        const auto activity = world.resource<ecs::TaskPool>()->activity();
+        // Only a guard against hanging: a worker counts its task once it returns.
+        for (int i = 0; i < 10'000 && activity->ended.load() < activity->given.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    StatusMonitor& monitor() { return *world.resource<ServiceState>()->monitor; }
+    // A turn: the wait ends, the channel is drained (dry, unless `dry` is
+    // false), the systems run, and the last of them vouches or not.
+    void turn(bool dry = true) {
+        clock->advance(std::chrono::milliseconds(1));
+        world.update_message_queues();
+        waker().note_wait_ended();
+        if (dry) waker().note_drained(waker().sent());
+        next_frame();
+        vouch_for_status(world);
+    }
+};
+
+TEST(StatusVouch, WhatIsVouchedForAfterAChangeIsWhatTheNextTurnAnswers) {
+    for (const StatusChange& c : status_changes()) {
+        SCOPED_TRACE(c.change);
+        VouchingModel m;
+        m.turn();
+        const auto first = m.monitor().latest();
+        ASSERT_EQ(m.monitor().standing(), first) << "a quiet turn vouches for the stored publication";
+
+        c.make(m);
+        for (auto& [entity, window_facts] : m.facts) window_facts->reports_frame_changes = true;  // an opened one too
+        m.turn();
+        const auto standing = m.monitor().standing();
+        const auto answered = publish_status(m.world);
+        if (standing) EXPECT_EQ(standing, answered);
+        if (answered != first) EXPECT_FALSE(standing) << "a changed document is never vouched for unbuilt";
+        m.turn();
+        EXPECT_EQ(m.monitor().standing(), answered) << "vouched again once published";
+    }
+}
+
+TEST(StatusVouch, TheWordEndsWithAnythingThatCouldChangeTheNextTurn) {
+    struct Case {
+        const char* what;
+        std::function<void(VouchingModel&)> happen;
+    };
+    const Case cases[] = {
+        {"an event sent", [](VouchingModel& m) { (void)m.channel.first.send(platform::events::WindowMoved{11}); }},
+        {"an echo sent quietly",
+         [](VouchingModel& m) { (void)m.channel.first.send_quietly(platform::events::WindowMoved{11}); }},
+        {"the main loop's wait ended", [](VouchingModel& m) { m.waker().note_wait_ended(); }},
+        {"a task given to the pool", [](VouchingModel& m) { (void)m.world.resource<ecs::TaskPool>()->spawn([] {}); }},
+        {"a window's frame changed", [](VouchingModel& m) { m.window(m.d).reposition(820, 24); }},
+        {"another publication stored",
+         [](VouchingModel& m) { (void)m.monitor().publish(korvix::json::Object::from_members({{"paused", true}})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VouchingModel m;
+        m.world.init_resource<ecs::TaskPool>();
+        m.turn();
+        ASSERT_TRUE(m.monitor().standing());
+        c.happen(m);
+        EXPECT_FALSE(m.monitor().standing());
+    }
+}
+
+TEST(StatusVouch, NoTurnVouchesWhileSomethingIsOnItsWayIn) {
+    {
+        SCOPED_TRACE("the channel did not run dry");
+        VouchingModel m;
+        m.turn(false);
+        EXPECT_FALSE(m.monitor().standing());
+    }
+    {
+        SCOPED_TRACE("a task still runs");
+        VouchingModel m;
+        m.world.init_resource<ecs::TaskPool>();
+        std::atomic<bool> release = false;
+        auto task = m.world.resource<ecs::TaskPool>()->spawn([&] {
+            while (!release) std::this_thread::yield();
+        });
+        m.turn();
+        EXPECT_FALSE(m.monitor().standing());
+        release = true;
+        task.wait();
+        m.pool_settled();
+        m.turn();
+        EXPECT_TRUE(m.monitor().standing()) << "ended before the turn";
+    }
+    {
+        SCOPED_TRACE("the permission is being asked again");
+        VouchingModel m;
+        m.world.init_resource<ecs::TaskPool>();
+        m.clock->advance(kPermissionRefreshAge);
+        read_desktop_ahead(m.world);
+        ASSERT_TRUE(m.world.resource<DesktopReadingCache>()->trust_refresh);
+        m.world.resource_mut<DesktopReadingCache>()->trust_refresh->wait();
+        m.pool_settled();
+        m.turn();
+        EXPECT_FALSE(m.monitor().standing()) << "its answer is taken in by the next publication";
+    }
+    {
+        SCOPED_TRACE("the kept permission is too old for a turn to use");
+        VouchingModel m;
+        m.clock->advance(kPermissionReadingBound);
+        m.turn();
+        EXPECT_FALSE(m.monitor().standing());
+    }
+    {
+        SCOPED_TRACE("a window cannot report its frame changes");
+        VouchingModel m;
+        const model::Entity silent = m.add_window(17, frame_of(300, 300, 200, 200));
+        m.facts[silent]->reports_frame_changes = false;
+        m.turn();
+        (void)publish_status(m.world);
+        m.turn();
+        EXPECT_FALSE(m.monitor().standing());
+    }
 }
 
 }  // namespace
