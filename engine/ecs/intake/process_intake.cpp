@@ -141,25 +141,9 @@ void gather_initial_processes(ecs::ResMut<EventReceiverHandle> receiver, ecs::Re
     }
 }
 
-DiscoveredWindows discover_existing_windows(manager::ApplicationApi& application, manager::WindowManagerApi& wm,
-                                            std::span<const macos::SpaceId> spaces,
-                                            const config::Config& configuration) {
-    DiscoveredWindows found;
-    auto observed = application.observe();
-    found.observed = observed && *observed;
-    // The menu-bar application's windows are never spawned.
-    if (!found.observed || application.bundle_id() == std::optional<std::string>(kMenuBarAppBundleId)) return found;
-    found.listed = wm.existing_application_window_list(application, spaces, configuration);
-    if (!*found.listed) return found;
-    for (const manager::ObservedWindow& listed : (*found.listed)->windows)
-        if (!listed.state.full_screen) (void)default_floating(*listed.window);
-    return found;
-}
-
 void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::TaskPool> pool,
-                          ecs::Query<Entity, BProcess, ecs::With<ExistingMarker>> processes,
-                          ecs::Query<LayoutStrip> strips, std::optional<ecs::Res<config::Config>> config,
-                          ecs::Res<ecs::Time> time, ecs::Local<FailingSince> failing, ecs::Commands commands) {
+                          ecs::Query<Entity, BProcess, ecs::With<ExistingMarker>> processes, ecs::Res<ecs::Time> time,
+                          ecs::Local<FailingSince> failing, ecs::Commands commands) {
     if (processes.is_empty() || !window_manager->api) return;
     const ecs::Duration now = time->elapsed();
     std::erase_if(failing->entities, [&](const auto& entry) { return !processes.contains(entry.first); });
@@ -167,24 +151,13 @@ void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::
         Entity process;
         const manager::ProcessApi* api = nullptr;
         std::optional<manager::EngineResult<std::unique_ptr<manager::ApplicationApi>>> application;
-        std::optional<DiscoveredWindows> discovered;
     };
     std::vector<Made> made;
     for (auto [entity, process] : processes) made.push_back(Made{entity, process.process.get(), std::nullopt});
-    std::vector<macos::SpaceId> spaces;
-    for (const LayoutStrip& strip : strips) spaces.push_back(strip.id);
-    const config::Config* configuration = config ? &**config : nullptr;
-    // Each application element and observer is a round trip of its own: made
-    // side by side. Most of those are the system's calls, answered one at a
-    // time, and each application's own questions about its windows follow in
-    // the same task, so that they are answered while the next applications
-    // are made.
+    // Each application element and observer is a round trip of its own: made side by side.
     manager::WindowManagerApi& wm = *window_manager->api;
     ecs::fan_out(&*pool, made.size(), [&](std::size_t i) {
-        if (!made[i].api) return;
-        made[i].application = wm.new_application(*made[i].api);
-        if (!*made[i].application || spaces.empty() || configuration == nullptr) return;
-        made[i].discovered = discover_existing_windows(***made[i].application, wm, spaces, *configuration);
+        if (made[i].api) made[i].application = wm.new_application(*made[i].api);
     });
     for (Made& m : made) {
         if (!m.application) continue;
@@ -201,8 +174,7 @@ void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::
             continue;
         }
         failing->entities.erase(m.process);
-        auto application = commands.spawn(Application{std::move(**m.application)}, ExistingMarker{}, ecs::ChildOf{m.process});
-        if (m.discovered) application.insert(std::move(*m.discovered));
+        commands.spawn(Application{std::move(**m.application)}, ExistingMarker{}, ecs::ChildOf{m.process});
         commands.entity(m.process).try_remove<ExistingMarker>();
     }
 }
@@ -210,8 +182,7 @@ void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::
 void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<PlatformHandle> platform,
                               ecs::Res<ecs::TaskPool> pool, ecs::Res<config::Config> config,
                               ecs::Query<LayoutStrip> strips,
-                              ecs::Query<Entity, ecs::Mut<Application>, ecs::Maybe<ecs::Mut<DiscoveredWindows>>,
-                                         ecs::With<ExistingMarker>> apps,
+                              ecs::Query<Entity, ecs::Mut<Application>, ecs::With<ExistingMarker>> apps,
                               ecs::Commands commands) {
     if (strips.is_empty() || apps.is_empty() || !window_manager->api) return;
     std::vector<macos::SpaceId> spaces;
@@ -219,29 +190,31 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
     const config::Config& configuration = *config;
     manager::WindowManagerApi& wm = *window_manager->api;
 
-    struct Discovery : DiscoveredWindows {
+    struct Discovery {
         manager::ApplicationApi* application = nullptr;
-        bool discovered = false;
+        bool observed = false;
+        std::optional<manager::EngineResult<manager::ApplicationWindows>> listed;
     };
     std::vector<Discovery> found;
-    for (auto [entity, app, discovered] : apps) {
+    for (auto [entity, app] : apps) {
         commands.entity(entity).try_remove<ExistingMarker>();
-        Discovery& d = found.emplace_back();
-        d.application = app.bypass_change_detection().application.get();
-        if (!discovered) continue;
-        static_cast<DiscoveredWindows&>(d) = std::move(discovered.bypass_change_detection());
-        d.discovered = true;
-        commands.entity(entity).try_remove<DiscoveredWindows>();
+        found.push_back(Discovery{app.bypass_change_detection().application.get()});
     }
     // Each application answers for itself: they are asked side by side, and
     // each one's windows are taken as far as they can be before the model
-    // decides on them (discover_existing_windows), unless that was done when
-    // the application was made.
+    // decides on them: observed and read as listed, and asked whether they can
+    // be resized, which their window rules will want to know.
     const ecs::TaskPool* workers = &*pool;
     ecs::fan_out(workers, found.size(), [&](std::size_t i) {
         Discovery& d = found[i];
-        if (!d.discovered)
-            static_cast<DiscoveredWindows&>(d) = discover_existing_windows(*d.application, wm, spaces, configuration);
+        auto observed = d.application->observe();
+        d.observed = observed && *observed;
+        // The menu-bar application's windows are never spawned.
+        if (!d.observed || d.application->bundle_id() == std::optional<std::string>(kMenuBarAppBundleId)) return;
+        d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
+        if (!*d.listed) return;
+        for (const manager::ObservedWindow& listed : (*d.listed)->windows)
+            if (!listed.state.full_screen) (void)default_floating(*listed.window);
     });
 
     // One hand-over in the order the applications were found: consumed from its

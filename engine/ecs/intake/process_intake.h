@@ -22,7 +22,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -70,43 +69,19 @@ void gather_initial_processes(ecs::ResMut<model::EventReceiverHandle> receiver, 
                               ecs::Query<ecs::Mut<model::Display>> displays,
                               ecs::MessageWriter<ecs::AppExit> exits, ecs::Commands commands);
 
-// What an existing application's windows came to when add_existing_process
-// found them right after making the application: observed, and listed as far
-// as the model needs them (see discover_existing_windows). Taken by
-// add_existing_application.
-struct DiscoveredWindows {
-    static constexpr bool reaches_outside = true;  // holds the windows' own objects
-    bool observed = false;
-    std::optional<manager::EngineResult<manager::ApplicationWindows>> listed;
-};
-
-// Observes the application and, unless it is the menu-bar application's, lists
-// its windows on `spaces`, each observed and read, and asks each window that is
-// not in full screen whether it can be resized, which its window rules will
-// want to know.
-DiscoveredWindows discover_existing_windows(manager::ApplicationApi& application, manager::WindowManagerApi& wm,
-                                            std::span<const macos::SpaceId> spaces,
-                                            const config::Config& configuration);
-
 // Since when each process has failed to give its application.
 struct FailingSince {
     std::unordered_map<Entity, ecs::Duration> entities;
 };
 
-// Each application made goes on, in the same task, to discover its windows
-// (DiscoveredWindows) once the strips exist: the applications are made one
-// system call after another, and their windows are asked meanwhile instead of
-// after the last one.
 void add_existing_process(ecs::Res<model::WindowManager> window_manager, ecs::Res<ecs::TaskPool> pool,
                           ecs::Query<Entity, model::BProcess, ecs::With<model::ExistingMarker>> processes,
-                          ecs::Query<model::LayoutStrip> strips, std::optional<ecs::Res<config::Config>> config,
                           ecs::Res<ecs::Time> time, ecs::Local<FailingSince> failing, ecs::Commands commands);
 
 void add_existing_application(ecs::Res<model::WindowManager> window_manager, ecs::Res<model::PlatformHandle> platform,
                               ecs::Res<ecs::TaskPool> pool, ecs::Res<config::Config> config,
                               ecs::Query<model::LayoutStrip> strips,
-                              ecs::Query<Entity, ecs::Mut<model::Application>, ecs::Maybe<ecs::Mut<DiscoveredWindows>>,
-                                         ecs::With<model::ExistingMarker>> apps,
+                              ecs::Query<Entity, ecs::Mut<model::Application>, ecs::With<model::ExistingMarker>> apps,
                               ecs::Commands commands);
 
 using IntakeWindows =
