@@ -276,8 +276,10 @@ public:
 };
 
 struct StoreFixture : ::testing::Test {
-    runtime::ManualScheduler scheduler;
+    // Before the scheduler: the store its tasks keep alive flushes its files
+    // when they go, and they must land in a folder that is still removed after.
     korvix::testing::ScratchFolder scratch;
+    runtime::ManualScheduler scheduler;
     std::filesystem::path folder = scratch.path() / "Korvix";
     std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>(scheduler);
     std::shared_ptr<FakeHotKeys> hotkeys = std::make_shared<FakeHotKeys>();
