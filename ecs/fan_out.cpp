@@ -69,12 +69,6 @@ void StartedFanOut::join() const {
     items_->finished.wait(lock, [&] { return items_->done == items_->count; });
 }
 
-std::exception_ptr StartedFanOut::failure() const {
-    if (!items_) return nullptr;
-    std::lock_guard lock(items_->mutex);
-    return items_->failure;
-}
-
 void StartedFanOut::finish() {
     if (!items_) return;
     join();

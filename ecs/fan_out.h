@@ -3,7 +3,6 @@
 // per application), answered side by side instead of one after the other.
 
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -42,8 +41,6 @@ public:
     // From any thread, any number of times until finish(): runs what no thread
     // has started yet and returns once every item is done.
     void join() const;
-    // The first failure of a joined fan-out; none if every item ended well.
-    std::exception_ptr failure() const;
 
 private:
     StartedFanOut(const TaskPool* pool, std::size_t count, std::function<void(std::size_t)> work,

@@ -7,25 +7,13 @@
 #include <vector>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "ecs/task_pool.h"
+#include "ecs/tests/busy_pool.h"
 
 using namespace ecs;
-
-// A task on every worker, each waiting for `release`; returns once all have started.
-std::vector<Task<void>> block_every_worker(TaskPool& pool, std::latch& release) {
-    // Shared: a worker may still be inside count_down when the wait below returns.
-    auto all_blocked = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(pool.worker_count()));
-    std::vector<Task<void>> blockers;
-    for (std::size_t i = 0; i < pool.worker_count(); ++i)
-        blockers.push_back(pool.spawn([all_blocked, &release] {
-            all_blocked->count_down();
-            release.wait();
-        }));
-    all_blocked->wait();
-    return blockers;
-}
 
 TEST(TaskPool, RunsWorkAndHandsBackResultsOnce) {
     TaskPool pool;
@@ -64,8 +52,7 @@ TEST(TaskPool, TwoBlockedTasksDoNotStarveAThird) {
 
 TEST(TaskPool, ATaskDroppedOrReplacedBeforeItStartsNeverRuns) {
     TaskPool pool;
-    std::latch release(1);
-    std::vector<Task<void>> blockers = block_every_worker(pool, release);  // nothing queued from here on can start yet
+    std::optional<ecs::testing::BusyPool> busy(std::in_place, pool);  // nothing queued from here on can start yet
 
     std::atomic<int> ran{0};
     auto count = [&ran](int bit) { return [&ran, bit] { ran |= bit; }; };
@@ -73,10 +60,9 @@ TEST(TaskPool, ATaskDroppedOrReplacedBeforeItStartsNeverRuns) {
     auto replaced = pool.spawn(count(2));
     replaced = pool.spawn(count(4));
     auto kept = pool.spawn(count(8));
-    release.count_down();
+    busy.reset();
     EXPECT_TRUE(replaced.wait());
     EXPECT_TRUE(kept.wait());
-    for (Task<void>& blocker : blockers) blocker.wait();
     // Cancelled before a worker was free, the first two never ran.
     EXPECT_EQ(ran.load(), 4 | 8);
 }
@@ -87,12 +73,11 @@ TEST(TaskPool, ATaskDroppedOrReplacedBeforeItStartsNeverRuns) {
 TEST(TaskPool, CountsTheJobsGivenAndTheJobsEnded) {
     TaskPool pool;
     const std::shared_ptr<const TaskPoolActivity> activity = pool.activity();
-    std::latch release(1);
-    std::vector<Task<void>> blockers = block_every_worker(pool, release);
+    std::optional<ecs::testing::BusyPool> busy(std::in_place, pool);
     { auto cancelled = pool.spawn([] {}); }
     EXPECT_EQ(activity->given.load(), pool.worker_count() + 1);
     EXPECT_EQ(activity->ended.load(), 0u) << "running or waiting, none has ended";
-    release.count_down();
+    busy.reset();
     // Only a guard against hanging: the workers count each job once it returns.
     for (int i = 0; i < 10'000 && activity->ended.load() < activity->given.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -108,9 +108,16 @@ int run_frames(ecs::App& app) {
 
 AppResult build_app(AppInputs inputs) {
     auto fenced = std::make_shared<platform::FencedPorts>(inputs.ports, std::make_shared<platform::CallFence>());
-    AppInputs in{std::move(inputs.sender),       std::move(inputs.receiver), *fenced,
-                 std::move(inputs.configuration_file), std::move(inputs.session_file), inputs.keyboard_layouts,
-                 std::move(inputs.clock),        std::move(inputs.command_handlers)};
+    // The same inputs with the fenced ports in place of the desktop's.
+    AppInputs in{.sender = std::move(inputs.sender),
+                 .receiver = std::move(inputs.receiver),
+                 .ports = *fenced,
+                 .configuration_file = std::move(inputs.configuration_file),
+                 .session_file = std::move(inputs.session_file),
+                 .keyboard_layouts = inputs.keyboard_layouts,
+                 .clock = std::move(inputs.clock),
+                 .command_handlers = std::move(inputs.command_handlers),
+                 .configuration = std::move(inputs.configuration)};
     auto services = prepare_services(in, inputs.ports.accessibility());
     if (!services) return korvix::fail(std::move(services).error());
     std::unique_ptr<ecs::App> app = app_skeleton(in, std::move(*services), std::move(fenced));
