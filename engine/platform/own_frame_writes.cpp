@@ -28,6 +28,14 @@ void OwnFrameWrites::note_moves(std::span<const macos::WindowId> windows) {
     for (macos::WindowId window : windows) ++stamp(window, now).unanswered_moves;
 }
 
+void OwnFrameWrites::forget_moves(std::span<const macos::WindowId> windows) {
+    if (windows.empty()) return;
+    std::lock_guard lock(mutex_);
+    for (macos::WindowId window : windows)
+        if (const auto found = written_.find(window); found != written_.end() && found->second.unanswered_moves > 0)
+            --found->second.unanswered_moves;
+}
+
 bool OwnFrameWrites::is_echo(const Event& event) const {
     WindowId id = 0;
     if (const auto* moved = event.get_if<events::WindowMoved>())

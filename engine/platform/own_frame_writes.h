@@ -34,6 +34,9 @@ public:
     void note_resizes(std::span<const macos::WindowId> windows);
     // The engine has just written these windows' positions, one write each.
     void note_moves(std::span<const macos::WindowId> windows);
+    // Position writes noted for these windows were dropped unsent (one entry
+    // each): no notification answers them.
+    void forget_moves(std::span<const macos::WindowId> windows);
     // A WindowMoved or WindowResized of a window written within the echo window.
     bool is_echo(const Event& event) const;
     // Whether a move notification of `window` answers a position write that no

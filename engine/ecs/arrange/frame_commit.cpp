@@ -91,8 +91,7 @@ void commit_window_position(
     ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight) {
     using namespace frame_commit_detail;
     if (moved.is_empty()) return;
-    std::vector<std::function<void()>> writes;
-    std::vector<Entity> owners;
+    std::vector<model::PositionWrite> writes;
     // Noted before the calls, whose echoes may come back before the last call returns.
     // A window already where it goes is not written (reposition), so no echo comes.
     WrittenWindows written(own_writes, WrittenWindows::Kind::Positions);
@@ -102,17 +101,21 @@ void commit_window_position(
         if (window->frame().min != layout::Point{position.x, position.y}) written.add(window->id());
         std::function<void()> write = window->reposition_later(position.x, position.y);
         if (!write) continue;
-        writes.push_back(std::move(write));
-        owners.push_back(application_of(parent));
+        writes.push_back({application_of(parent), window->id(), std::move(write)});
     }
     written.hand_over();
-    // They go after the last frame's writes, to the same windows, without
-    // this frame waiting for those.
+    // They go after the writes sent before, without this frame waiting for
+    // those; a write of an earlier frame still waiting for its turn is dropped
+    // for this one, and so is the echo it was owed.
     if (in_flight) {
-        (*in_flight).bypass_change_detection().send(&*pool, std::move(owners), std::move(writes));
+        const std::vector<platform::macos::WindowId> dropped =
+            (*in_flight).bypass_change_detection().send(&*pool, std::move(writes));
+        if (own_writes && (*own_writes)->writes) (*own_writes)->writes->forget_moves(dropped);
         return;
     }
-    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) { writes[i](); });
+    std::vector<Entity> owners;
+    for (const model::PositionWrite& write : writes) owners.push_back(write.application);
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) { writes[i].write(); });
 }
 
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,

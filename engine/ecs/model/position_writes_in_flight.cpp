@@ -1,11 +1,85 @@
 #include "engine/ecs/model/position_writes_in_flight.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace korvix_engine::model {
 
+using platform::macos::WindowId;
+
+// Each application's writes waiting in a lane that one thread at a time runs.
+struct PositionWritesInFlight::Lanes {
+    struct Queued {
+        WindowId window = 0;
+        std::function<void()> write;  // empty: dropped for a later write to the window
+    };
+    struct Lane {
+        std::deque<Queued> queued;  // its elements stay put while others come and go at the ends
+        bool running = false;
+    };
+
+    std::mutex mutex;
+    std::condition_variable let_go;  // a thread let a lane go
+    std::unordered_map<ecs::Entity, Lane> lanes;  // only those with writes queued or running
+    std::unordered_map<WindowId, Queued*> waiting;  // each window's write not started yet
+    std::deque<ecs::Entity> ready;  // lanes with writes queued that no thread runs
+    std::size_t running = 0;
+    std::size_t runners_waiting = 0;  // pool tasks given that have not started
+    std::exception_ptr failure;  // the first a write threw since the last wait
+
+    // Runs the ready lanes on this thread, each until it is empty, taking in
+    // what is queued on it meanwhile.
+    void run_ready(std::unique_lock<std::mutex>& lock) {
+        while (!ready.empty()) {
+            const ecs::Entity application = ready.front();
+            ready.pop_front();
+            Lane& lane = lanes[application];
+            lane.running = true;
+            ++running;
+            while (!lane.queued.empty()) {
+                Queued& next = lane.queued.front();
+                if (const auto found = waiting.find(next.window); found != waiting.end() && found->second == &next)
+                    waiting.erase(found);
+                std::function<void()> write = std::move(next.write);
+                lane.queued.pop_front();
+                if (!write) continue;
+                lock.unlock();
+                std::exception_ptr thrown;
+                try {
+                    // A write's own calls are not held up by the fence it arms.
+                    platform::CallFence::Passage passage;
+                    write();
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                write = nullptr;
+                lock.lock();
+                if (thrown && !failure) failure = thrown;
+            }
+            lanes.erase(application);
+            --running;
+            let_go.notify_all();
+        }
+    }
+
+    // Runs what no thread has taken, then waits for the lanes others run.
+    void settle() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            run_ready(lock);
+            if (running == 0) return;
+            let_go.wait(lock);
+        }
+    }
+};
+
 PositionWritesInFlight::PositionWritesInFlight(std::shared_ptr<platform::CallFence> fence)
-    : fence_(std::move(fence)) {}
+    : fence_(std::move(fence)), lanes_(std::make_shared<Lanes>()) {}
 
 PositionWritesInFlight::~PositionWritesInFlight() {
     try {
@@ -14,58 +88,55 @@ PositionWritesInFlight::~PositionWritesInFlight() {
     }
 }
 
-void PositionWritesInFlight::send(const ecs::TaskPool* pool, std::vector<ecs::Entity> applications,
-                                  std::vector<std::function<void()>> writes) {
-    if (writes.empty()) return;
-    if (before_latest_) before_latest_->join();
-    // Let go by the first write that saw them end, so batches do not hold one
-    // another in a chain.
-    struct Before {
-        std::mutex mutex;
-        std::shared_ptr<ecs::StartedFanOut> writes;
-    };
-    auto before = std::make_shared<Before>();
-    before->writes = writes_;
-    auto write = [writes = std::move(writes), before, failure = failure_](std::size_t i) {
-        // A write's own calls are not held up by the fence it arms.
-        platform::CallFence::Passage passage;
-        // After the writes sent before: they may go to the same windows.
-        std::shared_ptr<ecs::StartedFanOut> earlier;
-        {
-            std::lock_guard lock(before->mutex);
-            earlier = before->writes;
+std::vector<WindowId> PositionWritesInFlight::send(const ecs::TaskPool* pool, std::vector<PositionWrite> writes) {
+    std::vector<WindowId> dropped;
+    std::size_t runners_wanted = 0;
+    bool queued = false;
+    {
+        std::lock_guard lock(lanes_->mutex);
+        for (PositionWrite& write : writes) {
+            if (!write.write) continue;
+            queued = true;
+            Lanes::Lane& lane = lanes_->lanes[write.application];
+            const bool was_ready = !lane.running && !lane.queued.empty();
+            Lanes::Queued*& waiting = lanes_->waiting[write.window];
+            if (waiting != nullptr) {
+                waiting->write = nullptr;
+                dropped.push_back(write.window);
+            }
+            lane.queued.push_back({write.window, std::move(write.write)});
+            waiting = &lane.queued.back();
+            if (!lane.running && !was_ready) lanes_->ready.push_back(write.application);
         }
-        if (earlier) {
-            earlier->join();
-            std::lock_guard lock(before->mutex);
-            before->writes.reset();
+        if (pool != nullptr) {
+            const std::size_t wanted = std::min(pool->worker_count(), lanes_->ready.size());
+            if (wanted > lanes_->runners_waiting) runners_wanted = wanted - lanes_->runners_waiting;
+            lanes_->runners_waiting += runners_wanted;
         }
-        try {
-            writes[i]();
-        } catch (...) {
-            std::lock_guard lock(failure->mutex);
-            if (!failure->first) failure->first = std::current_exception();
-        }
-    };
-    before_latest_ = std::move(writes_);
-    writes_ = std::make_shared<ecs::StartedFanOut>(
-        ecs::start_fan_out_by_group<ecs::Entity>(pool, applications, std::move(write)));
-    if (fence_) armed_ = fence_->arm([latest = std::weak_ptr<ecs::StartedFanOut>(writes_)] {
-        if (auto out = latest.lock()) out->join();
+    }
+    if (!queued) return dropped;
+    unwaited_ = true;
+    std::erase_if(runners_, [](const ecs::Task<void>& runner) { return runner.is_finished(); });
+    for (std::size_t i = 0; i < runners_wanted; ++i)
+        runners_.push_back(pool->spawn([lanes = lanes_] {
+            std::unique_lock lock(lanes->mutex);
+            --lanes->runners_waiting;
+            lanes->run_ready(lock);
+        }));
+    if (fence_) armed_ = fence_->arm([lanes = std::weak_ptr<Lanes>(lanes_)] {
+        if (auto out = lanes.lock()) out->settle();
     });
+    return dropped;
 }
 
 void PositionWritesInFlight::wait() {
-    if (!writes_) return;
-    writes_->join();
+    lanes_->settle();
+    unwaited_ = false;
     if (fence_) fence_->disarm(armed_);
-    // Another thread settling the fence may still hold them: they have ended.
-    writes_.reset();
-    before_latest_.reset();
     std::exception_ptr failure;
     {
-        std::lock_guard lock(failure_->mutex);
-        failure = std::exchange(failure_->first, nullptr);
+        std::lock_guard lock(lanes_->mutex);
+        failure = std::exchange(lanes_->failure, nullptr);
     }
     if (failure) std::rethrow_exception(failure);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -29,6 +30,7 @@ public:
                 if (running_[application]++ > 0) overlapped_ = true;
                 events_.push_back("start " + name);
             }
+            opened_.notify_all();
             {
                 std::unique_lock lock(mutex_);
                 opened_.wait(lock, [this] { return open_; });
@@ -52,6 +54,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             open();
         });
+    }
+    // Returns once the write named has started.
+    void wait_started(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return std::find(events_.begin(), events_.end(), "start " + name) != events_.end(); });
     }
     std::size_t ended_count() {
         std::lock_guard lock(mutex_);
@@ -86,10 +93,16 @@ const Entity kMail = Entity::from_bits(1);
 const Entity kNotes = Entity::from_bits(2);
 const Entity kTerminal = Entity::from_bits(3);
 
-std::ptrdiff_t index_of(const std::vector<std::string>& events, const std::string& event) {
-    for (std::size_t i = 0; i < events.size(); ++i)
-        if (events[i] == event) return std::ptrdiff_t(i);
-    return -1;
+// One write per (application, window, name), in order.
+struct Planned {
+    Entity application;
+    platform::macos::WindowId window;
+    std::string name;
+};
+std::vector<PositionWrite> writes_of(WriteLog& log, const std::vector<Planned>& planned) {
+    std::vector<PositionWrite> writes;
+    for (const Planned& p : planned) writes.push_back({p.application, p.window, log.write(p.application, p.name)});
+    return writes;
 }
 
 // The sender goes on while the writes are held; wait() returns once every one
@@ -98,9 +111,13 @@ TEST(PositionWritesInFlight, TheSenderGoesOnAndWaitEndsEveryWriteInEachApplicati
     ecs::TaskPool pool(3);
     WriteLog log;
     PositionWritesInFlight in_flight;
-    in_flight.send(&pool, {kMail, kNotes, kMail, kTerminal, kMail, kNotes},
-                   {log.write(kMail, "mail 1"), log.write(kNotes, "notes 1"), log.write(kMail, "mail 2"),
-                    log.write(kTerminal, "terminal 1"), log.write(kMail, "mail 3"), log.write(kNotes, "notes 2")});
+    const auto dropped = in_flight.send(&pool, writes_of(log, {{kMail, 11, "mail 1"},
+                                                               {kNotes, 21, "notes 1"},
+                                                               {kMail, 12, "mail 2"},
+                                                               {kTerminal, 31, "terminal 1"},
+                                                               {kMail, 13, "mail 3"},
+                                                               {kNotes, 22, "notes 2"}}));
+    EXPECT_TRUE(dropped.empty());
     EXPECT_FALSE(in_flight.idle());
     EXPECT_EQ(log.ended_count(), 0u) << "the sender did not wait for the held writes";
 
@@ -114,29 +131,69 @@ TEST(PositionWritesInFlight, TheSenderGoesOnAndWaitEndsEveryWriteInEachApplicati
     in_flight.wait();  // nothing left: returns at once
 }
 
-// A second frame's writes to the same windows go out only after the first's
-// ended, without the sender waiting for those; a third frame's sender waits
-// for the first's, so the windows fall at most two frames behind.
-TEST(PositionWritesInFlight, ALaterSendStartsOnlyOnceTheWritesBeforeItEndedWithoutTheSenderWaiting) {
+// Later frames' writes queue behind the earlier ones of their application and
+// no sender waits, however far the writes fall behind. A write that has not
+// started when a later frame writes its window again is dropped for the later
+// one (and reported); one already running is not. Without a pool nothing runs
+// until wait(), so every earlier write to a window rewritten is dropped.
+TEST(PositionWritesInFlight, AWindowWrittenAgainBeforeItsWriteStartedGetsOnlyTheLaterWrite) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Planned>> frames;
+        std::vector<platform::macos::WindowId> dropped;
+        std::vector<std::string> mail, notes;
+    };
+    const std::vector<Case> cases = {
+        {"one window each frame",
+         {{{kMail, 11, "a1"}}, {{kMail, 11, "a2"}}, {{kMail, 11, "a3"}}},
+         {11, 11},
+         {"a3"},
+         {}},
+        {"the others of the application keep their order",
+         {{{kMail, 11, "a1"}, {kMail, 12, "b1"}}, {{kMail, 12, "b2"}}, {{kMail, 13, "c1"}, {kMail, 11, "a2"}}},
+         {12, 11},
+         {"b2", "c1", "a2"},
+         {}},
+        {"other applications untouched",
+         {{{kMail, 11, "a1"}, {kNotes, 21, "n1"}}, {{kMail, 11, "a2"}}},
+         {11},
+         {"a2"},
+         {"n1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLog log;
+        log.open();
+        PositionWritesInFlight in_flight;
+        std::vector<platform::macos::WindowId> dropped;
+        for (const std::vector<Planned>& frame : c.frames)
+            for (platform::macos::WindowId window : in_flight.send(nullptr, writes_of(log, frame)))
+                dropped.push_back(window);
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(log.ended_count(), 0u);
+        in_flight.wait();
+        EXPECT_EQ(log.ended(kMail), c.mail);
+        EXPECT_EQ(log.ended(kNotes), c.notes);
+    }
+}
+
+// On the pool: a write already running when its window is written again still
+// ends, and the later write follows it; the one after that, sent while the
+// later one still waits, replaces it. No send waits for the held writes.
+TEST(PositionWritesInFlight, AWriteAlreadyRunningIsNotDroppedAndNoSenderWaits) {
     ecs::TaskPool pool(3);
     WriteLog log;
     PositionWritesInFlight in_flight;
-    in_flight.send(&pool, {kMail, kNotes}, {log.write(kMail, "first mail"), log.write(kNotes, "first notes")});
-    in_flight.send(&pool, {kMail, kNotes}, {log.write(kMail, "second mail"), log.write(kNotes, "second notes")});
-    EXPECT_EQ(log.ended_count(), 0u) << "the second send waited for the first's writes";
-    std::thread opener = log.open_later();
-    in_flight.send(&pool, {kMail}, {log.write(kMail, "third mail")});
-    EXPECT_GE(log.ended_count(), 2u) << "the third send went on before the first's writes ended";
+    EXPECT_TRUE(in_flight.send(&pool, writes_of(log, {{kMail, 11, "a1"}, {kNotes, 21, "n1"}})).empty());
+    log.wait_started("a1");
+    log.wait_started("n1");
+    EXPECT_TRUE(in_flight.send(&pool, writes_of(log, {{kMail, 11, "a2"}, {kNotes, 21, "n2"}})).empty());
+    EXPECT_EQ(in_flight.send(&pool, writes_of(log, {{kMail, 11, "a3"}})), std::vector<platform::macos::WindowId>{11});
+    EXPECT_EQ(log.ended_count(), 0u) << "a sender waited for the held writes";
+    log.open();
     in_flight.wait();
-    opener.join();
-
-    const std::vector<std::string> events = log.events();
-    ASSERT_EQ(events.size(), 10u);
-    for (const char* first : {"end first mail", "end first notes"})
-        for (const char* second : {"start second mail", "start second notes"})
-            EXPECT_LT(index_of(events, first), index_of(events, second)) << first << " / " << second;
-    for (const char* second : {"end second mail", "end second notes"})
-        EXPECT_LT(index_of(events, second), index_of(events, "start third mail")) << second;
+    EXPECT_EQ(log.ended(kMail), (std::vector<std::string>{"a1", "a3"}));
+    EXPECT_EQ(log.ended(kNotes), (std::vector<std::string>{"n1", "n2"}));
     EXPECT_FALSE(log.overlapped());
 }
 
@@ -149,12 +206,12 @@ TEST(PositionWritesInFlight, TheFenceHoldsCallsUntilTheWritesEnded) {
     bool write_passed = false;
     {
         PositionWritesInFlight in_flight(fence);
-        in_flight.send(nullptr, {kMail, kNotes},
-                       {[&] {
-                            fence->before_call();  // the write's own call
-                            write_passed = true;
-                        },
-                        log.write(kNotes, "notes 1")});
+        in_flight.send(nullptr, {{kMail, 11,
+                                  [&] {
+                                      fence->before_call();  // the write's own call
+                                      write_passed = true;
+                                  }},
+                                 {kNotes, 21, log.write(kNotes, "notes 1")}});
         EXPECT_TRUE(fence->armed());
         EXPECT_FALSE(write_passed) << "without a pool nothing runs before someone waits";
         log.open();
@@ -164,11 +221,11 @@ TEST(PositionWritesInFlight, TheFenceHoldsCallsUntilTheWritesEnded) {
         EXPECT_EQ(log.ended(kNotes), std::vector<std::string>{"notes 1"});
         EXPECT_FALSE(fence->armed()) << "settled: calls go straight through";
 
-        in_flight.send(nullptr, {kMail}, {log.write(kMail, "mail 1")});
+        in_flight.send(nullptr, writes_of(log, {{kMail, 11, "mail 1"}}));
         EXPECT_TRUE(fence->armed());
         in_flight.wait();
         EXPECT_FALSE(fence->armed());
-        in_flight.send(nullptr, {kMail}, {log.write(kMail, "mail 2")});
+        in_flight.send(nullptr, writes_of(log, {{kMail, 11, "mail 2"}}));
     }
     EXPECT_EQ(log.ended(kMail), (std::vector<std::string>{"mail 1", "mail 2"})) << "dropped, it ended its writes";
     EXPECT_FALSE(fence->armed()) << "the fence outlives the writes and stays open";
@@ -181,8 +238,7 @@ TEST(PositionWritesInFlight, AFailureComesBackFromWaitAndDroppingWaitsToo) {
     {
         WriteLog log;
         PositionWritesInFlight in_flight;
-        in_flight.send(&pool, {kMail, kMail, kNotes},
-                       {log.write(kMail, "fails"), log.write(kMail, "mail 2"), log.write(kNotes, "notes 1")});
+        in_flight.send(&pool, writes_of(log, {{kMail, 11, "fails"}, {kMail, 12, "mail 2"}, {kNotes, 21, "notes 1"}}));
         log.open();
         EXPECT_THROW(in_flight.wait(), std::runtime_error);
         EXPECT_EQ(log.ended(kNotes), std::vector<std::string>{"notes 1"}) << "another application's write ended";
@@ -192,8 +248,8 @@ TEST(PositionWritesInFlight, AFailureComesBackFromWaitAndDroppingWaitsToo) {
     std::thread opener;
     {
         PositionWritesInFlight in_flight;
-        in_flight.send(&pool, {kMail, kNotes, kTerminal},
-                       {log.write(kMail, "mail 1"), log.write(kNotes, "notes 1"), log.write(kTerminal, "terminal 1")});
+        in_flight.send(&pool,
+                       writes_of(log, {{kMail, 11, "mail 1"}, {kNotes, 21, "notes 1"}, {kTerminal, 31, "terminal 1"}}));
         opener = log.open_later();
     }
     EXPECT_EQ(log.ended_count(), 3u) << "the writes ended before what they write to could go";

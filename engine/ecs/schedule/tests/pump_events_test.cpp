@@ -430,23 +430,29 @@ TEST(PumpEvents, TheMoveAnsweringAPositionWriteIsDroppedAndAnyFurtherMoveDeliver
     struct Case {
         const char* what;
         std::vector<macos::WindowId> writes;  // positions written, one entry a write
+        std::vector<macos::WindowId> dropped;  // of those, dropped unsent for a later write
         macos::Duration after_write;
         std::vector<Event> events;
         std::vector<Event> delivered;
     };
     const std::vector<Case> cases = {
-        {"the echo of a write", {7}, 10ms, {ev::WindowMoved{7}, ev::WindowFocused{7}}, {ev::WindowFocused{7}}},
-        {"two writes, two echoes", {7, 7}, 10ms, {ev::WindowMoved{7}, ev::WindowMoved{7}}, {}},
-        {"a second move after the echo: the user's or the system's", {7}, 10ms,
+        {"the echo of a write", {7}, {}, 10ms, {ev::WindowMoved{7}, ev::WindowFocused{7}}, {ev::WindowFocused{7}}},
+        {"two writes, two echoes", {7, 7}, {}, 10ms, {ev::WindowMoved{7}, ev::WindowMoved{7}}, {}},
+        {"two writes, one dropped unsent: one echo", {7, 7}, {7}, 10ms, {ev::WindowMoved{7}, ev::WindowMoved{7}},
+         {ev::WindowMoved{7}}},
+        {"a drop of a window without writes owed changes nothing", {7}, {8}, 10ms,
+         {ev::WindowMoved{7}, ev::WindowMoved{8}}, {ev::WindowMoved{8}}},
+        {"a second move after the echo: the user's or the system's", {7}, {}, 10ms,
          {ev::WindowMoved{7}, ev::WindowMoved{7}}, {ev::WindowMoved{7}}},
-        {"a move of a window not written", {7}, 10ms, {ev::WindowMoved{8}}, {ev::WindowMoved{8}}},
-        {"a resize of the written window", {7}, 10ms, {ev::WindowResized{7}, ev::WindowMoved{7}},
+        {"a move of a window not written", {7}, {}, 10ms, {ev::WindowMoved{8}}, {ev::WindowMoved{8}}},
+        {"a resize of the written window", {7}, {}, 10ms, {ev::WindowResized{7}, ev::WindowMoved{7}},
          {ev::WindowResized{7}}},
-        {"a move long after the write", {7}, 300ms, {ev::WindowMoved{7}}, {ev::WindowMoved{7}}},
+        {"a move long after the write", {7}, {}, 300ms, {ev::WindowMoved{7}}, {ev::WindowMoved{7}}},
     };
     for (const Case& c : cases) {
         PumpFixture f;
         for (macos::WindowId window : c.writes) f.own_writes.note_moves(std::vector<macos::WindowId>{window});
+        f.own_writes.forget_moves(c.dropped);
         f.clock.time += c.after_write;
         for (const Event& event : c.events) f.send(event);
         EXPECT_EQ(f.frame().batch, c.delivered) << c.what;
