@@ -469,7 +469,7 @@ namespace {
 
 // Every member but "groups" and "windows", which grow with the windows.
 korvix::json::Object members_but_lists(DocumentBuild& context, korvix::json::Value focus_window,
-                                       korvix::json::Value captured) {
+                                       korvix::json::Value captured, korvix::json::Value config_value) {
     const ServiceState& state = context.state;
     const core::Config& config = context.config;
     korvix::json::Object document;
@@ -477,7 +477,7 @@ korvix::json::Object members_but_lists(DocumentBuild& context, korvix::json::Val
     document.set("axis", axis_name(config.axis));
     document.set("capabilities", korvix::json::Array{"fixed-layouts", "focus-layout"});
     document.set("captureGroups", std::move(captured));
-    document.set("config", core::config_to_value(config));
+    document.set("config", std::move(config_value));
     document.set("displays", display_entries(context, display_workspaces(context)));
     document.set("engineVersion", kStatusEngineVersion);
     document.set("focusWindowId", std::move(focus_window));
@@ -508,16 +508,51 @@ bool any_strip_shows_layout_focus(ecs::World& world) {
 
 // An array's item kept between revisions: its compact text after a comma, so
 // that every item but the first goes out as it is kept.
-std::shared_ptr<const std::string> kept_item(const korvix::json::Value& value) {
-    auto text = std::make_shared<std::string>(",");
-    korvix::json::append_compact(*text, value);
+std::string kept_item(const korvix::json::Value& value) {
+    std::string text = ",";
+    korvix::json::append_compact(text, value);
     return text;
 }
 
-// Writes the next item of an array whose "[" is written.
-void share_item(StatusTextWriter& out, bool first, const std::shared_ptr<const std::string>& item) {
-    const std::string_view bytes = *item;
-    out.share(item, first ? bytes.substr(1) : bytes);
+// Makes room for `count` entries; the runs whose entries are no longer the
+// same ones are joined again.
+template <class Entry>
+void fit_runs(StatusTextCache::Runs<Entry>& runs, std::size_t count) {
+    constexpr std::size_t kRun = StatusTextCache::kRun;
+    const std::size_t before = runs.entries.size();
+    runs.entries.resize(count);
+    runs.texts.resize((count + kRun - 1) / kRun);
+    if (count == before) return;
+    for (std::size_t run = std::min(before, count) / kRun; run < runs.texts.size(); ++run) runs.texts[run].reset();
+}
+
+// Joins the entries of every run that has no text.
+template <class Entry>
+void join_runs(StatusTextCache::Runs<Entry>& runs) {
+    constexpr std::size_t kRun = StatusTextCache::kRun;
+    for (std::size_t run = 0; run < runs.texts.size(); ++run) {
+        if (runs.texts[run]) continue;
+        const std::size_t end = std::min(runs.entries.size(), (run + 1) * kRun);
+        std::size_t size = 0;
+        for (std::size_t i = run * kRun; i < end; ++i) size += runs.entries[i].text.size();
+        auto text = std::make_shared<std::string>();
+        text->reserve(size);
+        for (std::size_t i = run * kRun; i < end; ++i) text->append(runs.entries[i].text);
+        runs.texts[run] = std::move(text);
+    }
+}
+
+// Writes the runs' entries as the next items of an array whose "[" is written;
+// `first`: no item before them. Returns whether there is still none.
+template <class Entry>
+bool share_runs(StatusTextWriter& out, bool first, const StatusTextCache::Runs<Entry>& runs) {
+    for (const std::shared_ptr<const std::string>& text : runs.texts) {
+        std::string_view bytes = *text;
+        if (first) bytes.remove_prefix(1);
+        out.share(text, bytes);
+        first = false;
+    }
+    return first;
 }
 
 }  // namespace
@@ -534,7 +569,8 @@ korvix::json::Object build_status_document(ecs::World& world, const DesktopReadi
     slot_groups(context, groups);
     korvix::json::Value captured = capture_groups(context, groups);
 
-    korvix::json::Object document = members_but_lists(context, std::move(groups.focus_window), std::move(captured));
+    korvix::json::Object document = members_but_lists(context, std::move(groups.focus_window), std::move(captured),
+                                                      core::config_to_value(context.config));
     document.set("groups", std::move(groups.groups));
     document.set("windows", window_entries(world, placements, displays));
     return document;
@@ -550,47 +586,59 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     DocumentBuild context{world, state, state.configuration, desktop};
 
     std::vector<ColumnGroup> columns;
-    columns.reserve(cache.columns.size());
+    columns.reserve(cache.columns.entries.size());
     for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
         column_groups(world, strip_entity, strip, placement, columns);
     });
     StatusGroups slots;
     slot_groups(context, slots);
 
-    cache.columns.resize(columns.size());
+    fit_runs(cache.columns, columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        StatusTextCache::Column& kept = cache.columns[i];
-        if (!kept.text || kept.group != columns[i]) {
+        StatusTextCache::Column& kept = cache.columns.entries[i];
+        if (kept.text.empty() || kept.group != columns[i]) {
             kept.text = kept_item(column_group_value(columns[i]));
             kept.group = std::move(columns[i]);
+            cache.columns.texts[i / StatusTextCache::kRun].reset();
         }
     }
+    join_runs(cache.columns);
 
     std::unordered_map<Entity, ApplicationNames> texts;
     const std::vector<WindowEntry> windows =
         window_entry_list(world, window_placements(world), display_records(world), texts);
-    cache.windows.resize(windows.size());
+    fit_runs(cache.windows, windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const WindowEntry& entry = windows[i];
-        StatusTextCache::Window& kept = cache.windows[i];
-        if (!kept.text || kept.place != entry.place || kept.app_name != entry.app_name ||
+        StatusTextCache::Window& kept = cache.windows.entries[i];
+        if (kept.text.empty() || kept.place != entry.place || kept.app_name != entry.app_name ||
             kept.bundle_id != entry.bundle_id) {
             kept.text = kept_item(window_entry_value(entry));
             kept.app_name = entry.app_name;
             kept.bundle_id = entry.bundle_id;
             kept.place = entry.place;
+            cache.windows.texts[i / StatusTextCache::kRun].reset();
         }
     }
+    join_runs(cache.windows);
 
-    const korvix::json::Object document = members_but_lists(context, std::move(slots.focus_window), nullptr);
+    // The configuration changes seldom; its text is kept while it stays the same.
+    if (!cache.config_text || !cache.config || *cache.config != context.config) {
+        auto text = std::make_shared<std::string>();
+        korvix::json::append_compact(*text, core::config_to_value(context.config));
+        cache.config = context.config;
+        cache.config_text = std::move(text);
+    }
+
+    const korvix::json::Object document = members_but_lists(context, std::move(slots.focus_window), nullptr, nullptr);
     StatusText written = write_status_document(document, [&](std::string_view key, StatusTextWriter& out) {
+        if (key == "config") {
+            out.share(cache.config_text, *cache.config_text);
+            return true;
+        }
         if (key == "groups") {
             out.text().push_back('[');
-            bool first = true;
-            for (const StatusTextCache::Column& kept : cache.columns) {
-                share_item(out, first, kept.text);
-                first = false;
-            }
+            bool first = share_runs(out, true, cache.columns);
             for (const korvix::json::Value& group : slots.groups) {
                 if (!first) out.text().push_back(',');
                 korvix::json::append_compact(out.text(), group);
@@ -601,7 +649,7 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
         }
         if (key == "windows") {
             out.text().push_back('[');
-            for (std::size_t i = 0; i < cache.windows.size(); ++i) share_item(out, i == 0, cache.windows[i].text);
+            share_runs(out, true, cache.windows);
             out.text().push_back(']');
             return true;
         }

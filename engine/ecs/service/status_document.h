@@ -34,6 +34,7 @@
 
 #include "base/json/value.h"
 #include "ecs/world.h"
+#include "engine/core/config.h"
 #include "engine/ecs/service/desktop_readings.h"
 #include "engine/ecs/service/status_pieces.h"
 #include "engine/layout/geometry.h"
@@ -65,23 +66,35 @@ struct WindowEntryPlace {
 };
 
 // The text of the windows' entries and of the columns' groups of the last
-// document written, in document order, each with what it was written from.
-// A new revision writes again only the entries whose inputs changed, so a
-// frame that moves a few windows of a thousand writes a few entries; the
-// others go into its text as pieces shared with the last one (StatusText).
+// document written, in document order, each with what it was written from,
+// and the configuration's text. A new revision writes again only the entries
+// whose inputs changed, so a frame that moves a few windows of a thousand
+// writes a few entries. The entries go into the text in runs of kRun, each run
+// a piece shared with the last revision while none of its entries changed
+// (StatusText): a revision holds a few dozen pieces, not one per entry.
 struct StatusTextCache {
+    static constexpr std::size_t kRun = 32;
     struct Window {
         std::string app_name;
         std::string bundle_id;
         WindowEntryPlace place;
-        std::shared_ptr<const std::string> text;  // "," and the entry
+        std::string text;  // "," and the entry
     };
     struct Column {
         ColumnGroup group;
-        std::shared_ptr<const std::string> text;  // "," and the group
+        std::string text;  // "," and the group
     };
-    std::vector<Window> windows;
-    std::vector<Column> columns;
+    // The entries of a list and their runs' texts; a run's text is empty
+    // while one of its entries is written anew.
+    template <class Entry>
+    struct Runs {
+        std::vector<Entry> entries;
+        std::vector<std::shared_ptr<const std::string>> texts;
+    };
+    Runs<Window> windows;
+    Runs<Column> columns;
+    std::optional<core::Config> config;  // what config_text was written from
+    std::shared_ptr<const std::string> config_text;
 };
 
 // The document build_status_document gives, as its compact text, byte for

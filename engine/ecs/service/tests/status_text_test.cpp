@@ -49,6 +49,26 @@ TEST(StatusText, WrittenFromKeptEntriesItEqualsAFreshBuildAfterEachChange) {
              m.layout_of(m.strip).remove_window(m.b);
              m.world.despawn(m.b);
          }},
+        {"seventy windows opened in the strip, over three runs of entries",
+         [](ServiceModel& m, DesktopReadings&) {
+             for (platform::macos::WindowId id = 100; id < 170; ++id)
+                 m.layout_of(m.strip).append_window(m.add_window(id, frame_of(2000 + 10 * int(id), 24, 400, 976)));
+         }},
+        {"a window in the second run moved",
+         [](ServiceModel& m, DesktopReadings&) {
+             for (auto& [window, facts] : m.facts)
+                 if (facts->id == 140) facts->frame = frame_of(-50, 24, 400, 976);
+         }},
+        {"a window of the first run closed: every later entry moves up",
+         [](ServiceModel& m, DesktopReadings&) {
+             for (auto& [window, facts] : m.facts)
+                 if (facts->id == 100) {
+                     m.layout_of(m.strip).remove_window(window);
+                     m.world.despawn(window);
+                 }
+         }},
+        {"the configuration changed",
+         [](ServiceModel& m, DesktopReadings&) { m.state().configuration.gap += 4; }},
         {"a window floated",
          [](ServiceModel& m, DesktopReadings&) { m.world.insert(m.d, model::Unmanaged{model::Unmanaged::Floating}); }},
         {"a window went into native full screen",
