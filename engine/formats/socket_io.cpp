@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "base/os_error.h"
@@ -34,12 +35,16 @@ korvix::Status send_all(int socket, std::string_view bytes, std::optional<Deadli
 
 korvix::Status send_all(int socket, std::span<std::string_view> pieces, std::optional<Deadline> deadline) {
     const int flags = deadline ? MSG_NOSIGNAL | MSG_DONTWAIT : MSG_NOSIGNAL;
-    constexpr std::size_t kMostPieces = 8;
+    // As many pieces a call as the system takes: a status reply goes out from
+    // the document's shared pieces, a couple of thousand of them.
+    constexpr std::size_t kMostPieces = IOV_MAX;
+    std::array<iovec, kMostPieces> vectors;
+    std::size_t next = 0;  // the first piece not yet sent whole
     for (;;) {
-        std::array<iovec, kMostPieces> vectors{};
+        while (next < pieces.size() && pieces[next].empty()) ++next;
         std::size_t count = 0;
-        for (std::string_view piece : pieces)
-            if (!piece.empty() && count < kMostPieces) vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+        for (std::size_t i = next; i < pieces.size() && count < kMostPieces; ++i)
+            if (!pieces[i].empty()) vectors[count++] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
         if (count == 0) return {};
         msghdr message{};
         message.msg_iov = vectors.data();
@@ -55,9 +60,9 @@ korvix::Status send_all(int socket, std::span<std::string_view> pieces, std::opt
         }
         if (sent == 0) return korvix::fail("failed to write whole buffer");
         auto left = static_cast<std::size_t>(sent);
-        for (std::string_view& piece : pieces) {
-            const std::size_t taken = std::min(left, piece.size());
-            piece.remove_prefix(taken);
+        for (std::size_t i = next; left > 0 && i < pieces.size(); ++i) {
+            const std::size_t taken = std::min(left, pieces[i].size());
+            pieces[i].remove_prefix(taken);
             left -= taken;
         }
     }

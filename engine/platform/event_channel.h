@@ -61,6 +61,8 @@ public:
     bool quiet_since(const Quiet& mark) const {
         return waits_ended_.load() == mark.waits_ended && sent_.load() == mark.sent;
     }
+    // A wait has ended since `mark`: the main loop has begun a turn.
+    bool turn_began_since(const Quiet& mark) const { return waits_ended_.load() != mark.waits_ended; }
 
 private:
     std::atomic<bool> pending_{false};

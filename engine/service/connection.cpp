@@ -77,8 +77,15 @@ Reply answer_request(formats::Request request, const ConnectionContext& context)
         // Nothing published in time: the main loop answers with the document it publishes.
         request.action = "status";
     }
+    // A turn that began since the main loop gave its word ends with the word
+    // given again or withdrawn: waiting for that here answers as soon as a
+    // request handed to that turn would be, without waking the main loop for
+    // another turn (a request it takes sets the quick pace of frames that
+    // follow events, each of which withdraws the word while it runs).
     if (request.action == "status" && context.in_main_loop.load() == 0)
-        if (auto standing = context.monitor->standing()) return Reply::with_status(request.id, std::move(standing));
+        if (auto standing = context.monitor->standing_after_turn(std::chrono::steady_clock::now() + kTurnWait);
+            standing && context.in_main_loop.load() == 0)
+            return Reply::with_status(request.id, std::move(standing));
     // Checked requests have ids within the limit; every answer from here on
     // names it, so the client can tell which request failed.
     const std::string id = request.id;
@@ -121,6 +128,9 @@ void serve_connection(int fd, std::shared_ptr<ConnectionContext> context) {
     write_reply(fd, reply, std::chrono::steady_clock::now() + context->timeouts.io);
     ::close(fd);
     held->give_back();
+    // The text whole for the replies of this revision that follow, written
+    // once nobody waits for this one.
+    if (reply.status) (void)reply.status->text();
 }
 
 }  // namespace korvix_engine::service

@@ -28,6 +28,10 @@ inline constexpr std::size_t kMaxOpenConnections = 16;
 // Long polls waiting for a new revision, besides those.
 inline constexpr std::size_t kMaxLongPolls = 16;
 
+// How long a status request waits for a turn the main loop has begun to give
+// its word again before it goes to the main loop itself.
+inline constexpr std::chrono::milliseconds kTurnWait{50};
+
 inline constexpr std::string_view kTooManyConnections = "Too many open connections";
 inline constexpr std::string_view kSizeRefusal = "Request exceeds size limit or is not newline terminated";
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
@@ -89,11 +93,14 @@ korvix::Result<formats::Request, formats::Response> check_request_line(std::stri
 
 // The reply to a checked request: a long poll answered here, a status request
 // answered with the publication the main loop vouches for while no other
-// request waits for it, or the main loop's answer, or why there was none.
+// request waits for it (after the turn it finds running, when that turn began
+// since the word was given), or the main loop's answer, or why there was none.
 Reply answer_request(formats::Request request, const ConnectionContext& context);
 
 // The body of a connection thread. Owns `fd` and one ordinary place, which it
-// gives back (or the long-poll place it traded it for) as its last act.
+// gives back (or the long-poll place it traded it for) once the connection is
+// closed; then it writes the text of the status it replied with whole, if
+// nobody has, for the replies that follow.
 void serve_connection(int fd, std::shared_ptr<ConnectionContext> context);
 
 }  // namespace korvix_engine::service

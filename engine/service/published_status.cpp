@@ -13,6 +13,21 @@ namespace {
 
 constexpr std::string_view kRevisionKey = "revision";
 
+// The bytes that go in at the text's revision offset: after "," when a member
+// comes before, and followed by "," when a member comes after (the text goes
+// on with "," and the next member, the closing brace, or, with no member
+// before, the next member alone).
+std::string revision_member(const StatusText& written, std::uint64_t revision) {
+    std::string member;
+    if (written.revision_at() > 1) member.push_back(',');
+    korvix::json::append_quoted(member, kRevisionKey);
+    member.push_back(':');
+    korvix::json::append_number(member, revision);
+    const char next = written.at(written.revision_at());
+    if (next != ',' && next != '}') member.push_back(',');
+    return member;
+}
+
 }  // namespace
 
 StatusText::StatusText(std::vector<Piece> pieces, std::size_t revision_at)
@@ -129,14 +144,17 @@ StatusText write_status_document(const korvix::json::Object& document,
 }
 
 PublishedStatus::PublishedStatus(korvix::json::Object document, std::uint64_t revision)
-    : written_(StatusText::of(document)), revision_(revision) {
+    : PublishedStatus(StatusText::of(document), revision) {
     std::call_once(read_, [&] { document_ = std::move(document); });
 }
 
 PublishedStatus::PublishedStatus(StatusText written, korvix::json::Object document, std::uint64_t revision)
-    : written_(std::move(written)), revision_(revision) {
+    : PublishedStatus(std::move(written), revision) {
     std::call_once(read_, [&] { document_ = std::move(document); });
 }
+
+PublishedStatus::PublishedStatus(StatusText written, std::uint64_t revision)
+    : written_(std::move(written)), revision_(revision), revision_member_(revision_member(written_, revision)) {}
 
 const korvix::json::Object& PublishedStatus::document() const {
     std::call_once(read_, [this] {
@@ -146,24 +164,41 @@ const korvix::json::Object& PublishedStatus::document() const {
     return *document_;
 }
 
-// Written once per publication, on the first connection that needs it; replies
-// after that share the text.
+std::vector<std::string_view> PublishedStatus::text_pieces() const {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(written_.pieces().size() + 2);
+    const std::size_t at = written_.revision_at();
+    std::size_t start = 0;
+    bool placed = false;
+    for (const StatusText::Piece& piece : written_.pieces()) {
+        std::string_view bytes = piece.bytes;
+        start += bytes.size();
+        if (!placed && start >= at) {
+            const std::size_t before = bytes.size() - (start - at);
+            if (before > 0) pieces.push_back(bytes.substr(0, before));
+            pieces.push_back(revision_member_);
+            bytes.remove_prefix(before);
+            placed = true;
+        }
+        if (!bytes.empty()) pieces.push_back(bytes);
+    }
+    if (!placed) pieces.push_back(revision_member_);
+    return pieces;
+}
+
+// Written once per publication, for readers that want it in one piece.
 const std::string& PublishedStatus::text() const {
     std::call_once(with_revision_, [this] {
-        const std::size_t at = written_.revision_at();
-        text_.reserve(written_.size() + 32);
-        written_.append_to(text_, 0, at);
-        if (at > 1) text_.push_back(',');
-        korvix::json::append_quoted(text_, kRevisionKey);
-        text_.push_back(':');
-        korvix::json::append_number(text_, revision_);
-        // What follows is "," and the next member, the closing brace, or (with no
-        // member before "revision") the next member alone.
-        const char next = written_.at(at);
-        if (next != ',' && next != '}') text_.push_back(',');
-        written_.append_to(text_, at, written_.size());
+        const std::vector<std::string_view> pieces = text_pieces();
+        text_.reserve(written_.size() + revision_member_.size());
+        for (std::string_view piece : pieces) text_.append(piece);
+        text_written_.store(true, std::memory_order_release);
     });
     return text_;
+}
+
+const std::string* PublishedStatus::text_if_written() const {
+    return text_written_.load(std::memory_order_acquire) ? &text_ : nullptr;
 }
 
 korvix::json::Value PublishedStatus::value() const { return status_with_revision(document(), revision_); }

@@ -8,6 +8,7 @@
 // from pieces kept between revisions; the document as a value is read back
 // from that text only when someone in the process asks for it.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,7 @@ public:
     PublishedStatus(korvix::json::Object document, std::uint64_t revision);
     // The document with its text, written already.
     PublishedStatus(StatusText written, korvix::json::Object document, std::uint64_t revision);
-    PublishedStatus(StatusText written, std::uint64_t revision) : written_(std::move(written)), revision_(revision) {}
+    PublishedStatus(StatusText written, std::uint64_t revision);
     PublishedStatus(const PublishedStatus&) = delete;
     PublishedStatus& operator=(const PublishedStatus&) = delete;
 
@@ -99,16 +100,28 @@ public:
     // The state of a reply: the document with "revision" in its sorted place,
     // byte for byte what writing that copy as a value gives.
     const std::string& text() const;
+    // The text once someone has asked for it whole; none before.
+    const std::string* text_if_written() const;
+    // The same text as the pieces it is written in, borrowed from this
+    // publication. The first reply of a revision goes out from them rather
+    // than wait for the text to be written whole (half a megabyte at a
+    // thousand windows, in memory that is fresh for every revision and costs
+    // more to touch than to send); later ones go out from the text, which a
+    // single piece sends faster than a couple of thousand.
+    std::vector<std::string_view> text_pieces() const;
     // That state as a value, for readers in the same process.
     korvix::json::Value value() const;
 
 private:
     const StatusText written_;
     const std::uint64_t revision_;
+    // What goes in at the text's revision offset: the member and its commas.
+    const std::string revision_member_;
     mutable std::once_flag read_;
     mutable std::optional<korvix::json::Object> document_;
     mutable std::once_flag with_revision_;
     mutable std::string text_;
+    mutable std::atomic<bool> text_written_{false};
 };
 
 }  // namespace korvix_engine::service

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
@@ -48,13 +49,15 @@ std::optional<uid_t> peer_user_id(int fd) {
 
 namespace {
 
-// A status reply in three pieces: the envelope's tokens before the shared
-// text, the text itself (borrowed, never copied) and what follows it.
-class StatusReplyPieces final : public korvix::json::Sink {
+// Stands for the state while the envelope is written: its bytes are told
+// apart by where they are, never by what they say.
+const std::string kStatePlaceholder = "{}";
+
+// The envelope of a status reply in two pieces, before and after the state.
+class EnvelopeAroundState final : public korvix::json::Sink {
 public:
-    explicit StatusReplyPieces(std::string_view state) : state_(state) {}
     void write(std::string_view bytes) override {
-        if (bytes.data() == state_.data() && bytes.size() == state_.size()) {
+        if (bytes.data() == kStatePlaceholder.data()) {
             after_state_ = true;
             return;
         }
@@ -65,7 +68,6 @@ public:
     std::string tail;
 
 private:
-    std::string_view state_;
     bool after_state_ = false;
 };
 
@@ -76,12 +78,21 @@ void write_reply(int fd, const Reply& reply, std::optional<std::chrono::steady_c
         if (formats::write_response(fd, reply.response, deadline)) (void)formats::send_all(fd, "\n", deadline);
         return;
     }
-    const std::string& state = reply.status->text();
-    make_room_for(fd, state.size() + kEnvelopeRoom);
-    StatusReplyPieces pieces(state);
-    formats::write_response(pieces, reply.response, state);
-    pieces.tail.push_back('\n');
-    std::string_view parts[] = {pieces.head, state, pieces.tail};
+    // The text when it is written already, else the publication's own pieces.
+    const std::string* written = reply.status->text_if_written();
+    const std::vector<std::string_view> state =
+        written ? std::vector<std::string_view>{*written} : reply.status->text_pieces();
+    std::size_t state_size = 0;
+    for (std::string_view piece : state) state_size += piece.size();
+    make_room_for(fd, state_size + kEnvelopeRoom);
+    EnvelopeAroundState envelope;
+    formats::write_response(envelope, reply.response, kStatePlaceholder);
+    envelope.tail.push_back('\n');
+    std::vector<std::string_view> parts;
+    parts.reserve(state.size() + 2);
+    parts.push_back(envelope.head);
+    parts.insert(parts.end(), state.begin(), state.end());
+    parts.push_back(envelope.tail);
     (void)formats::send_all(fd, parts, deadline);  // the connection closes in any case
 }
 

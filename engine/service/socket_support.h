@@ -27,9 +27,10 @@ void make_room_for(int fd, std::size_t bytes);
 inline constexpr std::size_t kEnvelopeRoom = 1024;
 
 // The reply and its line feed, all of it before the deadline when there is
-// one; a shared status goes out as its text, never copied. A peer that has
-// gone away is an ordinary write failure, never a signal, and failures are
-// ignored: the connection closes in any case.
+// one; a shared status goes out from its publication's text, or from its
+// pieces while nobody has written the text whole yet.
+// A peer that has gone away is an ordinary write failure, never a signal, and
+// failures are ignored: the connection closes in any case.
 void write_reply(int fd, const Reply& reply,
                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 

@@ -55,23 +55,49 @@ std::shared_ptr<const PublishedStatus> StatusMonitor::wait_for_revision_change(
 }
 
 void StatusMonitor::vouch(std::shared_ptr<const PublishedStatus> published,
-                          std::chrono::steady_clock::time_point until, std::function<bool()> still_quiet) {
-    std::lock_guard lock(mutex_);
-    vouched_ = Vouch{std::move(published), until, std::move(still_quiet)};
+                          std::chrono::steady_clock::time_point until, std::function<bool()> still_quiet,
+                          std::function<bool()> turn_began) {
+    std::optional<Vouch> dropped;  // its captures are let go outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(vouched_);
+        vouched_ = Vouch{std::move(published), until, std::move(still_quiet), std::move(turn_began)};
+        ++turns_ended_;
+    }
+    turn_ended_.notify_all();
 }
 
 void StatusMonitor::withdraw() {
-    std::optional<Vouch> dropped;  // its captures are let go outside the lock
-    std::lock_guard lock(mutex_);
-    dropped.swap(vouched_);
+    std::optional<Vouch> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(vouched_);
+        ++turns_ended_;
+    }
+    turn_ended_.notify_all();
 }
 
-std::shared_ptr<const PublishedStatus> StatusMonitor::standing() const {
-    std::lock_guard lock(mutex_);
+std::shared_ptr<const PublishedStatus> StatusMonitor::standing_locked() const {
     if (!vouched_ || vouched_->published != latest_ || std::chrono::steady_clock::now() >= vouched_->until ||
         !vouched_->still_quiet())
         return nullptr;
     return latest_;
+}
+
+std::shared_ptr<const PublishedStatus> StatusMonitor::standing() const {
+    std::lock_guard lock(mutex_);
+    return standing_locked();
+}
+
+std::shared_ptr<const PublishedStatus> StatusMonitor::standing_after_turn(
+    std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (auto standing = standing_locked()) return standing;
+        if (!vouched_ || !vouched_->turn_began || !vouched_->turn_began()) return nullptr;
+        const std::uint64_t running = turns_ended_;
+        if (!turn_ended_.wait_until(lock, deadline, [&] { return turns_ended_ != running; })) return nullptr;
+    }
 }
 
 std::uint64_t StatusMonitor::revision() const {

@@ -46,12 +46,20 @@ public:
 
     // The main loop's word that a turn would answer "status" with `published`
     // for as long as `still_quiet` holds and until `until`: a connection may
-    // then answer without waiting for a turn. Called on the main loop only.
+    // then answer without waiting for a turn. `turn_began` tells whether the
+    // main loop has begun a turn since. Called on the main loop only, at the
+    // end of every turn, as is withdraw.
     void vouch(std::shared_ptr<const PublishedStatus> published, std::chrono::steady_clock::time_point until,
-               std::function<bool()> still_quiet);
+               std::function<bool()> still_quiet, std::function<bool()> turn_began = {});
     void withdraw();
     // The publication vouched for, while it is the latest and the word holds.
     std::shared_ptr<const PublishedStatus> standing() const;
+    // The same; but when the word no longer holds and a turn has begun since
+    // it was given, what the end of that turn leaves standing
+    // (the turn gives its word again or withdraws it), waiting for it until
+    // `deadline` at most. A turn ends soon after it begins, and a request
+    // handed to the main loop meanwhile would wait for it all the same.
+    std::shared_ptr<const PublishedStatus> standing_after_turn(std::chrono::steady_clock::time_point deadline);
 
 private:
     struct Stored {
@@ -70,8 +78,13 @@ private:
         std::shared_ptr<const PublishedStatus> published;
         std::chrono::steady_clock::time_point until;
         std::function<bool()> still_quiet;
+        std::function<bool()> turn_began;
     };
+    std::shared_ptr<const PublishedStatus> standing_locked() const;
     std::optional<Vouch> vouched_;
+    // Counts the ends of turns (vouches and withdrawals) for those waiting on one.
+    std::uint64_t turns_ended_ = 0;
+    std::condition_variable turn_ended_;
 };
 
 }  // namespace korvix_engine::service

@@ -72,9 +72,13 @@ void publish_status_on_change(ecs::World& world) {
 
 namespace {
 
-// What must stay as it is for the vouch to hold; empty when something is on
-// its way in already.
-std::function<bool()> quiet_from_now(ecs::World& world, const StatusBuildRecord& record) {
+struct Quiet {
+    std::function<bool()> still;       // what must stay as it is for the vouch to hold
+    std::function<bool()> turn_began;  // whether the main loop has begun a turn since
+};
+
+// Empty when something is on its way in already.
+Quiet quiet_from_now(ecs::World& world, const StatusBuildRecord& record) {
     const auto* main_loop = world.resource<MainLoopWaker>();
     if (main_loop == nullptr || !main_loop->waker) return {};
     const std::optional<platform::EventLoopWaker::Quiet> drained = main_loop->waker->drained_since_wait();
@@ -86,11 +90,13 @@ std::function<bool()> quiet_from_now(ecs::World& world, const StatusBuildRecord&
         tasks_given = tasks->given.load();
         if (tasks->ended.load() != tasks_given) return {};
     }
-    return [waker = main_loop->waker, mark = *drained, tasks, tasks_given, frames = record.frame_changes,
-            frame_count = record.readings.frame_changes] {
-        const bool no_task = !tasks || (tasks->given.load() == tasks_given && tasks->ended.load() == tasks_given);
-        return waker->quiet_since(mark) && no_task && frames->value() == frame_count;
-    };
+    return {[waker = main_loop->waker, mark = *drained, tasks, tasks_given, frames = record.frame_changes,
+             frame_count = record.readings.frame_changes] {
+                const bool no_task =
+                    !tasks || (tasks->given.load() == tasks_given && tasks->ended.load() == tasks_given);
+                return waker->quiet_since(mark) && no_task && frames->value() == frame_count;
+            },
+            [waker = main_loop->waker, mark = *drained] { return waker->turn_began_since(mark); }};
 }
 
 // How long from now the kept desktop answers serve a turn; none when they do not.
@@ -113,19 +119,19 @@ void vouch_for_status(ecs::World& world) {
     note_desktop_events(world);
     const auto* record = world.resource<StatusBuildRecord>();
     const std::optional<ecs::Duration> left = desktop_answers_left(world);
-    std::function<bool()> quiet;
+    Quiet quiet;
     // A window that cannot report its frame changes could change unseen.
     if (record != nullptr && left && record->readings.unreported_frames.empty() &&
         monitor.latest() == record->published &&
         record->still_stands(world, *world.resource<DesktopReadingCache>()->readings))
         quiet = quiet_from_now(world, *record);
-    if (!quiet) {
+    if (!quiet.still) {
         monitor.withdraw();
         return;
     }
     const auto until = std::chrono::steady_clock::now() +
                        std::min<std::chrono::steady_clock::duration>(kVouchedStatusAge, *left);
-    monitor.vouch(record->published, until, std::move(quiet));
+    monitor.vouch(record->published, until, std::move(quiet.still), std::move(quiet.turn_began));
 }
 
 }  // namespace korvix_engine::service

@@ -6,6 +6,10 @@
 
 #include <csignal>
 #include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/formats/envelope.h"
 
@@ -46,6 +50,29 @@ TEST(SocketWriting, LargeRepliesArriveWhole) {
     ASSERT_TRUE(write_response(pair.ends[0], response));
     ::shutdown(pair.ends[0], SHUT_WR);
     EXPECT_EQ(received.get(), response_text(response));
+}
+
+TEST(SocketWriting, ManyPiecesArriveWholeAndInOrderThroughASmallBuffer) {
+    // More pieces than one send takes, empty ones among them, through a
+    // buffer small enough that sends stop part-way through a piece.
+    std::vector<std::string> owners;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        owners.push_back(i % 7 == 0 ? "" : std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+        expected += owners.back();
+    }
+    std::vector<std::string_view> pieces(owners.begin(), owners.end());
+    for (std::optional<Deadline> deadline : {std::optional<Deadline>{}, std::optional<Deadline>{std::chrono::steady_clock::now() + std::chrono::seconds(10)}}) {
+        SCOPED_TRACE(deadline ? "with a deadline" : "blocking");
+        SocketPair pair;
+        const int small = 4096;
+        ASSERT_EQ(::setsockopt(pair.ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+        auto received = std::async(std::launch::async, [&] { return read_all(pair.ends[1]); });
+        std::vector<std::string_view> sent = pieces;
+        ASSERT_TRUE(send_all(pair.ends[0], sent, deadline));
+        ::shutdown(pair.ends[0], SHUT_WR);
+        EXPECT_TRUE(received.get() == expected);
+    }
 }
 
 TEST(SocketWriting, AClosedPeerIsAnOrdinaryWriteError) {

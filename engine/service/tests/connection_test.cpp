@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "engine/service/connection.h"
@@ -213,6 +215,86 @@ TEST_F(AnswerRequest, StatusIsAnsweredHereOnlyWhileTheMainLoopVouchesAndNoReques
         EXPECT_EQ(receiver_->drain().size(), c.answered_here ? 0u : 1u);
         EXPECT_EQ(answer("export-config"), timed_out) << "only status is answered here";
         receiver_->drain();
+    }
+}
+
+// A status request that finds the word broken only by a turn the main loop has
+// begun since waits for the end of that turn instead of waking it for another,
+// and then answers with what the turn left standing.
+TEST_F(AnswerRequest, StatusFindingATurnRunningIsAnsweredWithWhatThatTurnLeavesStanding) {
+    using Published = std::shared_ptr<const PublishedStatus>;
+    const auto forever = std::chrono::steady_clock::now() + 1h;
+    const auto quiet = [] { return true; };
+    const auto paused = korvix::json::Object::from_members({{"paused", true}});
+    context_->timeouts.engine_reply = 1ms;
+    struct Case {
+        const char* turn_ends;
+        // Returns what the request is to be answered with here; none: the main loop.
+        std::function<Published(StatusMonitor&, const Published&)> end_turn;
+    };
+    const Case cases[] = {
+        {"giving its word again",
+         [&](StatusMonitor& m, const Published& p) {
+             m.vouch(p, forever, quiet);
+             return p;
+         }},
+        {"with its word for a new document",
+         [&](StatusMonitor& m, const Published&) {
+             const Published changed = m.publish(paused);
+             m.vouch(changed, forever, quiet);
+             return changed;
+         }},
+        {"having published without a word",
+         [&](StatusMonitor& m, const Published&) {
+             m.publish(paused);
+             m.withdraw();
+             return Published{};
+         }},
+        {"withdrawing its word",
+         [](StatusMonitor& m, const Published&) {
+             m.withdraw();
+             return Published{};
+         }},
+        {"after a request reached the main loop, with its word",
+         [&](StatusMonitor& m, const Published& p) {
+             context_->in_main_loop = 1;
+             m.vouch(p, forever, quiet);
+             return Published{};
+         }},
+        {"too late", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn_ends);
+        monitor_ = std::make_shared<StatusMonitor>();
+        const Published published = monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
+        context_->monitor = monitor_;
+        context_->in_main_loop = 0;
+        std::atomic<bool> turn_running = false;
+        std::atomic<int> asked = 0;
+        monitor_->vouch(published, forever, [&] { return !turn_running; },
+                        [&] {
+                            ++asked;
+                            return turn_running.load();
+                        });
+        turn_running = true;
+        auto reply = std::async(std::launch::async, [&] {
+            return answer_request(formats::Request{1, "r", "status", korvix::json::Object{}}, *context_);
+        });
+        Published expected;
+        if (c.end_turn) {
+            // Asked under the monitor's lock, which the request holds until it waits.
+            while (asked.load() == 0) std::this_thread::yield();
+            expected = c.end_turn(*monitor_, published);
+        }
+        const Reply answered = reply.get();
+        if (expected) {
+            EXPECT_EQ(answered.status, expected);
+            EXPECT_EQ(answered.whole(), Reply::with_status("r", expected).whole());
+        } else {
+            EXPECT_EQ(answered.whole(), Response::failure("r", "Engine response timed out"))
+                << "handed to the main loop, which does not answer here";
+        }
+        EXPECT_EQ(receiver_->drain().size(), expected ? 0u : 1u);
     }
 }
 

@@ -138,17 +138,45 @@ Reply large_status_reply(StatusMonitor& monitor, int windows) {
 }
 
 TEST(PublishedStatus, AReplyCarryingItIsWrittenAsTheWholeReplyWouldBe) {
-    // Large enough to go out in several sends.
+    // Large enough to go out in several sends; the reply goes out from the
+    // text's pieces, so also as more pieces than one send takes, with
+    // "revision" inside a piece and on a cut.
     StatusMonitor monitor;
-    const Reply reply = large_status_reply(monitor, 5000);
-
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    auto received = std::async(std::launch::async, [&] { return read_all(ends[1]); });
-    write_reply(ends[0], reply);
-    ::close(ends[0]);
-    EXPECT_EQ(received.get(), formats::response_text(reply.whole()) + "\n");
-    ::close(ends[1]);
+    const Reply whole = large_status_reply(monitor, 5000);
+    const StatusText& written = whole.status->written();
+    const std::string text = written.joined();
+    std::vector<std::size_t> every_entry;
+    for (std::size_t at = text.find("},{"); at != std::string::npos; at = text.find("},{", at + 1))
+        every_entry.push_back(at + 1);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts;
+    };
+    const Case cases[] = {
+        {"one piece", {}},
+        {"a piece per entry", every_entry},
+        {"cut where the revision goes", {written.revision_at()}},
+        {"cut a byte after it", {written.revision_at() + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply reply = Reply::with_status(
+            whole.response.id, std::make_shared<const PublishedStatus>(cut(text, c.cuts, written.revision_at()),
+                                                                       whole.status->revision()));
+        // From the pieces, then from the text written whole.
+        for (const bool written_whole : {false, true}) {
+            SCOPED_TRACE(written_whole ? "text written" : "pieces");
+            ASSERT_EQ(reply.status->text_if_written() != nullptr, written_whole);
+            int ends[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+            auto received = std::async(std::launch::async, [&] { return read_all(ends[1]); });
+            write_reply(ends[0], reply);
+            ::close(ends[0]);
+            EXPECT_EQ(received.get(), formats::response_text(whole.whole()) + "\n");
+            ::close(ends[1]);
+            (void)reply.status->text();
+        }
+    }
 }
 
 TEST(PublishedStatus, AReplyGoesOutInOneWriteWhateverThePeerReadsMeanwhile) {

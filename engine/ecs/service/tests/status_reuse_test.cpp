@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -384,9 +385,13 @@ struct VouchingModel : ReportingModel {
     // A turn: the wait ends, the channel is drained (dry, unless `dry` is
     // false), the systems run, and the last of them vouches or not.
     void turn(bool dry = true) {
+        waker().note_wait_ended();
+        finish_turn(dry);
+    }
+    // The rest of a turn whose wait has ended.
+    void finish_turn(bool dry = true) {
         clock->advance(std::chrono::milliseconds(1));
         world.update_message_queues();
-        waker().note_wait_ended();
         if (dry) waker().note_drained(waker().sent());
         next_frame();
         vouch_for_status(world);
@@ -436,6 +441,41 @@ TEST(StatusVouch, TheWordEndsWithAnythingThatCouldChangeTheNextTurn) {
         ASSERT_TRUE(m.monitor().standing());
         c.happen(m);
         EXPECT_FALSE(m.monitor().standing());
+    }
+}
+
+// A status request that finds the word broken waits for the end of a turn only
+// when a turn has begun since the word was given: nothing else promises one soon.
+TEST(StatusVouch, ARequestWaitsForTheEndOfATurnOnlyWhenOneHasBegun) {
+    const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        std::function<void(VouchingModel&)> happen;
+    };
+    const Case not_waited_for[] = {
+        {"an event sent", [](VouchingModel& m) { (void)m.channel.first.send(platform::events::WindowMoved{11}); }},
+        {"a task given to the pool", [](VouchingModel& m) { (void)m.world.resource<ecs::TaskPool>()->spawn([] {}); }},
+        {"a window's frame changed", [](VouchingModel& m) { m.window(m.d).reposition(820, 24); }},
+    };
+    for (const Case& c : not_waited_for) {
+        SCOPED_TRACE(c.what);
+        VouchingModel m;
+        m.world.init_resource<ecs::TaskPool>();
+        m.turn();
+        c.happen(m);
+        EXPECT_FALSE(m.monitor().standing_after_turn(far)) << "no turn has begun: none is waited for";
+    }
+    {
+        SCOPED_TRACE("a turn began");
+        VouchingModel m;
+        m.turn();
+        m.waker().note_wait_ended();
+        ASSERT_FALSE(m.monitor().standing());
+        auto asked = std::async(std::launch::async, [&] { return m.monitor().standing_after_turn(far); });
+        EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout)
+            << "answered before the turn ended";
+        m.finish_turn();
+        EXPECT_EQ(asked.get(), publish_status(m.world)) << "what the turn vouched for at its end";
     }
 }
 
