@@ -109,7 +109,10 @@ std::vector<WindowId> PositionWritesInFlight::send(const ecs::TaskPool* pool, st
             if (!lane.running && !was_ready) lanes_->ready.push_back(write.application);
         }
         if (pool != nullptr) {
-            const std::size_t wanted = std::min(pool->worker_count(), lanes_->ready.size());
+            // One worker is left to other background work, which a long glide
+            // would otherwise hold up behind its writes.
+            const std::size_t workers = std::max<std::size_t>(pool->worker_count(), 2) - 1;
+            const std::size_t wanted = std::min(workers, lanes_->ready.size());
             if (wanted > lanes_->runners_waiting) runners_wanted = wanted - lanes_->runners_waiting;
             lanes_->runners_waiting += runners_wanted;
         }
