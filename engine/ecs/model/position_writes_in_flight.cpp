@@ -30,6 +30,7 @@ struct PositionWritesInFlight::Lanes {
     std::deque<ecs::Entity> ready;  // lanes with writes queued that no thread runs
     std::size_t running = 0;
     std::size_t runners_waiting = 0;  // pool tasks given that have not started
+    std::size_t runners_active = 0;  // pool tasks running lanes
     std::exception_ptr failure;  // the first a write threw since the last wait
 
     // Runs the ready lanes on this thread, each until it is empty, taking in
@@ -111,9 +112,13 @@ std::vector<WindowId> PositionWritesInFlight::send(const ecs::TaskPool* pool, st
         if (pool != nullptr) {
             // One worker is left to other background work, which a long glide
             // would otherwise hold up behind its writes.
+            // Runners already running take the ready lanes as theirs run dry.
             const std::size_t workers = std::max<std::size_t>(pool->worker_count(), 2) - 1;
-            const std::size_t wanted = std::min(workers, lanes_->ready.size());
-            if (wanted > lanes_->runners_waiting) runners_wanted = wanted - lanes_->runners_waiting;
+            const std::size_t given = lanes_->runners_waiting + lanes_->runners_active;
+            const std::size_t room = workers > given ? workers - given : 0;
+            const std::size_t uncovered =
+                lanes_->ready.size() > lanes_->runners_waiting ? lanes_->ready.size() - lanes_->runners_waiting : 0;
+            runners_wanted = std::min(room, uncovered);
             lanes_->runners_waiting += runners_wanted;
         }
     }
@@ -124,7 +129,9 @@ std::vector<WindowId> PositionWritesInFlight::send(const ecs::TaskPool* pool, st
         runners_.push_back(pool->spawn([lanes = lanes_] {
             std::unique_lock lock(lanes->mutex);
             --lanes->runners_waiting;
+            ++lanes->runners_active;
             lanes->run_ready(lock);
+            --lanes->runners_active;
         }));
     if (fence_) armed_ = fence_->arm([lanes = std::weak_ptr<Lanes>(lanes_)] {
         if (auto out = lanes.lock()) out->settle();

@@ -199,32 +199,40 @@ TEST(PositionWritesInFlight, AWriteAlreadyRunningIsNotDroppedAndNoSenderWaits) {
 }
 
 // Writes held up by slow applications leave a worker to other background
-// work: a job given to the pool meanwhile runs before any of them ends.
+// work: a job given to the pool meanwhile runs before any of them ends, also
+// when later frames send more writes while the first ones are held.
 TEST(PositionWritesInFlight, HeldWritesLeaveAWorkerToOtherBackgroundWork) {
-    ecs::TaskPool pool(3);
-    WriteLog log;
-    PositionWritesInFlight in_flight;
-    in_flight.send(&pool, writes_of(log, {{kMail, 11, "mail 1"}, {kNotes, 21, "notes 1"}, {kTerminal, 31, "terminal 1"}}));
-    log.wait_started("mail 1");
-    log.wait_started("notes 1");
-    std::mutex mutex;
-    std::condition_variable ran;
-    std::optional<std::size_t> ended_before_job;
-    ecs::Task<void> job = pool.spawn([&] {
-        std::lock_guard lock(mutex);
-        ended_before_job = log.ended_count();
-        ran.notify_all();
-    });
-    {
-        // Only a fallback, so that a pool given over to the writes fails the test instead of hanging it.
-        std::unique_lock lock(mutex);
-        ran.wait_for(lock, std::chrono::seconds(10), [&] { return ended_before_job.has_value(); });
+    const Entity kCalendar = Entity::from_bits(4);
+    const Entity kMaps = Entity::from_bits(5);
+    for (const bool sent_again : {false, true}) {
+        SCOPED_TRACE(sent_again ? "writes sent again while held" : "one send");
+        ecs::TaskPool pool(3);
+        WriteLog log;
+        PositionWritesInFlight in_flight;
+        in_flight.send(&pool,
+                       writes_of(log, {{kMail, 11, "mail 1"}, {kNotes, 21, "notes 1"}, {kTerminal, 31, "terminal 1"}}));
+        log.wait_started("mail 1");
+        log.wait_started("notes 1");
+        if (sent_again) in_flight.send(&pool, writes_of(log, {{kCalendar, 41, "calendar 1"}, {kMaps, 51, "maps 1"}}));
+        std::mutex mutex;
+        std::condition_variable ran;
+        std::optional<std::size_t> ended_before_job;
+        ecs::Task<void> job = pool.spawn([&] {
+            std::lock_guard lock(mutex);
+            ended_before_job = log.ended_count();
+            ran.notify_all();
+        });
+        {
+            // Only a fallback, so that a pool given over to the writes fails the test instead of hanging it.
+            std::unique_lock lock(mutex);
+            ran.wait_for(lock, std::chrono::seconds(10), [&] { return ended_before_job.has_value(); });
+        }
+        log.open();
+        in_flight.wait();
+        job.wait();
+        EXPECT_EQ(ended_before_job, std::optional<std::size_t>{0}) << "the job waited for the held writes";
+        EXPECT_EQ(log.ended_count(), sent_again ? 5u : 3u);
     }
-    log.open();
-    in_flight.wait();
-    job.wait();
-    EXPECT_EQ(ended_before_job, std::optional<std::size_t>{0}) << "the job waited for the held writes";
-    EXPECT_EQ(log.ended_count(), 3u);
 }
 
 // With a fence, the writes arm it: a call on any thread settles them (running
