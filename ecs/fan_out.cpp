@@ -62,17 +62,14 @@ StartedFanOut::~StartedFanOut() {
     }
 }
 
-void StartedFanOut::join() const {
-    if (!items_) return;
-    items_->run_claimed();
-    std::unique_lock lock(items_->mutex);
-    items_->finished.wait(lock, [&] { return items_->done == items_->count; });
-}
-
 void StartedFanOut::finish() {
     if (!items_) return;
-    join();
     const std::shared_ptr<detail::FanOutItems> items = std::move(items_);
+    items->run_claimed();
+    {
+        std::unique_lock lock(items->mutex);
+        items->finished.wait(lock, [&] { return items->done == items->count; });
+    }
     // Helpers still queued are dropped with their handles: they would find nothing to do.
     helpers_.clear();
     if (items->failure) std::rethrow_exception(items->failure);

@@ -38,9 +38,6 @@ public:
     ~StartedFanOut();
 
     void finish();
-    // From any thread, any number of times until finish(): runs what no thread
-    // has started yet and returns once every item is done.
-    void join() const;
 
 private:
     StartedFanOut(const TaskPool* pool, std::size_t count, std::function<void(std::size_t)> work,

@@ -623,7 +623,7 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     join_runs(cache.windows);
 
     // The configuration changes seldom; its text is kept while it stays the same.
-    if (!cache.config_text || !cache.config || *cache.config != context.config) {
+    if (!cache.config || *cache.config != context.config) {
         auto text = std::make_shared<std::string>();
         korvix::json::append_compact(*text, core::config_to_value(context.config));
         cache.config = context.config;
