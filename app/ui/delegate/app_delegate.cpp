@@ -23,6 +23,7 @@
 #include "app/ui/overlays/cheat_sheet_window.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/motion/animation_driver.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "app/ui/updates/update_service.h"
@@ -59,6 +60,8 @@ core::runtime::Task<void> waitThen(core::runtime::Task<void> work, std::function
 
 AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* parent)
     : QObject(parent), ports_(ports), main_(std::make_unique<runtime::QtExecutor>(this)) {
+    // Every animation of the interface runs on the main executor and the one clock.
+    motion::AnimationDriver::install(*main_, clock_);
     hotKeys_ = std::make_shared<core::hotkeys::HotKeyCenter>(ports_.hotKeys(), *main_);
     auto& screens = ports_.screens();
     auto platform = std::make_shared<core::engine_link::SystemEnginePlatform>(
@@ -155,6 +158,7 @@ AppDelegate::~AppDelegate() {
     menu_bar::ActivationPolicyController::installShared(nullptr);
     hotKeys_->unregisterAll();
     store_.reset();
+    motion::AnimationDriver::uninstall();
 }
 
 void AppDelegate::presentWindow() {

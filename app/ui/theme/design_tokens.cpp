@@ -1,7 +1,6 @@
 #include "app/ui/theme/design_tokens.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "app/ui/theme/system_look.h"
 
 namespace korvix_ui::theme {
 
@@ -19,10 +18,8 @@ bool Appearance::isDark() const {
 }
 
 Appearance Appearance::current() {
-    // Qt 6.4 knows no colour scheme; a dark window background means a dark appearance.
-    QPalette palette = QGuiApplication::palette();
-    bool dark = palette.color(QPalette::Window).lightness() < 128;
-    return dark ? Appearance::dark() : Appearance::light();
+    const SystemLook& look = systemLook();
+    return {look.dark ? darkAqua : aqua, look.increaseContrast};
 }
 
 QColor DynamicColor::resolve(const Appearance& appearance) const {
