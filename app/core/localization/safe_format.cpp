@@ -93,4 +93,14 @@ std::string formatText(std::string_view format, std::string_view text) {
     });
 }
 
+std::string formatTexts(std::string_view format, std::span<const std::string_view> texts) {
+    std::size_t next = 0;
+    return substitutePlaceholders(format, kTextConversions, [&](std::optional<std::size_t> position) {
+        const std::size_t index = position ? *position : next;
+        if (index >= texts.size()) return std::optional<std::string_view>();
+        if (!position) ++next;
+        return std::optional<std::string_view>(texts[index]);
+    });
+}
+
 }  // namespace korvix_app::localization

@@ -23,4 +23,8 @@ std::string formatCounts(std::string_view format, std::span<const std::int64_t> 
 // Replaces each text placeholder (%@ and %1$@) with the text, as data.
 std::string formatText(std::string_view format, std::string_view text);
 
+// Replaces the text placeholders with several texts, in turn or by position
+// (%2$@), as formatCounts does with counts.
+std::string formatTexts(std::string_view format, std::span<const std::string_view> texts);
+
 }  // namespace korvix_app::localization

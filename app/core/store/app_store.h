@@ -151,6 +151,9 @@ public:
     bool quitting() const { return quitting_; }
     bool wantsRunning() const { return wantsRunning_; }
     bool enableWhenTrusted() const { return enableWhenTrusted_; }
+    // Set before asking for the permission: management then starts by itself
+    // once it arrives (see healthCheck).
+    void setEnableWhenTrusted(bool on) { enableWhenTrusted_ = on; }
     const engine_link::EngineModel& live() const { return live_; }
     engine_link::EngineModel& live() { return live_; }
     const AppEnvironment& environment() const { return environment_; }
@@ -238,6 +241,11 @@ public:
     runtime::Task<bool> command(std::string action, korvix::json::Object args = {});
     // The same for the window the user works with: "id" is the window target's.
     runtime::Task<bool> windowCommand(std::string action, korvix::json::Object args = {});
+    // The same for a window chosen earlier (a control pressed while it was the
+    // target): "id" is that window's, whatever the target has become since, and
+    // the command is dropped when the engine no longer lists the window by the
+    // time it would be sent.
+    runtime::Task<bool> commandForWindow(std::int64_t window, std::string action, korvix::json::Object args = {});
     // Pauses and restores the windows while management runs, else switches it
     // on; announces the change.
     runtime::Task<void> togglePause();
@@ -482,6 +490,8 @@ private:
     runtime::Executor& executor() const { return *environment_.executor; }
     runtime::SteadyTime now() const { return environment_.clock->now(); }
     bool epochsHold(std::uint64_t management, std::optional<std::uint64_t> configuration = std::nullopt) const;
+    // command(), sent only while the engine lists `window` (when one is given).
+    runtime::Task<bool> send(std::string action, korvix::json::Object args, std::optional<std::int64_t> window);
     // The document of a configuration for the engine: its chords give way to
     // profile hot keys, and displays are those connected when it is asked for.
     engine_link::ConfigurationDocument engineDocument(const settings::AppConfiguration& configuration) const;

@@ -17,9 +17,20 @@ namespace {
 constexpr int busyChecks = 20;
 constexpr double busyCheckPause = 0.05;
 
+bool engineListsWindow(const engine_link::EngineState* state, std::int64_t window) {
+    if (!state) return false;
+    for (const auto& w : state->windows)
+        if (w.id == window) return true;
+    return false;
+}
+
 }  // namespace
 
 runtime::Task<bool> AppStore::command(std::string action, korvix::json::Object args) {
+    return send(std::move(action), std::move(args), std::nullopt);
+}
+
+runtime::Task<bool> AppStore::send(std::string action, korvix::json::Object args, std::optional<std::int64_t> window) {
     auto self = shared_from_this();
     if (quitting_) co_return false;
     for (int check = 0; check < busyChecks && busyOperations_ > 0; ++check)
@@ -31,6 +42,11 @@ runtime::Task<bool> AppStore::command(std::string action, korvix::json::Object a
         co_return false;
     }
     if (quitting_) co_return false;
+    if (window && !engineListsWindow(live_.state() ? &*live_.state() : nullptr, *window)) {
+        // Its window closed while the command waited: it must not act on another.
+        Log::engine().info("command {} dropped: window {} is gone", action, *window);
+        co_return false;
+    }
     const std::uint64_t epoch = managementEpoch.value();
     auto reply = co_await engine_->request(action, std::move(args), 2);
     if (reply) {
@@ -49,6 +65,11 @@ runtime::Task<bool> AppStore::command(std::string action, korvix::json::Object a
 runtime::Task<bool> AppStore::windowCommand(std::string action, korvix::json::Object args) {
     if (const auto& target = live_.windowTarget()) args.set("id", korvix::json::Value(target->id));
     co_return co_await command(std::move(action), std::move(args));
+}
+
+runtime::Task<bool> AppStore::commandForWindow(std::int64_t window, std::string action, korvix::json::Object args) {
+    args.set("id", korvix::json::Value(window));
+    co_return co_await send(std::move(action), std::move(args), window);
 }
 
 void AppStore::recordUndo(const settings::AppConfiguration& configuration) {

@@ -67,6 +67,10 @@ TEST(SafeFormat, SeveralCountsInTurnOrByPosition) {
     // More placeholders than counts, or a position past them: left as written.
     EXPECT_EQ(formatCounts("%d %d %d %3$d %s", counts), "2 4 %d %3$d %s");
     EXPECT_EQ(formatCounts("100%% %d", std::span<const std::int64_t>{}), "100% %d");
+
+    const std::string_view texts[] = {"Stack", "%@"};
+    EXPECT_EQ(formatTexts("%@ (shortcut %@)", texts), "Stack (shortcut %@)") << "a text is data, not a format";
+    EXPECT_EQ(formatTexts("%2$@ ← %1$@ %@", texts), "%@ ← Stack Stack");
 }
 
 TEST(AppLanguages, ListSupportedCodesAndDirection) {
