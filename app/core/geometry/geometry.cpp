@@ -1,5 +1,8 @@
 #include "app/core/geometry/geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvix_app::geometry {
 
 Rect Rect::standardized() const {
@@ -25,6 +28,22 @@ bool Rect::contains(const Rect& other) const {
     if (isNull() || other.isNull()) return false;
     const Rect a = standardized(), b = other.standardized();
     return a.minX() <= b.minX() && b.maxX() <= a.maxX() && a.minY() <= b.minY() && b.maxY() <= a.maxY();
+}
+
+Rect Rect::intersection(const Rect& other) const {
+    if (isNull() || other.isNull()) return null();
+    const Rect a = standardized(), b = other.standardized();
+    const double left = std::max(a.minX(), b.minX()), right = std::min(a.maxX(), b.maxX());
+    const double bottom = std::max(a.minY(), b.minY()), top = std::min(a.maxY(), b.maxY());
+    if (right < left || top < bottom) return null();
+    return {left, bottom, right - left, top - bottom};
+}
+
+Rect Rect::integral() const {
+    if (isNull()) return *this;
+    const Rect r = standardized();
+    const double left = std::floor(r.minX()), bottom = std::floor(r.minY());
+    return {left, bottom, std::ceil(r.maxX()) - left, std::ceil(r.maxY()) - bottom};
 }
 
 }  // namespace korvix_app::geometry

@@ -56,6 +56,11 @@ struct Rect {
     bool intersects(const Rect& other) const;
     // Whether `other` lies wholly inside this one (edges may touch).
     bool contains(const Rect& other) const;
+    // The area both share; null when they share none (edges that only touch
+    // give a rectangle without width or height).
+    Rect intersection(const Rect& other) const;
+    // The smallest rectangle of whole points around this one; null stays null.
+    Rect integral() const;
 };
 
 }  // namespace korvix_app::geometry

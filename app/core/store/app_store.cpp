@@ -271,6 +271,10 @@ OverlayPresenting& AppStore::overlays() {
         args.set("position", korvix::json::Value(position));
         store->startTask([args](AppStore& s) { return parts::ignoringResult(s.command("move-to", args)); });
     };
+    controls.running = [weak] {
+        auto store = weak.lock();
+        return store && store->live_.running();
+    };
     overlays_->setControls(std::move(controls));
     TabActions tabs;
     tabs.perform = [weak](const std::string& action, std::int64_t window) {

@@ -31,6 +31,8 @@ struct MinimapControls {
     std::function<void()> openApp;
     std::function<void()> quit;
     std::function<void(std::int64_t window, std::int64_t position)> move;
+    // Whether window management runs now, so the pause command can say what it will do.
+    std::function<bool()> running;
 };
 
 // What the tab strips offer: perform an action on a window, and the keycaps

@@ -26,5 +26,19 @@ TEST(Rect, StandardisesInsetsAndIntersectsLikeThePlatform) {
     EXPECT_FALSE(a.contains({1, 1, 10, 1}));
 }
 
+TEST(Rect, IntersectsAndRoundsOutward) {
+    const Rect a{0, 0, 100, 50};
+    EXPECT_EQ(a.intersection({60, 40, 100, 100}), (Rect{60, 40, 40, 10}));
+    EXPECT_EQ(a.intersection({110, 0, 10, 10}), Rect::null()) << "apart";
+    EXPECT_EQ(a.intersection({100, 0, 10, 10}), (Rect{100, 0, 0, 10})) << "a shared edge: no width";
+    EXPECT_EQ(a.intersection({120, 60, -40, -30}), (Rect{80, 30, 20, 20})) << "standardised first";
+    EXPECT_EQ(a.intersection(Rect::null()), Rect::null());
+
+    EXPECT_EQ((Rect{10.2, -3.5, 20.1, 7.0}).integral(), (Rect{10, -4, 21, 8}));
+    EXPECT_EQ((Rect{-0.5, 0, 1, 1}).integral(), (Rect{-1, 0, 2, 1}));
+    EXPECT_EQ((Rect{3, 4, 5, 6}).integral(), (Rect{3, 4, 5, 6}));
+    EXPECT_TRUE(Rect::null().integral().isNull());
+}
+
 }  // namespace
 }  // namespace korvix_app::geometry

@@ -131,9 +131,11 @@ TEST_F(Overlays, TheMinimapAndTabControlsSendTheirCommands) {
     EXPECT_EQ(engine->calls.back().action, "close-tab");
     EXPECT_FALSE(overlays->tabs->keys("no-such-action"));
     EXPECT_TRUE(overlays->tabs->keys("focus-left"));
+    EXPECT_TRUE(overlays->controls->running());
     overlays->controls->pause();
     scheduler.runUntilIdle();
     EXPECT_FALSE(store->live().running());
+    EXPECT_FALSE(overlays->controls->running()) << "so the menu offers to turn it on";
     EXPECT_EQ(shown<notices::ChangeHUDEvent::Paused>(), 1u);
     overlays->controls->pause();
     scheduler.runUntilIdle();
