@@ -8,8 +8,8 @@ namespace korvix_app::strip {
 
 struct MenuBarGlyph {
     // −1 when the focused column is the first of the columns on its display
-    // and workspace, 1 when it is the last, 0 otherwise; 0 without a state, a
-    // focused column or a second column.
+    // and workspace (ordered by x + y), 1 when it is the last, 0 otherwise; 0
+    // without a state, a column that says it is focused, or a second column.
     static int shift(const engine_link::EngineState* state);
 };
 

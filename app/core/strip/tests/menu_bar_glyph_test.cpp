@@ -31,11 +31,28 @@ TEST(MenuBarGlyph, TheFocusedColumnsSideOfItsStrip) {
     EngineState otherWorkspace = glyphStrip("a");
     (*otherWorkspace.groups)[1].workspace = 2;
     (*otherWorkspace.groups)[2].workspace = 2;
+    // Listed out of strip order: the frames decide.
+    EngineState shuffled = glyphStrip("a");
+    std::swap((*shuffled.groups)[0], (*shuffled.groups)[2]);
+    // A vertical strip: y carries the order.
+    EngineState vertical = glyphStrip("c");
+    for (std::size_t i = 0; i < 3; ++i) (*vertical.groups)[i].frame = {0, 900.0 * double(2 - i), 800, 900};
+    // Equal sums keep the state's order.
+    EngineState tied = glyphStrip("b");
+    (*tied.groups)[1].frame = (*tied.groups)[0].frame;
+    std::swap((*tied.groups)[0], (*tied.groups)[1]);
+    // Another display's column further left never counts.
+    EngineState leftOfIt = glyphStrip("a");
+    (*leftOfIt.groups)[3].frame.x = -5000;
     const Case cases[] = {
         {"first", glyphStrip("a"), -1},
         {"middle", glyphStrip("b"), 0},
         {"last", glyphStrip("c"), 1},
-        {"found by its focused window", glyphStrip("", 3), 1},
+        {"a focused window but no focused column", glyphStrip("", 3), 0},
+        {"listed out of order", shuffled, -1},
+        {"vertical, first by y", vertical, -1},
+        {"equal sums keep the state's order", tied, -1},
+        {"another display further left", leftOfIt, -1},
         {"alone on its display", glyphStrip("d"), 0},
         {"nothing focused", glyphStrip(""), 0},
         {"the others on another workspace", otherWorkspace, 0},

@@ -101,6 +101,8 @@ TEST_F(AppDelegateTest, TheStatusGlyphShowsTheFocusedColumnsSide) {
                                        state::window(2, "B", "com.b", c.focused == 2),
                                        state::window(3, "C", "com.c", c.focused == 3)});
         running.revision = c.focused;
+        // The engine marks the focused window's column.
+        for (auto& group : *running.groups) group.focused = group.windowIds.front() == c.focused;
         delegate->store().apply(running);
         settle();
         EXPECT_EQ(shown(), menu_bar::StatusGlyph::portImage(menu_bar::StatusGlyph::image(c.shift, true, false)));
