@@ -12,6 +12,7 @@
 
 #include "app/core/engine_link/engine_state.h"
 #include "app/core/engine_link/status_banner.h"
+#include "app/core/geometry/geometry.h"
 #include "app/core/menu_panel/menu_popover_item.h"
 #include "app/core/settings/app_configuration.h"
 #include "app/core/workspaces/workspace_summary.h"
