@@ -297,6 +297,39 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
             glyphArrow(p, {5, 12}, {5, 2});
             glyphArrow(p, {11, 4}, {11, 14});
         };
+        // Symbols that name what a window's application does, for drawn application tiles.
+        d["macwindow"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 3, 13, 10), 1.5, 1.5);
+            p.drawLine(QPointF(1.5, 5.8), QPointF(14.5, 5.8));
+        };
+        d["envelope"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.2, 1.2);
+            p.drawPolyline(QPolygonF({{2, 4.2}, {8, 9}, {14, 4.2}}));
+        };
+        d["envelope.fill"] = [](QPainter& p) {
+            // The flap is cut out of the body, so the ground shows through it.
+            QPainterPath body;
+            body.addRoundedRect(QRectF(1, 3, 14, 10), 1.5, 1.5);
+            QPainterPath flap(QPointF(1.8, 4));
+            flap.lineTo(8, 9);
+            flap.lineTo(14.2, 4);
+            QPainterPathStroker stroker;
+            stroker.setWidth(1.2);
+            stroker.setCapStyle(Qt::RoundCap);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            p.fillPath(body.subtracted(stroker.createStroke(flap)), p.pen().color());
+        };
+        d["doc.text.magnifyingglass"] = [](QPainter& p) {
+            p.drawPolyline(QPolygonF({{9, 14.5}, {2.5, 14.5}, {2.5, 1.5}, {9, 1.5}, {12.5, 5}, {12.5, 7}}));
+            p.drawLine(QPointF(4.8, 5), QPointF(8, 5));
+            p.drawLine(QPointF(4.8, 7.5), QPointF(8, 7.5));
+            p.drawEllipse(QPointF(11, 10.5), 2.3, 2.3);
+            p.drawLine(QPointF(12.7, 12.2), QPointF(14.8, 14.3));
+        };
+        d["pencil"] = [](QPainter& p) {
+            p.drawPolygon(QPolygonF({{11.5, 1.8}, {14.2, 4.5}, {5.2, 13.5}, {1.8, 14.2}, {2.5, 10.8}}));
+            p.drawLine(QPointF(9.6, 3.7), QPointF(12.3, 6.4));
+        };
         d["eye"] = [](QPainter& p) {
             QPainterPath path(QPointF(1, 8));
             path.quadTo(8, 1, 15, 8);
@@ -321,14 +354,19 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
 bool hasDrawing(std::string_view name) { return glyphDrawings().contains(name); }
 
 void paintGlyph(QPainter& painter, GlyphKind kind, const QRectF& rect, const QColor& color) {
+    paintSymbol(painter, symbol(kind), rect, color);
+}
+
+void paintSymbol(QPainter& painter, std::string_view name, const QRectF& rect, const QColor& color,
+                 double lineWidth) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     double side = std::min(rect.width(), rect.height());
     painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     painter.scale(side / 16, side / 16);
-    QPen pen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
-    auto found = glyphDrawings().find(symbol(kind));
+    auto found = glyphDrawings().find(name);
     if (found != glyphDrawings().end()) {
         // Outlines; a drawing that fills a shape fills it with the pen's colour.
         painter.setBrush(Qt::NoBrush);

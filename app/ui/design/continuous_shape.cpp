@@ -1,0 +1,33 @@
+#include "app/ui/design/continuous_shape.h"
+
+#include <algorithm>
+
+namespace korvix_ui::design {
+
+QPainterPath continuousRoundedRect(const QRectF& given, double radius) {
+    QRectF r = given.normalized();
+    QPainterPath path;
+    if (r.isEmpty()) return path;
+    // Each corner runs 1.28 radii along its edges; its controls sit nearer the
+    // corner than a circle's, so the curve's deepest point matches an arc's.
+    double reach = std::min({radius * 1.28, r.width() / 2, r.height() / 2});
+    if (reach <= 0) {
+        path.addRect(r);
+        return path;
+    }
+    double control = reach * (0.36 / 1.28);
+    const double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+    path.moveTo(left + reach, top);
+    path.lineTo(right - reach, top);
+    path.cubicTo(right - control, top, right, top + control, right, top + reach);
+    path.lineTo(right, bottom - reach);
+    path.cubicTo(right, bottom - control, right - control, bottom, right - reach, bottom);
+    path.lineTo(left + reach, bottom);
+    path.cubicTo(left + control, bottom, left, bottom - control, left, bottom - reach);
+    path.lineTo(left, top + reach);
+    path.cubicTo(left, top + control, left + control, top, left + reach, top);
+    path.closeSubpath();
+    return path;
+}
+
+}  // namespace korvix_ui::design
