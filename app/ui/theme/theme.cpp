@@ -182,29 +182,62 @@ QFont FontSpec::font() const {
     return f;
 }
 
-void FontRegistry::registerBundledFonts() { registerBundledFonts(korvix_app::identity::ResourceBundle::current()); }
+const std::vector<std::filesystem::path>& FontRegistry::systemStandIns() {
+    // EB Garamond from Debian's fonts-ebgaramond: an open-licence display serif.
+    static const std::vector<std::filesystem::path> standIns{
+        "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+    };
+    return standIns;
+}
 
-void FontRegistry::registerBundledFonts(const std::filesystem::path& resources) {
+void FontRegistry::registerBundledFonts() {
+    registerBundledFonts(korvix_app::identity::ResourceBundle::current(), systemStandIns());
+}
+
+namespace {
+
+bool themeIsFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The family the file registers under, when a font made from it at 30 points
+// (as the views make it) really is that family.
+std::optional<QString> themeLoadFont(const std::filesystem::path& file) {
+    int id = QFontDatabase::addApplicationFont(QString::fromStdString(file.string()));
+    QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (!families.isEmpty() && QFontInfo(QFont(families.first(), 30)).family() == families.first())
+        return families.first();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void FontRegistry::registerBundledFonts(const std::filesystem::path& resources,
+                                        const std::vector<std::filesystem::path>& standIns) {
     if (themeSerifLoaded) return;
-    std::filesystem::path file;
+    std::filesystem::path bundled;
     for (const auto& candidate : {resources / "fonts" / "InstrumentSerif-Regular.ttf",
                                   resources / "InstrumentSerif-Regular.ttf"}) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) {
-            file = candidate;
+        if (themeIsFile(candidate)) {
+            bundled = candidate;
             break;
         }
     }
-    if (file.empty()) return;
-    int id = QFontDatabase::addApplicationFont(QString::fromStdString(file.string()));
-    QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    // Made at 30 points, as the views will make it: only a real match counts.
-    if (!families.isEmpty() && QFontInfo(QFont(families.first(), 30)).family() == families.first()) {
-        themeSerifLoaded = true;
-        themeSerifFamily() = families.first();
+    std::optional<QString> family;
+    if (!bundled.empty()) family = themeLoadFont(bundled);
+    for (const auto& standIn : standIns) {
+        if (family) break;
+        if (themeIsFile(standIn)) family = themeLoadFont(standIn);
     }
-    if (!themeSerifLoaded)
-        korvix_app::logging::Log::app().error("the display serif did not load; titles use the system font");
+    if (!family) {
+        // A missing font is expected on a bare machine; one that is there and will not load is not.
+        if (!bundled.empty())
+            korvix_app::logging::Log::app().error("the display serif did not load; titles use the system font");
+        return;
+    }
+    themeSerifLoaded = true;
+    themeSerifFamily() = *family;
 }
 
 bool FontRegistry::serifAvailable() { return themeSerifLoaded; }

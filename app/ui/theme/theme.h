@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/ui/theme/design_tokens.h"
 
@@ -118,15 +119,23 @@ struct Typeface {
 };
 
 // The display serif: registered for this process from the resources, and the
-// languages it can show.
+// languages it can show. When the resources do not carry it, a serif of the
+// system's font packages stands in (installed by the setup script); without
+// either, titles use the system font.
 class FontRegistry {
 public:
     static constexpr std::string_view fontName = "InstrumentSerif-Regular";
 
-    // Registers the serif from the core library's resources; once.
+    // Where the stand-in serif is looked for, in order of preference.
+    static const std::vector<std::filesystem::path>& systemStandIns();
+
+    // Registers the serif from the core library's resources, else the first
+    // stand-in that loads; once.
     static void registerBundledFonts();
-    // The same from a given resources folder (its "fonts" folder or itself).
-    static void registerBundledFonts(const std::filesystem::path& resources);
+    // The same from a given resources folder (its "fonts" folder or itself)
+    // and given stand-ins.
+    static void registerBundledFonts(const std::filesystem::path& resources,
+                                     const std::vector<std::filesystem::path>& standIns = {});
     static bool serifAvailable();
     // The family the serif registered under; empty without it.
     static QString serifFamily();

@@ -131,6 +131,24 @@ TEST(FontRegistry, AFontFileThatDoesNotLoadIsNoSerif) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(FontRegistry, WithoutTheBundledSerifTheSystemsStandInServesAndAJunkFileIsPassedOver) {
+    FontRegistry::resetForTesting();
+    auto folder = std::filesystem::temp_directory_path() / ("korvix-standin-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream junk(folder / "junk.otf");
+        junk << "not a font";
+    }
+    std::vector<std::filesystem::path> standIns{folder / "missing.otf", folder / "junk.otf"};
+    for (const auto& path : FontRegistry::systemStandIns()) standIns.push_back(path);
+    FontRegistry::registerBundledFonts(folder, standIns);
+    // The setup script installs the stand-in's package.
+    EXPECT_TRUE(FontRegistry::serifAvailable());
+    EXPECT_TRUE(FontRegistry::serifFamily().contains("Garamond")) << FontRegistry::serifFamily().toStdString();
+    std::filesystem::remove_all(folder);
+    FontRegistry::resetForTesting();
+}
+
 TEST(Keycaps, AreAtLeastTwentyHighWithInsetsAndReadAsOneSpokenChord) {
     Keycap single("H");
     EXPECT_GE(single.sizeHint().width(), 30);
