@@ -1,0 +1,27 @@
+#include "app/ui/overlays/overlay_context.h"
+
+#include <cmath>
+
+namespace korvix_ui::overlays {
+
+std::vector<korvix_app::ports::Screen> OverlayContext::currentScreens() const {
+    if (screens == nullptr) return {};
+    return screens->screens();
+}
+
+korvix_app::geometry::Point OverlayContext::pointerLocation() const {
+    if (!pointer) return {};
+    return pointer();
+}
+
+QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScreenHeight) {
+    const auto r = screenFrame.standardized();
+    return QRect(int(std::lround(r.x)), int(std::lround(mainScreenHeight - r.y - r.height)),
+                 int(std::lround(r.width)), int(std::lround(r.height)));
+}
+
+double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens) {
+    return screens.empty() ? 0 : screens.front().frame.maxY();
+}
+
+}  // namespace korvix_ui::overlays
