@@ -20,7 +20,8 @@
 #include "app/ui/delegate/port_notifications.h"
 #include "app/ui/dialogs/save_panel.h"
 #include "app/ui/menu_bar/activation_policy.h"
-#include "app/ui/overlays/cheat_sheet_window.h"
+#include "app/ui/overlays/change_notice_controller.h"
+#include "app/ui/overlays/cheat_sheet_controller.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/motion/animation_driver.h"
@@ -110,7 +111,16 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         return background_.run<core::store::WindowTitles>(
             [titles, windows = std::move(windows)] { return titles->readTitles(windows); });
     };
-    environment.controllers.cheatSheet = [] { return std::make_shared<overlays::CheatSheetWindow>(); };
+    overlays::OverlayContext overlayContext;
+    overlayContext.screens = &screens;
+    overlayContext.clock = &clock_;
+    overlayContext.executor = main_.get();
+    environment.controllers.cheatSheet = [overlayContext] {
+        return std::make_shared<overlays::CheatSheetController>(overlayContext);
+    };
+    environment.controllers.changeHUD = [overlayContext] {
+        return std::make_shared<overlays::ChangeNoticeController>(overlayContext);
+    };
     environment.terminate = [this] { requestQuit(); };
     environment.engineLog = places.engineLog;
 
