@@ -2,7 +2,10 @@
 // device pixel ratio 2 as a frame would: an application icon tile at 64
 // points (every kind), the strip stage at 300 x 120 points and the brand
 // scene at 800 x 500 points mid-glide. A frame of an animation has 16.7 ms;
-// each of these should stay well under 4 ms.
+// each of these should stay well under 4 ms. Then the overlays: presenting
+// a panel already shown at its frame (which must do nothing: the "work"
+// counter stays 0), a whole fade in and out in virtual time, and one frame
+// of the change notice and of the cheat sheet painted whole.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +18,13 @@
 #include "app/ui/design/app_icon_tile.h"
 #include "app/ui/design/brand_scene.h"
 #include "app/ui/design/strip_stage.h"
+#include "app/core/runtime/manual_scheduler.h"
+#include "app/core/settings/app_configuration.h"
+#include "app/ui/motion/animation_driver.h"
+#include "app/ui/overlays/change_notice_view.h"
+#include "app/ui/overlays/cheat_sheet_view.h"
+#include "app/ui/overlays/hud_panel.h"
+#include "app/ui/overlays/overlay_root.h"
 #include "app/ui/theme/design_tokens.h"
 
 namespace {
@@ -88,12 +98,91 @@ void BM_LiftMark(benchmark::State& state) {
 }
 BENCHMARK(BM_LiftMark)->Arg(30)->Arg(128)->Unit(benchmark::kMicrosecond);
 
+// The overlays run their fades on virtual time here, so a fade's cost is its
+// frames' work alone.
+struct VirtualTime {
+    korvix_app::runtime::ManualScheduler scheduler;
+    VirtualTime() { korvix_ui::motion::AnimationDriver::install(scheduler, scheduler); }
+    ~VirtualTime() { korvix_ui::motion::AnimationDriver::uninstall(); }
+};
+
+korvix_ui::overlays::HUDPanel::Options noticeOptions() {
+    return {"overlay.change", "Change", 22, korvix_ui::overlays::WindowLevel::floating + 3, false, true};
+}
+
+void BM_PresentShownPanelAtItsFrame(benchmark::State& state) {
+    VirtualTime time;
+    korvix_ui::overlays::HUDPanel panel(noticeOptions());
+    const QRect frame(600, 700, 240, 44);
+    panel.present(frame, true);
+    time.scheduler.advanceBy(std::chrono::seconds(1));
+    const auto before = panel.work();
+    for (auto _ : state) panel.present(frame, false);
+    state.counters["work"] = double(panel.work() - before);
+}
+BENCHMARK(BM_PresentShownPanelAtItsFrame);
+
+void BM_PanelFadeInAndOut(benchmark::State& state) {
+    VirtualTime time;
+    korvix_ui::overlays::HUDPanel panel(noticeOptions());
+    const QRect frame(600, 700, 240, 44);
+    for (auto _ : state) {
+        panel.present(frame, false);
+        time.scheduler.advanceBy(std::chrono::milliseconds(300));
+        panel.dismiss(false);
+        time.scheduler.advanceBy(std::chrono::milliseconds(300));
+    }
+}
+BENCHMARK(BM_PanelFadeInAndOut)->Unit(benchmark::kMicrosecond);
+
+void BM_ChangeNoticeFrame(benchmark::State& state) {
+    korvix_ui::overlays::HUDPanel panel(noticeOptions());
+    auto* root = new korvix_ui::overlays::OverlayRoot(22, false);
+    auto* view = new korvix_ui::overlays::ChangeNoticeView;
+    view->setEvent({korvix_app::notices::ChangeHUDEvent::Profile{"Work"},
+                    korvix_app::notices::ChangeHUDEvent::DockNote::changed});
+    view->setLanding(0.5);
+    root->setContent(view);
+    panel.install(root);
+    panel.resize(260, 44);
+    QImage image = benchCanvas(QSize(260, 44));
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        panel.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChangeNoticeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CheatSheetFrame(benchmark::State& state) {
+    korvix_ui::overlays::HUDPanel panel(
+        {"overlay.cheatsheet", "Shortcut cheat sheet", 18, korvix_ui::overlays::WindowLevel::floating + 2, false, false});
+    auto* root = new korvix_ui::overlays::OverlayRoot(18, false);
+    auto* sheet = new korvix_ui::overlays::CheatSheetView({});
+    root->setContent(sheet);
+    panel.install(root);
+    sheet->load(korvix_app::settings::AppConfiguration::defaultShortcuts(), 760);
+    panel.resize(760, sheet->naturalHeight());
+    QImage image = benchCanvas(panel.size());
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        panel.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_CheatSheetFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Drawn offscreen: no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The offscreen platform says so at each fade frame; it is not news here.
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.startsWith("This plugin does not support")) standard(type, context, message);
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

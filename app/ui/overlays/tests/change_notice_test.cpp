@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/core/localization/localizer.h"
 #include "app/core/notices/change_notice_look.h"
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/change_notice_view.h"
@@ -218,6 +219,19 @@ TEST_F(ChangeNoticeTest, ThePillKeepsWithinItsWidthsAndShortensALongTitleInTheMi
     show(ChangeHUDEvent{ChangeHUDEvent::Profile{longName}, ChangeHUDEvent::DockNote::changed});
     EXPECT_EQ(notice->panel()->width(), 480);
     EXPECT_EQ(notice->panel()->height(), 44);
+}
+
+TEST_F(ChangeNoticeTest, InARightToLeftLanguageThePillRunsRightToLeft) {
+    auto& localizer = core::localization::Localizer::shared();
+    localizer.setEnvironment({nullptr, [] { return std::vector<std::string>{"ar"}; }, {}});
+    show(kWork, true);
+    localizer.setEnvironment({});
+    ASSERT_NE(notice->view(), nullptr);
+    EXPECT_EQ(notice->view()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(testing::saveToGallery(*notice->panel(), "overlays/change-rtl").size(), 2u);
+    notice->hide();
+    show(kWork, true);
+    EXPECT_EQ(notice->view()->layoutDirection(), Qt::LeftToRight);
 }
 
 TEST_F(ChangeNoticeTest, GalleryOfNotices) {
