@@ -234,7 +234,7 @@ runtime::Task<void> AppStore::shutdown() {
 
     coach().hide();
     cheatSheet().hide();
-    overview().close();
+    overview().hide();
     changeHUD().hide();
     overlays().close();
     co_await restoreDockEdgeBeforeQuit(2.0);

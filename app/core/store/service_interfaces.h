@@ -104,6 +104,8 @@ public:
     virtual void close() = 0;
     // Opens the overview of the store's strip, or closes it.
     virtual void toggle(AppStore& store) = 0;
+    // Gone at once, without fading: the application quits.
+    virtual void hide() { close(); }
 };
 
 // The change notice panel (it speaks the notice when a screen reader runs).

@@ -176,6 +176,7 @@ TEST_F(Lifecycle, QuitSettlesAnEditStopsEverythingAndRestoresTheWindows) {
     EXPECT_TRUE(hotkeys->registered.empty());
     EXPECT_TRUE(notifications->observers.empty());
     EXPECT_EQ(overlays->closes, 1);
+    EXPECT_EQ(overview->hides, 1) << "the overview goes at once, without fading";
     EXPECT_NE(korvix::testing::file_text(folder / "settings.json").find("\"gap\":20"), std::string::npos);
 
     const auto callsAfterQuit = engine->calls.size();

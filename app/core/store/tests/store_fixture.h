@@ -239,8 +239,13 @@ class FakeOverview final : public StripOverviewPresenting {
 public:
     bool showing = false;
     int toggles = 0;
+    int hides = 0;
     bool isShowing() const override { return showing; }
     void close() override { showing = false; }
+    void hide() override {
+        ++hides;
+        showing = false;
+    }
     void toggle(AppStore&) override {
         ++toggles;
         showing = !showing;
