@@ -23,7 +23,10 @@
 #include "app/core/catalog/shortcut_editing.h"
 #include "app/core/engine_link/engine_state.h"
 #include "app/core/localization/localizer.h"
+#include "app/core/overview/overview_map.h"
+#include "app/core/overview/overview_model.h"
 #include "app/core/overview/window_search.h"
+#include "app/core/workspace_overlays/overlay_plan.h"
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/settings/settings_repository.h"
@@ -296,6 +299,65 @@ void BM_WindowSearchKeystroke(benchmark::State& state, std::string query) {
 BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, one_letter, std::string("s"))->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, three_words, std::string("saf doc 10"))->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WindowSearchKeystroke, accented_miss, std::string("CAF\u00c9 z"))->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A keystroke in the open overview as the user types "saf" letter by letter
+// (each step a new query): the ranked results, the highlight and the
+// announcements the views redraw from.
+void BM_OverviewModelKeystroke(benchmark::State& state) {
+    const engine_link::EngineState s = viewState(state.range(0));
+    overview::OverviewModel model;
+    auto strip = strip::StripModel::make(&s, 8);
+    overview::WindowSearch::Titles titles;
+    for (const auto& w : s.windows) titles[w.id] = "Document " + std::to_string(w.id) + " \u2013 " + w.appName;
+    model.load(*strip, titles);
+    model.beginSearch(&s, [](std::int64_t) { return std::string("Display"); }, {});
+    std::size_t redraws = 0;
+    auto connection = model.changed.connect([&](overview::OverviewModel::Field) { ++redraws; });
+    const std::vector<std::string> typing = {"s", "sa", "saf"};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        model.setQuery(typing[next]);
+        next = (next + 1) % typing.size();
+    }
+    benchmark::DoNotOptimize(redraws);
+}
+BENCHMARK(BM_OverviewModelKeystroke)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Opening the overview's model: the map, the search entries and their index.
+void BM_OverviewModelOpening(benchmark::State& state) {
+    const engine_link::EngineState s = viewState(state.range(0));
+    auto strip = strip::StripModel::make(&s, 8);
+    overview::OverviewModel model;
+    for (auto _ : state) {
+        model.load(*strip, {});
+        model.beginSearch(&s, [](std::int64_t) { return std::string("Display"); }, {});
+        auto map = overview::OverviewMap::make(model.strip(), model.titles(), {1512, 860});
+        benchmark::DoNotOptimize(map);
+        model.endSearch();
+    }
+}
+BENCHMARK(BM_OverviewModelOpening)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What the tab strips and the minimap need for one state: every tenth column
+// tabbed with a second window.
+void BM_OverlayPlan(benchmark::State& state) {
+    engine_link::EngineState s = viewState(state.range(0));
+    for (std::size_t i = 0; i + 1 < s.groups->size(); i += 10) {
+        auto& g = (*s.groups)[i];
+        g.tabbed = true;
+        g.windowIds.push_back((*s.groups)[i + 1].windowIds.front());
+    }
+    workspace_overlays::OverlayInputs inputs;
+    inputs.minimapVisible = true;
+    inputs.minimapClickable = true;
+    ports::Screen main;
+    main.displayID = 1;
+    main.frame = {0, 0, 1512, 982};
+    main.visibleFrame = {0, 0, 1512, 950};
+    inputs.screens = {main};
+    for (auto _ : state) benchmark::DoNotOptimize(workspace_overlays::OverlayPlan::make(&s, inputs));
+}
+BENCHMARK(BM_OverlayPlan)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // What every keystroke in the settings window's search field costs, through
 // the application's own localiser (English) and through a plain function.
