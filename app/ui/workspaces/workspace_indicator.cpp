@@ -7,6 +7,7 @@
 
 #include "app/core/localization/localizer.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::workspaces {
 
@@ -39,7 +40,7 @@ void WorkspaceKeyButton::setChip(const WorkspaceSummary::Chip& chip, const std::
     setObjectName(QString::fromStdString(WorkspaceKey::identifier(chip.number)));
     setAccessibleName(QString::fromStdString(WorkspaceKey::label(chip, names)));
     setAccessibleDescription(QString::fromStdString(WorkspaceKey::value(chip)));
-    setToolTip(QString::fromStdString(WorkspaceKey::tooltip(chip.number)).toHtmlEscaped());
+    setToolTip(theme::toolTipText(WorkspaceKey::tooltip(chip.number)));
     setText(QString::number(chip.number));
     setChecked(chip.isCurrent);
     update();

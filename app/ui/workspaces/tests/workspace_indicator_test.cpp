@@ -63,7 +63,7 @@ TEST_F(WorkspaceIndicatorTest, KeysNameThemselvesAndPressingOneSelectsIt) {
     EXPECT_EQ(two->accessibleDescription(), "Has windows");
     EXPECT_EQ(three->accessibleName(), "3 \u00b7 Mail");
     EXPECT_EQ(find<WorkspaceKeyButton>(row, "workspaces.4")->accessibleDescription(), "Empty");
-    EXPECT_EQ(two->toolTip(), "Switch to workspace 2");
+    EXPECT_EQ(two->toolTip(), "<qt>Switch to workspace 2</qt>");
 
     two->click();  // the current workspace's key too
     three->click();
