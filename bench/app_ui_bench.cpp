@@ -50,6 +50,20 @@ void BM_AppIconTile64(benchmark::State& state) {
 }
 BENCHMARK(BM_AppIconTile64)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
+// The first time a tile is drawn, before the cache serves it.
+void BM_AppIconTile64Uncached(benchmark::State& state) {
+    const auto kind = korvix_app::icons::allAppIconKinds[state.range(0)];
+    QImage image = benchCanvas(QSize(64, 64));
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        AppIconTile{kind, "macwindow", 64}.draw(painter, QRectF(0, 0, 64, 64));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_AppIconTile64Uncached)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+
 void BM_StripStage300x120(benchmark::State& state) {
     korvix_ui::design::StripStage::Options options;
     options.iconSize = 24;

@@ -1,6 +1,9 @@
 #include "app/ui/design/app_icon_tile.h"
 
+#include <QCache>
+#include <QImage>
 #include <QLinearGradient>
+#include <memory>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <cmath>
@@ -42,20 +45,6 @@ QBrush tileBackground(AppIconKind kind, const QRectF& r) {
         case AppIconKind::app: return tileVertical(r, 0x8E8E93, 0x5A5A60);
     }
     return QColor(Qt::gray);
-}
-
-// A soft shadow under a shape drawn next: a few widening translucent copies
-// stand in for the blur, cheaply enough for every frame.
-void tileSoftShadow(QPainter& p, const QPainterPath& shape, double radius, double dy, double opacity) {
-    const int layers = 3;
-    for (int i = layers; i >= 1; --i) {
-        double spread = radius * i / layers;
-        QPainterPathStroker grow;
-        grow.setWidth(2 * spread);
-        grow.setJoinStyle(Qt::RoundJoin);
-        QPainterPath layer = shape.united(grow.createStroke(shape)).translated(0, dy);
-        p.fillPath(layer, QColor::fromRgbF(0, 0, 0, float(opacity / layers)));
-    }
 }
 
 // The terminal and code prompt: a chevron and an underscore.
@@ -123,7 +112,9 @@ void tileCompass(QPainter& p, double s, bool ticks) {
     south.closeSubpath();
     north = turn.map(north);
     south = turn.map(south);
-    tileSoftShadow(p, north.united(south), s * 0.02, s * 0.01, 0.22);
+    QPainterPath needle = north;
+    needle.addPath(south);
+    paintSoftShadow(p, needle, s * 0.02, {0, s * 0.01}, QColor::fromRgbF(0, 0, 0, 0.22f));
     p.fillPath(north, QColor::fromRgbF(1.0f, 59 / 255.0f, 48 / 255.0f));
     p.fillPath(south, Qt::white);
 }
@@ -146,8 +137,7 @@ void tileEighthNotes(QPainter& p, double s) {
                                 {0.432 * s, 0.395 * s}}));
     notes.closeSubpath();
     notes.setFillRule(Qt::WindingFill);
-    notes = notes.simplified();
-    tileSoftShadow(p, notes, s * 0.02, s * 0.012, 0.2);
+    paintSoftShadow(p, notes, s * 0.02, {0, s * 0.012}, QColor::fromRgbF(0, 0, 0, 0.2f));
     p.fillPath(notes, Qt::white);
 }
 
@@ -163,6 +153,38 @@ void tileSymbol(QPainter& p, double s, std::string_view symbol, double share) {
 
 void AppIconTile::paint(QPainter& p, const QRectF& frame) const {
     if (size <= 0) return;
+    // The same tile is drawn over and over (every strip miniature on every
+    // frame): drawn once per kind, symbol, size and pixel density, then copied.
+    const QTransform& device = p.deviceTransform();
+    const bool plainScale = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    const double density = std::max(device.m11(), device.m22());
+    const int pixels = int(std::ceil(size * density));
+    if (!plainScale || pixels <= 0 || pixels > 512) {
+        draw(p, frame);
+        return;
+    }
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(int(kind))
+                            .arg(QLatin1String(symbol.data(), qsizetype(symbol.size())))
+                            .arg(size)
+                            .arg(density);
+    static QCache<QString, QImage> drawn(32 * 1024 * 1024);
+    QImage* image = drawn.object(key);
+    if (!image) {
+        auto fresh = std::make_unique<QImage>(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        fresh->setDevicePixelRatio(density);
+        fresh->fill(Qt::transparent);
+        QPainter inner(fresh.get());
+        draw(inner, QRectF(0, 0, size, size));
+        inner.end();
+        image = fresh.get();
+        drawn.insert(key, fresh.release(), pixels * pixels * 4);
+    }
+    const QRectF target(frame.center().x() - size / 2, frame.center().y() - size / 2, size, size);
+    p.drawImage(target, *image);
+}
+
+void AppIconTile::draw(QPainter& p, const QRectF& frame) const {
     const AppIconTileMetrics m = AppIconTileMetrics::forSize(size);
     const double s = m.side;
     p.save();
@@ -171,7 +193,7 @@ void AppIconTile::paint(QPainter& p, const QRectF& frame) const {
     const QRectF square(0, 0, s, s);
     const QPainterPath shape = continuousRoundedRect(square, m.radius);
 
-    tileSoftShadow(p, shape, m.shadowRadius, m.shadowOffsetY, 0.25);
+    paintSoftShadow(p, shape, m.shadowRadius, {0, m.shadowOffsetY}, QColor::fromRgbF(0, 0, 0, 0.25f));
     p.save();
     p.setClipPath(shape);
     p.fillRect(square, tileBackground(kind, square));

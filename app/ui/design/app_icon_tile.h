@@ -20,8 +20,11 @@ struct AppIconTile {
     std::string_view symbol;  // the glyph of the plain application kind
     double size = 0;          // side of the square frame, in points
 
-    // Paints the tile centred in `frame` at this tile's size.
+    // Paints the tile centred in `frame` at this tile's size (from a cache
+    // of drawn tiles when the painter only scales).
     void paint(QPainter& painter, const QRectF& frame) const;
+    // Draws it afresh.
+    void draw(QPainter& painter, const QRectF& frame) const;
 };
 
 }  // namespace korvix_ui::design

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <cmath>
+#include <tuple>
 
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/motion/motion.h"
@@ -118,10 +118,27 @@ void BrandScene::paint(QPainter& p, const QRectF& rect, const BrandSceneInput& i
         p.scale(-1, 1);
     }
     const bool dark = look.isDark();
-    QLinearGradient ground(QPointF(0, 0), QPointF(0, H));
-    ground.setColorAt(0, Theme::canvas().resolve(look));
-    ground.setColorAt(1, Theme::sunken().resolve(look));
-    p.fillRect(QRectF(0, 0, W, H), ground);
+    // The ground is the same every frame: drawn once per size, density and appearance, then copied.
+    {
+        const QColor top = Theme::canvas().resolve(look), bottom = Theme::sunken().resolve(look);
+        const QTransform& device = p.deviceTransform();
+        const double density = std::max(std::abs(device.m11()), std::abs(device.m22()));
+        static QImage ground;
+        static std::tuple<QSizeF, double, QRgb, QRgb> groundKey;
+        const auto key = std::make_tuple(QSizeF(W, H), density, top.rgba(), bottom.rgba());
+        if (ground.isNull() || groundKey != key) {
+            ground = QImage(QSize(int(std::ceil(W * density)), int(std::ceil(H * density))), QImage::Format_RGB32);
+            ground.setDevicePixelRatio(density);
+            QPainter fill(&ground);
+            QLinearGradient gradient(QPointF(0, 0), QPointF(0, H));
+            gradient.setColorAt(0, top);
+            gradient.setColorAt(1, bottom);
+            fill.fillRect(QRectF(0, 0, W, H), gradient);
+            fill.end();
+            groundKey = key;
+        }
+        p.drawImage(QRectF(0, 0, W, H), ground);
+    }
 
     BrandSceneInput sized = input;
     sized.size = {W, H};
@@ -132,9 +149,20 @@ void BrandScene::paint(QPainter& p, const QRectF& rect, const BrandSceneInput& i
     const QColor jade = Theme::jade().resolve(look);
     const QColor sage = Theme::sage().resolve(look);
     const QColor elevatedPane = Theme::elevatedPane().resolve(look);
-    const QColor raisedPane = brandAlpha(Theme::raisedPane().resolve(look), dark ? 0.9 : 0.85);
+    // The other panes are slightly see-through over the ground; as the ground is a vertical
+    // gradient, the pane over it is one too, painted opaque (large translucent fills are slow).
+    const double paneAlpha = dark ? 0.9 : 0.85;
+    auto over = [paneAlpha](const QColor& pane, const QColor& under) {
+        return QColor::fromRgbF(float(pane.redF() * paneAlpha + under.redF() * (1 - paneAlpha)),
+                                float(pane.greenF() * paneAlpha + under.greenF() * (1 - paneAlpha)),
+                                float(pane.blueF() * paneAlpha + under.blueF() * (1 - paneAlpha)));
+    };
+    QLinearGradient raisedPane(QPointF(0, 0), QPointF(0, H));
+    raisedPane.setColorAt(0, over(Theme::raisedPane().resolve(look), Theme::canvas().resolve(look)));
+    raisedPane.setColorAt(1, over(Theme::raisedPane().resolve(look), Theme::sunken().resolve(look)));
     const QColor shadow = QColor::fromRgbF(0, 0, 0, dark ? 0.35f : 0.08f);
     for (const auto& pane : scene.panes) {
+        if (pane.opacity <= 0) continue;  // faded out entirely: nothing to see
         p.save();
         p.setOpacity(pane.opacity);
         const QRectF r(pane.rect.x, pane.rect.y, pane.rect.width, pane.rect.height);
@@ -144,8 +172,15 @@ void BrandScene::paint(QPainter& p, const QRectF& rect, const BrandSceneInput& i
         shear.shear(pane.lean, 0);
         shear.translate(0, -t);
         const QPainterPath outline = shear.map(continuousRoundedRect(r, pane.radius));
+        // The shadow shows only below the pane's foot: the pane covers the rest of it.
+        p.save();
+        p.setClipRect(QRectF(0, t - pane.radius * 1.28 - 1, W, pane.radius * 1.28 + 5));
         p.fillPath(outline.translated(0, 3), shadow);
-        p.fillPath(outline, pane.highlighted ? elevatedPane : raisedPane);
+        p.restore();
+        if (pane.highlighted)
+            p.fillPath(outline, elevatedPane);
+        else
+            p.fillPath(outline, raisedPane);
         p.setBrush(Qt::NoBrush);
         p.setPen(pane.highlighted ? QPen(jade, 1.5) : QPen(brandAlpha(sage, 0.3), 1));
         p.drawPath(outline);
@@ -195,12 +230,7 @@ void LiftMark::paint(QPainter& p, const QRectF& rect) {
     const QPainterPath lifted = continuousRoundedRect(QRectF(416, 288, 192, 352), R);
     const QColor blue = QColor::fromRgbF(31 / 255.0f, 79 / 255.0f, 224 / 255.0f);
     if (g.detailed) {
-        // A soft shadow 28 units down: widening translucent layers.
-        for (int layer = 4; layer >= 1; --layer) {
-            QPainterPathStroker grow;
-            grow.setWidth(2 * 22.0 * layer / 4);
-            p.fillPath(lifted.united(grow.createStroke(lifted)).translated(0, 28), brandAlpha(ink, 0.22 / 4));
-        }
+        paintSoftShadow(p, lifted, 22, {0, 28}, brandAlpha(ink, 0.22));
         QLinearGradient fill(QPointF(0, 288), QPointF(0, 640));
         fill.setColorAt(0, QColor::fromRgbF(0.2f, 0.4f, 240 / 255.0f));
         fill.setColorAt(1, blue);

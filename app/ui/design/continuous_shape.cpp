@@ -1,6 +1,8 @@
 #include "app/ui/design/continuous_shape.h"
 
+#include <QPen>
 #include <algorithm>
+#include <cmath>
 
 namespace korvix_ui::design {
 
@@ -28,6 +30,24 @@ QPainterPath continuousRoundedRect(const QRectF& given, double radius) {
     path.cubicTo(left, top + control, left + control, top, left + reach, top);
     path.closeSubpath();
     return path;
+}
+
+void paintSoftShadow(QPainter& painter, const QPainterPath& shape, double radius, QPointF offset, const QColor& color) {
+    if (radius <= 0 || color.alpha() == 0) return;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    const QPainterPath moved = shape.translated(offset);
+    const int rings = 3;
+    QColor each = color;
+    each.setAlphaF(float(color.alphaF() / rings));
+    for (int i = rings; i >= 1; --i) {
+        // Each ring reaches `radius * i / rings` past the edge and as far inside it, where the
+        // shape covers it; an offset larger than that is covered by the wider rings.
+        const double reach = std::max(radius * i / rings, std::max(std::abs(offset.x()), std::abs(offset.y())));
+        painter.setPen(QPen(each, 2 * reach, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(moved);
+    }
+    painter.restore();
 }
 
 }  // namespace korvix_ui::design

@@ -23,7 +23,14 @@ void paintWithFadedEnds(QPainter& painter, QSize size, bool vertical, const std:
         mask.setColorAt(0.91, Qt::black);
         mask.setColorAt(1, Qt::transparent);
         inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        inner.fillRect(QRectF(0, 0, size.width(), size.height()), mask);
+        // Only the ends change: the mask is opaque between them.
+        const double length = vertical ? size.height() : size.width();
+        const double across = vertical ? size.width() : size.height();
+        const double end = std::ceil(length * 0.09);
+        for (double from : {0.0, length - end}) {
+            const QRectF band = vertical ? QRectF(0, from, across, end) : QRectF(from, 0, end, across);
+            inner.fillRect(band, mask);
+        }
     }
     painter.drawImage(QPointF(0, 0), layer);
 }

@@ -1,7 +1,6 @@
 #include "app/ui/design/mini_window_tile.h"
 
 #include <QFontMetricsF>
-#include <QPainterPathStroker>
 
 #include "app/core/strip/window_tile.h"
 #include "app/ui/design/app_icons.h"
@@ -39,20 +38,19 @@ void MiniWindowTile::paint(QPainter& p, const QRectF& rect, const theme::Appeara
     const QPainterPath shape = continuousRoundedRect(rect, layout.radius);
 
     // Shadow, one point down: a brand glow under the focused window.
-    {
-        const QColor tint = focused ? tileWithAlpha(Theme::brand().resolve(look), 0.28)
-                                    : QColor::fromRgbF(0, 0, 0, 0.06f);
-        const double radius = focused ? 6 : 2;
-        const int layers = 3;
-        for (int i = layers; i >= 1; --i) {
-            QPainterPathStroker grow;
-            grow.setWidth(2 * radius * i / layers);
-            p.fillPath(shape.united(grow.createStroke(shape)).translated(0, 1), tileWithAlpha(tint, 1.0 / layers));
-        }
-    }
+    paintSoftShadow(p, shape, focused ? 6 : 2, {0, 1},
+                    focused ? tileWithAlpha(Theme::brand().resolve(look), 0.28) : QColor::fromRgbF(0, 0, 0, 0.06f));
 
-    p.fillPath(shape, (focused ? Theme::elevated() : Theme::card()).resolve(look));
-    if (!focused) p.fillPath(shape, tileWithAlpha(Theme::ink().resolve(look), 0.03));
+    // An unfocused card carries a 3 % ink tint, blended here into one opaque fill.
+    QColor fill = (focused ? Theme::elevated() : Theme::card()).resolve(look);
+    if (!focused) {
+        const QColor tint = Theme::ink().resolve(look);
+        const double a = 0.03 * tint.alphaF();
+        fill = QColor::fromRgbF(float(fill.redF() * (1 - a) + tint.redF() * a),
+                                float(fill.greenF() * (1 - a) + tint.greenF() * a),
+                                float(fill.blueF() * (1 - a) + tint.blueF() * a), fill.alphaF());
+    }
+    p.fillPath(shape, fill);
 
     const QColor ink = Theme::ink().resolve(look);
     if (layout.showsDots) {
