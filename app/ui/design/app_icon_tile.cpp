@@ -3,7 +3,6 @@
 #include <QCache>
 #include <QImage>
 #include <QLinearGradient>
-#include <memory>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <cmath>
@@ -169,19 +168,20 @@ void AppIconTile::paint(QPainter& p, const QRectF& frame) const {
                             .arg(size)
                             .arg(density);
     static QCache<QString, QImage> drawn(32 * 1024 * 1024);
-    QImage* image = drawn.object(key);
-    if (!image) {
-        auto fresh = std::make_unique<QImage>(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-        fresh->setDevicePixelRatio(density);
-        fresh->fill(Qt::transparent);
-        QPainter inner(fresh.get());
+    QImage image;
+    if (const QImage* kept = drawn.object(key)) {
+        image = *kept;  // shared, not copied
+    } else {
+        image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(density);
+        image.fill(Qt::transparent);
+        QPainter inner(&image);
         draw(inner, QRectF(0, 0, size, size));
         inner.end();
-        image = fresh.get();
-        drawn.insert(key, fresh.release(), pixels * pixels * 4);
+        drawn.insert(key, new QImage(image), pixels * pixels * 4);
     }
     const QRectF target(frame.center().x() - size / 2, frame.center().y() - size / 2, size, size);
-    p.drawImage(target, *image);
+    p.drawImage(target, image);
 }
 
 void AppIconTile::draw(QPainter& p, const QRectF& frame) const {

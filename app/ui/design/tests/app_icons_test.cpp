@@ -52,6 +52,25 @@ TEST_F(AppIconsTest, EachKindDrawsItsOwnGroundBelowItsGlyph) {
     }
 }
 
+TEST_F(AppIconsTest, AKeptTileIsTheTileDrawnAfreshForItsOwnSymbolSizeAndDensity) {
+    auto image = [](AppIconTile tile, bool kept, qreal ratio) {
+        return probe::renderPainting(QSize(40, 40), [&](QPainter& p) {
+            if (kept)
+                tile.paint(p, QRectF(0, 0, 40, 40));
+            else
+                tile.draw(p, QRectF(0, 0, 40, 40));
+        }, ratio);
+    };
+    for (qreal ratio : {1.0, 2.0}) {
+        for (const char* symbol : {"macwindow", "pencil"}) {
+            const AppIconTile tile{AppIconKind::app, symbol, 40};
+            image(tile, true, ratio);  // now kept
+            EXPECT_EQ(image(tile, true, ratio), image(tile, false, ratio)) << symbol << " at " << ratio;
+        }
+    }
+    EXPECT_NE(image({AppIconKind::app, "macwindow", 40}, true, 2), image({AppIconKind::app, "pencil", 40}, true, 2));
+}
+
 TEST_F(AppIconsTest, EveryKindAtSmallMiddleAndLargeSizes) {
     const double sizes[] = {16, 28, 64};
     probe::PaintedView sheet(QSize(9 * 72 + 8, 3 * 72 + 8), [&](QPainter& p) {
