@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -24,6 +25,13 @@ namespace {
 QColor brandAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
+}
+
+// `a` turned towards `b` by `share`, opaque.
+QColor mixColour(const QColor& a, const QColor& b, double share) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
 }
 
 // The entrance: a long, soft ease-out.
@@ -157,6 +165,7 @@ void BrandScene::paint(QPainter& p, const QRectF& rect, const BrandSceneInput& i
                                 float(pane.greenF() * paneAlpha + under.greenF() * (1 - paneAlpha)),
                                 float(pane.blueF() * paneAlpha + under.blueF() * (1 - paneAlpha)));
     };
+    const QColor canvasTop = Theme::canvas().resolve(look), canvasBottom = Theme::sunken().resolve(look);
     QLinearGradient raisedPane(QPointF(0, 0), QPointF(0, H));
     raisedPane.setColorAt(0, over(Theme::raisedPane().resolve(look), Theme::canvas().resolve(look)));
     raisedPane.setColorAt(1, over(Theme::raisedPane().resolve(look), Theme::sunken().resolve(look)));
@@ -177,13 +186,22 @@ void BrandScene::paint(QPainter& p, const QRectF& rect, const BrandSceneInput& i
         p.setClipRect(QRectF(0, t - pane.radius * 1.28 - 1, W, pane.radius * 1.28 + 5));
         p.fillPath(outline.translated(0, 3), shadow);
         p.restore();
+        // The edge is the pane filled in its edge colour with the body filled over it, one line
+        // width in: two opaque fills cost less than stroking the outline.
+        const double lw = pane.highlighted ? 1.5 : 1;
+        QColor edge = jade;
+        if (!pane.highlighted) {
+            const double mid = std::clamp((r.center().y()) / H, 0.0, 1.0);
+            const QColor under = over(Theme::raisedPane().resolve(look), mixColour(canvasTop, canvasBottom, mid));
+            edge = mixColour(under, sage, 0.3 * sage.alphaF());
+        }
+        p.fillPath(outline, edge);
+        const QPainterPath body = shear.map(
+            continuousRoundedRect(r.adjusted(lw, lw, -lw, -lw), std::max(pane.radius - lw, 0.0)));
         if (pane.highlighted)
-            p.fillPath(outline, elevatedPane);
+            p.fillPath(body, elevatedPane);
         else
-            p.fillPath(outline, raisedPane);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(pane.highlighted ? QPen(jade, 1.5) : QPen(brandAlpha(sage, 0.3), 1));
-        p.drawPath(outline);
+            p.fillPath(body, raisedPane);
         p.setPen(Qt::NoPen);
         p.setBrush(pane.highlighted ? brandAlpha(jade, 0.55) : brandAlpha(sage, 0.35));
         for (const auto& dot : pane.dots) p.drawEllipse(QPointF(dot.x, dot.y), 1.3, 1.3);
