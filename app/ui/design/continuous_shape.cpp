@@ -37,9 +37,11 @@ void paintSoftShadow(QPainter& painter, const QPainterPath& shape, double radius
     painter.save();
     painter.setBrush(Qt::NoBrush);
     const QPainterPath moved = shape.translated(offset);
-    const int rings = 3;
+    // A ring per two points of fade, at most three: a short fade needs no steps.
+    const int rings = std::clamp(int(std::ceil(radius / 2)), 1, 3);
     QColor each = color;
-    each.setAlphaF(float(color.alphaF() / rings));
+    // One ring stands for the whole fade: about half the colour on average.
+    each.setAlphaF(float(color.alphaF() / (rings == 1 ? 2 : rings)));
     for (int i = rings; i >= 1; --i) {
         // Each ring reaches `radius * i / rings` past the edge and as far inside it, where the
         // shape covers it; an offset larger than that is covered by the wider rings.
