@@ -139,6 +139,14 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
         };
         d["chevron.right"] = [](QPainter& p) { glyphChevronRight(p); };
         d["chevron.down"] = [](QPainter& p) { p.drawPolyline(QPolygonF({{3, 6}, {8, 11}, {13, 6}})); };
+        d["minus"] = [](QPainter& p) { p.drawLine(QPointF(3, 8), QPointF(13, 8)); };
+        d["checkmark.circle.fill"] = [](QPainter& p) {
+            glyphFilledCircle(p, {8, 8}, 7);
+            p.save();
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.drawPolyline(QPolygonF({{4.8, 8.3}, {7.2, 10.7}, {11.4, 5.6}}));
+            p.restore();
+        };
         d["checkmark"] = [](QPainter& p) { p.drawPolyline(QPolygonF({{2.5, 8.5}, {6.5, 12.5}, {13.5, 3.5}})); };
         d["ellipsis"] = [](QPainter& p) {
             for (double x : {3.0, 8.0, 13.0}) glyphFilledCircle(p, {x, 8}, 1.3);

@@ -74,6 +74,9 @@ KORVIX_THEME_COLOR(onBrand, DS::Color::onJade())
 KORVIX_THEME_COLOR(elevatedPane, DS::Color::elevated())
 KORVIX_THEME_COLOR(raisedPane, DS::Color::raised())
 KORVIX_THEME_COLOR(heroInk, DS::Color::ink())
+KORVIX_THEME_COLOR(red, DS::dynamic({1, 0.231, 0.188, 1}, {1, 0.271, 0.227, 1}))
+KORVIX_THEME_COLOR(green, DS::dynamic({0.157, 0.804, 0.255, 1}, {0.196, 0.843, 0.294, 1}))
+KORVIX_THEME_COLOR(quaternaryFill, DS::dynamic({0, 0, 0, 0.05}, {1, 1, 1, 0.1}))
 #undef KORVIX_THEME_COLOR
 
 int Theme::Animation::milliseconds() const { return int(std::lround(seconds * 1000)); }

@@ -47,6 +47,11 @@ struct Theme {
     static const DynamicColor& elevatedPane();
     static const DynamicColor& raisedPane();
     static const DynamicColor& heroInk();
+    // The system's standard red and green (errors, refusals; success).
+    static const DynamicColor& red();
+    static const DynamicColor& green();
+    // The system's quaternary fill (text boxes), before any opacity of the caller.
+    static const DynamicColor& quaternaryFill();
 
     // A spring (settling in about its response time, critically damped) or a
     // cubic Bézier curve over a fixed duration.

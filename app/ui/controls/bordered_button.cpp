@@ -1,0 +1,74 @@
+#include "app/ui/controls/bordered_button.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/theme/theme.h"
+
+namespace korvix_ui::controls {
+
+namespace {
+
+using theme::Appearance;
+using theme::Theme;
+
+constexpr int smallHeight = 22;
+constexpr int regularHeight = 28;
+constexpr int padding = 12;
+constexpr int chevronRoom = 14;
+constexpr double radius = 5;
+
+}  // namespace
+
+BorderedButton::BorderedButton(const QString& title, QWidget* parent, Size size)
+    : QPushButton(parent), title_(title), size_(size) {
+    setAutoDefault(false);
+    setFont((size == Size::small ? theme::Typeface::callout() : theme::Typeface::body()).font());
+    setAccessibleName(title_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BorderedButton::setTitle(const QString& title) {
+    title_ = title;
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
+QSize BorderedButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const int text = int(std::ceil(metrics.horizontalAdvance(title_))) + 2 * padding + (menu() ? chevronRoom : 0);
+    return {std::max(text, size_ == Size::small ? 0 : 72), size_ == Size::small ? smallHeight : regularHeight};
+}
+
+void BorderedButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = Appearance::current();
+    if (!isEnabled()) painter.setOpacity(0.45);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(area, radius, radius);
+    painter.fillPath(shape, Theme::elevated().resolve(appearance));
+    if (isDown()) painter.fillPath(shape, Theme::selection().resolve(appearance));
+    painter.strokePath(shape, QPen(theme::Elevation::borderColor(appearance.increasedContrast).resolve(appearance), 1));
+    if (hasFocus()) {
+        QColor ring = Theme::brand().resolve(appearance);
+        ring.setAlphaF(0.5f);
+        painter.strokePath(shape, QPen(ring, 2));
+    }
+    painter.setPen(Theme::ink().resolve(appearance));
+    painter.setFont(font());
+    QRectF text = area;
+    if (menu()) {
+        text.setRight(area.right() - chevronRoom);
+        glyphs::paintSymbol(painter, "chevron.down", QRectF(area.right() - padding - 6, area.center().y() - 4, 8, 8),
+                            Theme::inkMuted().resolve(appearance));
+    }
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, title_);
+}
+
+}  // namespace korvix_ui::controls

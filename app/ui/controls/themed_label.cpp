@@ -1,0 +1,61 @@
+#include "app/ui/controls/themed_label.h"
+
+#include <QEvent>
+
+namespace korvix_ui::controls {
+
+ThemedLabel::ThemedLabel(const QString& text, theme::FontSpec font, const theme::DynamicColor& color,
+                         QWidget* parent)
+    : QLabel(parent), color_(color) {
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setText(text);
+    setFont(font.font());
+    applyColor();
+}
+
+void ThemedLabel::setColor(const theme::DynamicColor& color) {
+    color_ = color;
+    applyColor();
+}
+
+void ThemedLabel::wrapOnlyWhenNarrow() {
+    naturalWidth_ = true;
+    setWordWrap(true);
+    updateGeometry();
+}
+
+QSize ThemedLabel::sizeHint() const {
+    if (!naturalWidth_) return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize ThemedLabel::minimumSizeHint() const {
+    if (!naturalWidth_) return QLabel::minimumSizeHint();
+    const int width = std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12);
+    return {width, heightForWidth(width)};
+}
+
+void ThemedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) applyColor();
+}
+
+void ThemedLabel::applyColor() {
+    const QColor wanted = color_.resolve(theme::Appearance::current());
+    // Setting the palette sends a palette change of its own: only a new colour is set.
+    if (palette().color(QPalette::WindowText) == wanted && palette().color(QPalette::Text) == wanted) return;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, wanted);
+    p.setColor(QPalette::Text, wanted);
+    setPalette(p);
+}
+
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+}  // namespace korvix_ui::controls

@@ -1,0 +1,40 @@
+#pragma once
+// A text of the interface in one of the theme's fonts and colours. The text is
+// always plain (never read as markup, whatever it holds) and its colour
+// follows the appearance: it is resolved again whenever the application's
+// palette changes (light, dark, increased contrast).
+
+#include <QLabel>
+#include <QString>
+
+#include "app/ui/theme/theme.h"
+
+namespace korvix_ui::controls {
+
+class ThemedLabel : public QLabel {
+public:
+    ThemedLabel(const QString& text, theme::FontSpec font, const theme::DynamicColor& color,
+                QWidget* parent = nullptr);
+
+    void setColor(const theme::DynamicColor& color);
+    const theme::DynamicColor& color() const { return color_; }
+    // Asks for the width of its text on one line and wraps only when the
+    // layout gives it less (a word-wrapped label otherwise wraps early).
+    void wrapOnlyWhenNarrow();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColor();
+    theme::DynamicColor color_;
+    bool naturalWidth_ = false;
+};
+
+// A tooltip that shows the text as it is: escaped and marked as rich text, so
+// neither markup in it nor the lack of it changes what is shown.
+QString plainToolTip(const QString& text);
+
+}  // namespace korvix_ui::controls
