@@ -61,6 +61,16 @@ struct DiagnosticsReport {
     friend bool operator==(const DiagnosticsReport&, const DiagnosticsReport&) = default;
 };
 
+// What sending feedback came to: the message went to the e-mail program, or
+// nothing was handed over, for the reason given (shown to the user).
+struct FeedbackResult {
+    std::optional<std::string> failure;
+    bool emailOpened() const { return !failure; }
+    static FeedbackResult opened() { return {}; }
+    static FeedbackResult failed(std::string message) { return {std::move(message)}; }
+    friend bool operator==(const FeedbackResult&, const FeedbackResult&) = default;
+};
+
 struct FeedbackRequest {
     // mailto:<recipient>?subject=…&body=… with the trimmed message, the reply
     // address and the report. The subject and body are percent-encoded beyond

@@ -41,7 +41,10 @@ korvix::Result<ProfileDocument, ProfileFileError> ProfileDocument::decode(std::s
     if (!profile) return korvix::fail(ProfileFileError{std::move(profile).error()});
     if (*version != 1) return refuse(ConfigurationError::unsupportedVersion);
 
-    if (text::trimmed(profile->name).empty() || text::graphemeCount(profile->name) > 100) {
+    // The name came from a file: no line breaks, control characters or
+    // direction overrides get into the library.
+    profile->name = text::cleanedName(profile->name);
+    if (profile->name.empty() || text::graphemeCount(profile->name) > 100) {
         return refuse(ConfigurationError::invalidValues);
     }
     profile->hotkey.reset();

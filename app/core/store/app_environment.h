@@ -45,6 +45,11 @@ struct SavePanelRequest {
     std::string proposedName;
 };
 
+// What an open panel offers: the content types it allows ("public.json").
+struct OpenPanelRequest {
+    std::vector<std::string> allowedContentTypes;
+};
+
 using ToolResult = korvix::Result<std::int32_t, process::LaunchFailure>;
 
 struct AppEnvironment {
@@ -72,6 +77,10 @@ struct AppEnvironment {
     // they cancelled.
     std::function<std::optional<std::filesystem::path>(const SavePanelRequest&)> chooseSaveFile =
         [](const SavePanelRequest&) { return std::optional<std::filesystem::path>(); };
+    // Shows an open panel for one file and waits for the user: the file
+    // chosen, none when they cancelled.
+    std::function<std::optional<std::filesystem::path>(const OpenPanelRequest&)> chooseOpenFile =
+        [](const OpenPanelRequest&) { return std::optional<std::filesystem::path>(); };
     // The general pasteboard; none copies nothing.
     ports::PasteboardPort* pasteboard = nullptr;
     std::function<ports::OsVersion()> operatingSystemVersion = [] { return ports::OsVersion{}; };

@@ -113,6 +113,9 @@ void AppStore::setConfiguration(const settings::AppConfiguration& configuration)
 
 void AppStore::setBanner(std::optional<StatusBanner> banner) { assign(banner_, std::move(banner), StoreField::banner); }
 void AppStore::dismissBanner() { setBanner(std::nullopt); }
+void AppStore::acknowledgeFatalMessage() {
+    assign(fatalMessage_, std::optional<std::string>(), StoreField::fatalMessage);
+}
 void AppStore::setBusy(int busy) { assign(busyOperations_, busy, StoreField::busyOperations); }
 void AppStore::setLastAction(std::string action) { assign(lastAction_, std::move(action), StoreField::lastAction); }
 void AppStore::setNotice(std::optional<std::string> notice) { assign(notice_, std::move(notice), StoreField::notice); }

@@ -174,6 +174,8 @@ public:
 
     void setSelectedSection(settings_index::SettingsSectionID section);
     void dismissBanner();
+    // The user acknowledged the fatal message's alert.
+    void acknowledgeFatalMessage();
     void setNotice(std::optional<std::string> notice);
     // Installed by the application's shell.
     std::function<void()> presentSettings;
@@ -258,7 +260,8 @@ public:
     // An interactive edit: shown at once, committed 0.3 s after the last edit.
     void updateConfiguration(const settings::AppConfiguration& configuration);
     runtime::Task<void> commitPendingConfiguration();
-    // An immediate commit; the refusal's text, or none.
+    // An immediate commit; the refusal's text, or none (also when a newer
+    // save overtook it). While quitting nothing is saved, and the text says so.
     runtime::Task<std::optional<std::string>> save(settings::AppConfiguration configuration,
                                                    std::optional<std::string> reapplyRules = std::nullopt);
     void adoptEngineConfiguration();
@@ -284,6 +287,8 @@ public:
     static std::string proposedExportName(const settings::LayoutProfile& profile);
     // Writes the profile file the user chose; errors go to the banner.
     void exportProfile(const settings::LayoutProfile& profile, const std::filesystem::path& file);
+    // Lets the user choose a profile file, then reads it as below; nothing when they cancel.
+    void importProfile();
     // Reads a profile file the user chose into `pendingImport`; errors go to the banner.
     void importProfile(const std::filesystem::path& file);
     void confirmImport();
@@ -391,6 +396,13 @@ public:
     void exportDiagnostics();
     // A fixed report in place of the live one; the application never sets it.
     std::optional<feedback::DiagnosticsReport> sampleDiagnostics;
+
+    // --- Feedback -----------------------------------------------------------
+    // Hands the draft to the user's e-mail program as a ready message to the
+    // support address (with the report when the draft includes it).
+    feedback::FeedbackResult sendFeedback(const feedback::FeedbackDraft& draft);
+    // The information dictionary's KorvixSupportEmail, trimmed, else the built-in address.
+    static std::string supportEmail();
 
     // --- Setup check and the overview hot key's clash -------------------------
     // Reads the Mac 0.25 s after the last call (the running applications are

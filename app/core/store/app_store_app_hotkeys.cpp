@@ -1,6 +1,7 @@
 // The application's own hot keys (cheat sheet, strip overview, undo of the
 // last layout change) as the Shortcuts pane records them.
 
+#include "app/core/catalog/hotkey_plan.h"
 #include "app/core/keys/key_chord.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
@@ -25,7 +26,17 @@ std::optional<std::string> AppStore::setAppHotkey(std::string settings::Persiste
         held(&Settings::undoHotkey), settings_.profiles, std::nullopt);
     if (auto owner = owners.find(chord->identity()); owner != owners.end())
         return localization::formatText(L("Already used by %@."), owner->second);
+    const std::string previous = settings_.*slot;
     updateSettings([&](settings::PersistedSettings& s) { s.*slot = chord->serialized(); });
+    // A hot key the system would not take is not kept as if it worked: the
+    // previous one comes back (and is registered again).
+    const std::string_view id = slot == &Settings::cheatSheetHotkey ? catalog::HotkeyPlan::cheatSheetID
+                                : slot == &Settings::overviewHotkey ? catalog::HotkeyPlan::overviewID
+                                                                    : catalog::HotkeyPlan::undoID;
+    if (hotkeyFailures_.contains(std::string(id))) {
+        updateSettings([&](settings::PersistedSettings& s) { s.*slot = previous; });
+        return L("macOS did not let Korvix use that shortcut. Try another one.");
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // configuration back with the engine's reason in a banner.
 
 #include "app/core/engine_link/engine_document.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
@@ -15,6 +16,7 @@ namespace korvix_app::store {
 using engine_link::EngineValidation;
 using engine_link::StatusBanner;
 using logging::Category;
+using localization::L;
 using logging::Log;
 
 namespace {
@@ -90,7 +92,8 @@ runtime::Task<void> AppStore::commitPendingConfiguration() {
 runtime::Task<std::optional<std::string>> AppStore::save(settings::AppConfiguration configuration,
                                                          std::optional<std::string> reapplyRules) {
     auto self = shared_from_this();
-    if (quitting_) co_return std::nullopt;
+    // Nothing is saved once the application quits; the caller hears so.
+    if (quitting_) co_return L("Korvix is quitting, so this change was not saved.");
     if (auto valid = configuration.validated(); !valid) co_return settings::errorDescription(valid.error());
     saveTask_.cancel();
     configurationEpoch.renew();

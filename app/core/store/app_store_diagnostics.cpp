@@ -1,10 +1,14 @@
 // The diagnostics report of this Mac, copied to the pasteboard or saved to a
-// file the user chooses; it carries no titles, names or paths.
+// file the user chooses; it carries no titles, names or paths. Feedback goes
+// to the user's e-mail program as a ready message, with the report if wanted.
 
 #include "app/core/coding/enum_words.h"
+#include "app/core/identity/app_identity.h"
+#include "app/core/identity/main_bundle.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
+#include "app/core/text/text.h"
 #include "base/atomic_write.h"
 #include "base/spdlog.h"
 
@@ -41,6 +45,26 @@ void AppStore::exportDiagnostics() {
         logging::Log::app().error("diagnostics not exported: {}", written.error().message);
         reportRecoverable(written.error().message);
     }
+}
+
+std::string AppStore::supportEmail() {
+    const auto info = identity::MainBundle::current().info;
+    if (const auto* configured = info.find("KorvixSupportEmail"); configured && configured->is_string()) {
+        std::string address = text::trimmed(configured->as_string());
+        if (!address.empty()) return address;
+    }
+    return std::string(identity::ProductInfo::supportEmail);
+}
+
+feedback::FeedbackResult AppStore::sendFeedback(const feedback::FeedbackDraft& draft) {
+    std::optional<feedback::DiagnosticsReport> report;
+    if (draft.includeDiagnostics) report = diagnosticsReport();
+    const std::string recipient = supportEmail();
+    const auto url = feedback::FeedbackRequest::mailURL(recipient, draft, report ? &*report : nullptr);
+    if (!url) return feedback::FeedbackResult::failed(localization::L("This build has no support address to write to."));
+    environment_.open(*url);
+    logging::Log::app().info("Feedback handed to the e-mail app");
+    return feedback::FeedbackResult::opened();
 }
 
 }  // namespace korvix_app::store

@@ -132,6 +132,12 @@ void AppStore::exportProfile(const settings::LayoutProfile& profile, const std::
     if (auto written = korvix::write_atomically(file, *bytes); !written) reportRecoverable(written.error().message);
 }
 
+void AppStore::importProfile() {
+    const auto file = environment_.chooseOpenFile({{"public.json"}});
+    if (!file || file->empty()) return;
+    importProfile(*file);
+}
+
 void AppStore::importProfile(const std::filesystem::path& file) {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);

@@ -192,6 +192,10 @@ bool hasControlOrFormatCharacter(std::string_view s) {
     });
 }
 
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    return utf8ToQt(haystack).contains(utf8ToQt(needle), Qt::CaseInsensitive);
+}
+
 std::string lowercased(std::string_view s) {
     std::string out(s);
     bool ascii = true;
@@ -289,6 +293,17 @@ std::string composable(std::string_view s) {
         if (!isBidiControl(c)) bare.append(s.substr(at, length));
     });
     return isolated(bare);
+}
+
+std::string cleanedName(std::string_view s) {
+    const std::string spaced = lineBreaksToSpaces(s);
+    std::string kept;
+    kept.reserve(spaced.size());
+    forEachScalar(spaced, [&](char32_t c, std::size_t at, std::size_t length) {
+        if (isBidiControl(c) || QChar::category(c) == QChar::Other_Control) return;
+        kept.append(spaced.substr(at, length));
+    });
+    return trimmed(kept);
 }
 
 bool hasWhiteSpace(std::string_view s) {

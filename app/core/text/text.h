@@ -48,6 +48,10 @@ bool hasControlOrFormatCharacter(std::string_view s);
 // Lower-cased with the full Unicode mappings (ASCII takes a fast path).
 std::string lowercased(std::string_view s);
 
+// Whether `needle` occurs in `haystack` ignoring letter case only (no
+// diacritic or width folding, no word splitting); an empty needle occurs.
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
+
 // Upper-cases the first user-perceived character ("horizontal" → "Horizontal").
 std::string capitalizedFirst(std::string_view s);
 
@@ -65,6 +69,10 @@ std::string isolated(std::string_view s);
 // them and is isolated, so it cannot reorder what stands around it; other text
 // comes back unchanged.
 std::string composable(std::string_view s);
+
+// Outside text made fit to keep as a name: line breaks become spaces, control
+// characters and explicit bidirectional controls go, and the ends are trimmed.
+std::string cleanedName(std::string_view s);
 
 // Words for search. The text split at runs of white space (Unicode
 // White_Space), without empty words.

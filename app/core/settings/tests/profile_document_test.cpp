@@ -98,9 +98,27 @@ TEST(ProfileDocument, NameChecks) {
     EXPECT_EQ(configurationErrorOf(named("")), ConfigurationError::invalidValues);
     EXPECT_TRUE(decodeText(named(hundred)));
     EXPECT_EQ(configurationErrorOf(named(hundred + "x")), ConfigurationError::invalidValues);
-    auto padded = decodeText(named("  " + std::string(98, 'p')));
-    ASSERT_TRUE(padded);
-    EXPECT_EQ(padded->profile.name, "  " + std::string(98, 'p'));  // stored untrimmed
+    // The name comes from a file: it is cleaned before it can reach the
+    // library (ends trimmed, line breaks as spaces, no control characters or
+    // direction overrides that could disguise the text around it).
+    struct Case {
+        std::string written;  // as JSON text
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"  " + std::string(98, 'p') + " ", std::string(98, 'p')},
+        {"Two\\nlines", "Two lines"},
+        {"Bell\\u0007 \\u202Egnirts\\u202C", "Bell gnirts"},
+        {"\\u2067\\u05D0\\u2069 Work", "\u05D0 Work"},
+        {"\U0001F469\u200D\U0001F4BB Dev", "\U0001F469\u200D\U0001F4BB Dev"},  // a joined emoji stays whole
+    };
+    for (const Case& c : cases) {
+        auto read = decodeText(named(c.written));
+        ASSERT_TRUE(read) << c.written;
+        EXPECT_EQ(read->profile.name, c.kept) << c.written;
+    }
+    EXPECT_EQ(configurationErrorOf(named("\\u202E\\u0007")), ConfigurationError::invalidValues)
+        << "nothing left of it";
 }
 
 TEST(ProfileDocument, ImportsBringNoHotKeyOrDisplaySetAndAskAgainForTheirDesk) {

@@ -126,6 +126,14 @@ TEST_F(Configuration, SaveReturnsTheRefusalAndPutsThePreviousConfigurationBack) 
               std::optional<std::string>(settings::errorDescription(settings::ConfigurationError::invalidValues)));
 }
 
+TEST_F(Configuration, ASaveWhileQuittingSaysItSavedNothing) {
+    launchRunning();
+    run(store->shutdown());
+    const auto refusal = *run(store->save(withGap(store->settings().configuration, 20)));
+    EXPECT_EQ(refusal, std::optional<std::string>("Korvix is quitting, so this change was not saved."));
+    EXPECT_EQ(store->settings().configuration.gap, 12);
+}
+
 TEST_F(Configuration, AFloatingApplicationJoinsTheStripThroughItsRule) {
     launchRunning(running({window(1), window(2, "Notes", "com.notes", false, true)}));
     run(store->addAppToStrip("com.notes"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/identity/main_bundle.h"
 #include "app/core/store/tests/store_fixture.h"
 
 namespace korvix_app::store::testing {
@@ -148,6 +149,65 @@ TEST_F(Diagnostics, ExportingWritesTheChosenFileAndReportsAWriteThatFails) {
     EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
     EXPECT_TRUE(fs::is_directory(folderInTheWay / "inside"));
     EXPECT_EQ(panels.size(), 4u) << "one panel for each export, none shown again after a failure";
+}
+
+// The bundle's information dictionary for one test, then the one before.
+struct BundleInfoFor {
+    identity::BundleInfo saved = identity::MainBundle::current();
+    explicit BundleInfoFor(korvix::json::Value info) {
+        identity::BundleInfo bundle = saved;
+        bundle.info = std::move(info);
+        identity::MainBundle::install(std::move(bundle));
+    }
+    ~BundleInfoFor() { identity::MainBundle::install(saved); }
+};
+
+korvix::json::Value infoWithSupport(korvix::json::Value address) {
+    korvix::json::Object info;
+    info.set("KorvixSupportEmail", std::move(address));
+    return korvix::json::Value(std::move(info));
+}
+
+TEST_F(Diagnostics, FeedbackGoesToTheSupportAddressOfThisBuild) {
+    struct Case {
+        korvix::json::Value info;
+        std::string address;
+    };
+    const Case cases[] = {
+        {infoWithSupport(korvix::json::Value("  help@example.org \n")), "help@example.org"},
+        {infoWithSupport(korvix::json::Value("   ")), "support@korvix.app"},
+        {infoWithSupport(korvix::json::Value(42)), "support@korvix.app"},
+        {korvix::json::Value(), "support@korvix.app"},
+    };
+    for (const Case& c : cases) {
+        BundleInfoFor bundle(c.info);
+        EXPECT_EQ(AppStore::supportEmail(), c.address);
+    }
+}
+
+TEST_F(Diagnostics, SendingFeedbackOpensAReadyMessage) {
+    writeSettings(onboarded());
+    makeDiagnosticsStore();
+    feedback::FeedbackDraft draft;
+    draft.kind = feedback::FeedbackKind::idea;
+    draft.message = "  Tabs & stacks?  ";
+    draft.includeDiagnostics = false;
+    EXPECT_TRUE(store->sendFeedback(draft).emailOpened());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].starts_with("mailto:support@korvix.app?subject=Korvix%20feedback%3A%20Idea&body=Tabs%20%26%20stacks%3F"))
+        << opened[0];
+    EXPECT_EQ(opened[0].find("--"), std::string::npos) << "no report without diagnostics";
+
+    draft.includeDiagnostics = true;
+    store->sendFeedback(draft);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[1].find("%0A%0A--%0A"), std::string::npos) << "the report follows its separator";
+
+    // A recipient that cannot take mail: nothing is opened, and the form is told why.
+    BundleInfoFor bundle(infoWithSupport(korvix::json::Value("no-at-sign")));
+    EXPECT_EQ(store->sendFeedback(draft),
+              feedback::FeedbackResult::failed("This build has no support address to write to."));
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 }  // namespace

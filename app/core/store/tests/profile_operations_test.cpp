@@ -151,6 +151,17 @@ TEST_F(ProfileOperations, ExportAndImportAsANewPlainProfile) {
     ASSERT_EQ(store->settings().profiles.size(), before + 2);
     EXPECT_NE(store->settings().profiles[before].id, store->settings().profiles[before + 1].id);
 
+    // Through the open panel: a cancel reads nothing, a file is read as above.
+    store->importProfile();
+    EXPECT_FALSE(store->pendingImport());
+    openPanelChoice = file;
+    store->importProfile();
+    ASSERT_TRUE(store->pendingImport());
+    store->cancelImport();
+    ASSERT_EQ(openPanels.size(), 2u);
+    EXPECT_EQ(openPanels[0].allowedContentTypes, std::vector<std::string>{"public.json"});
+    EXPECT_EQ(store->settings().profiles.size(), before + 2) << "cancelling adds nothing";
+
     // Too large: refused before it is read, and nothing changes.
     std::ofstream(file, std::ios::trunc) << std::string(1'048'576, ' ');
     store->importProfile(file);

@@ -29,9 +29,16 @@ struct ProfilesFixture : StoreFixture {
     std::map<std::int64_t, std::string> titles;
     int titleReadings = 0;
     std::optional<runtime::WallTime> bootedAt;
+    // The open panels shown, and what the user picks in the next one (none cancels).
+    std::vector<OpenPanelRequest> openPanels;
+    std::optional<std::filesystem::path> openPanelChoice;
 
     AppEnvironment environment() override {
         AppEnvironment e = StoreFixture::environment();
+        e.chooseOpenFile = [this](const OpenPanelRequest& request) {
+            openPanels.push_back(request);
+            return openPanelChoice;
+        };
         e.dockStore = dock;
         e.dockQueue = &scheduler;
         e.desk.runningApps = [this] { return runningApps; };

@@ -453,6 +453,15 @@ TEST_F(OverviewClash, AppHotKeysAreStoredCanonicallyUnlessTheChordIsTakenOrUnsup
         << "a stored hot key is registered anew";
     EXPECT_FALSE(store->overviewClashCache()) << "only setting the overview hot key looks at the clash";
 
+    // A chord the system will not register is not kept as if it worked: the
+    // old hot key comes back, registered again.
+    hotkeys->refusedChords.insert(keys::KeyChord::parsing("cmd+alt+shift+y")->identity());
+    EXPECT_EQ(store->setUndoHotkey("cmd+alt+shift+y"),
+              std::optional<std::string>("macOS did not let Korvix use that shortcut. Try another one."));
+    EXPECT_EQ(store->settings().undoHotkey, "ctrl+alt+shift+u");
+    EXPECT_EQ(hotkeys->registered["undo-layout"], keys::KeyChord::parsing("ctrl+alt+shift+u")->identity());
+    EXPECT_FALSE(store->hotkeyFailures().contains("undo-layout"));
+
     // Setting the overview hot key brings the clash up to date.
     EXPECT_EQ(store->setOverviewHotkey("ctrl+space"), std::nullopt);
     ASSERT_TRUE(store->overviewClashCache());
