@@ -1,7 +1,9 @@
 #include "app/ui/delegate/app_delegate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cmath>
 #include <QPointer>
 #include "base/spdlog.h"
 
@@ -18,7 +20,7 @@
 #include "app/core/store/app_store.h"
 #include "app/core/window_titles/window_titles.h"
 #include "app/ui/delegate/port_notifications.h"
-#include "app/ui/dialogs/save_panel.h"
+#include "app/ui/dialogs/file_panels.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/cheat_sheet_controller.h"
@@ -26,6 +28,7 @@
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/motion/animation_driver.h"
 #include "app/ui/runtime/qt_executor.h"
+#include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "app/ui/updates/update_service.h"
 
@@ -128,6 +131,9 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     environment.chooseSaveFile = [](const core::store::SavePanelRequest& request) {
         return dialogs::chooseSaveFile(request);
     };
+    environment.chooseOpenFile = [](const core::store::OpenPanelRequest& request) {
+        return dialogs::chooseOpenFile(request);
+    };
     environment.pasteboard = &ports_.pasteboard();
     auto& system = ports_.system();
     environment.operatingSystemVersion = [&system] { return system.operatingSystemVersion(); };
@@ -159,9 +165,38 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     menu_bar::ActivationPolicyController::installShared(activation_.get());
     commands_ = std::make_unique<menus::AppCommands>(*store_, *updater_, [this] { presentWindow(); });
     sheets_ = std::make_unique<sheets::StoreSheets>(*store_);
+
+    settings::WindowPresenter::Environment windows;
+    windows.placement.screens = [&screens] { return screens.screens(); };
+    // AppKit's frames (origin bottom left of the main screen, y up) in the
+    // desktop's coordinates (origin top left, y down) and back.
+    windows.placement.toDesktop = [&screens](const core::geometry::Rect& r) {
+        const auto all = screens.screens();
+        const double mainHeight = all.empty() ? 0 : all.front().frame.height;
+        return QRect(int(std::lround(r.x)), int(std::lround(mainHeight - (r.y + r.height))), int(std::lround(r.width)),
+                     int(std::lround(r.height)));
+    };
+    windows.placement.toAppKit = [&screens](const QRect& r) {
+        const auto all = screens.screens();
+        const double mainHeight = all.empty() ? 0 : all.front().frame.height;
+        return core::geometry::Rect{double(r.x()), mainHeight - (r.y() + r.height()), double(r.width()),
+                                    double(r.height())};
+    };
+    windows.defaults = &ports_.userDefaults();
+    windows.activation = activation_.get();
+    windows.activateApplication = [&application] { application.activate(); };
+    windows.services.beep = [] { QApplication::beep(); };
+    windows.services.announce = [](const std::string& message) {
+        core::logging::Log::app().info("announcement: {}", message);
+    };
+    windows_ = std::make_unique<settings::WindowPresenter>(std::move(windows));
+    settings::WindowPresenter::installShared(windows_.get());
+    windows_->setStore(store_);
+    windows_->setUpdater(updater_.get());
 }
 
 AppDelegate::~AppDelegate() {
+    windows_.reset();
     sheets_.reset();
     commands_.reset();
     statusItem_.reset();
@@ -171,15 +206,11 @@ AppDelegate::~AppDelegate() {
     motion::AnimationDriver::uninstall();
 }
 
-void AppDelegate::presentWindow() {
-    // The settings and onboarding windows come with their own work; until then
-    // a request to show them is only noted.
-    core::logging::Log::app().info("settings window requested (section {})",
-                                   int(store_->selectedSection()));
-}
+void AppDelegate::presentWindow() { windows_->present(); }
 
 void AppDelegate::applicationDidFinishLaunching() {
     store_->presentSettings = [this] { presentWindow(); };
+    store_->presentFeedback = [this] { windows_->presentFeedback(); };
     store_->checkForUpdates = [this] {
         if (updater_->configured()) {
             updater_->checkForUpdates();

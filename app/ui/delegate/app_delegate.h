@@ -41,6 +41,9 @@ class AppCommands;
 namespace korvix_ui::sheets {
 class StoreSheets;
 }
+namespace korvix_ui::settings {
+class WindowPresenter;
+}
 
 namespace korvix_ui::delegate {
 
@@ -74,6 +77,8 @@ public:
     menus::AppCommands& commands() { return *commands_; }
     // The confirmations the store asks for: links, desks, the first Dock change.
     sheets::StoreSheets& sheets() { return *sheets_; }
+    // The settings, onboarding and feedback windows.
+    settings::WindowPresenter& windows() { return *windows_; }
     bool quitting() const { return quitting_; }
 
 private:
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<menu_bar::StatusItemController> statusItem_;
     std::unique_ptr<menus::AppCommands> commands_;
     std::unique_ptr<sheets::StoreSheets> sheets_;
+    std::unique_ptr<settings::WindowPresenter> windows_;
     bool quitting_ = false;
     bool answeredTermination_ = false;
 };

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/core/defaults/user_defaults.h"
+#include "app/core/engine_link/engine_error.h"
+#include "app/core/engine_link/status_banner.h"
+#include "app/core/settings/profile_document.h"
+#include "app/core/settings_index/settings_index.h"
+#include "app/ui/controls/banner_view.h"
+#include "app/ui/controls/brand_primary_button.h"
+#include "app/ui/controls/line_limited_label.h"
+#include "app/ui/controls/setting_anchor.h"
+#include "app/ui/feedback/feedback_sheet.h"
+#include "app/ui/feedback/feedback_window.h"
+#include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/settings/settings_sheets.h"
+#include "app/ui/settings/settings_shell.h"
+#include "app/ui/settings/settings_sidebar.h"
+#include "app/ui/settings/settings_window.h"
+#include "app/ui/settings/tests/settings_fixture.h"
+#include "app/ui/settings/window_presenter.h"
+#include "app/ui/tests/gallery.h"
+#include "app/ui/updates/update_service.h"
+
+namespace korvix_ui::settings {
+namespace {
+
+using korvix_app::engine_link::StatusBanner;
+using korvix_app::settings_index::SettingsSectionID;
+using korvix_ui::testing::saveToGallery;
+using Section = SettingsSectionID;
+using namespace std::chrono_literals;
+
+// One screen of 1440 x 900 with a 25-point menu bar, in AppKit coordinates.
+WindowPlacement oneScreen() {
+    WindowPlacement p;
+    p.screens = [] {
+        korvix_app::ports::Screen main;
+        main.displayID = 1;
+        main.frame = {0, 0, 1440, 900};
+        main.visibleFrame = {0, 0, 1440, 875};
+        return std::vector<korvix_app::ports::Screen>{main};
+    };
+    p.toDesktop = [](const korvix_app::geometry::Rect& r) {
+        return QRect(int(r.x), int(900 - (r.y + r.height)), int(r.width), int(r.height));
+    };
+    p.toAppKit = [](const QRect& r) {
+        return korvix_app::geometry::Rect{double(r.x()), double(900 - (r.y() + r.height())), double(r.width()),
+                                          double(r.height())};
+    };
+    return p;
+}
+
+struct Shell : testing::SettingsFixture {
+    std::unique_ptr<SettingsShell> shell;
+
+    void open() {
+        shell = std::make_unique<SettingsShell>(*store, services());
+        shell->resize(860, 620);
+        shell->show();
+        settle();
+    }
+    std::vector<std::string> sidebarIds() {
+        std::vector<std::string> ids;
+        for (auto* row : shell->sidebar()->rows()) ids.push_back(row->objectName().toStdString());
+        return ids;
+    }
+    void type(const QString& text) {
+        shell->searchField()->setText(text);
+        settle();
+    }
+    void TearDown() override {
+        shell.reset();
+        settle();
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(Shell, SidebarRowsAndArrowKeys) {
+    launchRunning();
+    open();
+    EXPECT_EQ(sidebarIds(), (std::vector<std::string>{"settings.sidebar.general", "settings.sidebar.layout",
+                                                      "settings.sidebar.shortcuts", "settings.sidebar.apps",
+                                                      "settings.sidebar.profiles"}));
+    EXPECT_TRUE(shell->sidebar()->showsGap());
+    EXPECT_TRUE(shell->sidebar()->row(Section::general)->selected());
+    EXPECT_EQ(shell->sidebar()->accessibleName(), "Settings pages");
+    saveToGallery(*shell, "settings-window-general");
+
+    shell->sidebar()->row(Section::shortcuts)->click();
+    settle();
+    EXPECT_EQ(store->selectedSection(), Section::shortcuts);
+    EXPECT_EQ(shell->pane()->objectName(), "settings.pane.shortcuts");
+    saveToGallery(*shell, "settings-window-shortcuts");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(shell->sidebar(), &down);
+    QApplication::sendEvent(shell->sidebar(), &down);
+    QApplication::sendEvent(shell->sidebar(), &down);
+    settle();
+    EXPECT_EQ(store->selectedSection(), Section::profiles) << "down stops at the last row";
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(shell->sidebar(), &left);
+    EXPECT_EQ(store->selectedSection(), Section::profiles);
+}
+
+TEST_F(Shell, SearchNarrowsTheSidebarFollowsTheFirstHitAndHighlightsIt) {
+    launchRunning();
+    store->setSelectedSection(Section::shortcuts);
+    open();
+    type("dock");
+    const auto hits = korvix_app::settings_index::SettingsIndex::search(
+        "dock", [](std::string_view k) { return std::string(k); }, store->settings().configuration.layoutMode);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(store->selectedSection(), hits.front().section) << "no hit in Shortcuts: the first hit's section";
+    EXPECT_EQ(store->settingsNavigation().highlightedSetting(), hits.front().id);
+    const auto narrowed = sidebarIds();
+    EXPECT_EQ(std::find(narrowed.begin(), narrowed.end(), "settings.sidebar.shortcuts"), narrowed.end());
+    // The highlight stays while the search does.
+    settle(3s);
+    EXPECT_EQ(store->settingsNavigation().highlightedSetting(), hits.front().id);
+    saveToGallery(*shell, "settings-window-search-dock");
+
+    type("zzz");
+    ASSERT_NE(shell->noResults(), nullptr);
+    EXPECT_TRUE(shell->noResults()->isVisible());
+    EXPECT_EQ(shell->noResults()->objectName(), "settings.search.empty");
+    EXPECT_TRUE(sidebarIds().empty());
+    EXPECT_EQ(store->settingsNavigation().highlightedSetting(), std::nullopt);
+    saveToGallery(*shell, "settings-window-no-results");
+
+    // Clear: every section back, the highlight gone at once, the section where the search left it.
+    shell->noResults()->findChild<QPushButton*>()->click();
+    settle();
+    EXPECT_EQ(sidebarIds().size(), 5u);
+    EXPECT_EQ(store->settingsNavigation().search(), "");
+    EXPECT_EQ(store->selectedSection(), hits.front().section);
+}
+
+TEST_F(Shell, AHighlightWithoutSearchScrollsThenGoes) {
+    launchRunning();
+    store->setSelectedSection(Section::shortcuts);
+    open();
+    shell->resize(860, 500);
+    settle();
+    store->settingsNavigation().setHighlightedSetting("shortcuts.undo");
+    settle(50ms);
+    EXPECT_EQ(shell->paneScroll()->verticalScrollBar()->value(), 0) << "not before 0.1 s";
+    QWidget* anchor = korvix_ui::controls::findAnchor(shell->pane(), "shortcuts.undo");
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(korvix_ui::controls::anchorHighlighted(anchor));
+    settle(60ms);
+    // Another id within the time starts over.
+    store->settingsNavigation().setHighlightedSetting("shortcuts.preset");
+    settle(1800ms);
+    EXPECT_EQ(store->settingsNavigation().highlightedSetting(), "shortcuts.preset");
+    settle(200ms);
+    EXPECT_EQ(store->settingsNavigation().highlightedSetting(), std::nullopt);
+}
+
+TEST_F(Shell, NoticesLastSixSecondsOnScreenAndBannersShowTheirAction) {
+    launchRunning();
+    open();
+    store->setNotice("Profile applied.");
+    settle(4s);
+    store->setNotice("Desk arranged.");
+    settle(4s);
+    ASSERT_NE(shell->banner(), nullptr);
+    EXPECT_EQ(shell->banner()->message()->text(), "Desk arranged.") << "a new notice has its own 6 s";
+    store->setNotice("Desk arranged.");
+    settle(2500ms);
+    EXPECT_EQ(store->notice(), std::nullopt) << "the same text again does not extend it";
+    EXPECT_EQ(announced, (std::vector<std::string>{"Profile applied.", "Desk arranged."}));
+
+    // A banner with no action: performing leaves it; only Dismiss takes it away.
+    store->reportRecoverable("The configuration file could not be read.");
+    settle();
+    ASSERT_NE(shell->banner(), nullptr);
+    EXPECT_FALSE(shell->banner()->actionButton()->isVisible());
+    store->performBannerAction(*store->banner());
+    EXPECT_TRUE(store->banner());
+    saveToGallery(*shell, "settings-window-banner");
+    shell->banner()->dismissButton()->click();
+    settle();
+    EXPECT_FALSE(store->banner());
+    EXPECT_EQ(shell->banner(), nullptr);
+}
+
+TEST_F(Shell, TheFatalAlertIsAcknowledgedOnce) {
+    launchRunning();
+    open();
+    store->report(korvix_app::engine_link::EngineError(korvix_app::engine_link::EngineFailure::unavailable()));
+    settle();
+    ASSERT_TRUE(store->fatalMessage());
+    ASSERT_NE(shell->fatalAlert(), nullptr);
+    EXPECT_EQ(shell->fatalAlert()->text(), "Korvix needs your attention");
+    shell->fatalAlert()->buttons().front()->click();
+    settle();
+    EXPECT_FALSE(store->fatalMessage());
+}
+
+TEST_F(Shell, ImportSheetConfirmsOrCancelsAndWhatsNewRecordsTheVersion) {
+    launchRunning();
+    open();
+    auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Deep <b>work</b>",
+                                                             store->settings().configuration);
+    profile.dock = korvix_app::dock::ProfileDock{};
+    profile.dock->apps = {"com.apple.Safari", "com.apple.Notes", "com.apple.Mail"};
+    const auto path = scratch.path() / "deep.korvix.json";
+    {
+        auto bytes = korvix_app::settings::ProfileDocument(profile).encoded();
+        ASSERT_TRUE(bytes);
+        std::ofstream(path) << *bytes;
+    }
+    const std::size_t before = store->settings().profiles.size();
+    store->importProfile(path);
+    settle();
+    ImportSheet* sheet = shell->importSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* name = sheet->findChild<QLabel*>("import.name");
+    EXPECT_EQ(name->text(), "Deep <b>work</b>");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    ASSERT_NE(sheet->findChild<QWidget*>("import.dock"), nullptr);
+    saveToGallery(*sheet, "settings-import-sheet");
+    // Escape cancels: nothing added.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    settle();
+    EXPECT_FALSE(store->pendingImport());
+    EXPECT_EQ(store->settings().profiles.size(), before);
+    // Return imports.
+    store->importProfile(path);
+    settle();
+    ASSERT_NE(shell->importSheet(), nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(shell->importSheet(), &enter);
+    settle();
+    EXPECT_EQ(store->settings().profiles.size(), before + 1);
+    EXPECT_EQ(shell->importSheet(), nullptr);
+
+    store->setShowWhatsNew(true);
+    settle();
+    WhatsNewSheet* notes = shell->whatsNewSheet();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->items().size(), 5);
+    saveToGallery(*notes, "settings-whats-new");
+    notes->continueButton()->click();
+    settle();
+    EXPECT_FALSE(store->showWhatsNew());
+    EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion());
+}
+
+struct Presenter : testing::SettingsFixture {
+    korvix_app::defaults::MemoryUserDefaults defaults;
+    std::vector<korvix_app::ports::ActivationPolicy> policies;
+    menu_bar::ActivationPolicyController activation{[this](auto policy) { policies.push_back(policy); }};
+    updates::UpdateService updater{korvix_app::identity::BundleInfo{}};
+    int activations = 0;
+    std::unique_ptr<WindowPresenter> presenter;
+
+    void make() {
+        WindowPresenter::Environment e;
+        e.services = services();
+        e.placement = oneScreen();
+        e.defaults = &defaults;
+        e.activation = &activation;
+        e.activateApplication = [this] { ++activations; };
+        presenter = std::make_unique<WindowPresenter>(std::move(e));
+    }
+    void TearDown() override {
+        presenter.reset();
+        settle();
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(Presenter, OpensOneSettingsWindowWhereItWasLeftAndKeepsThePolicyInStep) {
+    launchRunning();
+    make();
+    presenter->present();
+    EXPECT_EQ(presenter->settingsWindow(), nullptr) << "nothing before the updater is set";
+    EXPECT_TRUE(policies.empty());
+    presenter->setStore(store);
+    presenter->setUpdater(&updater);
+    presenter->present();
+    settle();
+    SettingsWindow* window = presenter->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "settings");
+    EXPECT_EQ(window->windowTitle(), "General");
+    // The first time: 860 x 620, centred in the visible frame of the main screen.
+    EXPECT_EQ(window->geometry(), QRect((1440 - 860) / 2, 25 + (875 - 620) / 2, 860, 620));
+    EXPECT_EQ(activation.openWindows(), std::set<std::string>{"settings"});
+    EXPECT_EQ(policies.back(), korvix_app::ports::ActivationPolicy::regular);
+    EXPECT_EQ(activations, 1);
+    presenter->present();
+    EXPECT_EQ(presenter->settingsWindow(), window) << "brought forward, not made again";
+
+    store->setSelectedSection(Section::profiles);
+    EXPECT_EQ(window->windowTitle(), "Profiles");
+    window->setGeometry(100, 80, 900, 700);
+    window->close();
+    settle();
+    EXPECT_EQ(presenter->settingsWindow(), nullptr);
+    EXPECT_TRUE(activation.openWindows().empty());
+    EXPECT_EQ(policies.back(), korvix_app::ports::ActivationPolicy::accessory);
+
+    // Opened again: where it was left.
+    presenter->present();
+    settle();
+    ASSERT_NE(presenter->settingsWindow(), nullptr);
+    EXPECT_EQ(presenter->settingsWindow()->geometry(), QRect(100, 80, 900, 700));
+    EXPECT_EQ(presenter->settingsWindow()->windowTitle(), "Profiles");
+    // Never smaller than 760 x 500.
+    EXPECT_EQ(presenter->settingsWindow()->minimumSize(), QSize(760, 500));
+}
+
+TEST_F(Presenter, WhatsNewIsFlaggedOnEachOpeningUntilSeenAndOnboardingDoesNotTouchIt) {
+    korvix_app::settings::PersistedSettings document = onboarded();
+    document.lastSeenVersion = "0.0.1";
+    engine->held = korvix_app::engine_link::testing::running({korvix_app::engine_link::testing::window(1)});
+    writeSettings(document);
+    makeStore();
+    run(store->launch());
+    make();
+    presenter->setStore(store);
+    presenter->setUpdater(&updater);
+    presenter->present();
+    settle();
+    EXPECT_TRUE(store->showWhatsNew());
+    store->setShowWhatsNew(false);
+    presenter->present();
+    EXPECT_TRUE(store->showWhatsNew()) << "flagged again until it was closed once";
+}
+
+TEST_F(Presenter, BeforeOnboardingTheOnboardingWindowOpensInstead) {
+    writeSettings(korvix_app::settings::PersistedSettings{});
+    makeStore();
+    int closes = 0;
+    WindowPresenter::Environment e;
+    e.activation = &activation;
+    std::function<void()> closeHook;
+    e.makeOnboarding = [&](korvix_app::store::AppStore&, std::function<void()> onClosed) {
+        closeHook = std::move(onClosed);
+        auto* w = new QWidget;
+        w->setObjectName("onboarding");
+        return w;
+    };
+    presenter = std::make_unique<WindowPresenter>(std::move(e));
+    presenter->setStore(store);
+    presenter->setUpdater(&updater);
+    presenter->present();
+    ASSERT_NE(presenter->onboardingWindow(), nullptr);
+    EXPECT_EQ(presenter->settingsWindow(), nullptr);
+    EXPECT_FALSE(store->showWhatsNew());
+    EXPECT_EQ(activation.openWindows(), std::set<std::string>{"onboarding"});
+    closeHook();
+    ++closes;
+    settle();
+    EXPECT_TRUE(activation.openWindows().empty());
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Presenter, FeedbackWindowOpensOnceAndStartsEmptyAfterClosing) {
+    launchRunning();
+    make();
+    presenter->setStore(store);
+    presenter->presentFeedback();
+    settle();
+    feedback::FeedbackWindow* window = presenter->feedbackWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "feedback");
+    EXPECT_EQ(window->windowTitle(), "Send Feedback");
+    EXPECT_EQ(activation.openWindows(), std::set<std::string>{"feedback"});
+    window->sheet()->messageEditor()->setPlainText("Hello there");
+    presenter->presentFeedback();
+    EXPECT_EQ(presenter->feedbackWindow(), window);
+    EXPECT_EQ(window->sheet()->draft().message, "Hello there") << "what was typed stays";
+    saveToGallery(*window, "feedback-window");
+    window->sheet()->cancelButton()->click();
+    settle();
+    EXPECT_EQ(presenter->feedbackWindow(), nullptr);
+    EXPECT_TRUE(activation.openWindows().empty());
+    presenter->presentFeedback();
+    settle();
+    EXPECT_EQ(presenter->feedbackWindow()->sheet()->draft().message, "");
+}
+
+TEST(WindowPlacement, FramesAreRememberedAsFourNumbers) {
+    EXPECT_EQ(WindowPlacement::frameText({100.4, 80, 900, 700}), "100 80 900 700");
+    EXPECT_EQ(WindowPlacement::parseFrame("100 80 900 700"), (korvix_app::geometry::Rect{100, 80, 900, 700}));
+    for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "1 2 -3 4", "a b c d", "1 2 3 0"})
+        EXPECT_EQ(WindowPlacement::parseFrame(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace korvix_ui::settings

@@ -1,0 +1,116 @@
+#include "app/ui/settings/window_presenter.h"
+
+#include "app/core/logging/log.h"
+#include "app/core/onboarding/release_notes.h"
+#include "app/core/store/app_store.h"
+#include "app/ui/feedback/feedback_window.h"
+#include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/settings/settings_window.h"
+#include "base/spdlog.h"
+
+namespace korvix_ui::settings {
+
+namespace {
+
+namespace core = korvix_app;
+WindowPresenter* sharedPresenter = nullptr;
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(Environment environment) : environment_(std::move(environment)) {}
+
+WindowPresenter::~WindowPresenter() {
+    *alive_ = false;
+    if (sharedPresenter == this) sharedPresenter = nullptr;
+    for (QWidget* window : {static_cast<QWidget*>(settings_.data()), onboarding_.data(),
+                            static_cast<QWidget*>(feedback_.data())})
+        delete window;
+}
+
+SettingsWindow* WindowPresenter::settingsWindow() const { return settings_; }
+QWidget* WindowPresenter::onboardingWindow() const { return onboarding_; }
+feedback::FeedbackWindow* WindowPresenter::feedbackWindow() const { return feedback_; }
+
+WindowPresenter* WindowPresenter::shared() { return sharedPresenter; }
+void WindowPresenter::installShared(WindowPresenter* presenter) { sharedPresenter = presenter; }
+
+void WindowPresenter::opened(const std::string& key) {
+    if (environment_.activation) environment_.activation->windowOpened(key);
+}
+
+void WindowPresenter::closed(const std::string& key) {
+    if (environment_.activation) environment_.activation->windowClosed(key);
+}
+
+void WindowPresenter::bringForward(QWidget* window) {
+    if (environment_.activateApplication) environment_.activateApplication();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void WindowPresenter::present() {
+    auto store = store_.lock();
+    if (!store || !updater_) return;
+    std::weak_ptr<bool> alive = alive_;
+    QWidget* window = nullptr;
+    std::string key;
+    if (store->settings().onboarded) {
+        // Asked on every opening, until the notes of this version were closed once.
+        if (core::onboarding::ReleaseNotes::shouldShow(store->settings().lastSeenVersion,
+                                                       core::store::AppStore::currentVersion(), true))
+            store->setShowWhatsNew(true);
+        if (!settings_) {
+            settings_ = new SettingsWindow(*store, environment_.services, environment_.panes, environment_.placement,
+                                           environment_.defaults);
+        }
+        QPointer<SettingsWindow> made = settings_;
+        settings_->onClose = [this, alive, made] {
+            if (!alive.lock()) return;
+            if (settings_ == made) settings_ = nullptr;
+            if (made) made->deleteLater();
+            closed("settings");
+        };
+        window = settings_;
+        key = "settings";
+    } else {
+        if (!onboarding_) {
+            if (!environment_.makeOnboarding) {
+                core::logging::Log::app().info("onboarding requested; this build has no onboarding window");
+                return;
+            }
+            onboarding_ = environment_.makeOnboarding(*store, [this, alive] {
+                if (!alive.lock()) return;
+                if (onboarding_) onboarding_->deleteLater();
+                onboarding_ = nullptr;
+                closed("onboarding");
+            });
+        }
+        window = onboarding_;
+        key = "onboarding";
+    }
+    opened(key);
+    bringForward(window);
+}
+
+void WindowPresenter::presentFeedback() {
+    auto store = store_.lock();
+    if (!store) return;
+    if (!feedback_) {
+        std::weak_ptr<bool> alive = alive_;
+        auto* window = new feedback::FeedbackWindow(*store, [this, alive] {
+            if (!alive.lock()) return;
+            if (feedback_) feedback_->deleteLater();
+            feedback_ = nullptr;
+            closed("feedback");
+        });
+        window->adjustSize();
+        const QRect frame = environment_.placement.centred(window->size());
+        window->move(frame.topLeft());
+        feedback_ = window;
+    }
+    opened("feedback");
+    bringForward(feedback_);
+}
+
+}  // namespace korvix_ui::settings

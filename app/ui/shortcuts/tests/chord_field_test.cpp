@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "app/ui/controls/symbol_view.h"
+#include "app/ui/controls/tests/pointer.h"
+#include "app/ui/shortcuts/chord_capture.h"
+#include "app/ui/shortcuts/chord_field.h"
+#include "app/ui/tests/gallery.h"
+#include "app/ui/theme/keycap.h"
+
+namespace korvix_ui::shortcuts {
+namespace {
+
+using korvix_app::catalog::ChordRecording;
+using korvix_ui::controls::testing::hover;
+using korvix_ui::testing::saveToGallery;
+
+TEST(ChordField, IdleShowsKeyCapsOrTheEmptyTitleAndOffersClearingOnHover) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int starts = 0, clears = 0;
+    ChordField::Config bound;
+    bound.chord = "ctrl+alt+h";
+    bound.title = "Focus Left";
+    bound.onStart = [&] { ++starts; };
+    bound.onClear = [&] { ++clears; };
+    bound.emptyTitle = "Record";
+    auto* field = new ChordField(bound, {}, &window);
+    ChordField::Config unreadable = bound;
+    unreadable.chord = "ctrl+nothing";
+    unreadable.onClear = {};
+    auto* broken = new ChordField(unreadable, {}, &window);
+    ChordField::Config none;
+    none.emptyTitle = "Unassigned";
+    none.onClear = [&] { ++clears; };
+    auto* empty = new ChordField(none, {}, &window);
+    column->addWidget(field);
+    column->addWidget(broken);
+    column->addWidget(empty);
+    window.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(field->recordButton()->showsKeycaps());
+    EXPECT_EQ(field->recordButton()->accessibleName(), "Shortcut for Focus Left");
+    EXPECT_EQ(field->recordButton()->accessibleValue(), "Control Option H");
+    EXPECT_EQ(field->recordButton()->accessibleDescription(), "Press Return to record");
+    EXPECT_FALSE(broken->recordButton()->showsKeycaps());
+    EXPECT_EQ(broken->recordButton()->accessibleValue(), "Record");
+    EXPECT_EQ(empty->recordButton()->accessibleName(), "Shortcut");
+    // The outline and the clear button only while hovered; clear only with a chord and a clear action.
+    EXPECT_EQ(field->outlineOpacity(), 0);
+    EXPECT_FALSE(field->clearButton()->isVisible());
+    hover(field, true);
+    hover(broken, true);
+    hover(empty, true);
+    EXPECT_DOUBLE_EQ(field->outlineOpacity(), 0.8);
+    EXPECT_TRUE(field->clearButton()->isVisible());
+    EXPECT_FALSE(broken->clearButton()->isVisible()) << "no clear action";
+    EXPECT_FALSE(empty->clearButton()->isVisible()) << "no chord";
+    saveToGallery(window, "shortcuts-chord-fields");
+    field->clearButton()->click();
+    field->recordButton()->click();
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(ChordField, RecordingShowsThePromptAndCatchesKeys) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    std::vector<std::string> outcomes;
+    int clears = 0;
+    ChordField::Config config;
+    config.chord = "ctrl+alt+h";
+    config.isRecording = true;
+    config.onResult = [&](const ChordRecording& r) {
+        outcomes.push_back(std::holds_alternative<ChordRecording::Cancel>(r.value) ? "cancel" : "other");
+    };
+    config.onClear = [&] { ++clears; };
+    config.emptyTitle = "Record";
+    auto* field = new ChordField(config, {}, &window);
+    column->addWidget(field);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    ASSERT_NE(field->capture(), nullptr);
+    EXPECT_TRUE(field->capture()->hasFocus());
+    saveToGallery(window, "shortcuts-chord-field-recording");
+    QKeyEvent bareDelete(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(field->capture(), &bareDelete);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"cancel"});
+    // The host stops recording: the catcher goes, the key caps come back.
+    config.isRecording = false;
+    field->setConfig(config);
+    EXPECT_EQ(field->capture(), nullptr);
+    EXPECT_TRUE(field->recordButton()->isVisible());
+}
+
+}  // namespace
+}  // namespace korvix_ui::shortcuts
