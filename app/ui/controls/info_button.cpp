@@ -13,6 +13,7 @@
 #include "app/ui/diagrams/info_diagram_view.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::controls {
 
@@ -33,7 +34,7 @@ InfoButton::InfoButton(QString text, std::optional<korvix_app::diagrams::InfoDia
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(plainToolTip(text_));
+    setToolTip(theme::toolTipText(text_.toStdString()));
     setAccessibleName(accessibilityLabel(subject));
     setAccessibleDescription(text_);
     connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });

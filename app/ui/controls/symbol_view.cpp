@@ -6,6 +6,7 @@
 
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::controls {
 
@@ -62,7 +63,7 @@ SymbolButton::SymbolButton(std::string symbol, const theme::DynamicColor& color,
                            const QString& label, QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), color_(color), side_(side), frame_(frameFor(side, frame)) {
     setAccessibleName(label);
-    setToolTip(plainToolTip(label));
+    setToolTip(theme::toolTipText(label.toStdString()));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

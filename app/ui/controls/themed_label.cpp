@@ -53,9 +53,4 @@ void ThemedLabel::applyColor() {
     setPalette(p);
 }
 
-QString plainToolTip(const QString& text) {
-    if (text.isEmpty()) return {};
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
 }  // namespace korvix_ui::controls

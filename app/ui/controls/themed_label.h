@@ -33,8 +33,4 @@ private:
     bool naturalWidth_ = false;
 };
 
-// A tooltip that shows the text as it is: escaped and marked as rich text, so
-// neither markup in it nor the lack of it changes what is shown.
-QString plainToolTip(const QString& text);
-
 }  // namespace korvix_ui::controls

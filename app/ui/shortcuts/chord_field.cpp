@@ -12,6 +12,7 @@
 #include "app/ui/shortcuts/chord_capture.h"
 #include "app/ui/theme/keycap.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::shortcuts {
 
@@ -28,7 +29,7 @@ constexpr double fieldRadius = 8;
 
 ChordButton::ChordButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip(controls::plainToolTip(QString::fromStdString(L("Click to record a new shortcut"))));
+    setToolTip(theme::toolTipText(L("Click to record a new shortcut")));
     setAccessibleDescription(QString::fromStdString(L("Press Return to record")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
