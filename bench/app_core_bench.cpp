@@ -5,7 +5,9 @@
 // reply line, and comparing two equal documents (what decides whether a poll
 // answer changed anything). And the models behind the views: the strip
 // miniature built from a state of 10 to 1,000 windows, the overview's window
-// search (its rows, and every keystroke over them) and the settings search.
+// search (its rows, and every keystroke over them), the settings search (the
+// index alone, and all the settings window decides on a keystroke) and the
+// Shortcuts pane's filter.
 // And the store: a reply of 10 to 1,000 windows read and applied (the model,
 // the window target, the tutorial's observation, notices and the overlays
 // feed), as every poll answer that changed something is.
@@ -31,6 +33,8 @@
 #include "app/core/settings/profile_lookup.h"
 #include "app/core/settings/settings_repository.h"
 #include "app/core/settings_index/settings_index.h"
+#include "app/core/settings_window/settings_shell_model.h"
+#include "app/core/shortcut_editor/shortcut_editor.h"
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/core/store/app_store.h"
 #include "app/core/strip/strip_model.h"
@@ -371,6 +375,38 @@ BENCHMARK_CAPTURE(BM_SettingsIndexSearch, one_letter, std::string("d"), false)->
 BENCHMARK_CAPTURE(BM_SettingsIndexSearch, dock, std::string("dock"), false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SettingsIndexSearch, three_finger, std::string("three finger"), false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SettingsIndexSearch, dock_localizer, std::string("dock"), true)->Unit(benchmark::kMicrosecond);
+
+// All the settings window decides on a keystroke: the hits (once), the two
+// sidebar groups and where following the search goes.
+void BM_SettingsSearchKeystroke(benchmark::State& state, std::string query) {
+    using settings_index::SettingsSectionID;
+    const catalog::Localize localize = [](std::string_view key) { return localization::L(key); };
+    for (auto _ : state) {
+        const auto hits = settings_index::SettingsIndex::search(query, localize, settings::LayoutMode::strip);
+        benchmark::DoNotOptimize(settings_window::shownSections(
+            {SettingsSectionID::general, SettingsSectionID::layout, SettingsSectionID::shortcuts}, query, hits));
+        benchmark::DoNotOptimize(
+            settings_window::shownSections({SettingsSectionID::apps, SettingsSectionID::profiles}, query, hits));
+        benchmark::DoNotOptimize(settings_window::followSearch(query, hits, SettingsSectionID::shortcuts));
+    }
+}
+BENCHMARK_CAPTURE(BM_SettingsSearchKeystroke, dock, std::string("dock"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SettingsSearchKeystroke, three_finger, std::string("three finger"))->Unit(benchmark::kMicrosecond);
+
+// A keystroke in the Shortcuts pane's filter: the rows of the five groups and
+// the empty-state test over the default bindings.
+void BM_ShortcutsFilterKeystroke(benchmark::State& state, std::string filter) {
+    const auto& bindings = catalog::ShortcutCatalog::defaultBindings();
+    const catalog::Localize localize = [](std::string_view key) { return localization::L(key); };
+    for (auto _ : state) {
+        for (std::size_t g = 0; g < coding::EnumWords<catalog::ShortcutGroup>::words.size(); ++g)
+            benchmark::DoNotOptimize(
+                shortcut_editor::ShortcutRows::rows(catalog::ShortcutGroup(g), bindings, filter, localize));
+        benchmark::DoNotOptimize(shortcut_editor::ShortcutRows::nothingMatches(bindings, filter, localize));
+    }
+}
+BENCHMARK_CAPTURE(BM_ShortcutsFilterKeystroke, letter, std::string("h"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShortcutsFilterKeystroke, miss, std::string("zzz"))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 // An engine that is never asked anything: the benchmark feeds the store itself.

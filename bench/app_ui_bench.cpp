@@ -5,12 +5,17 @@
 // each of these should stay well under 4 ms. Then the overlays: presenting
 // a panel already shown at its frame (which must do nothing: the "work"
 // counter stays 0), a whole fade in and out in virtual time, and one frame
-// of the change notice and of the cheat sheet painted whole.
+// of the change notice and of the cheat sheet painted whole. Then the
+// settings window: opening it to its first picture (under 100 ms), and a
+// keystroke in its search.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "app/core/brand/brand_scene_geometry.h"
 #include "app/core/icons/app_icon_kind.h"
@@ -21,6 +26,10 @@
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/core/settings/app_configuration.h"
 #include "app/ui/motion/animation_driver.h"
+#include "app/ui/settings/settings_shell.h"
+#include "app/ui/settings/settings_window.h"
+#include "app/core/defaults/user_defaults.h"
+#include "app/core/store/app_store.h"
 #include "app/ui/overlays/change_notice_view.h"
 #include "app/ui/overlays/cheat_sheet_view.h"
 #include "app/ui/overlays/hud_panel.h"
@@ -185,6 +194,85 @@ void BM_CheatSheetFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CheatSheetFrame)->Unit(benchmark::kMicrosecond);
+
+// The settings window, from nothing to its first picture: the window, the
+// shell and the pane of the section (General is empty until its pane lands;
+// Shortcuts builds a row per bindable action), then one paint. And a
+// keystroke in its search field, with the sidebar and the detail following.
+struct SettingsBench {
+    char folder[32] = "/tmp/korvix-bench-XXXXXX";
+    korvix_app::runtime::ManualScheduler scheduler;
+    std::shared_ptr<korvix_app::store::AppStore> store;
+    korvix_app::defaults::MemoryUserDefaults defaults;
+
+    SettingsBench() {
+        if (::mkdtemp(folder) == nullptr) return;
+        korvix_app::store::AppEnvironment environment;
+        environment.executor = &scheduler;
+        environment.clock = &scheduler;
+        store = korvix_app::store::AppStore::make(folder, environment);
+        korvix_ui::motion::AnimationDriver::install(scheduler, scheduler);
+        korvix_ui::motion::AnimationDriver::setFinishImmediately(true);
+    }
+    ~SettingsBench() {
+        korvix_ui::motion::AnimationDriver::setFinishImmediately(false);
+        korvix_ui::motion::AnimationDriver::uninstall();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+    static korvix_ui::settings::WindowPlacement placement() {
+        korvix_ui::settings::WindowPlacement p;
+        p.toDesktop = [](const korvix_app::geometry::Rect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); };
+        p.toAppKit = [](const QRect& r) {
+            return korvix_app::geometry::Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+        };
+        return p;
+    }
+};
+
+void BM_OpenSettingsWindow(benchmark::State& state) {
+    SettingsBench bench;
+    if (!bench.store) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    bench.store->setSelectedSection(korvix_app::settings_index::SettingsSectionID(state.range(0)));
+    QImage image = benchCanvas(korvix_ui::settings::SettingsWindow::contentSize);
+    for (auto _ : state) {
+        korvix_ui::settings::SettingsWindow window(*bench.store, {}, {}, SettingsBench::placement(), &bench.defaults);
+        window.show();
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        window.close();
+        bench.scheduler.runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSettingsWindow)
+    ->Arg(int(korvix_app::settings_index::SettingsSectionID::general))
+    ->Arg(int(korvix_app::settings_index::SettingsSectionID::shortcuts))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SettingsSearchKeystrokeInWindow(benchmark::State& state) {
+    SettingsBench bench;
+    if (!bench.store) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    korvix_ui::settings::SettingsShell shell(*bench.store, {});
+    shell.resize(korvix_ui::settings::SettingsWindow::contentSize);
+    shell.show();
+    QCoreApplication::processEvents();
+    bool which = false;
+    for (auto _ : state) {
+        // "doc" and "dock" in turn: the sidebar keeps its rows, the highlight moves.
+        bench.store->settingsNavigation().setSearch((which = !which) ? "doc" : "dock");
+        QCoreApplication::sendPostedEvents();
+    }
+}
+BENCHMARK(BM_SettingsSearchKeystrokeInWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

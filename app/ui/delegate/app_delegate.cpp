@@ -24,6 +24,7 @@
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/cheat_sheet_controller.h"
+#include "app/ui/overlays/overlay_context.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/motion/animation_driver.h"
@@ -168,19 +169,11 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
 
     settings::WindowPresenter::Environment windows;
     windows.placement.screens = [&screens] { return screens.screens(); };
-    // AppKit's frames (origin bottom left of the main screen, y up) in the
-    // desktop's coordinates (origin top left, y down) and back.
     windows.placement.toDesktop = [&screens](const core::geometry::Rect& r) {
-        const auto all = screens.screens();
-        const double mainHeight = all.empty() ? 0 : all.front().frame.height;
-        return QRect(int(std::lround(r.x)), int(std::lround(mainHeight - (r.y + r.height))), int(std::lround(r.width)),
-                     int(std::lround(r.height)));
+        return overlays::desktopFrame(r, overlays::mainScreenHeight(screens.screens()));
     };
     windows.placement.toAppKit = [&screens](const QRect& r) {
-        const auto all = screens.screens();
-        const double mainHeight = all.empty() ? 0 : all.front().frame.height;
-        return core::geometry::Rect{double(r.x()), mainHeight - (r.y() + r.height()), double(r.width()),
-                                    double(r.height())};
+        return overlays::screenFrame(r, overlays::mainScreenHeight(screens.screens()));
     };
     windows.defaults = &ports_.userDefaults();
     windows.activation = activation_.get();

@@ -20,6 +20,11 @@ QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScr
                  int(std::lround(r.width)), int(std::lround(r.height)));
 }
 
+korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScreenHeight) {
+    return {double(desktopFrame.x()), mainScreenHeight - desktopFrame.y() - desktopFrame.height(),
+            double(desktopFrame.width()), double(desktopFrame.height())};
+}
+
 double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens) {
     return screens.empty() ? 0 : screens.front().frame.maxY();
 }

@@ -37,6 +37,8 @@ struct OverlayContext {
 // top left of the main screen, y down. `mainScreenHeight` is the height of
 // the first screen (the one with the menu bar).
 QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScreenHeight);
+// The other way: a window's desktop frame in screen coordinates.
+korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScreenHeight);
 double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens);
 
 }  // namespace korvix_ui::overlays

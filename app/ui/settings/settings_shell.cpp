@@ -3,6 +3,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/coding/enum_words.h"
+#include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/ui/controls/localized.h"
 #include "app/core/settings_index/settings_index.h"
@@ -263,28 +266,37 @@ void SettingsShell::navigationChanged() {
     }
 }
 
+const std::vector<core::settings_index::SettingsItem>& SettingsShell::matches() {
+    // One search per keystroke: the sidebar, the detail and the follow all read it.
+    const std::string& search = store_.settingsNavigation().search();
+    const auto mode = store_.settings().configuration.layoutMode;
+    const std::string language = core::localization::AppLanguages::currentCode();
+    if (!matchesFor_ || matchesFor_->search != search || matchesFor_->mode != mode || matchesFor_->language != language) {
+        matches_ = SettingsIndex::search(search, localize, mode);
+        matchesFor_ = MatchesKey{search, mode, language};
+    }
+    return matches_;
+}
+
 void SettingsShell::followSearch() {
     auto& navigation = store_.settingsNavigation();
-    const auto matches =
-        SettingsIndex::search(navigation.search(), localize, store_.settings().configuration.layoutMode);
-    const auto followed = core::settings_window::followSearch(navigation.search(), matches, store_.selectedSection());
+    const auto followed = core::settings_window::followSearch(navigation.search(), matches(), store_.selectedSection());
     if (followed.section != store_.selectedSection()) store_.setSelectedSection(followed.section);
     navigation.setHighlightedSetting(followed.highlighted);
 }
 
 void SettingsShell::refreshSidebar() {
     const std::string& search = store_.settingsNavigation().search();
-    const auto matches = SettingsIndex::search(search, localize, store_.settings().configuration.layoutMode);
+    const auto& found = matches();
     sidebar_->setSections(core::settings_window::shownSections({Section::general, Section::layout, Section::shortcuts},
-                                                              search, matches),
-                          core::settings_window::shownSections({Section::apps, Section::profiles}, search, matches),
+                                                              search, found),
+                          core::settings_window::shownSections({Section::apps, Section::profiles}, search, found),
                           store_.selectedSection());
 }
 
 void SettingsShell::refreshDetail() {
     const std::string& search = store_.settingsNavigation().search();
-    const bool nothing =
-        !search.empty() && SettingsIndex::search(search, localize, store_.settings().configuration.layoutMode).empty();
+    const bool nothing = !search.empty() && matches().empty();
     detail_->setCurrentWidget(nothing ? noResults_ : paneColumn_);
     refreshBanner();
     refreshSaving();
@@ -318,9 +330,13 @@ void SettingsShell::startHighlight() {
     highlightScroll_.schedule(executor, highlightDelay, [this, id, &executor] {
         if (pane_) {
             if (QWidget* anchor = controls::findAnchor(pane_, *id)) {
-                // The row's centre in the middle of the visible part, as far as the pane allows.
+                // The row's centre in the middle of the visible part, as far as the pane allows, gliding there.
+                QScrollBar* bar = scroll_->verticalScrollBar();
                 const int centre = anchor->mapTo(pane_, QPoint(0, anchor->height() / 2)).y();
-                scroll_->verticalScrollBar()->setValue(centre - scroll_->viewport()->height() / 2);
+                const int to = std::clamp(centre - scroll_->viewport()->height() / 2, bar->minimum(), bar->maximum());
+                const int from = bar->value();
+                scrollGlide_.start(motion::animationFor(motion::AnimationKind::move, motion::motionReduced(this)),
+                                   [bar, from, to](double p) { bar->setValue(int(std::lround(from + (to - from) * p))); });
             }
         }
         highlightClear_.schedule(executor, highlightHold, [this, id] {

@@ -19,6 +19,8 @@
 #include <optional>
 
 #include "app/core/runtime/delayed_job.h"
+#include "app/core/settings/configuration_types.h"
+#include "app/core/settings_index/settings_index.h"
 #include "app/core/settings_index/settings_section_id.h"
 #include "app/core/signals/signal.h"
 #include "app/ui/motion/tween.h"
@@ -89,6 +91,9 @@ private:
     void refreshAlert();
     void refreshSheets();
     void placeSaving();
+    // The index's hits for the search now (kept until the search, the layout
+    // mode or the language changes).
+    const std::vector<korvix_app::settings_index::SettingsItem>& matches();
 
     korvix_app::store::AppStore& store_;
     SettingsServices services_;
@@ -96,6 +101,13 @@ private:
     std::string lastSearch_;
     std::optional<std::string> lastHighlight_;
     std::optional<korvix_app::settings_index::SettingsSectionID> paneSection_;
+    struct MatchesKey {
+        std::string search;
+        korvix_app::settings::LayoutMode mode;
+        std::string language;
+    };
+    std::optional<MatchesKey> matchesFor_;
+    std::vector<korvix_app::settings_index::SettingsItem> matches_;
 
     QLineEdit* search_ = nullptr;
     SettingsSidebar* sidebar_ = nullptr;
@@ -111,6 +123,7 @@ private:
     QWidget* saving_ = nullptr;
     bool savingShown_ = false;
     motion::Tween savingFade_;
+    motion::Tween scrollGlide_;
     QPointer<QMessageBox> alert_;
     QPointer<ImportSheet> importSheet_;
     QPointer<WhatsNewSheet> whatsNewSheet_;

@@ -155,7 +155,12 @@ TEST_F(Shell, AHighlightWithoutSearchScrollsThenGoes) {
     QWidget* anchor = korvix_ui::controls::findAnchor(shell->pane(), "shortcuts.undo");
     ASSERT_NE(anchor, nullptr);
     EXPECT_TRUE(korvix_ui::controls::anchorHighlighted(anchor));
-    settle(60ms);
+    settle(500ms);
+    // The row's centre glided to the middle of the visible part (as far as the pane allows).
+    QScrollBar* bar = shell->paneScroll()->verticalScrollBar();
+    const int centre = anchor->mapTo(shell->pane(), QPoint(0, anchor->height() / 2)).y();
+    EXPECT_EQ(bar->value(), std::clamp(centre - shell->paneScroll()->viewport()->height() / 2, bar->minimum(),
+                                       bar->maximum()));
     // Another id within the time starts over.
     store->settingsNavigation().setHighlightedSetting("shortcuts.preset");
     settle(1800ms);
