@@ -44,12 +44,14 @@ theme::Theme::Animation brandLean() { return {theme::Theme::Animation::Kind::cur
 
 }  // namespace
 
-BrandScene::BrandScene(Options options, QWidget* parent) : QWidget(parent), options_(options) {
+BrandScene::BrandScene(Options options, QWidget* parent)
+    : QWidget(parent), options_(options), shownFocus_(options.focus) {
     setMouseTracking(true);
     connect(&theme::SystemLookCenter::instance(), &theme::SystemLookCenter::changed, this, [this] {
         if (reduced()) {
             entrance_.finish();
             lean_.finish();
+            focusGlide_.finish();
         }
         update();
     });
@@ -57,10 +59,15 @@ BrandScene::BrandScene(Options options, QWidget* parent) : QWidget(parent), opti
 
 bool BrandScene::reduced() const { return motion::motionReduced(this); }
 
-void BrandScene::setFocusPane(double focus) {
+void BrandScene::setFocusPane(double focus, bool animated) {
     if (focus == options_.focus) return;
     options_.focus = focus;
-    update();
+    const double from = shownFocus_;
+    const auto animation = animated ? motion::animationFor(motion::AnimationKind::move, reduced()) : std::nullopt;
+    focusGlide_.start(animation, [this, from, focus](double p) {
+        shownFocus_ = from + (focus - from) * p;
+        update();
+    });
 }
 
 void BrandScene::showEvent(QShowEvent*) {
@@ -104,7 +111,7 @@ void BrandScene::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     BrandSceneInput input;
     input.panes = options_.panes;
-    input.focus = options_.focus;
+    input.focus = shownFocus_;
     input.compact = options_.compact;
     input.clearShare = options_.clearShare;
     input.centreShare = options_.centreShare;

@@ -37,7 +37,11 @@ public:
 
     explicit BrandScene(Options options, QWidget* parent = nullptr);
 
-    void setFocusPane(double focus);
+    // Moves the row to another pane: it glides there (at once under reduced
+    // motion, or when `animated` is false).
+    void setFocusPane(double focus, bool animated = true);
+    // The focus the row is drawn at, mid-glide included.
+    double shownFocus() const { return shownFocus_; }
     const Options& options() const { return options_; }
     korvix_app::brand::PointerOffset pointer() const { return pointer_; }
     double settle() const { return settle_; }
@@ -59,7 +63,9 @@ private:
     Options options_;
     korvix_app::brand::PointerOffset pointer_;
     double settle_ = 0;
+    double shownFocus_ = 0;
     motion::Tween entrance_;
+    motion::Tween focusGlide_;
     motion::Tween lean_;
 };
 

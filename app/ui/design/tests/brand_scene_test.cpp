@@ -58,6 +58,21 @@ TEST_F(BrandSceneTest, TheRowGlidesIntoPlaceEachTimeTheSceneComesOnScreen) {
     EXPECT_LT(scene.settle(), 0.1);
 }
 
+TEST_F(BrandSceneTest, AnotherFocusGlidesTheRowAcrossUnlessMotionIsReduced) {
+    QWidget root;
+    motion::setMotionRoot(&root, false);
+    auto* scene = new BrandScene(brandOnboardingScene(), &root);
+    scene->setFocusPane(2);
+    settle(seconds(0.1));
+    EXPECT_GT(scene->shownFocus(), 1);
+    EXPECT_LT(scene->shownFocus(), 2);
+    settle(seconds(1));
+    EXPECT_EQ(scene->shownFocus(), 2);
+    motion::setMotionRoot(&root, true);
+    scene->setFocusPane(1);
+    EXPECT_EQ(scene->shownFocus(), 1);
+}
+
 TEST_F(BrandSceneTest, TheKeyWindowsSceneLeansWithThePointerAndEasesBackWhenItLeaves) {
     BrandScene scene(brandOnboardingScene());
     scene.resize(800, 500);
