@@ -1,7 +1,6 @@
 #include "app/ui/controls/editable_list.h"
 
 #include <QContextMenuEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,6 +23,18 @@ using theme::Appearance;
 using theme::Theme;
 
 constexpr int dragThreshold = 6;
+
+// A hairline in the separator colour of the look in force.
+class Rule final : public QWidget {
+public:
+    explicit Rule(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::line().resolve(Appearance::current()));
+    }
+};
 
 // Draws the drop line over the rows.
 class DropLine final : public QWidget {
@@ -110,10 +121,8 @@ EditableList::EditableList(Config config, QWidget* parent) : QWidget(parent), co
     rows_->setSpacing(0);
     rows_->addStretch(1);
     column->addWidget(table_);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = new Rule(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: palette(mid); border: none;"));
     column->addWidget(divider);
     auto* bar = new QWidget(this);
     bar->setFixedHeight(24);
@@ -126,10 +135,8 @@ EditableList::EditableList(Config config, QWidget* parent) : QWidget(parent), co
         if (config_.onAdd) config_.onAdd();
     });
     buttons->addWidget(add_);
-    auto* rule = new QFrame(bar);
-    rule->setFrameShape(QFrame::VLine);
+    auto* rule = new Rule(bar);
     rule->setFixedSize(1, 16);
-    rule->setStyleSheet(QStringLiteral("background: palette(mid); border: none;"));
     buttons->addWidget(rule, 0, Qt::AlignVCenter);
     remove_ = new SymbolButton("minus", Theme::ink(), 12, QSize(28, 24), config_.removeLabel, bar);
     remove_->setObjectName(QStringLiteral("editableList.remove"));

@@ -150,7 +150,9 @@ void SegmentButton::paintEvent(QPaintEvent*) {
         QPainterPath chosen;
         chosen.addRoundedRect(area, trackRadius - 1.5, trackRadius - 1.5);
         painter.fillPath(chosen.translated(0, 0.5), QColor::fromRgbF(0, 0, 0, appearance.isDark() ? 0.35f : 0.1f));
-        painter.fillPath(chosen, Theme::elevated().resolve(appearance));
+        // In the dark the raised colour is too close to the track: a light veil marks the choice instead.
+        painter.fillPath(chosen, appearance.isDark() ? QColor::fromRgbF(1, 1, 1, 0.2f)
+                                                     : Theme::elevated().resolve(appearance));
         painter.strokePath(chosen, QPen(Theme::line().resolve(appearance), 0.5));
     } else if (hovering_ || isDown()) {
         QPainterPath hover;

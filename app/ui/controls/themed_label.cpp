@@ -9,6 +9,8 @@ ThemedLabel::ThemedLabel(const QString& text, theme::FontSpec font, const theme:
     : QLabel(parent), color_(color) {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its own colour, also inside a button (whose children would otherwise take the button's text role).
+    setForegroundRole(QPalette::WindowText);
     setText(text);
     setFont(font.font());
     applyColor();

@@ -33,7 +33,7 @@ void Toggle::paintEvent(QPaintEvent*) {
     if (isChecked()) {
         painter.fillPath(pill, Theme::brand().resolve(appearance));
     } else {
-        painter.fillPath(pill, Theme::sunken().resolve(appearance));
+        painter.fillPath(pill, Theme::selection().resolve(appearance));
         painter.strokePath(pill, QPen(Theme::lineStrong().resolve(appearance), 1));
     }
     if (appearance.increasedContrast) painter.strokePath(pill, QPen(Theme::ink().resolve(appearance), 1));

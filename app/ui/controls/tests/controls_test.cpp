@@ -21,6 +21,7 @@
 #include "app/ui/diagrams/info_diagram_view.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/tests/ui_fixture.h"
+#include "app/ui/theme/system_look.h"
 #include "app/ui/tests/gallery.h"
 
 namespace korvix_ui::controls {
@@ -277,6 +278,27 @@ TEST(PressReader, ReportsEachChangeOnceAndNeverTheStart) {
     button->setEnabled(false);
     QApplication::processEvents();
     EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+struct ToggleLook : korvix_ui::testing::UiFixture {};
+
+TEST_F(ToggleLook, TheExplanationKeepsItsMutedColourInsideTheRowInBothLooks) {
+    Page page;
+    auto* row = page.add(new SettingToggle("Dim inactive windows", "Windows you are not using fade back a little.",
+                                           std::nullopt, false, {}));
+    page.show();
+    for (bool dark : {false, true}) {
+        theme::SystemLook look;
+        look.dark = dark;
+        theme::SystemLookCenter::instance().apply(look);
+        settle();
+        const auto appearance = dark ? theme::Appearance::dark() : theme::Appearance::light();
+        for (QLabel* label : {static_cast<QLabel*>(row->row()->detailLabel()), static_cast<QLabel*>(row->row()->titleLabel())}) {
+            const QColor shown = label->palette().color(label->foregroundRole());
+            const auto& wanted = label == row->row()->detailLabel() ? theme::Theme::inkMuted() : theme::Theme::ink();
+            EXPECT_EQ(shown, wanted.resolve(appearance)) << label->text().toStdString() << (dark ? " dark" : " light");
+        }
+    }
 }
 
 TEST(SettingToggle, TheWholeRowSwitchesAndTheModelNeverCallsBack) {
