@@ -56,17 +56,13 @@ bool isModifierKey(int key) {
 }
 
 std::uint64_t flagsOf(Qt::KeyboardModifiers modifiers) {
-#ifdef Q_OS_MACOS
-    // Qt on macOS calls Command "Control" and Control "Meta".
-    const Qt::KeyboardModifier commandKey = Qt::ControlModifier, controlKey = Qt::MetaModifier;
-#else
-    const Qt::KeyboardModifier commandKey = Qt::MetaModifier, controlKey = Qt::ControlModifier;
-#endif
+    // The application reads modifiers as Qt does on a Mac, wherever it runs (the
+    // desktop delivers its keys so): Command is "Control", Control is "Meta".
     std::uint64_t flags = 0;
     if (modifiers & Qt::ShiftModifier) flags |= MacKeyPress::shift;
-    if (modifiers & controlKey) flags |= MacKeyPress::control;
+    if (modifiers & Qt::MetaModifier) flags |= MacKeyPress::control;
     if (modifiers & Qt::AltModifier) flags |= MacKeyPress::option;
-    if (modifiers & commandKey) flags |= MacKeyPress::command;
+    if (modifiers & Qt::ControlModifier) flags |= MacKeyPress::command;
     return flags;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A key press as macOS describes it: the hardware key code (kVK_...) and the
 // modifier flags (Shift 0x20000, Control 0x40000, Option 0x80000, Command
-// 0x100000). A press that the desktop delivers carries both as the event's
-// native key and modifiers (with no native scan code); any other press is
-// read from its Qt key and modifiers, as typed on a US keyboard.
+// 0x100000). A press that carries them as its native key and modifiers (with
+// no native scan code) is read from those; any other from its Qt key, as typed
+// on a US keyboard, and its modifiers as Qt names them on a Mac (Command is
+// Qt's Control, Control is Qt's Meta), the convention the desktop's keys follow.
 
 #include <QKeyEvent>
 #include <cstdint>

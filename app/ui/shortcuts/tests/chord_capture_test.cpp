@@ -133,12 +133,12 @@ TEST(MacKeyPress, ReadsDesktopPressesAndTypedOnes) {
     // The desktop's own: the native key code and flags.
     QKeyEvent native(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, 0, 43, quint32(MacKeyPress::command));
     EXPECT_EQ(macKeyPress(native), (MacKeyPress{43, MacKeyPress::command, false}));
-    // Typed: Shift+1 comes as "!", still the key 1.
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier);
+    // Typed: Shift+1 comes as "!", still the key 1; Qt's Control is Command, its Meta Control.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
     const auto press = macKeyPress(typed);
     ASSERT_TRUE(press);
     EXPECT_EQ(press->keyCode, 18);
-    EXPECT_TRUE(press->holds(MacKeyPress::shift));
+    EXPECT_EQ(press->flags, MacKeyPress::shift | MacKeyPress::command | MacKeyPress::control);
     // A key with a native scan code comes from a real keyboard: its Qt key counts.
     QKeyEvent keyboard(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, 38, 97, 0);
     EXPECT_EQ(macKeyPress(keyboard), (MacKeyPress{0, MacKeyPress::option, false}));
