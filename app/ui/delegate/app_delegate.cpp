@@ -25,6 +25,8 @@
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/cheat_sheet_controller.h"
 #include "app/ui/overlays/overlay_context.h"
+#include "app/ui/overview/strip_overview_controller.h"
+#include "app/ui/workspace_overlays/workspace_overlays.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/motion/animation_driver.h"
@@ -124,6 +126,10 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     };
     environment.controllers.changeHUD = [overlayContext] {
         return std::make_shared<overlays::ChangeNoticeController>(overlayContext);
+    };
+    environment.controllers.overview = [overlayContext] { return overview::StripOverviewController::make(overlayContext); };
+    environment.overlays = [overlayContext](std::function<void(std::int64_t)> focusWindow) {
+        return std::make_shared<workspace_overlays::WorkspaceOverlays>(overlayContext, std::move(focusWindow));
     };
     environment.terminate = [this] { requestQuit(); };
     environment.engineLog = places.engineLog;

@@ -1,0 +1,173 @@
+#include "app/ui/overview/overview_map_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include "app/ui/design/app_icons.h"
+#include "app/ui/design/continuous_shape.h"
+#include "app/ui/theme/theme.h"
+
+namespace korvix_ui::overview {
+
+namespace core = korvix_app;
+using core::overview::OverviewMap;
+using theme::Appearance;
+using theme::Theme;
+
+namespace {
+
+QRectF toQt(const core::geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+// At most two centred lines, the second cut with an ellipsis.
+void paintTitle(QPainter& painter, const QRectF& box, const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(box.width());
+        const QString piece = text.mid(line.textStart(), line.textLength());
+        lines << (i == 1 ? metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width()) : piece.trimmed());
+    }
+    layout.endLayout();
+    painter.setFont(font);
+    double y = box.top();
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += metrics.height();
+    }
+}
+
+double titleHeight(const QFont& font) { return QFontMetricsF(font).height() * 2; }
+
+}  // namespace
+
+OverviewMapView::OverviewMapView(core::overview::OverviewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName("overlay.overview.map");
+    // Strips read left to right in every language.
+    setLayoutDirection(Qt::LeftToRight);
+    setMouseTracking(false);
+}
+
+void OverviewMapView::setReveal(double reveal) {
+    if (reveal == reveal_) return;
+    reveal_ = reveal;
+    update();
+}
+
+const OverviewMap& OverviewMapView::map() {
+    if (!map_) map_ = OverviewMap::make(model_.strip(), model_.titles(), {double(width()), double(height())});
+    return *map_;
+}
+
+void OverviewMapView::invalidate() {
+    map_.reset();
+    update();
+}
+
+void OverviewMapView::resizeEvent(QResizeEvent*) { map_.reset(); }
+
+void OverviewMapView::paintEvent(QPaintEvent*) {
+    if (reveal_ <= 0) return;
+    const OverviewMap& laid = map();
+    const Appearance appearance = Appearance::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(reveal_);
+    // Revealing grows the map from 92 % around its centre.
+    const double scale = 0.92 + 0.08 * reveal_;
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    const QRectF outline = toQt(laid.outline);
+    const QPainterPath screen = design::continuousRoundedRect(outline, OverviewMap::outlineRadius);
+    painter.fillPath(screen, withAlpha(Theme::highlight().resolve(appearance), 0.25));
+    painter.setPen(QPen(Theme::lineStrong().resolve(appearance), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(design::continuousRoundedRect(outline.adjusted(1, 1, -1, -1), OverviewMap::outlineRadius - 1));
+
+    const std::int64_t selected = model_.selected();
+    const QColor brand = Theme::brand().resolve(appearance);
+    const QFont focusedFont = theme::Typeface::rowTitle().font();
+    const QFont plainFont = theme::Typeface::callout().font();
+    const theme::DynamicColor raised{Theme::raised().light, Theme::raised().dark};
+    const OverviewMap::Tile* highlighted = nullptr;
+    auto paintTile = [&](const OverviewMap::Tile& tile, bool isSelected) {
+        QRectF box = toQt(tile.rect);
+        if (isSelected) {
+            // Raised a little above the others.
+            const QPointF c = box.center();
+            box = QRectF(c.x() - box.width() * 0.51, c.y() - box.height() * 0.51, box.width() * 1.02, box.height() * 1.02);
+        }
+        theme::Elevation surface;
+        surface.level = isSelected ? 3 : 2;
+        surface.radius = OverviewMap::tileRadius;
+        theme::DynamicColor fill = isSelected ? Theme::elevated() : raised;
+        if (!isSelected) {
+            fill.light[3] *= 0.92;
+            fill.dark[3] *= 0.92;
+        }
+        surface.fill = fill;
+        surface.paint(painter, box, appearance);
+        if (isSelected) {
+            painter.setPen(QPen(brand, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(design::continuousRoundedRect(box.adjusted(1, 1, -1, -1), OverviewMap::tileRadius - 1));
+        }
+        const double icon = tile.iconSize;
+        const QFont& font = tile.window.focused ? focusedFont : plainFont;
+        const double block = icon + (tile.showsTitle ? 8 + titleHeight(font) : 0);
+        const double top = box.center().y() - block / 2;
+        design::paintAppIcon(painter, QRectF(box.center().x() - icon / 2, top, icon, icon), tile.window.bundleID,
+                             tile.window.symbol);
+        if (tile.showsTitle) {
+            painter.setPen(tile.window.focused ? Theme::ink().resolve(appearance) : Theme::inkBody().resolve(appearance));
+            paintTitle(painter, QRectF(box.left() + 8, top + icon + 8, box.width() - 16, titleHeight(font)),
+                       QString::fromStdString(tile.title), font);
+        }
+    };
+    for (const auto& tile : laid.tiles) {
+        if (tile.id() == selected && !highlighted) {
+            highlighted = &tile;
+            continue;
+        }
+        paintTile(tile, false);
+    }
+    // The highlighted tile last, over its neighbours.
+    if (highlighted) paintTile(*highlighted, true);
+}
+
+void OverviewMapView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto* tile = map().tileAt({event->position().x(), event->position().y()});
+    pressed_ = tile ? tile->id() : 0;
+}
+
+void OverviewMapView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    const auto* tile = map().tileAt({event->position().x(), event->position().y()});
+    const std::int64_t released = tile ? tile->id() : 0;
+    const std::int64_t pressed = *pressed_;
+    pressed_.reset();
+    if (released != pressed) return;  // a press dragged off what it began on
+    if (released == 0)
+        model_.onClose();
+    else
+        model_.onChoose(released);
+}
+
+}  // namespace korvix_ui::overview

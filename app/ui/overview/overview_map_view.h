@@ -1,0 +1,43 @@
+#pragma once
+// The strip overview's map: the strip scaled to fit, the part on screen
+// outlined, one raised tile per window with its icon (and title where the
+// tile has room), the highlighted tile outlined in the brand colour and
+// slightly enlarged. A click on a tile chooses its window; a click anywhere
+// else closes the overview. Painted in one pass, so a strip of a thousand
+// windows costs one widget; the tiles are listed for accessibility and
+// automation with their identifiers ("overlay.overview.window.<id>").
+
+#include <QWidget>
+#include <optional>
+
+#include "app/core/overview/overview_map.h"
+#include "app/core/overview/overview_model.h"
+
+namespace korvix_ui::overview {
+
+class OverviewMapView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverviewMapView(korvix_app::overview::OverviewModel& model, QWidget* parent = nullptr);
+
+    // 0 hidden (transparent and shrunk to 92 %), 1 revealed.
+    void setReveal(double reveal);
+    // The map as last laid out for the widget's size.
+    const korvix_app::overview::OverviewMap& map();
+    // Drops the layout: the strip, the titles or the size changed.
+    void invalidate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    korvix_app::overview::OverviewModel& model_;
+    std::optional<korvix_app::overview::OverviewMap> map_;
+    double reveal_ = 1;
+    std::optional<std::int64_t> pressed_;  // the tile under the press, 0 for the background
+};
+
+}  // namespace korvix_ui::overview

@@ -1,0 +1,197 @@
+#include "app/ui/workspace_overlays/tab_strip_view.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include "app/core/localization/localizer.h"
+#include "app/ui/design/app_icons.h"
+#include "app/ui/design/continuous_shape.h"
+#include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
+
+namespace korvix_ui::workspace_overlays {
+
+namespace core = korvix_app;
+using core::localization::L;
+using core::workspace_overlays::TabStripLayout;
+using core::workspace_overlays::TabStripModel;
+using core::workspace_overlays::TabStripTexts;
+using theme::Appearance;
+using theme::Theme;
+
+namespace {
+
+constexpr double tabIconSize = 14;
+constexpr double contentSpacing = 6;
+constexpr double horizontalPadding = 8;
+
+QFont labelFont(bool selected) {
+    QFont font;
+    font.setPointSizeF(12);
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+// Text the user did not write: "&" stays a character in a menu.
+QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+
+}  // namespace
+
+TabButton::TabButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);  // the tab in front reads as selected
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleDescription(QString::fromStdString(L("Shows this window")));
+}
+
+void TabButton::setTab(const core::engine_link::EngineState::ManagedWindow& window, const std::string& label,
+                       bool selected, bool iconOnly) {
+    windowID_ = window.id;
+    bundleID_ = window.bundleId;
+    label_ = QString::fromStdString(label);
+    selected_ = selected;
+    iconOnly_ = iconOnly;
+    setObjectName(QString("overlay.tabs.%1").arg(window.id));
+    setChecked(selected);
+    update();
+}
+
+void TabButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TabButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TabButton::paintEvent(QPaintEvent*) {
+    const Appearance appearance = Appearance::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const QPainterPath shape = design::continuousRoundedRect(box, 6);
+    if (selected_) {
+        painter.fillPath(shape.translated(0, 0.5), QColor::fromRgbF(0, 0, 0, 0.12f));
+        painter.fillPath(shape, Theme::elevated().resolve(appearance));
+    } else if (hovered_) {
+        painter.fillPath(shape, Theme::hover().resolve(appearance));
+    }
+    if (selected_ && appearance.increasedContrast) {
+        painter.setPen(QPen(Theme::lineStrong().resolve(appearance), 1));
+        painter.drawPath(design::continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5.5));
+    }
+    if (selected_) {
+        const QRectF mark(box.center().x() - 8, box.bottom() - 2, 16, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::brand().resolve(appearance));
+        painter.drawRoundedRect(mark, 1, 1);
+    }
+
+    const QColor ink = (selected_ || hovered_) ? Theme::ink().resolve(appearance) : Theme::inkMuted().resolve(appearance);
+    const QFont font = labelFont(selected_);
+    const QFontMetricsF metrics(font);
+    const double room = std::max(0.0, box.width() - 2 * horizontalPadding);
+    double textWidth = 0;
+    QString shown;
+    if (!iconOnly_) {
+        shown = metrics.elidedText(label_, Qt::ElideRight, std::max(0.0, room - tabIconSize - contentSpacing));
+        textWidth = metrics.horizontalAdvance(shown);
+    }
+    const double content = tabIconSize + (shown.isEmpty() ? 0 : contentSpacing + textWidth);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    double x = box.center().x() - content / 2;
+    const double iconX = rtl ? x + content - tabIconSize : x;
+    design::paintAppIcon(painter, QRectF(iconX, box.center().y() - tabIconSize / 2, tabIconSize, tabIconSize), bundleID_,
+                         "macwindow");
+    if (!shown.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(ink);
+        const double textX = rtl ? x : x + tabIconSize + contentSpacing;
+        painter.drawText(QRectF(textX, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+}
+
+TabStripView::TabStripView(std::shared_ptr<TabStripModel> model, Focus onFocus, std::optional<core::store::TabActions> actions,
+                           QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), onFocus_(std::move(onFocus)), actions_(std::move(actions)) {
+    setAccessibleName(QString::fromStdString(L("Window tabs")));
+    connection_ = model_->changed.connect([this](TabStripModel::Field field) {
+        if (field != TabStripModel::Field::reducedMotion) rebuild();
+    });
+    rebuild();
+}
+
+QSize TabStripView::sizeHint() const { return {300, int(TabStripLayout::height)}; }
+
+void TabStripView::rebuild() {
+    const auto& windows = model_->windows();
+    while (tabs_.size() > windows.size()) {
+        delete tabs_.back();
+        tabs_.pop_back();
+    }
+    while (tabs_.size() < windows.size()) {
+        auto* tab = new TabButton(this);
+        connect(tab, &QAbstractButton::clicked, this, [this, tab] {
+            tab->setChecked(tab->selected());  // the engine decides what is in front
+            if (onFocus_) onFocus_(tab->windowID());
+        });
+        tab->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tab, &QWidget::customContextMenuRequested, this,
+                [this, tab](const QPoint& at) { showMenu(tab, tab->mapToGlobal(at)); });
+        tab->show();
+        tabs_.push_back(tab);
+    }
+    place();
+}
+
+void TabStripView::resizeEvent(QResizeEvent*) { place(); }
+
+void TabStripView::place() {
+    const auto& windows = model_->windows();
+    std::optional<std::size_t> selected;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (model_->selectedWindowID() == windows[i].id) selected = i;
+    const auto layout = TabStripLayout::layout(windows.size(), selected, width());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto& r = layout[i].rect;
+        // The layout runs left to right; a right-to-left language mirrors it.
+        const double x = rtl ? width() - r.x - r.width : r.x;
+        auto* tab = tabs_[i];
+        tab->setGeometry(QRectF(x, r.y, r.width, r.height).toRect());
+        const std::string label = model_->label(windows[i]);
+        tab->setTab(windows[i], label, selected == i, layout[i].iconOnly);
+        tab->setAccessibleName(QString::fromStdString(model_->accessibilityLabel(windows[i], i)));
+        tab->setToolTip(theme::toolTipText(TabStripTexts::tooltip(label, actions_ ? &*actions_ : nullptr)));
+    }
+}
+
+void TabStripView::showMenu(TabButton* tab, const QPoint& globalPosition) {
+    if (!actions_) return;  // without commands there is no menu
+    QMenu menu(this);
+    const std::int64_t window = tab->windowID();
+    for (const auto& item : TabStripTexts::menu(*actions_)) {
+        if (item.action == "-") {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(menuText(item.title));
+        const std::string command = item.action;
+        connect(action, &QAction::triggered, this, [this, window, command] {
+            if (command.empty()) {
+                if (onFocus_) onFocus_(window);
+            } else if (actions_->perform) {
+                actions_->perform(command, window);
+            }
+        });
+    }
+    menu.exec(globalPosition);
+}
+
+}  // namespace korvix_ui::workspace_overlays
