@@ -239,7 +239,7 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
     bench.store->setSelectedSection(korvix_app::settings_index::SettingsSectionID(state.range(0)));
     QImage image = benchCanvas(korvix_ui::settings::SettingsWindow::contentSize);
     for (auto _ : state) {
-        korvix_ui::settings::SettingsWindow window(*bench.store, {}, {}, SettingsBench::placement(), &bench.defaults);
+        korvix_ui::settings::SettingsWindow window(*bench.store, {}, {}, {}, SettingsBench::placement(), &bench.defaults);
         window.show();
         window.render(&image);
         benchmark::DoNotOptimize(image.constBits());

@@ -2,6 +2,7 @@
 #include "app/ui/settings/settings_shell.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -125,8 +126,12 @@ NoSearchResults::NoSearchResults(std::function<void()> clear, QWidget* parent) :
 }
 
 SettingsShell::SettingsShell(core::store::AppStore& store, SettingsServices services, PaneFactory panes,
-                             QWidget* parent)
-    : QWidget(parent), store_(store), services_(std::move(services)), panes_(std::move(panes)) {
+                             SheetFactories sheets, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      services_(std::move(services)),
+      panes_(std::move(panes)),
+      sheetFactories_(std::move(sheets)) {
     setObjectName(QStringLiteral("settings.shell"));
     setMinimumSize(minimumWidth, minimumHeight);
     auto* outer = new QHBoxLayout(this);
@@ -205,10 +210,17 @@ SettingsShell::SettingsShell(core::store::AppStore& store, SettingsServices serv
 QMessageBox* SettingsShell::fatalAlert() const { return alert_; }
 ImportSheet* SettingsShell::importSheet() const { return importSheet_; }
 WhatsNewSheet* SettingsShell::whatsNewSheet() const { return whatsNewSheet_; }
+QDialog* SettingsShell::practiceSheet() const { return practiceSheet_; }
+QDialog* SettingsShell::deskCaptureSheet() const { return deskCaptureSheet_; }
 
 SettingsShell::~SettingsShell() {
     if (importSheet_) importSheet_->dismiss();
     if (whatsNewSheet_) whatsNewSheet_->dismiss();
+    for (QDialog* sheet : {practiceSheet_.data(), deskCaptureSheet_.data()})
+        if (sheet) {
+            sheet->disconnect(this);
+            delete sheet;
+        }
     if (alert_) {
         alert_->disconnect(this);
         alert_->deleteLater();
@@ -232,7 +244,9 @@ void SettingsShell::storeChanged(StoreField field) {
         case StoreField::savingSettings: refreshSaving(); break;
         case StoreField::fatalMessage: refreshAlert(); break;
         case StoreField::pendingImport:
-        case StoreField::showWhatsNew: refreshSheets(); break;
+        case StoreField::showWhatsNew:
+        case StoreField::showPractice:
+        case StoreField::deskCapture: refreshSheets(); break;
         case StoreField::everything:
             refreshSidebar();
             showPane();
@@ -475,6 +489,39 @@ void SettingsShell::refreshSheets() {
         auto* sheet = new WhatsNewSheet(store_, this);
         whatsNewSheet_ = sheet;
         sheet->open();
+    }
+    // The practice sheet while the store asks for it; closing it stops the asking.
+    if (practiceSheet_ && !store_.showPractice()) {
+        practiceSheet_->disconnect(this);
+        practiceSheet_->deleteLater();
+        practiceSheet_ = nullptr;
+    }
+    if (store_.showPractice() && !practiceSheet_ && sheetFactories_.practice) {
+        if (QDialog* sheet = sheetFactories_.practice(store_, this)) {
+            practiceSheet_ = sheet;
+            connect(sheet, &QDialog::finished, this, [this] { store_.setShowPractice(false); });
+            sheet->open();
+        }
+    }
+    // The desk capture sheet for each capture request in turn.
+    const auto& capture = store_.deskCapture();
+    const std::optional<core::ids::Uuid> wantedCapture = capture ? std::optional(capture->id) : std::nullopt;
+    if (deskCaptureSheet_ && wantedCapture != deskCaptureShown_) {
+        deskCaptureSheet_->disconnect(this);
+        deskCaptureSheet_->deleteLater();
+        deskCaptureSheet_ = nullptr;
+    }
+    deskCaptureShown_ = wantedCapture;
+    if (capture && !deskCaptureSheet_ && sheetFactories_.deskCapture) {
+        if (QDialog* sheet = sheetFactories_.deskCapture(store_, *capture, this)) {
+            deskCaptureSheet_ = sheet;
+            const core::ids::Uuid id = capture->id;
+            connect(sheet, &QDialog::finished, this, [this, id] {
+                // A sheet that closed without answering leaves the request cancelled.
+                if (store_.deskCapture() && store_.deskCapture()->id == id) store_.cancelDeskCapture();
+            });
+            sheet->open();
+        }
     }
 }
 

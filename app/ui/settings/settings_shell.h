@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/profiles/profile_requests.h"
 #include "app/core/runtime/delayed_job.h"
 #include "app/core/settings/configuration_types.h"
 #include "app/core/settings_index/settings_index.h"
@@ -26,6 +27,7 @@
 #include "app/ui/motion/tween.h"
 #include "app/ui/settings/settings_services.h"
 
+class QDialog;
 class QLineEdit;
 class QMessageBox;
 class QScrollArea;
@@ -52,13 +54,24 @@ class WhatsNewSheet;
 using PaneFactory = std::function<QWidget*(korvix_app::settings_index::SettingsSectionID section,
                                            korvix_app::store::AppStore& store, const SettingsServices& services)>;
 
+// The sheets other parts of the settings window bring: each makes a dialog
+// (its parent the shell's window) that the shell opens window-modal while the
+// store asks for it, closes when the store stops asking, and answers the
+// store with a cancel when the user closes it some other way. None: not shown.
+struct SheetFactories {
+    std::function<QDialog*(korvix_app::store::AppStore& store, QWidget* parent)> practice;
+    std::function<QDialog*(korvix_app::store::AppStore& store, const korvix_app::profiles::DeskCaptureRequest& request,
+                           QWidget* parent)>
+        deskCapture;
+};
+
 class SettingsShell final : public QWidget {
 public:
     static constexpr int minimumWidth = 760;
     static constexpr int minimumHeight = 500;
 
     SettingsShell(korvix_app::store::AppStore& store, SettingsServices services, PaneFactory panes = {},
-                  QWidget* parent = nullptr);
+                  SheetFactories sheets = {}, QWidget* parent = nullptr);
     ~SettingsShell() override;
 
     QLineEdit* searchField() const { return search_; }
@@ -74,6 +87,8 @@ public:
     QMessageBox* fatalAlert() const;
     ImportSheet* importSheet() const;
     WhatsNewSheet* whatsNewSheet() const;
+    QDialog* practiceSheet() const;
+    QDialog* deskCaptureSheet() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +113,7 @@ private:
     korvix_app::store::AppStore& store_;
     SettingsServices services_;
     PaneFactory panes_;
+    SheetFactories sheetFactories_;
     std::string lastSearch_;
     std::optional<std::string> lastHighlight_;
     std::optional<korvix_app::settings_index::SettingsSectionID> paneSection_;
@@ -127,6 +143,9 @@ private:
     QPointer<QMessageBox> alert_;
     QPointer<ImportSheet> importSheet_;
     QPointer<WhatsNewSheet> whatsNewSheet_;
+    QPointer<QDialog> practiceSheet_;
+    QPointer<QDialog> deskCaptureSheet_;
+    std::optional<korvix_app::ids::Uuid> deskCaptureShown_;
 
     korvix_app::runtime::DelayedJob highlightScroll_;
     korvix_app::runtime::DelayedJob highlightClear_;

@@ -21,7 +21,7 @@ using core::settings_index::SettingsSectionID;
 }  // namespace
 
 SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices services, PaneFactory panes,
-                               WindowPlacement placement, core::defaults::UserDefaults* defaults)
+                               SheetFactories sheets, WindowPlacement placement, core::defaults::UserDefaults* defaults)
     : QWidget(nullptr, Qt::Window), store_(store), placement_(std::move(placement)), defaults_(defaults) {
     setObjectName(QStringLiteral("settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -30,7 +30,7 @@ SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices se
     setLocale(QLocale(QString::fromStdString(core::localization::AppLanguages::currentLocale()).replace('-', '_')));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    shell_ = new SettingsShell(store, std::move(services), std::move(panes), this);
+    shell_ = new SettingsShell(store, std::move(services), std::move(panes), std::move(sheets), this);
     column->addWidget(shell_);
     setMinimumSize(minimumContentSize);
 

@@ -29,7 +29,7 @@ public:
     static std::string frameKey() { return std::string("NSWindow Frame ") + frameName; }
 
     SettingsWindow(korvix_app::store::AppStore& store, SettingsServices services, PaneFactory panes,
-                   WindowPlacement placement, korvix_app::defaults::UserDefaults* defaults);
+                   SheetFactories sheets, WindowPlacement placement, korvix_app::defaults::UserDefaults* defaults);
     ~SettingsWindow() override;
 
     // Runs once, after the window has closed and let its content go.

@@ -61,8 +61,8 @@ void WindowPresenter::present() {
                                                        core::store::AppStore::currentVersion(), true))
             store->setShowWhatsNew(true);
         if (!settings_) {
-            settings_ = new SettingsWindow(*store, environment_.services, environment_.panes, environment_.placement,
-                                           environment_.defaults);
+            settings_ = new SettingsWindow(*store, environment_.services, environment_.panes, environment_.sheets,
+                                           environment_.placement, environment_.defaults);
         }
         QPointer<SettingsWindow> made = settings_;
         settings_->onClose = [this, alive, made] {

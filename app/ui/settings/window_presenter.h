@@ -42,6 +42,7 @@ public:
     struct Environment {
         SettingsServices services;
         PaneFactory panes;
+        SheetFactories sheets;
         WindowPlacement placement;
         korvix_app::defaults::UserDefaults* defaults = nullptr;  // the settings window's remembered frame
         menu_bar::ActivationPolicyController* activation = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -259,6 +260,39 @@ TEST_F(Shell, ImportSheetConfirmsOrCancelsAndWhatsNewRecordsTheVersion) {
     settle();
     EXPECT_FALSE(store->showWhatsNew());
     EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion());
+}
+
+TEST_F(Shell, OtherPartsSheetsOpenWhileAskedForAndClosingThemStopsTheAsking) {
+    launchRunning();
+    int made = 0;
+    SheetFactories sheets;
+    sheets.practice = [&](korvix_app::store::AppStore&, QWidget* parent) {
+        ++made;
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName("practice");
+        return sheet;
+    };
+    shell = std::make_unique<SettingsShell>(*store, services(), PaneFactory{}, sheets);
+    shell->show();
+    settle();
+    EXPECT_EQ(shell->practiceSheet(), nullptr);
+    store->setShowPractice(true);
+    settle();
+    ASSERT_NE(shell->practiceSheet(), nullptr);
+    EXPECT_TRUE(shell->practiceSheet()->isVisible());
+    store->setShowPractice(true);
+    EXPECT_EQ(made, 1) << "one sheet while asked";
+    shell->practiceSheet()->reject();
+    settle();
+    EXPECT_FALSE(store->showPractice());
+    EXPECT_EQ(shell->practiceSheet(), nullptr);
+    // The store stops asking by itself: the sheet goes.
+    store->setShowPractice(true);
+    settle();
+    ASSERT_NE(shell->practiceSheet(), nullptr);
+    store->setShowPractice(false);
+    settle();
+    EXPECT_EQ(shell->practiceSheet(), nullptr);
 }
 
 struct Presenter : testing::SettingsFixture {
