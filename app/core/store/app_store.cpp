@@ -181,7 +181,10 @@ void AppStore::settingsWriteFailed(const std::string& description) {
 
 bool AppStore::canUndo() const {
     if (!settingsUndo_.empty()) return true;
-    return live_.state() && live_.state()->undoCount >= 1;
+    if (live_.state() && live_.state()->undoCount >= 1) return true;
+    // A Dock-only change (a profile's Dock, the original Dock back) is undone
+    // by the store alone, while no configuration change came after it.
+    return profileDockUndo_ && profileDockUndo_->epoch == configurationEpoch.value();
 }
 
 std::string AppStore::currentVersion() {
@@ -202,10 +205,12 @@ std::string AppStore::currentArrangement() const {
 // --- Errors ------------------------------------------------------------------
 
 void AppStore::report(const engine_link::EngineError& error) {
-    if (engine_link::ErrorTriage::isRecoverable(error))
+    if (engine_link::ErrorTriage::isRecoverable(error)) {
         reportRecoverable(error.errorDescription());
-    else
-        assign(fatalMessage_, std::optional<std::string>(error.errorDescription()), StoreField::fatalMessage);
+        return;
+    }
+    logging::Log::app().error("{}", error.errorDescription());
+    assign(fatalMessage_, std::optional<std::string>(error.errorDescription()), StoreField::fatalMessage);
 }
 
 void AppStore::report(settings::ConfigurationError error) { reportRecoverable(settings::errorDescription(error)); }

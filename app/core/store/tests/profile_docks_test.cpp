@@ -59,6 +59,9 @@ TEST_F(ProfileDocks, FirstChangeAsksFromThePaneOnlyAndUndoPutsTheDockBack) {
     ASSERT_TRUE(store->profileDockUndo());
     EXPECT_EQ(store->profileDockUndo()->previous, original);
     EXPECT_EQ(notices->shown.back().dock, notices::ChangeHUDEvent::DockNote::changed);
+    // Nothing else to undo: the Dock alone keeps Undo available everywhere it is offered.
+    EXPECT_TRUE(store->canUndo());
+    EXPECT_TRUE(store->commandContext().canUndo);
 
     // Undo gives the user's Dock back; the layout was not changed by the profile.
     EXPECT_EQ(run(store->undo()), std::optional<bool>(true));
@@ -147,6 +150,7 @@ TEST_F(ProfileDocks, OriginalDockAndJobOrder) {
     EXPECT_EQ(store->notice(), "Your original Dock is back.");
     ASSERT_TRUE(store->profileDockUndo());  // undo brings the profile's Dock back
     EXPECT_EQ(store->profileDockUndo()->previous.appIdentifiers(), std::vector<std::string>{"com.code"});
+    EXPECT_TRUE(store->canUndo());
 
     store->restoreOriginalDock();  // already the original: no undo step
     settle();
