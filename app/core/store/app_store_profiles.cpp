@@ -263,6 +263,16 @@ profiles::ProfileRequestOutcome AppStore::requestProfileFromLink(const settings:
     const auto* chosen = std::get_if<settings::LayoutProfile>(&found);
     if (chosen == nullptr) return notLookedUp<profiles::ProfileRequestOutcome>(found);
     const std::string name = chosen->displayName();
+    // Any page or program can open a link: the user is asked first only when
+    // the profile would change the Dock or open or quit applications. A
+    // configuration alone applies as from the menu, and undo takes it back.
+    const bool touchesDock = chosen->dock && chosen->dock->applies && !chosen->dock->apps.empty();
+    const bool touchesApps = chosen->desk && chosen->desk->applies && !chosen->desk->isEmpty();
+    if (!touchesDock && !touchesApps) {
+        const settings::LayoutProfile profile = *chosen;
+        applyProfile(profile, false);
+        return {profiles::ProfileRequestOutcome::Applied{name}};
+    }
     assign(linkConfirmation_,
            std::optional(profiles::LinkConfirmationRequest{ids::Uuid::random(),
                                                            profiles::LinkConfirmationRequest::Kind::applyProfile,

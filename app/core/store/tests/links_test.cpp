@@ -1,5 +1,6 @@
 // Links that name a profile or a profile's desk: any web page or program can
-// open one, so nothing changes until the user confirms what the sheet shows.
+// open one, so nothing that touches the Dock or applications changes until the
+// user confirms what the sheet shows; a profile of settings alone applies at once.
 
 #include "app/core/store/tests/profiles_fixture.h"
 
@@ -15,7 +16,7 @@ using engine_link::testing::window;
 using profiles::LinkConfirmationRequest;
 
 struct Links : ProfilesFixture {
-    ids::Uuid work, plain;
+    ids::Uuid work, plain, docked;
 
     void SetUp() override {
         installedApps = {"com.mail", "com.music"};
@@ -27,6 +28,7 @@ struct Links : ProfilesFixture {
         desk.quit = {"com.music"};
         work = addProfile("Work", std::nullopt, desk);
         plain = addProfile("Plain");
+        docked = addProfile("Docked", dock::ProfileDock{{"com.mail"}, {}, {}, true});
         store->updateSettings([&](settings::PersistedSettings& s) {
             for (auto& p : s.profiles) p.configuration.gap = 30;
         });
@@ -68,17 +70,32 @@ TEST_F(Links, AProfileLinkChangesNothingUntilTheUserConfirms) {
     EXPECT_TRUE(terminated.empty());
 }
 
+TEST_F(Links, AProfileOfSettingsAloneAppliesAtOnceAndOneWithADockAsks) {
+    const auto outcome = store->requestProfileFromLink(named("Plain"));
+    EXPECT_TRUE(std::holds_alternative<profiles::ProfileRequestOutcome::Applied>(outcome.value));
+    EXPECT_FALSE(store->linkConfirmation());
+    EXPECT_EQ(store->settings().configuration.gap, 30);
+    EXPECT_EQ(store->notice(), "Profile applied: Plain");
+
+    store->requestProfileFromLink(named("Docked"));
+    ASSERT_TRUE(store->linkConfirmation());
+    EXPECT_EQ(store->linkConfirmation()->profileID, docked);
+    settle();
+    EXPECT_EQ(dock->writes, 0);
+    EXPECT_FALSE(store->dockConfirmation());
+}
+
 TEST_F(Links, ACancelledOrOutdatedLinkAppliesNothing) {
     const double gapBefore = store->settings().configuration.gap;
-    store->requestProfileFromLink(named("Plain"));
+    store->requestProfileFromLink(named("Docked"));
     store->cancelLink();
     EXPECT_FALSE(store->linkConfirmation());
 
     // The profile is deleted while its sheet is open.
-    store->requestProfileFromLink(named("Plain"));
+    store->requestProfileFromLink(named("Docked"));
     const ids::Uuid request = store->linkConfirmation()->id;
     store->updateSettings([&](settings::PersistedSettings& s) {
-        std::erase_if(s.profiles, [&](const settings::LayoutProfile& p) { return p.id == plain; });
+        std::erase_if(s.profiles, [&](const settings::LayoutProfile& p) { return p.id == docked; });
     });
     store->confirmLink(request);
     EXPECT_EQ(store->notice(), "No profile matches that name or ID.");
@@ -106,7 +123,8 @@ TEST_F(Links, ADeskLinkAsksFirstAndThenOnlyTheDeskRuns) {
 }
 
 TEST_F(Links, WhatALinkThatCannotBeServedTellsTheUser) {
-    store->updateSettings([&](settings::PersistedSettings& s) { s.profiles.push_back(s.profiles.back()); });
+    const settings::LayoutProfile twin = profile(plain);
+    store->updateSettings([&](settings::PersistedSettings& s) { s.profiles.push_back(twin); });
     struct Case {
         std::string name;
         std::function<bool()> request;  // whether the answer is the expected kind

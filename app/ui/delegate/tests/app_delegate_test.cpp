@@ -163,7 +163,8 @@ TEST_F(AppDelegateTest, LinksSelectTheirSectionAndOthersAreIgnored) {
 }
 
 // A profile whose name is markup with an ampersand, with a wider gap than the
-// one in use, on a store that manages windows (links act only then).
+// one in use and a Dock of its own (so its link asks first), on a store that
+// manages windows (links act only then).
 class LinkSheetTest : public AppDelegateTest {
 protected:
     static constexpr const char* name = "<b>x</b> & y";
@@ -176,7 +177,10 @@ protected:
         store().saveProfile(name);
         store().saveProfile("Other");
         store().updateSettings([](korvix_app::settings::PersistedSettings& s) {
-            for (auto& profile : s.profiles) profile.configuration.gap = 30;
+            for (auto& profile : s.profiles) {
+                profile.configuration.gap = 30;
+                profile.dock = korvix_app::dock::ProfileDock{{"com.apple.Notes"}, {}, {}, true};
+            }
         });
         settle();
         ASSERT_TRUE(store().live().running());
