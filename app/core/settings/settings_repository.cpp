@@ -1,10 +1,10 @@
 #include "app/core/settings/settings_repository.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "app/core/ids/uuid.h"
 #include "app/core/localization/localizer.h"
@@ -18,13 +18,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bytes of a regular file (a link to one is followed). Anything else at
+// the path (a pipe, a device, a folder) is not read: opening a pipe would wait
+// for a writer and reading a device might never end.
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Something other than a regular file: it holds none of the user's settings,
+// so there is nothing to keep a copy of.
+bool isSpecialFile(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // No file at all (not even a dangling link) at the path.
@@ -89,7 +110,7 @@ korvix::Result<PersistedSettings, SettingsLoadError> SettingsRepository::load() 
         return std::move(*settings);
     }
 
-    korvix::Status copied = bytes ? keepCopy(*bytes) : keepCopyOfFile();
+    korvix::Status copied = bytes ? keepCopy(*bytes) : isSpecialFile(file) ? korvix::Status() : keepCopyOfFile();
     std::lock_guard lock(guard_->mutex);
     guard_->uncopiedUnreadableFile = !copied;
     if (!copied) return korvix::fail(SettingsLoadError{SettingsLoadError::Kind::backupFailed, copied.error().message});

@@ -1,6 +1,7 @@
 #include "app/core/settings/settings_repository.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -107,6 +108,35 @@ TEST_F(RepositoryFixture, AnUnreadableFileIsNotReplacedUntilACopyOfItIsKept) {
     EXPECT_EQ(file_text(keptCopies(folder)[0]), "{broken");
     EXPECT_TRUE(SettingsRepository(folder).load());
     EXPECT_FALSE(writer->hasPending());
+}
+
+TEST_F(RepositoryFixture, WhatIsNotARegularFileIsUnreadableWithoutWaitingOnIt) {
+    // A pipe with nobody writing: opening it to read would wait for a writer.
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "settings.json").c_str(), 0600), 0);
+    auto loaded = repository.load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().kind, SettingsLoadError::Kind::unreadable);
+    EXPECT_TRUE(keptCopies(folder).empty()) << "a pipe holds no settings to keep";
+
+    // Saving puts a settings file in its place.
+    auto writer = repository.makeSettingsWriter(queue, [this](const korvix::Error& e) { writeErrors.push_back(e.message); });
+    writer->submit(*repository.encode(PersistedSettings()));
+    queue.advanceBy(2s);
+    EXPECT_TRUE(writeErrors.empty());
+    EXPECT_TRUE(fs::is_regular_file(folder / "settings.json"));
+    EXPECT_TRUE(SettingsRepository(folder).load());
+
+    // A folder in its place is unreadable too; a link to a regular file is read through.
+    fs::remove(folder / "settings.json");
+    fs::create_directory(folder / "settings.json");
+    loaded = repository.load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().kind, SettingsLoadError::Kind::unreadable);
+    fs::remove(folder / "settings.json");
+    put_file(scratch.path() / "dotfiles.json", *repository.encode(PersistedSettings()));
+    fs::create_symlink(scratch.path() / "dotfiles.json", folder / "settings.json");
+    EXPECT_TRUE(repository.load());
 }
 
 TEST_F(RepositoryFixture, EncodingValidatesFirst) {
