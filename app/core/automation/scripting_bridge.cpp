@@ -1,5 +1,6 @@
 #include "app/core/automation/scripting_bridge.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "app/core/automation/scripting_arguments.h"
@@ -32,6 +33,15 @@ ScriptResult asScriptResult(Outcome outcome) {
 
 }  // namespace
 
+bool ScriptingBridge::namesKnownDisplay(const KorvixDeepLink::Command& command, const ScriptingStore& store) {
+    const korvix::json::Object arguments = command.engineArguments();
+    const korvix::json::Value* display = arguments.find("displayId");
+    if (display == nullptr) return true;
+    return display->kind() == korvix::json::Value::Kind::Unsigned &&
+           display->as_unsigned() <= static_cast<std::uint64_t>(INT64_MAX) &&
+           store.knowsDisplay(static_cast<std::int64_t>(display->as_unsigned()));
+}
+
 Outcome ScriptingBridge::dispatchLayout(const AutomationTable::Invocation& invocation, ScriptingStore* store) {
     if (!store || !store->engineRunning() || store->busyOperations() != 0)
         return korvix::fail(ScriptingFailure::notManaging());
@@ -41,6 +51,9 @@ Outcome ScriptingBridge::dispatchLayout(const AutomationTable::Invocation& invoc
     // Only a verb of the table with valid arguments reaches the engine.
     auto command = KorvixDeepLink::Command::make(invocation);
     if (!command) return korvix::fail(ScriptingFailure::invalidLayout());
+    // Each display id named would stay in the settings: only displays that
+    // exist or are remembered may get a layout of their own.
+    if (!namesKnownDisplay(*command, *store)) return korvix::fail(ScriptingFailure::invalidLayout());
     store->startAutomation(std::move(*command));
     return invocation.verb;
 }

@@ -32,6 +32,9 @@ public:
     static korvix::Result<std::string, ScriptingFailure> applyProfile(const Value& value, ScriptingStore* store);
     static korvix::Result<std::string, ScriptingFailure> captureDesk(const Value& value, ScriptingStore* store);
     static korvix::Result<std::string, ScriptingFailure> restoreDesk(const Value& value, ScriptingStore* store);
+    // False when the command names a display (its "displayId") that the
+    // store neither sees now nor remembers.
+    static bool namesKnownDisplay(const KorvixDeepLink::Command& command, const ScriptingStore& store);
     // The profiles' names (starter names localised); empty without a store.
     static std::vector<std::string> profileNames(const ScriptingStore* store);
 };

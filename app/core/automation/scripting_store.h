@@ -3,6 +3,7 @@
 // store implements it; the bridge is handed none before launch has finished
 // or after the store is gone.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     // The capabilities of the current state document (false without one).
     virtual bool supportsFixedLayouts() const = 0;
     virtual bool supportsLayoutFocus() const = 0;
+    // A display the engine reports now, or one the settings remember (it has
+    // a layout, an axis or an on/off choice of its own).
+    virtual bool knowsDisplay(std::int64_t displayID) const = 0;
     // Starts running the command as a task and returns at once.
     virtual void startAutomation(KorvixDeepLink::Command command) = 0;
 

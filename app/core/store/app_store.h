@@ -116,6 +116,7 @@ enum class AutomationOutcome : std::uint8_t {
     busy,
     unsupported,
     superseded,
+    unknownDisplay,
 };
 
 class AppStore final : public automation::ScriptingStore, public std::enable_shared_from_this<AppStore> {
@@ -475,6 +476,7 @@ public:
     bool engineRunning() const override { return live_.running(); }
     bool supportsFixedLayouts() const override;
     bool supportsLayoutFocus() const override;
+    bool knowsDisplay(std::int64_t displayID) const override;
     void startAutomation(automation::KorvixDeepLink::Command command) override;
     profiles::ProfileRequestOutcome applyProfile(const settings::ProfileSelector& selector) override;
     profiles::DeskRestoreOutcome restoreDesk(const std::optional<settings::ProfileSelector>& selector) override;

@@ -2,6 +2,9 @@
 // hot keys, the overlays over the managed windows with the lingering minimap
 // and the tab titles, the cheat sheet, and automation verbs.
 
+#include <algorithm>
+
+#include "app/core/automation/scripting_bridge.h"
 #include "app/core/engine_link/engine_document.h"
 #include "app/core/logging/log.h"
 #include "app/core/overlays/minimap_policy.h"
@@ -136,6 +139,7 @@ runtime::Task<AutomationOutcome> AppStore::performAutomation(automation::KorvixD
     if ((isFixedLayoutAction(action) && !supportsFixedLayouts()) ||
         (isLayoutFocusAction(action) && !supportsLayoutFocus()))
         co_return AutomationOutcome::unsupported;
+    if (!automation::ScriptingBridge::namesKnownDisplay(command, *this)) co_return AutomationOutcome::unknownDisplay;
     const std::uint64_t management = managementEpoch.value();
     if (command.verb() == "undo") co_return co_await undo() ? AutomationOutcome::performed : AutomationOutcome::failed;
 
@@ -174,5 +178,22 @@ void AppStore::startAutomation(automation::KorvixDeepLink::Command command) {
 
 bool AppStore::supportsFixedLayouts() const { return live_.state() && live_.state()->supportsFixedLayouts(); }
 bool AppStore::supportsLayoutFocus() const { return live_.state() && live_.state()->supportsLayoutFocus(); }
+
+bool AppStore::knowsDisplay(std::int64_t displayID) const {
+    if (live_.state()) {
+        for (const auto& display : live_.state()->displays)
+            if (display.id == displayID) return true;
+    }
+    const std::string key = std::to_string(displayID);
+    const settings::AppConfiguration& configuration = settings_.configuration;
+    if (configuration.enabledDisplays.contains(key) || configuration.displayAxes.contains(key)) return true;
+    // Keyed by the display, or by one of its Spaces ("<display>:<Space>").
+    const auto remembers = [&key](const auto& map) {
+        return std::any_of(map.begin(), map.end(),
+                           [&key](const auto& entry) { return entry.first == key || entry.first.starts_with(key + ":"); });
+    };
+    return remembers(configuration.displayLayouts) || remembers(configuration.workspaceLayouts) ||
+           remembers(configuration.workspaceAxes);
+}
 
 }  // namespace korvix_app::store

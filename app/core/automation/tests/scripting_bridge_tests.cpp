@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace korvix_app::automation {
 namespace {
 
@@ -27,6 +29,8 @@ struct FakeScriptingStore final : ScriptingStore {
     int busyOperations() const override { return busy; }
     bool supportsFixedLayouts() const override { return fixedLayouts; }
     bool supportsLayoutFocus() const override { return layoutFocus; }
+    std::set<std::int64_t> displays{1, 2};
+    bool knowsDisplay(std::int64_t id) const override { return displays.contains(id); }
     void startAutomation(KorvixDeepLink::Command command) override { started.push_back(std::move(command)); }
     ProfileRequestOutcome applyProfile(const settings::ProfileSelector& selector) override {
         asked.push_back(selector);
@@ -104,6 +108,25 @@ TEST(ScriptCommandsLayout, ArgumentsFirstThenStateThenCapability) {
     for (auto* store : {&stopped, &busy}) EXPECT_TRUE(store->started.empty());
     ASSERT_EQ(oldEngine.started.size(), 1u);
     EXPECT_EQ(oldEngine.started[0].verb(), "toggle-focus");
+}
+
+TEST(ScriptCommandsLayout, OnlyDisplaysTheStoreKnowsGetALayoutOfTheirOwn) {
+    const ScriptResult invalid{ScriptingFailure::invalidLayout()};
+    FakeScriptingStore store;
+    const ScriptValue unknown[] = {scriptInteger(0), scriptInteger(5), scriptInteger(2147483647), ScriptValue{3.0},
+                                   ScriptValue{1.5}};
+    for (const ScriptValue& display : unknown) {
+        EXPECT_EQ(run(ScriptCommand::setLayout, scriptText("grid"), {{"displayId", display}}, &store), invalid);
+        EXPECT_EQ(run(ScriptCommand::resetLayout, std::nullopt, {{"displayId", display}}, &store), invalid);
+    }
+    EXPECT_TRUE(store.started.empty());
+
+    EXPECT_EQ(run(ScriptCommand::setLayout, scriptText("grid"), {{"displayId", ScriptValue{2.0}}}, &store),
+              ScriptResult{std::string("layout")});
+    EXPECT_EQ(run(ScriptCommand::resetLayout, std::nullopt, {{"displayId", scriptInteger(1)}}, &store),
+              ScriptResult{std::string("inherit-layout")});
+    ASSERT_EQ(store.started.size(), 2u);
+    EXPECT_EQ(*store.started[0].engineArguments().find("displayId"), korvix::json::Value(2));
 }
 
 TEST(ScriptCommandsLayout, AnInvocationOutsideTheTableNeverStarts) {

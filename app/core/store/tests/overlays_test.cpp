@@ -242,6 +242,16 @@ TEST_F(Automation, VerbsSayWhatBecameOfThem) {
     EXPECT_EQ(store->settings().configuration.layoutMode, settings::LayoutMode::grid) << "the engine's change is adopted";
     EXPECT_EQ(store->settings().configuration.layoutSlots, 3);
 
+    // A layout of its own only for a display the engine shows or the settings remember.
+    const auto sent = engine->count("set-layout");
+    EXPECT_EQ(*run(store->performAutomation(verb("layout", {{"mode", "grid"}, {"displayId", "5"}}))),
+              AutomationOutcome::unknownDisplay);
+    EXPECT_EQ(engine->count("set-layout"), sent);
+    capable.displays = {engine_link::testing::display(5)};
+    store->apply(withRevision(capable, 1001));
+    EXPECT_EQ(*run(store->performAutomation(verb("layout", {{"mode", "grid"}, {"displayId", "5"}}))),
+              AutomationOutcome::performed);
+
     engine->script["focus"] = {Scripted::fails(EngineFailure::rejected("Window management is paused"))};
     EXPECT_EQ(*run(store->performAutomation(verb("focus", {{"direction", "left"}}))), AutomationOutcome::failed);
 }

@@ -30,6 +30,7 @@ public:
     bool engineRunning() const override { return false; }
     bool supportsFixedLayouts() const override { return false; }
     bool supportsLayoutFocus() const override { return false; }
+    bool knowsDisplay(std::int64_t) const override { return false; }
     void startAutomation(automation::KorvixDeepLink::Command) override {}
     korvix_app::profiles::ProfileRequestOutcome applyProfile(const korvix_app::settings::ProfileSelector&) override {
         return {korvix_app::profiles::ProfileOutcomeUnavailable{}};
