@@ -24,7 +24,7 @@ struct SubcommandSpec {
 };
 
 // Declaration order: the order of the help listing and of SubCmd's variants.
-constexpr std::array<SubcommandSpec, 16> kSubcommands = {{
+constexpr std::array<SubcommandSpec, 17> kSubcommands = {{
     {"launch", "Launches the `ondrik` daemon directly in the console (default behavior)", false},
     {"run", "Run the `Korvix` engine using the versioned JSON socket API", true},
     {"validate-config", "Validate JSON configuration without Accessibility permission or window access", true},
@@ -41,10 +41,11 @@ constexpr std::array<SubcommandSpec, 16> kSubcommands = {{
     {"query", "Queries structured state from the running daemon", false},
     {"subscribe", "Subscribes to structured state events from the running daemon", false},
     {"state", "Reads and writes the script state store, the same one `ondrik.state` gives a Lua script", false},
+    {"restore-windows", "Puts back the windows a stopped engine left where it had moved them", false},
 }};
 enum Index : std::size_t {
     kLaunch, kRun, kValidateConfig, kRequest, kInstall, kUninstall, kReinstall, kInstallApp,
-    kUninstallApp, kStart, kStop, kRestart, kSendCmd, kQuery, kSubscribe, kState,
+    kUninstallApp, kStart, kStop, kRestart, kSendCmd, kQuery, kSubscribe, kState, kRestoreWindows,
 };
 
 constexpr std::array<SubcommandSpec, 4> kQuerySubcommands = {{
@@ -128,7 +129,7 @@ void add_help_subcommand(Definition& d, CLI::App& parent) {
     help->add_option("COMMAND", entry.second)->type_name("");
 }
 
-// Appends the sixteen subcommands with their arguments and nested subcommands.
+// Appends the subcommands with their arguments and nested subcommands.
 void add_subcommands(Definition& d) {
     CLI::App& app = d.app;
     for (std::size_t i = 0; i < kSubcommands.size(); ++i) d.subcommands[i] = add_spec(app, kSubcommands[i]);
@@ -136,6 +137,7 @@ void add_subcommands(Definition& d) {
     add_path_option(d.subcommands[kRun], "--socket", d.socket, "SOCKET");
     add_path_option(d.subcommands[kRun], "--config", d.config, "CONFIG");
     add_path_option(d.subcommands[kValidateConfig], "--config", d.config, "CONFIG");
+    add_path_option(d.subcommands[kRestoreWindows], "--config", d.config, "CONFIG");
     add_path_option(d.subcommands[kRequest], "--socket", d.socket, "SOCKET");
     add_text(d.subcommands[kRequest], "--action", d.action, "ACTION")->required();
     add_text(d.subcommands[kRequest], "--args", d.args, "ARGS")->default_str("{}");
@@ -250,6 +252,7 @@ SubCmd subcommand_from_matches(const Definition& d, std::size_t index, std::vect
         case kQuery:
             return {SubCmd::Query{query_command_from_matches(d, parsed_index_of(d.query_subcommands))}};
         case kSubscribe: return {SubCmd::Subscribe{d.json}};
+        case kRestoreWindows: return {SubCmd::RestoreWindows{d.config}};
         default:
             return {SubCmd::State{script_state_command_from_matches(d, parsed_index_of(d.state_subcommands))}};
     }

@@ -2,7 +2,8 @@
 // The command line of korvix-engine: sixteen subcommands, of which run,
 // validate-config and request are served; the other thirteen are hidden from
 // help but parse completely (with their own arguments and nested subcommands)
-// so that the entry can refuse them.
+// so that the entry can refuse them. A seventeenth, restore-windows, is the
+// application's own and hidden from help too.
 
 #include <filesystem>
 #include <iosfwd>
@@ -84,9 +85,12 @@ struct SubCmd {
     struct State {
         ScriptStateCmd command;
     };
+    struct RestoreWindows {
+        std::filesystem::path config;
+    };
     // In declaration order, which is also the order of the help listing.
     std::variant<Launch, Run, ValidateConfig, Request, Install, Uninstall, Reinstall, InstallApp, UninstallApp, Start,
-                 Stop, Restart, SendCmd, Query, Subscribe, State>
+                 Stop, Restart, SendCmd, Query, Subscribe, State, RestoreWindows>
         value;
 };
 

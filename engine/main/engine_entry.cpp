@@ -5,6 +5,7 @@
 #include "engine/core/keyboard_layout.h"
 #include "engine/main/error_report.h"
 #include "engine/main/logging.h"
+#include "engine/main/restore_windows.h"
 #include "engine/main/run_command.h"
 #include "engine/main/validate_config.h"
 
@@ -36,6 +37,8 @@ struct Serve {
         return 0;
     }
 
+    EntryOutcome operator()(const SubCmd::RestoreWindows& restore) const { return restore_windows(restore.config); }
+
     template <class Disabled>
     EntryOutcome operator()(const Disabled&) const {
         return korvix::fail(core::EngineError::invalid_input(kDisabledSubcommand));
@@ -45,7 +48,8 @@ struct Serve {
 }  // namespace
 
 EntryOutcome engine_body(const Ondrik& command, std::ostream& out, std::ostream& err, const EntryServices& services) {
-    bool is_run = std::holds_alternative<SubCmd::Run>(command.command.value);
+    bool is_run = std::holds_alternative<SubCmd::Run>(command.command.value) ||
+                  std::holds_alternative<SubCmd::RestoreWindows>(command.command.value);
     set_up_logging(is_run ? LogLevel::Info : LogLevel::Warn);
     return std::visit(Serve{out, err, services}, command.command.value);
 }

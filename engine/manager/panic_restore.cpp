@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "engine/manager/ax_attributes.h"
@@ -13,25 +14,21 @@
 
 namespace korvix_engine::manager {
 
-bool PanicRestore::run() {
-    if (done_.exchange(true)) return false;
-    // The crash may have come while this thread held an enhanced-interface lock:
-    // the moves below must not wait for it.
-    const CrashRestoreScope scope;
-    if (const auto frames = parked_.try_copy()) restore_frames(*frames);
-    restore_enhanced_ui_after_crash(ports_.accessibility());
-    return true;
-}
-
-void PanicRestore::restore_frames(const std::vector<formats::ParkedFrame>& frames) {
+ParkedRestore restore_parked_windows(macos::Ports& ports, std::span<const formats::ParkedFrame> frames) {
+    ParkedRestore outcome;
     std::set<macos::Pid> pids;
     for (const auto& frame : frames) pids.insert(frame.pid);
-    auto& ax = ports_.accessibility();
+    auto& ax = ports.accessibility();
     for (const macos::Pid pid : pids) {
         const auto application = ax.create_application(pid);
-        if (!application || !*application) continue;
-        const auto elements = get_element_list_attribute(ax, *application, "AXWindows");
-        if (!elements) continue;
+        std::optional<std::vector<macos::AxElement>> elements;
+        if (application && *application)
+            if (auto listed = get_element_list_attribute(ax, *application, "AXWindows")) elements = std::move(*listed);
+        if (!elements) {
+            for (const auto& frame : frames)
+                if (frame.pid == pid) outcome.unreachable.push_back(frame);
+            continue;
+        }
         for (const auto& element : *elements) {
             const auto id = ax.window_id(element);
             if (id.error != macos::ax_error::success || id.window_id == 0) continue;
@@ -39,7 +36,7 @@ void PanicRestore::restore_frames(const std::vector<formats::ParkedFrame>& frame
                 return static_cast<macos::WindowId>(frame.window_id) == id.window_id && frame.pid == pid;
             });
             if (parked == frames.end()) continue;
-            auto window = windows::WindowOS::new_window(ports_, element);
+            auto window = windows::WindowOS::new_window(ports, element);
             if (!window) continue;
             // Negative sizes span left of or above the recorded corner. The window is
             // moved first: resized where it is parked, at a screen edge, the system
@@ -48,8 +45,32 @@ void PanicRestore::restore_frames(const std::vector<formats::ParkedFrame>& frame
             (void)(*window)->update_frame();
             (*window)->reposition(rect.min.x, rect.min.y);
             (*window)->resize(core::width_of(rect), core::height_of(rect));
+            outcome.restored.push_back(parked->window_id);
         }
     }
+    return outcome;
+}
+
+korvix::Result<std::size_t> restore_parked_windows_from(macos::Ports& ports, const std::filesystem::path& parked_file) {
+    const formats::ParkedFrames parked = formats::load_parked_frames(parked_file);
+    if (parked.empty()) return std::size_t{0};
+    std::vector<formats::ParkedFrame> records;
+    records.reserve(parked.size());
+    for (const auto& [id, record] : parked) records.push_back(record);
+    const ParkedRestore outcome = restore_parked_windows(ports, records);
+    if (auto stored = formats::store_parked_frames(parked_file, outcome.unreachable); !stored)
+        return korvix::fail(std::move(stored).error());
+    return outcome.restored.size();
+}
+
+bool PanicRestore::run() {
+    if (done_.exchange(true)) return false;
+    // The crash may have come while this thread held an enhanced-interface lock:
+    // the moves below must not wait for it.
+    const CrashRestoreScope scope;
+    if (const auto frames = parked_.try_copy()) (void)restore_parked_windows(ports_, *frames);
+    restore_enhanced_ui_after_crash(ports_.accessibility());
+    return true;
 }
 
 namespace {

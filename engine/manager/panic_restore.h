@@ -4,6 +4,10 @@
 // not stay there after the engine is gone.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
 #include <vector>
 
 #include "engine/formats/parked_frames.h"
@@ -11,6 +15,24 @@
 #include "engine/platform/macos/ports.h"
 
 namespace korvix_engine::manager {
+
+// What putting parked windows back came to: the windows put back, and the
+// records of applications that could not be asked for their windows (kept, so
+// a later try can still put those back). Records of windows that are gone are in neither.
+struct ParkedRestore {
+    std::vector<std::int32_t> restored;
+    std::vector<formats::ParkedFrame> unreachable;
+};
+
+// Puts each window of the records that is still open (same window id, same
+// process) back at its recorded frame.
+ParkedRestore restore_parked_windows(macos::Ports& ports, std::span<const formats::ParkedFrame> frames);
+
+// The same from the parked-frames file an engine that did not stop cleanly
+// left behind; the file then keeps only the unreachable records (it is deleted
+// when there are none). An unreadable file is left as it is. The number of
+// windows put back, or why the file could not be updated.
+korvix::Result<std::size_t> restore_parked_windows_from(macos::Ports& ports, const std::filesystem::path& parked_file);
 
 class PanicRestore {
 public:
@@ -22,8 +44,6 @@ public:
     bool run();
 
 private:
-    void restore_frames(const std::vector<formats::ParkedFrame>& frames);
-
     macos::Ports& ports_;
     formats::ParkedFrameList& parked_;
     std::atomic<bool> done_{false};

@@ -13,6 +13,7 @@
 #include "engine/manager/enhanced_ui_guard.h"
 #include "engine/manager/panic_restore.h"
 #include "engine/manager/window_os.h"
+#include "base/testing/scratch_folder.h"
 #include "tests/desktop/platform/sim_desktop_fixture.h"
 
 namespace korvix_engine::manager {
@@ -63,6 +64,48 @@ TEST_F(PanicRestoreTest, ParkedWindowsGoBackOnceWithTheirCornersInOrder) {
     desktop->user_set_frame(windows[0].id, {{1700, 1100}, {300, 200}});
     EXPECT_FALSE(restore.run());
     EXPECT_EQ(desktop->window(windows[0].id)->frame.origin, (macos::Point{1700, 1100}));
+}
+
+// After an engine was killed: its records on file put each window back; the
+// records of an application that could not be asked stay for a later try, and
+// those of windows that are gone are dropped.
+TEST_F(PanicRestoreTest, TheRecordsAKilledEngineLeftPutItsWindowsBack) {
+    korvix::testing::ScratchFolder scratch;
+    const std::filesystem::path file = scratch.path() / "engine-config.parked.json";
+    // Applications are asked in the order of their process ids: the viewer first.
+    const macos::Pid viewer = launch("Viewer", 1);
+    const macos::Pid editor = launch("Editor", 2);
+    ASSERT_LT(viewer, editor);
+    core::forget_enhanced_ui_state(editor);
+    core::forget_enhanced_ui_state(viewer);
+    std::vector<macos::WindowId> editors, viewers;
+    for (const auto& window : desktop->snapshot().windows) {
+        desktop->user_set_frame(window.id, {{1700, 1100}, {300, 200}});
+        (window.pid == editor ? editors : viewers).push_back(window.id);
+    }
+    const std::vector<formats::ParkedFrame> records = {
+        {std::int32_t(editors[0]), editor, 100, 120, 400, 300},
+        {std::int32_t(editors[1]), editor, 500, 120, 400, 300},
+        {std::int32_t(viewers[0]), viewer, 60, 40, 600, 500},
+        {9999, editor, 0, 0, 10, 10},  // closed since
+    };
+    ASSERT_TRUE(formats::store_parked_frames(file, records));
+    // The viewer does not answer for its windows this time.
+    desktop->fail("AXUIElementCopyAttributeValue:AXWindows", -25204, 1);
+
+    auto restored = restore_parked_windows_from(*ports, file);
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    EXPECT_EQ(*restored, 2u);
+    EXPECT_EQ(desktop->window(editors[0])->frame, (macos::Rect{{100, 120}, {400, 300}}));
+    EXPECT_EQ(desktop->window(editors[1])->frame, (macos::Rect{{500, 120}, {400, 300}}));
+    EXPECT_EQ(desktop->window(viewers[0])->frame.origin, (macos::Point{1700, 1100}));
+    EXPECT_EQ(formats::load_parked_frames(file), (formats::ParkedFrames{{records[2].window_id, records[2]}}));
+
+    // The next try reaches it, and nothing is left on file.
+    EXPECT_EQ(*restore_parked_windows_from(*ports, file), 1u);
+    EXPECT_EQ(desktop->window(viewers[0])->frame, (macos::Rect{{60, 40}, {600, 500}}));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(*restore_parked_windows_from(*ports, file), 0u);
 }
 
 TEST_F(PanicRestoreTest, TheAttributeLeftOffIsSwitchedBackOn) {
