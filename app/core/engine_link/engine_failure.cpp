@@ -4,6 +4,8 @@
 
 namespace korvix_app::engine_link {
 
+bool EngineFailure::isBusy() const { return kind_ == Kind::rejected && sentence_ == kEngineBusy; }
+
 std::string EngineFailure::errorDescription() const {
     switch (kind_) {
         case Kind::rejected:

@@ -23,6 +23,9 @@ public:
     static EngineFailure permissionDenied() { return {Kind::permissionDenied, {}}; }
 
     Kind kind() const { return kind_; }
+    // The engine turned the request away before reading it because it serves
+    // as many requests as it may at once: asking again soon is worth it.
+    bool isBusy() const;
     // The sentence of a rejection; empty for every other case.
     const std::string& sentence() const { return sentence_; }
     // The sentence shown to the user.
@@ -36,6 +39,9 @@ private:
     Kind kind_;
     std::string sentence_;
 };
+
+// The engine's own sentence when it serves as many requests as it may at once.
+inline constexpr std::string_view kEngineBusy = "Too many open connections";
 
 // The rejections the application itself raises.
 inline constexpr std::string_view kRequestTooLarge = "This configuration is too large for the window engine.";

@@ -1,18 +1,19 @@
 #pragma once
 // The engine's log file. The engine child writes its standard output and error
-// into it, and the application adds short marker lines of its own (an engine
-// starts, ends, or is found stale at the socket).
+// into a pipe; a thread of ours copies what arrives into the file, and the
+// application adds short marker lines of its own (an engine starts, ends, or is
+// found stale at the socket) through the same writer.
 //
-// The file is opened for appending (every write lands at the end, whoever
-// writes), created 0600, never through a link. It is rotated when opened, and
-// capped while an engine runs: once it has grown past the limit its content
-// moves to "engine.log.1" and it starts empty again in place, so the engine's
-// open descriptor keeps working.
+// The application alone writes the file, so it can rotate it at any moment
+// without losing or doubling a line: when the file has grown past the limit,
+// it becomes "engine.log.1" between two whole lines and a fresh file takes its
+// place. The file is opened for appending, created 0600, never through a link.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,24 +23,29 @@ namespace korvix_app::engine_link {
 
 class EngineLog {
 public:
-    explicit EngineLog(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit EngineLog(std::filesystem::path file);
     ~EngineLog();
     EngineLog(const EngineLog&) = delete;
     EngineLog& operator=(const EngineLog&) = delete;
 
     const std::filesystem::path& file() const { return file_; }
-    bool isOpen() const { return descriptor_ >= 0; }
-    // The open descriptor (for the child's output), or -1.
-    int descriptor() const { return descriptor_; }
+    bool isOpen() const;
 
-    // Closes what is open, creates the folder, rotates, opens. The descriptor,
-    // or -1 when the file cannot be opened (failures are logged, never fatal).
+    // Closes what is open, creates the folder, rotates, opens. The descriptor
+    // the child writes to (its standard output and error), or -1 when the file
+    // cannot be opened (failures are logged, never fatal).
     int open();
-    // One line, a line feed added; dropped when no log is open.
+    // Once the child has its copy (or could not be started): lets go of ours,
+    // so the copying ends when the child and its own children have closed theirs.
+    void childStarted();
+    // One line, a line feed added, after everything the child wrote before it;
+    // dropped when no log is open.
     void append(std::string_view line);
+    // Copies what the child has written so far, then stops copying and closes.
     void close();
-    // While the engine runs: moves an oversized log's content to the older
-    // generation and empties the file. True when it did.
+    // Copies what the child has written so far and rotates when the file has
+    // grown past the limit. True when it rotated. (Copying does this by itself;
+    // this is the same step on the caller's thread.)
     bool capIfNeeded();
 
     static std::string startingLine(runtime::WallTime now);
@@ -48,8 +54,10 @@ public:
     static std::string leavingAloneLine(pid_t engine, pid_t host);
 
 private:
+    struct Writer;
+
     std::filesystem::path file_;
-    int descriptor_ = -1;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace korvix_app::engine_link

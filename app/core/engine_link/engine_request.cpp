@@ -26,7 +26,13 @@ korvix::Result<std::optional<EngineState>, EngineFailure> interpretReply(std::st
         logging::Log::engine().error("engine reply not understood: {}", reply.error().text());
         return korvix::fail(EngineFailure::incompatible());
     }
-    if (reply->version != 1 || reply->id != sentId) return korvix::fail(EngineFailure::incompatible());
+    // Only the version says the engine speaks another protocol. A refusal the
+    // engine makes before it has read the request (it is busy, or the request
+    // did not arrive whole) names no request: a failed request like any other.
+    if (reply->version != 1) return korvix::fail(EngineFailure::incompatible());
+    if (reply->id.empty() && !reply->ok)
+        return korvix::fail(EngineFailure::rejected(reply->error.value_or(localization::L(kActionFailed))));
+    if (reply->id != sentId) return korvix::fail(EngineFailure::incompatible());
     if (!reply->ok) return korvix::fail(EngineFailure::rejected(reply->error.value_or(localization::L(kActionFailed))));
     return std::move(reply->state);
 }

@@ -5,6 +5,8 @@
 // A reply of another protocol version, for another request, or that does not
 // read as a reply at all comes from an engine this application cannot talk
 // to: incompatible (never a lost engine, so it does not start a restart loop).
+// A refusal without an id (the engine turned the connection away before it
+// read the request, for instance because it was busy) is a rejection.
 
 #include <optional>
 #include <string>

@@ -76,7 +76,6 @@ struct EngineService::Stopped {
     ~Stopped() {
         if (child->isRunning()) child->signal(SIGKILL);
         service.process_.reset();
-        service.logWatch_.cancel();
         service.log_.close();
         service.stopping_ = false;
     }
@@ -136,9 +135,9 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
     if (auto stale = co_await takeOverStaleEngine(); !stale) co_return korvix::fail(std::move(stale).error());
     if (lifecycleEpoch_.value() != epoch || stopping_) co_return korvix::fail(EngineFailure::notRunning());
 
-    const fs::path configurationFile = places_.directory / "engine-config.json";
+    const fs::path configurationPath = places_.directory / configurationFile;
     const json::Value document(configuration(platform_->connectedDisplays()));
-    if (auto written = korvix::write_atomically(configurationFile, json::to_indented(document) + "\n"); !written)
+    if (auto written = korvix::write_atomically(configurationPath, json::to_indented(document) + "\n"); !written)
         co_return korvix::fail(EngineError::system(written.error().message));
     if (!platform_->isExecutable(places_.executable)) co_return korvix::fail(EngineFailure::unavailable());
 
@@ -147,7 +146,7 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
                                            : process::OutputTarget::nullDevice();
     const std::uint64_t generation = generation_ + 1;
     process::LaunchSpec spec{places_.executable,
-                             {"run", "--socket", places_.socket.string(), "--config", configurationFile.string()},
+                             {"run", "--socket", places_.socket.string(), "--config", configurationPath.string()},
                              output,
                              output,
                              [relay = relay_, weak = weak_from_this(), generation](process::Termination end) {
@@ -160,10 +159,11 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
     log_.append(EngineLog::startingLine(clock_.wallNow()));
     Log::engine().info("launching engine process");
     auto child = platform_->launch(std::move(spec));
+    // The child has its own copy of the log's end now (or never will).
+    log_.childStarted();
     if (!child) co_return korvix::fail(EngineError::system(child.error().reason));
     process_ = std::move(*child);
     generation_ = generation;
-    runtime::replace(logWatch_, runtime::spawn(executor_, watchLogSize(weak_from_this(), generation)));
     co_return co_await waitUntilReady(process_);
 }
 
@@ -253,13 +253,23 @@ runtime::Task<StateResult> EngineService::requestWithin(std::string action, json
 
 runtime::Task<StateResult> EngineService::rawRequest(std::string action, json::Object args, int timeoutSeconds) {
     auto self = shared_from_this();
-    const std::string id = newRequestId();
-    auto reply = co_await platform_->exchange(places_.socket.string(), requestText(action, args, id),
-                                              std::chrono::seconds(timeoutSeconds));
-    if (!reply) co_return korvix::fail(std::move(reply).error());
-    auto outcome = interpretReply(*reply, id);
-    if (!outcome) co_return korvix::fail(std::move(outcome).error());
-    co_return std::move(*outcome);
+    // A busy engine turned the request away unread: asked again after a short
+    // pause while the pauses stay well within the request's own time.
+    runtime::Duration pause = busyRetryFirstPause;
+    runtime::Duration paused{};
+    for (;;) {
+        const std::string id = newRequestId();
+        auto reply = co_await platform_->exchange(places_.socket.string(), requestText(action, args, id),
+                                                  std::chrono::seconds(timeoutSeconds));
+        if (!reply) co_return korvix::fail(std::move(reply).error());
+        auto outcome = interpretReply(*reply, id);
+        if (outcome) co_return std::move(*outcome);
+        if (!outcome.error().isBusy() || paused + pause > busyRetryLimit) co_return korvix::fail(std::move(outcome).error());
+        Log::engine().info("engine busy; asking again for {}", action);
+        co_await runtime::sleepFor(pause);
+        paused += pause;
+        pause *= 2;
+    }
 }
 
 runtime::Task<StateResult> EngineService::waitStatus(std::int64_t revision, std::int64_t timeoutMs) {
@@ -298,8 +308,14 @@ runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument co
 runtime::Task<void> EngineService::shutdown() {
     auto self = shared_from_this();
     lifecycleEpoch_.renew();
-    if (stopping_ || !process_) co_return;
+    if (stopping_) co_return;
     stopping_ = true;
+    if (!process_) {
+        // No engine to ask: one that ended on its own may have left windows where it had moved them.
+        ClearOnExit clearStopping{stopping_};
+        co_await restoreParkedWindows();
+        co_return;
+    }
     Stopped stopped{*this, process_};
 
     if (stopped.child->isRunning()) {
@@ -310,25 +326,39 @@ runtime::Task<void> EngineService::shutdown() {
         for (int step = 0; step < stoppingSteps && stopped.child->isRunning(); ++step)
             co_await runtime::sleepFor(waitStep);
     }
+    if (stopped.child->isRunning()) {
+        // It would not end: killed, it puts nothing back itself.
+        stopped.child->signal(SIGKILL);
+        for (int step = 0; step < stoppingSteps && stopped.child->isRunning(); ++step)
+            co_await runtime::sleepFor(waitStep);
+    }
+    co_await restoreParkedWindows();
+}
+
+runtime::Task<void> EngineService::restoreParkedWindows() {
+    auto self = shared_from_this();
+    // An engine that stopped cleanly has put every window back and left no records.
+    std::error_code unreadable;
+    if (!fs::is_regular_file(places_.directory / parkedFramesFile, unreadable)) co_return;
+    if (!platform_->isExecutable(places_.executable)) co_return;
+    Log::engine().info("putting back the windows the engine had moved");
+    std::vector<std::string> arguments{"restore-windows", "--config", (places_.directory / configurationFile).string()};
+    const auto run = co_await platform_->runTool(places_.executable, std::move(arguments),
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(restoreLimit));
+    if (run.stoppedAtTimeout) {
+        Log::engine().warn("putting windows back did not finish within {} s", restoreLimit.count());
+    } else if (run.exitStatus != 0) {
+        Log::engine().warn("putting windows back ended with status {}: {}", run.exitStatus, run.standardError);
+    }
 }
 
 void EngineService::processEnded(std::uint64_t generation, std::int32_t status) {
     if (!process_ || generation != generation_) return;
     process_.reset();
-    logWatch_.cancel();
     log_.append(EngineLog::exitedLine(status));
     Log::engine().info("engine process ended with status {}, requested: {}", status, stopping_);
     if (stopping_) return;
     if (onExit_) onExit_(status);
-}
-
-runtime::Task<void> EngineService::watchLogSize(std::weak_ptr<EngineService> weak, std::uint64_t generation) {
-    for (;;) {
-        co_await runtime::sleepFor(logCheckInterval);
-        auto service = weak.lock();
-        if (!service || service->generation_ != generation || !service->process_) co_return;
-        service->log_.capIfNeeded();
-    }
 }
 
 }  // namespace korvix_app::engine_link

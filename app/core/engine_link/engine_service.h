@@ -3,8 +3,10 @@
 // starts it with the configuration written to disk and waits until it answers,
 // reuses an engine that already runs, deals with an engine an earlier run left
 // at the socket, tells the store when the child ends on its own, and at quit
-// asks it to put every window back before stopping it. It also owns the
-// engine's log and every request to the engine.
+// asks it to put every window back before stopping it. An engine that could
+// not put them back (it was killed, or ended on its own) leaves its records of
+// where they stood; every shutdown then has the engine program put them back.
+// It also owns the engine's log and every request to the engine.
 //
 // All of it runs as tasks on one executor (the store's); operations interleave
 // only where they wait (a socket exchange, a tool run, a 100 ms step). The
@@ -56,10 +58,18 @@ public:
     // Requests wait at least this long: longer than the engine takes at most
     // to answer a request it queued (8 s), so a slow answer is not a time-out.
     static constexpr int minimumRequestSeconds = 10;
+    // A busy engine is asked again after this pause, doubled each time, while
+    // the pauses add up to no more than the limit.
+    static constexpr std::chrono::milliseconds busyRetryFirstPause{50};
+    static constexpr std::chrono::milliseconds busyRetryLimit{1600};
+    // The engine's configuration in the data folder, and the records an engine
+    // keeps beside it of where the windows it moved stood before.
+    static constexpr const char* configurationFile = "engine-config.json";
+    static constexpr const char* parkedFramesFile = "engine-config.parked.json";
+    // How long the engine program may take to put those windows back.
+    static constexpr std::chrono::seconds restoreLimit{2};
     // A validator still running after this is stopped and the check counts as not done.
     static constexpr std::chrono::seconds validatorLimit{8};
-    // How often the log's size is looked at while an engine runs.
-    static constexpr std::chrono::seconds logCheckInterval{30};
 
     static std::shared_ptr<EngineService> make(runtime::Executor& executor, const runtime::Clock& clock,
                                                std::shared_ptr<EnginePlatform> platform, EnginePlaces places);
@@ -90,9 +100,11 @@ private:
     // A request with the lifecycle checks and exactly the time-out given.
     runtime::Task<StateResult> requestWithin(std::string action, json::Object args, int timeoutSeconds);
     void processEnded(std::uint64_t generation, std::int32_t status);
+    // After an engine that may have ended without putting the windows back:
+    // when it left its records, the engine program puts those windows back.
+    runtime::Task<void> restoreParkedWindows();
     // Stops a child that would not become ready: terminate, then kill.
     runtime::Task<void> stopUnready(std::shared_ptr<EngineProcess> child);
-    static runtime::Task<void> watchLogSize(std::weak_ptr<EngineService> weak, std::uint64_t generation);
     void removeSocketFile();
 
     // Carries a child's end from the thread that saw it to the executor, and
@@ -113,7 +125,6 @@ private:
     bool starting_ = false;
     runtime::Epoch lifecycleEpoch_;
     std::function<void(std::int32_t)> onExit_;
-    runtime::TaskHandle<void> logWatch_;
     std::shared_ptr<EndRelay> relay_;
 };
 

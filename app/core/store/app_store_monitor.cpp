@@ -80,6 +80,11 @@ runtime::Task<void> AppStore::pollEngineState() {
         revisions_.longPollRejected();
         co_return;
     }
+    if (failure && failure->isBusy()) {
+        // It answered: a busy engine is no lost one.
+        co_await runtime::sleepFor(runtime::seconds(1));
+        co_return;
+    }
     if (failure && failure->kind() == EngineFailure::Kind::incompatible) {
         // An engine this application cannot read is no lost engine: restarting
         // it would only restore the windows again and again.

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "app/core/engine_link/log_rotation.h"
 #include "base/testing/scratch_folder.h"
@@ -51,6 +54,7 @@ TEST_F(EngineLogTest, WritesOfAChildAndOfTheApplicationBothLandAtTheEnd) {
     ASSERT_EQ(::write(child, "engine again\n", 13), 13);
     ::close(lingering);
     ::close(child);
+    log.close();
     EXPECT_EQ(file_text(file), "engine line\nmarker\nold engine\nengine again\n");
 }
 
@@ -70,21 +74,44 @@ TEST_F(EngineLogTest, RotatesAtOpenOnlyAboveTheLimit) {
     EXPECT_FALSE(LogRotation::rotateIfNeeded(scratch / "missing.log"));
 }
 
-TEST_F(EngineLogTest, CapsAnOversizedLogWhileTheEngineKeepsWriting) {
+// The engine writes numbered lines without pause while the application adds
+// marker lines and the log passes the limit: across the two files every line
+// is there once, whole, in order.
+TEST_F(EngineLogTest, RotatingWhileTheEngineWritesLosesAndDoublesNoLine) {
     EngineLog log(file);
-    const int fd = log.open();
-    ASSERT_GE(fd, 0);
-    const int engine = ::dup(fd);
-    EXPECT_FALSE(log.capIfNeeded());
-    const std::string chunk(1000, 'x');
-    for (int i = 0; i < 1001; ++i) ASSERT_EQ(::write(engine, chunk.data(), chunk.size()), 1000);
-    EXPECT_TRUE(log.capIfNeeded());
-    EXPECT_EQ(fs::file_size(LogRotation::olderGeneration(file)), 1'001'000u);
-    EXPECT_EQ(fs::file_size(file), 0u);
-    ASSERT_EQ(::write(engine, "next\n", 5), 5);
-    ::close(engine);
-    EXPECT_EQ(file_text(file), "next\n") << "the engine's next line starts the emptied file";
-    EXPECT_FALSE(fs::exists(fs::path(LogRotation::olderGeneration(file).string() + ".tmp")));
+    const int engine = ::dup(log.open());
+    ASSERT_GE(engine, 0);
+    constexpr int lineCount = 16'000;  // about 1.5 MB: the limit is passed once
+    std::atomic<bool> done{false};
+    std::thread writer([engine, &done] {
+        for (int i = 0; i < lineCount; ++i) {
+            const std::string line = "engine " + std::to_string(i) + " " + std::string(80, '.') + "\n";
+            if (::write(engine, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        }
+        ::close(engine);
+        done = true;
+    });
+    int markers = 0;
+    while (!done) {
+        log.capIfNeeded();
+        log.append("marker " + std::to_string(markers++));
+    }
+    writer.join();
+    log.close();
+    ASSERT_TRUE(fs::exists(LogRotation::olderGeneration(file)));
+
+    std::istringstream both(file_text(LogRotation::olderGeneration(file)) + file_text(file));
+    int nextEngine = 0, nextMarker = 0;
+    for (std::string line; std::getline(both, line);) {
+        if (line.starts_with("marker ")) {
+            EXPECT_EQ(line, "marker " + std::to_string(nextMarker++));
+        } else {
+            ASSERT_EQ(line, "engine " + std::to_string(nextEngine) + " " + std::string(80, '.')) << "after line " << nextEngine;
+            ++nextEngine;
+        }
+    }
+    EXPECT_EQ(nextEngine, lineCount);
+    EXPECT_EQ(nextMarker, markers);
 }
 
 TEST_F(EngineLogTest, AnUnopenableLogIsNoLog) {

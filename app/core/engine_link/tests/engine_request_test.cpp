@@ -57,6 +57,13 @@ TEST(EngineRequest, ReplyIsAcceptedOnlyForThisRequestAndThisProtocol) {
          EngineFailure::rejected("The engine could not complete this action.")},
         {R"({"id":")" + id + R"(","ok":true,"version":2})", EngineFailure::incompatible()},
         {R"({"id":")" + lowerId + R"(","ok":true,"version":1})", EngineFailure::incompatible()},
+        // Turned away before the engine read it: a failed request, never another protocol.
+        {R"({"error":"Too many open connections","id":"","ok":false,"version":1})",
+         EngineFailure::rejected("Too many open connections")},
+        {R"({"error":"Request did not arrive in time","id":"","ok":false,"version":1})",
+         EngineFailure::rejected("Request did not arrive in time")},
+        {R"({"id":"","ok":true,"version":1})", EngineFailure::incompatible()},
+        {R"({"error":"Too many open connections","id":"","ok":false,"version":2})", EngineFailure::incompatible()},
         // What does not read as a reply comes from an engine we cannot talk to.
         {"garbage", EngineFailure::incompatible()},
         {R"({"id":")" + id + R"(","ok":true,"version":1,"state":{"running":"yes"}})", EngineFailure::incompatible()},

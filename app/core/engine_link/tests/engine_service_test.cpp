@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -325,6 +326,43 @@ TEST_F(EngineServiceTest, ShutdownRestoresTerminatesAndKillsAChildThatStaysAfter
     EXPECT_TRUE(exits.empty()) << "a stop that was asked for is no exit";
 }
 
+// An engine that ends without putting the windows back leaves its records
+// beside the configuration: once it is gone, the engine program puts them back.
+TEST_F(EngineServiceTest, WindowsAnEngineLeftMovedArePutBackOnceItIsGone) {
+    const fs::path parked = places.directory / "engine-config.parked.json";
+    const std::vector<std::string> restore{"restore-windows", "--config", configurationFile().string()};
+    startEngine();
+    put_file(parked, R"([{"windowId":120,"pid":501,"x":0,"y":25,"width":800,"height":600}])");
+    platform->children.at(0)->end(9);  // killed: it put nothing back
+    scheduler.runUntilIdle();
+    ASSERT_EQ(exits, std::vector<std::int32_t>{9});
+    EXPECT_TRUE(platform->toolRuns.empty()) << "the store decides what a loss means";
+    auto lost = spawn(scheduler, service->shutdown());
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(lost.finished());
+    EXPECT_EQ(platform->toolRuns, std::vector<std::vector<std::string>>{restore});
+
+    // One that will not end is killed, then its windows are put back.
+    platform->toolRuns.clear();
+    platform->onLaunch = [](testing::FakeChild& child) { child.ignoresTerminate = true; };
+    startEngine();
+    auto stop = spawn(scheduler, service->shutdown());
+    scheduler.advanceBy(900ms);
+    EXPECT_TRUE(platform->toolRuns.empty()) << "not while it may still put them back itself";
+    scheduler.advanceBy(1s);
+    ASSERT_TRUE(stop.finished());
+    EXPECT_EQ(platform->children.at(1)->signals, (std::vector<int>{SIGTERM, SIGKILL}));
+    EXPECT_EQ(platform->toolRuns, std::vector<std::vector<std::string>>{restore});
+
+    // Without records there is nothing to put back.
+    platform->toolRuns.clear();
+    fs::remove(parked);
+    auto idle = spawn(scheduler, service->shutdown());
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(idle.finished());
+    EXPECT_TRUE(platform->toolRuns.empty());
+}
+
 TEST_F(EngineServiceTest, TheEndOfAReplacedChildChangesNothing) {
     platform->onLaunch = [](testing::FakeChild& child) { child.holdsEnd = true; };
     startEngine();
@@ -396,14 +434,46 @@ TEST_F(EngineServiceTest, MissingEngineProgramOrFailedLaunchFailsTheStart) {
     EXPECT_EQ(service->child(), nullptr);
 }
 
-TEST_F(EngineServiceTest, LogIsCappedWhileTheEngineRuns) {
+TEST_F(EngineServiceTest, ABusyEngineIsAskedAgainAndNeverTakenForAnotherVersion) {
+    startEngine();
+    const std::string busy = R"({"error":"Too many open connections","id":"","ok":false,"version":1})";
+    int refusals = 2;
+    platform->answer = [&](const testing::ExchangeRecord&) { return refusals-- > 0 ? Answer::raw(busy) : Answer::state(); };
+    const std::size_t before = platform->exchanges.size();
+    auto answered = spawn(scheduler, service->request("set-layout", {}, 2));
+    scheduler.advanceBy(1s);
+    ASSERT_TRUE(answered.done());
+    EXPECT_TRUE(answered.result()->ok());
+    EXPECT_EQ(platform->exchanges.size() - before, 3u);
+
+    // Busy for longer than the pauses allow: the request fails with what the engine said.
+    platform->answer = [&](const testing::ExchangeRecord&) { return Answer::raw(busy); };
+    auto refused = spawn(scheduler, service->request("set-layout", {}, 2));
+    scheduler.advanceBy(5s);
+    ASSERT_TRUE(refused.done());
+    ASSERT_FALSE(refused.result()->ok());
+    ASSERT_TRUE(refused.result()->error().failure());
+    EXPECT_EQ(*refused.result()->error().failure(), EngineFailure::rejected("Too many open connections"));
+    EXPECT_TRUE(refused.result()->error().failure()->isBusy());
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(EngineServiceTest, TheEnginesOutputIsCappedAsItArrivesAndItsExitLineComesLast) {
     startEngine();
     const int engineOutput = platform->standardOutputs.at(0);
-    const std::string chunk(100'000, 'x');
-    for (int i = 0; i < 11; ++i) ASSERT_EQ(::write(engineOutput, chunk.data(), chunk.size()), 100'000);
-    scheduler.advanceBy(EngineService::logCheckInterval);
-    EXPECT_LT(fs::file_size(places.log), 1000u);
-    EXPECT_GT(fs::file_size(fs::path(places.log.string() + ".1")), 1'000'000u);
+    const std::string line = std::string(999, 'x') + "\n";
+    for (int i = 0; i < 1100; ++i) ASSERT_EQ(::write(engineOutput, line.data(), line.size()), 1000);
+    ASSERT_EQ(::write(engineOutput, "last words\n", 11), 11);
+    platform->children.at(0)->end(3);
+    scheduler.runUntilIdle();
+    const fs::path older(places.log.string() + ".1");
+    ASSERT_TRUE(fs::exists(older));
+    EXPECT_GT(fs::file_size(older), 1'000'000u);
+    EXPECT_LT(fs::file_size(places.log), 200'000u);
+    const std::string current = file_text(places.log);
+    const std::string both = file_text(older) + current;
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 1100 + 3) << "the start line, every line, the last words";
+    EXPECT_TRUE(current.ends_with("last words\n--- engine exited with status 3 ---\n")) << current.substr(current.size() - 80);
 }
 
 }  // namespace

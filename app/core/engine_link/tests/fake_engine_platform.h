@@ -4,6 +4,7 @@
 // process table for the stale-engine cases. Everything is recorded.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,7 +30,11 @@ inline const std::string minimalStateText =
 
 class FakeChild final : public EngineProcess {
 public:
-    FakeChild(pid_t pid, std::function<void(process::Termination)> onEnd) : pid_(pid), onEnd_(std::move(onEnd)) {}
+    FakeChild(pid_t pid, std::function<void(process::Termination)> onEnd, int output = -1)
+        : pid_(pid), onEnd_(std::move(onEnd)), output_(output) {}
+    ~FakeChild() override {
+        if (output_ >= 0) ::close(output_);
+    }
     pid_t pid() const override { return pid_; }
     bool isRunning() const override { return !status_; }
     std::optional<std::int32_t> terminationStatus() const override { return status_; }
@@ -43,6 +48,8 @@ public:
     void end(std::int32_t status, bool bySignal = false) {
         if (status_) return;
         status_ = status;
+        if (output_ >= 0) ::close(output_);
+        output_ = -1;
         held_ = process::Termination{status, bySignal};
         if (!holdsEnd) deliverEnd();
     }
@@ -61,6 +68,7 @@ private:
     std::function<void(process::Termination)> onEnd_;
     std::optional<std::int32_t> status_;
     std::optional<process::Termination> held_;
+    int output_ = -1;
 };
 
 // What the socket does with one request.
@@ -106,8 +114,10 @@ public:
     korvix::Result<std::shared_ptr<EngineProcess>, process::LaunchFailure> launch(process::LaunchSpec spec) override {
         if (launchFailure) return korvix::fail(*launchFailure);
         launches.push_back(spec.arguments);
-        standardOutputs.push_back(spec.standardOutput.fd);
-        auto child = std::make_shared<FakeChild>(nextPid++, std::move(spec.onTermination));
+        // The child's own copy of its output, as a spawn gives it one; closed when it ends.
+        const int output = spec.standardOutput.fd >= 0 ? ::dup(spec.standardOutput.fd) : -1;
+        standardOutputs.push_back(output);
+        auto child = std::make_shared<FakeChild>(nextPid++, std::move(spec.onTermination), output);
         children.push_back(child);
         if (onLaunch) onLaunch(*child);
         return std::shared_ptr<EngineProcess>(child);

@@ -63,6 +63,19 @@ TEST_F(Monitor, WithoutAStateItWaitsLongerEachTimeAndSendsNothing) {
     EXPECT_EQ(engine->actions(), std::vector<std::string>{"wait-status"});
 }
 
+TEST_F(Monitor, ABusyEngineIsNoLostOneAndNoOtherVersion) {
+    launchRunning();
+    engine->script["wait-status"] = {Scripted::fails(EngineFailure::rejected("Too many open connections"))};
+    advance(10s);
+    EXPECT_GE(engine->count("wait-status"), 3u) << "asked again";
+    EXPECT_EQ(engine->shutdowns, 0);
+    EXPECT_EQ(store->sessions().current(), 1);
+    EXPECT_FALSE(store->fatalMessage());
+    engine->script["wait-status"] = {Scripted::answers(withRevision(running({window(1), window(2)}), 2))};
+    advance(2s);
+    EXPECT_EQ(store->live().state()->windows.size(), 2u);
+}
+
 TEST_F(Monitor, ThreeFailedPollsInARowAreALossTwoAreNot) {
     launchRunning();
     const auto timedOut = Scripted::fails(EngineFailure::timedOut());
