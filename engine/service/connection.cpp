@@ -1,16 +1,10 @@
 #include "engine/service/connection.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
-#include "base/os_error.h"
 #include "base/utf8/utf8.h"
-#include "engine/formats/socket_io.h"
 #include "engine/service/socket_support.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/wait_status.h"
@@ -30,29 +24,12 @@ Response refusal_of(std::string_view id, std::string_view text) {
 
 }  // namespace
 
-korvix::Result<std::string> read_request_line(int fd, std::chrono::steady_clock::time_point deadline) {
+bool take_request_bytes(std::string& line, std::string_view bytes) {
     constexpr std::size_t kLimit = formats::kMaxRequestLineBytes + 1;
-    std::string line;
-    char buffer[8 * 1024];
-    while (line.size() < kLimit) {
-        // One deadline for the whole line: a client that sends a byte now and
-        // then is cut off as surely as one that sends nothing.
-        if (!formats::wait_for_socket(fd, POLLIN, deadline)) return korvix::fail(formats::timed_out_text());
-        std::size_t wanted = std::min(sizeof buffer, kLimit - line.size());
-        ssize_t got = ::recv(fd, buffer, wanted, MSG_DONTWAIT);
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return korvix::fail(korvix::os_error_text(errno));
-        }
-        if (got == 0) break;
-        auto count = static_cast<std::size_t>(got);
-        if (const void* feed = std::memchr(buffer, '\n', count)) {
-            line.append(buffer, static_cast<const char*>(feed) - buffer + 1);
-            break;
-        }
-        line.append(buffer, count);
-    }
-    return line;
+    const std::size_t feed = bytes.find('\n');
+    const std::size_t wanted = feed == std::string_view::npos ? bytes.size() : feed + 1;
+    line.append(bytes.substr(0, std::min(wanted, kLimit - std::min(line.size(), kLimit))));
+    return feed != std::string_view::npos || line.size() >= kLimit;
 }
 
 korvix::Result<formats::Request, Response> check_request_line(std::string_view line) {
@@ -107,12 +84,10 @@ Reply answer_request(formats::Request request, const ConnectionContext& context)
     return std::move(*answer.value);
 }
 
-void serve_connection(int fd, std::shared_ptr<ConnectionContext> context) {
+void serve_request(int fd, std::string line, std::shared_ptr<ConnectionContext> context) {
     ConnectionSlots* held = &context->connections;
     Reply reply;
-    if (auto line = read_request_line(fd, std::chrono::steady_clock::now() + context->timeouts.io); !line) {
-        reply = refusal(line.error().message);
-    } else if (auto request = check_request_line(*line); !request) {
+    if (auto request = check_request_line(line); !request) {
         reply = std::move(request).error();
     } else if (request->action != kWaitStatusAction) {
         reply = answer_request(std::move(*request), *context);

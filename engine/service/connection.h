@@ -1,12 +1,14 @@
 #pragma once
-// One connection, one request: read a line, check it, answer it (a long poll
-// here, anything else through the main loop), write one reply line and close.
+// One connection, one request: the server's reader gathers a connection's
+// request line while it waits on every connection at once; once the line is
+// whole, it is checked and answered here (a long poll here, anything else
+// through the main loop), one reply line is written and the connection closes.
 //
-// A connection can hold a thread for long only where the protocol says so:
-// reading the whole request line and writing the whole reply each have one
-// deadline (a client that trickles bytes is cut off all the same), and long
-// polls wait in places of their own, so that clients waiting for the next
-// revision never keep others from being served.
+// Only requests that have arrived whole take a place: a client that sends
+// nothing, or a byte now and then, waits with the reader until its deadline
+// and keeps nobody else from being served. Writing the whole reply has one
+// deadline, and long polls wait in places of their own, so that clients
+// waiting for the next revision never keep others from being served.
 
 #include <atomic>
 #include <chrono>
@@ -23,8 +25,11 @@ namespace korvix_engine::service {
 
 class StatusMonitor;
 
-// Connections being read, handed to the main loop or answered.
+// Requests being answered: checked, handed to the main loop, or written.
 inline constexpr std::size_t kMaxOpenConnections = 16;
+// Connections whose request line has not arrived whole yet. One more pushes
+// out the one that has waited longest, so a fresh client is always read.
+inline constexpr std::size_t kMaxWaitingConnections = 64;
 // Long polls waiting for a new revision, besides those.
 inline constexpr std::size_t kMaxLongPolls = 16;
 
@@ -38,10 +43,11 @@ inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8
 inline constexpr std::string_view kChannelFull = "sending on a full channel";
 inline constexpr std::string_view kChannelDisconnected = "sending on a disconnected channel";
 inline constexpr std::string_view kEngineTimedOut = "Engine response timed out";
+inline constexpr std::string_view kRequestNotInTime = "Request did not arrive in time";
 
 // How long the server waits on its peers and on the main loop. The protocol
-// fixes 3 and 8 seconds; tests shorten them. `io` bounds reading the whole
-// request line, and again writing the whole reply.
+// fixes 3 and 8 seconds; tests shorten them. `io` bounds the arrival of the
+// whole request line from the connection's start, and again writing the whole reply.
 struct ConnectionTimeouts {
     std::chrono::milliseconds io{3'000};
     std::chrono::milliseconds engine_reply{8'000};
@@ -83,10 +89,10 @@ struct ConnectionContext {
     mutable std::atomic<std::size_t> in_main_loop{0};
 };
 
-// Reads up to and including the first line feed, at most one byte more than a
-// request may have, through an 8 KiB buffer, all of it before the deadline.
-// Fails with the system's text (a time-out gives that of a timed-out read).
-korvix::Result<std::string> read_request_line(int fd, std::chrono::steady_clock::time_point deadline);
+// Takes bytes of a connection's request line as they arrive: true once the
+// line is whole at its first line feed (later bytes are never read as a second
+// request) or once it holds one byte more than a request may have.
+bool take_request_bytes(std::string& line, std::string_view bytes);
 
 // The request in a line, or the error reply that refuses it.
 korvix::Result<formats::Request, formats::Response> check_request_line(std::string_view line);
@@ -97,10 +103,10 @@ korvix::Result<formats::Request, formats::Response> check_request_line(std::stri
 // since the word was given), or the main loop's answer, or why there was none.
 Reply answer_request(formats::Request request, const ConnectionContext& context);
 
-// The body of a connection thread. Owns `fd` and one ordinary place, which it
-// gives back (or the long-poll place it traded it for) once the connection is
-// closed; then it writes the text of the status it replied with whole, if
-// nobody has, for the replies that follow.
-void serve_connection(int fd, std::shared_ptr<ConnectionContext> context);
+// The body of a thread that serves one whole request line. Owns `fd` and one
+// ordinary place, which it gives back (or the long-poll place it traded it
+// for) once the connection is closed; then it writes the text of the status it
+// replied with whole, if nobody has, for the replies that follow.
+void serve_request(int fd, std::string line, std::shared_ptr<ConnectionContext> context);
 
 }  // namespace korvix_engine::service

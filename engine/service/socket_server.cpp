@@ -1,15 +1,15 @@
 #include "engine/service/socket_server.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "base/connection_reader.h"
 #include "base/os_error.h"
 #include "base/spdlog.h"
 #include "engine/formats/socket_io.h"
@@ -19,93 +19,68 @@ namespace korvix_engine::service {
 
 namespace {
 
-int accept_connection(int listen_fd) {
-#ifdef SOCK_CLOEXEC
-    return ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-#else
-    int fd = ::accept(listen_fd, nullptr, nullptr);
-    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
-#endif
+using Clock = std::chrono::steady_clock;
+
+// A refusal of a connection whose request never came whole: small enough for
+// any socket's buffer, so it is written at once or not at all.
+void refuse(int fd, std::string_view text) {
+    write_reply(fd, formats::Response::failure("", std::string(text)), Clock::now());
+    ::close(fd);
 }
 
 }  // namespace
 
+// One thread accepts connections and reads every one of them until its
+// request line is whole; only then does the request get a place and a thread
+// of its own. A connection that has sent nothing yet costs a descriptor and
+// nothing else, and at most kMaxWaitingConnections of them are kept.
 struct SocketServer::Listener {
     std::filesystem::path path;
     StartupLock lock;
     BoundListener bound;
     uid_t owner = 0;
-    AcceptBackoff backoff;
     std::shared_ptr<ConnectionContext> context;
-    std::atomic<std::size_t> failed_accepts{0};
-    int stop_pipe[2] = {-1, -1};
-    std::thread thread;
+    std::optional<korvix::ConnectionReader> reader;
 
-    // Waits for a connection or the stop byte; false once stopping.
-    bool wait_for_connection() const {
-        pollfd watched[2] = {{bound.fd, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
-        while (::poll(watched, 2, -1) < 0) {
-            if (errno != EINTR) return true;
-        }
-        return watched[1].revents == 0;
-    }
-
-    // Pauses unless the stop byte comes first; false once stopping. The
-    // listening socket is not watched: the connection that could not be
-    // accepted keeps it readable.
-    bool pause(std::chrono::milliseconds how_long) const {
-        const auto until = std::chrono::steady_clock::now() + how_long;
-        return !formats::wait_for_socket(stop_pipe[0], POLLIN, until);
-    }
-
-    void accept_connections() {
-        std::chrono::milliseconds backing_off{0};
-        while (wait_for_connection()) {
-            int fd = accept_connection(bound.fd);
-            if (fd < 0) {
-                const int code = errno;
-                failed_accepts.fetch_add(1);
-                const auto delay = accept_retry_delay(code, backing_off, backoff);
-                if (delay.count() > 0 && backing_off.count() == 0) {
+    korvix::ConnectionReader::Handlers handlers() {
+        using CutOff = korvix::ConnectionReader::CutOff;
+        return {
+            .admit =
+                [this](int fd) {
+                    auto peer = peer_user_id(fd);
+                    return peer && *peer == owner;
+                },
+            .take = take_request_bytes,
+            .whole = [this](int fd, std::string line) { hand_on(fd, std::move(line)); },
+            .cut_off =
+                [](int fd, CutOff why, int error) {
+                    refuse(fd, why == CutOff::late         ? std::string(kRequestNotInTime)
+                               : why == CutOff::pushed_out ? std::string(kTooManyConnections)
+                                                           : korvix::os_error_text(error));
+                },
+            .accept_failing =
+                [](int error) {
                     spdlog::warn("cannot accept connections: {}; trying again after a pause",
-                                 korvix::os_error_text(code));
-                }
-                backing_off = delay;
-                if (delay.count() > 0 && !pause(delay)) return;
-                continue;
-            }
-            backing_off = std::chrono::milliseconds{0};
-            auto peer = peer_user_id(fd);
-            if (!peer || *peer != owner) {
-                ::close(fd);
-                continue;
-            }
-            if (!context->connections.try_take()) {
-                write_reply(fd, formats::Response::failure("", std::string(kTooManyConnections)));
-                ::close(fd);
-                continue;
-            }
-            try {
-                std::thread(serve_connection, fd, context).detach();
-            } catch (const std::system_error&) {
-                context->connections.give_back();
-                ::close(fd);
-            }
+                                 korvix::os_error_text(error));
+                },
+        };
+    }
+
+    void hand_on(int fd, std::string line) {
+        if (!context->connections.try_take()) {
+            refuse(fd, kTooManyConnections);
+            return;
+        }
+        try {
+            std::thread(serve_request, fd, std::move(line), context).detach();
+        } catch (const std::system_error&) {
+            context->connections.give_back();
+            ::close(fd);
         }
     }
 
     void stop() {
-        if (thread.joinable()) {
-            char byte = 1;
-            while (::write(stop_pipe[1], &byte, 1) < 0 && errno == EINTR) {
-            }
-            thread.join();
-        }
-        for (int& fd : stop_pipe) {
-            if (fd >= 0) ::close(fd);
-            fd = -1;
-        }
+        reader.reset();
         if (bound.fd >= 0) {
             ::close(bound.fd);
             remove_bound_socket(path, bound);
@@ -135,7 +110,9 @@ std::size_t SocketServer::open_connections() const {
 
 std::size_t SocketServer::long_polls() const { return listener_->context->long_polls.in_use(); }
 
-std::size_t SocketServer::failed_accepts() const { return listener_->failed_accepts.load(); }
+std::size_t SocketServer::failed_accepts() const { return listener_->reader ? listener_->reader->failed_accepts() : 0; }
+
+std::size_t SocketServer::waiting_connections() const { return listener_->reader ? listener_->reader->waiting() : 0; }
 
 void SocketServer::close() {
     if (listener_) listener_->stop();
@@ -170,22 +147,17 @@ ServiceResult<ServedSocket> serve_socket(const std::filesystem::path& path, Star
     listener->lock = std::move(lock);
     listener->bound = *bound;
     listener->owner = options.owner;
-    listener->backoff = options.accept_backoff;
-    if (::pipe(listener->stop_pipe) != 0) {
-        int code = errno;
-        listener->stop();
-        return korvix::fail(core::EngineError::io(korvix::os_error_text(code)));
-    }
-    for (int fd : listener->stop_pipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-
     auto [sender, receiver] = make_request_channel();
     listener->context = std::make_shared<ConnectionContext>(std::move(sender), std::move(wake),
                                                             std::move(monitor), options.timeouts);
-    try {
-        listener->thread = std::thread([raw = listener.get()] { raw->accept_connections(); });
-    } catch (const std::system_error& error) {
+    listener->reader.emplace(listener->bound.fd,
+                             korvix::ConnectionReader::Limits{.deadline = options.timeouts.io,
+                                                              .waiting = kMaxWaitingConnections,
+                                                              .backoff = options.accept_backoff},
+                             listener->handlers());
+    if (const int error = listener->reader->start()) {
         listener->stop();
-        return korvix::fail(core::EngineError::io(korvix::os_error_text(error.code().value())));
+        return korvix::fail(core::EngineError::io(korvix::os_error_text(error)));
     }
     return ServedSocket{std::move(receiver), SocketServer(std::move(listener))};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's end of the socket: a listener thread that accepts connections of
-// the engine's own user, at most 16 at a time besides long polls, and one
-// detached thread per connection that serves one request and closes. The
+// the engine's own user and reads them all until each has sent its whole
+// request line (at most 3 seconds), and one detached thread per whole request,
+// at most 16 at a time besides long polls, that serves it and closes. The
 // server holds the socket path's start-up lock for its whole life, so a second
 // engine at the same path stops at once, whenever it starts.
 //
@@ -17,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/service/accept_backoff.h"
+#include "base/accept_backoff.h"
 #include "engine/service/connection.h"
 #include "engine/service/request_channel.h"
 #include "engine/service/socket_path.h"
@@ -30,7 +31,7 @@ struct ServedSocket;
 
 struct ServerOptions {
     ConnectionTimeouts timeouts;
-    AcceptBackoff accept_backoff;
+    korvix::AcceptBackoff accept_backoff;
     // The only user whose connections are served and whose stale socket may be
     // replaced: the engine's own.
     uid_t owner = ::geteuid();
@@ -52,6 +53,8 @@ public:
     std::size_t long_polls() const;
     // Accepts that failed since the start.
     std::size_t failed_accepts() const;
+    // Connections whose request line has not arrived whole yet.
+    std::size_t waiting_connections() const;
     // Stops listening, removes the socket, then lets go of the start-up lock.
     void close();
 

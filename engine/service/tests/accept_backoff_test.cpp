@@ -1,10 +1,10 @@
-#include "engine/service/accept_backoff.h"
+#include "base/accept_backoff.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-namespace korvix_engine::service {
+namespace korvix {
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,4 +29,4 @@ TEST(AcceptRetryDelay, DoublesWhileResourcesLackAndRetriesOneConnectionsFaultsAt
 }
 
 }  // namespace
-}  // namespace korvix_engine::service
+}  // namespace korvix

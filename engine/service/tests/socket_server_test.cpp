@@ -1,7 +1,6 @@
 // The server against real clients on a real socket: one request per connection,
 // queued for the main loop or refused with the protocol's texts.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/testing/no_free_descriptors.h"
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
@@ -154,12 +154,12 @@ TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
     ASSERT_TRUE(requests().receive_for(10s).value);
 }
 
-TEST_F(SocketServerTest, SilentClientGetsTheSystemsTimeOutText) {
+TEST_F(SocketServerTest, AClientThatSendsNothingIsToldItsRequestDidNotArriveInTime) {
     ServerOptions hasty = patient();
     hasty.timeouts.io = 50ms;
     restart(hasty);
     Client client(socket_path());
-    EXPECT_EQ(client.reply(), Response::failure("", "Resource temporarily unavailable (os error 11)"));
+    EXPECT_EQ(client.reply(), Response::failure("", "Request did not arrive in time"));
 }
 
 TEST_F(SocketServerTest, OnlyTheFirstLineOfAConnectionIsServed) {
@@ -173,25 +173,49 @@ TEST_F(SocketServerTest, OnlyTheFirstLineOfAConnectionIsServed) {
     EXPECT_FALSE(requests().try_receive().value);
 }
 
-TEST_F(SocketServerTest, SeventeenthConnectionIsTurnedAway) {
-
+TEST_F(SocketServerTest, OnlyWholeRequestsTakeAPlaceAndTheSeventeenthIsTurnedAway) {
+    // Clients that have sent nothing hold no place.
     std::vector<std::unique_ptr<Client>> idle;
-    for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
+    for (std::size_t i = 0; i < 2 * kMaxOpenConnections; ++i) {
         idle.push_back(std::make_unique<Client>(socket_path()));
         ASSERT_TRUE(idle.back()->connected());
     }
-    Client extra(socket_path());
-    EXPECT_EQ(extra.reply(), Response::failure("", "Too many open connections"));
+    // Sixteen requests the main loop has not answered yet hold every place.
+    std::vector<std::unique_ptr<Client>> held;
+    std::vector<QueuedRequest> queued;
+    for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
+        held.push_back(std::make_unique<Client>(socket_path()));
+        held.back()->send(request_line(std::to_string(i), "focus"));
+        auto next = requests().receive_for(10s);
+        ASSERT_TRUE(next.value);
+        queued.push_back(std::move(*next.value));
+    }
     EXPECT_EQ(server().open_connections(), kMaxOpenConnections);
+    Client extra(socket_path());
+    extra.send(request_line("17", "focus"));
+    EXPECT_EQ(extra.reply(), Response::failure("", "Too many open connections"));
 
-    // A freed place is served again.
-    idle.front()->send(request_line("1", "status"));
-    ASSERT_TRUE(requests().receive_for(10s).value);
-    EXPECT_EQ(idle.front()->reply(), Response::failure("1", "Engine response timed out"));
+    // A place given back is served again.
+    EXPECT_FALSE(queued.front().reply.try_send(Response::success("0", korvix::json::Object{})));
+    EXPECT_EQ(held.front()->reply(), Response::success("0", korvix::json::Object{}));
     while (server().open_connections() == kMaxOpenConnections) std::this_thread::sleep_for(1ms);
-    Client next(socket_path());
-    next.send(request_line("2", "status"));
-    ASSERT_TRUE(requests().receive_for(10s).value);
+    idle.front()->send(request_line("late", "focus"));
+    auto late = requests().receive_for(10s);
+    ASSERT_TRUE(late.value);
+    EXPECT_EQ(late.value->request.id, "late");
+}
+
+TEST_F(SocketServerTest, TheConnectionThatWaitedLongestMakesRoomForANewOne) {
+    std::vector<std::unique_ptr<Client>> idle;
+    for (std::size_t i = 0; i < kMaxWaitingConnections; ++i) idle.push_back(std::make_unique<Client>(socket_path()));
+    while (server().waiting_connections() != kMaxWaitingConnections) std::this_thread::sleep_for(1ms);
+    Client fresh(socket_path());
+    EXPECT_EQ(idle.front()->reply(), Response::failure("", "Too many open connections"));
+    EXPECT_EQ(server().waiting_connections(), kMaxWaitingConnections);
+    fresh.send(request_line("fresh", "focus"));
+    auto queued = requests().receive_for(10s);
+    ASSERT_TRUE(queued.value);
+    EXPECT_EQ(queued.value->request.id, "fresh");
 }
 
 TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedWithoutAReply) {
@@ -301,9 +325,9 @@ private:
     std::thread thread_;
 };
 
-TEST_F(SocketServerTest, ClientsThatTrickleTheirRequestAreCutOffSoOthersAreServed) {
+TEST_F(SocketServerTest, ClientsThatTrickleTheirRequestKeepNobodyWaitingAndAreCutOff) {
     ServerOptions hasty = patient();
-    hasty.timeouts.io = 300ms;
+    hasty.timeouts.io = 1s;
     restart(hasty);
     // Each pause is far below the deadline and the line takes far longer than it.
     const std::string line = request_line("slow", "status", korvix::json::Object::from_members({{"pad", std::string(80, 'x')}}));
@@ -311,16 +335,19 @@ TEST_F(SocketServerTest, ClientsThatTrickleTheirRequestAreCutOffSoOthersAreServe
     for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
         slow.push_back(std::make_unique<TricklingClient>(socket_path(), line, 40ms));
     }
-    for (auto& client : slow) {
-        EXPECT_EQ(client->reply(), Response::failure("", "Resource temporarily unavailable (os error 11)"));
+    while (server().waiting_connections() != kMaxOpenConnections) std::this_thread::sleep_for(1ms);
+    // While every one of them trickles, fresh requests are served.
+    for (int i = 0; i < 3; ++i) {
+        Client fresh(socket_path());
+        fresh.send(request_line("fresh", "focus"));
+        auto queued = requests().receive_for(10s);
+        ASSERT_TRUE(queued.value);
+        EXPECT_EQ(queued.value->request.id, "fresh");
+        EXPECT_FALSE(queued.value->reply.try_send(Response::success("fresh", korvix::json::Object{})));
+        EXPECT_EQ(fresh.reply(), Response::success("fresh", korvix::json::Object{}));
     }
+    for (auto& client : slow) EXPECT_EQ(client->reply(), Response::failure("", "Request did not arrive in time"));
     EXPECT_FALSE(requests().try_receive().value) << "a trickled request reached the main loop";
-
-    Client next(socket_path());
-    next.send(request_line("next", "status"));
-    auto queued = requests().receive_for(10s);
-    ASSERT_TRUE(queued.value);
-    EXPECT_EQ(queued.value->request.id, "next");
 }
 
 TEST_F(SocketServerTest, AReplyReadTooSlowlyIsCutOffAtTheDeadline) {
@@ -381,28 +408,10 @@ TEST_F(SocketServerTest, LongPollsWaitBesideOrdinaryRequests) {
     while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
 }
 
-// Runs with the soft limit on open files lowered so that no descriptor can be
-// opened; puts the limit back at the end.
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors() {
-        // The undefined-behaviour sanitizer checks a logger's type the first
-        // time it is called and needs a free descriptor for that; the server
-        // logs its failed accept, so the check is made here while one is free.
-        spdlog::warn("the next accepts find no free descriptor: {}", std::string("none left"));
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowest_free = ::dup(0);
-        ::close(lowest_free);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
-        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    }
-    ~NoFreeDescriptors() { restore(); }
-    void restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
+// The undefined-behaviour sanitizer checks a logger's type the first time it
+// is called and needs a free descriptor for that; the server logs its failed
+// accept, so the check is made while one is free.
+void warm_up_logger() { spdlog::warn("the next accepts find no free descriptor: {}", std::string("none left")); }
 
 TEST_F(SocketServerTest, AcceptingWithoutFreeDescriptorsPausesInsteadOfSpinning) {
     ServerOptions stalled = patient();
@@ -411,7 +420,9 @@ TEST_F(SocketServerTest, AcceptingWithoutFreeDescriptorsPausesInsteadOfSpinning)
     {
         // Its descriptor is made before the limit is lowered.
         Client waiting{Client::Later{}};
-        NoFreeDescriptors starved;
+        warm_up_logger();
+        korvix::testing::NoFreeDescriptors starved;
+        ASSERT_TRUE(starved.lowered());
         ASSERT_TRUE(waiting.connect(socket_path()));
         while (server().failed_accepts() == 0) std::this_thread::sleep_for(1ms);
         // The waiting connection keeps the listening socket readable; without
@@ -428,7 +439,9 @@ TEST_F(SocketServerTest, AcceptingResumesOnceDescriptorsAreFreeAgain) {
     brief.accept_backoff = {.first = 5ms, .longest = 20ms};
     restart(brief);
     Client waiting{Client::Later{}};
-    NoFreeDescriptors starved;
+    warm_up_logger();
+    korvix::testing::NoFreeDescriptors starved;
+    ASSERT_TRUE(starved.lowered());
     ASSERT_TRUE(waiting.connect(socket_path()));
     while (server().failed_accepts() < 3) std::this_thread::sleep_for(1ms);
     starved.restore();
