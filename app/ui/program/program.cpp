@@ -40,14 +40,18 @@ std::vector<std::string> linksAmong(int argc, char** argv) {
     return links;
 }
 
+constexpr const char* notHandedOver = "Korvix: the running copy did not answer, so the link was not handed over.\n";
+
 int secondCopy(const std::filesystem::path& runtime, const std::vector<std::string>& links) {
     std::thread([] {
         std::this_thread::sleep_for(secondCopyDeadline);
-        std::_Exit(0);
+        std::fputs(notHandedOver, stderr);
+        std::_Exit(1);
     }).detach();
     auto deadline = std::chrono::duration_cast<std::chrono::milliseconds>(secondCopyDeadline) - 500ms;
-    single_instance::handOff(single_instance::handOffPath(runtime, ::getuid()), links, deadline);
-    return 0;
+    if (single_instance::handOff(single_instance::handOffPath(runtime, ::getuid()), links, deadline)) return 0;
+    std::fputs(notHandedOver, stderr);
+    return 1;
 }
 
 // SIGTERM and SIGINT reach the event loop through a socket pair.

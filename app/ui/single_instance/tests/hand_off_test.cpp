@@ -1,15 +1,23 @@
 // A second copy's links reach the running copy over the hand-off socket: in
 // order, only links of the application's scheme, at most a bounded message,
-// the settings link when it had none, and never a hang without a listener.
+// the settings link when it had none, never a hang without a listener, and an
+// answer only when the links arrived. Connections that send nothing are cut
+// off, and running out of descriptors pauses the server without closing it.
 
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "app/ui/single_instance/hand_off.h"
+#include "base/testing/no_free_descriptors.h"
 
 namespace korvix_ui::single_instance {
 namespace {
@@ -23,7 +31,12 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("korvix-handoff-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         path = handOffPath(folder, ::getuid());
-        ASSERT_TRUE(server.listen(path));
+        start({});
+    }
+    void start(HandOffServer::Limits limits) {
+        server.reset();
+        server = std::make_unique<HandOffServer>([this](std::string url) { received.push_back(std::move(url)); }, limits);
+        ASSERT_TRUE(server->listen(path));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -39,7 +52,7 @@ protected:
     std::filesystem::path folder;
     std::filesystem::path path;
     std::vector<std::string> received;
-    HandOffServer server{[this](std::string url) { received.push_back(std::move(url)); }};
+    std::unique_ptr<HandOffServer> server;
 };
 
 TEST_F(HandOffTest, LinksArriveInOrderAndOnlyLinksOfTheApplicationsScheme) {
@@ -65,9 +78,92 @@ TEST_F(HandOffTest, AMessageIsReadOnlyUpToItsBound) {
     EXPECT_GE(received.size(), 100u);
 }
 
+// A connected client socket that sends what it is told; closed with the test.
+class RawClient {
+public:
+    explicit RawClient(const std::filesystem::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (!path.empty()) connect(path);
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connect(const std::filesystem::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        return ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    void sendAndFinish(std::string_view bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        ::shutdown(fd_, SHUT_WR);
+    }
+    // What the server wrote before it closed; a guard keeps a server that never closes from hanging the test.
+    std::string answer() {
+        timeval guard{20, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        std::string text;
+        char buffer[64];
+        for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, std::size_t(got));
+        return text;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(HandOffTest, ConnectionsThatSendNothingAreCutOffAndOnlyAFewAreKept) {
+    start({.deadline = 300ms});
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (std::size_t i = 0; i < HandOffServer::maximumWaiting + 4; ++i) idle.push_back(std::make_unique<RawClient>(path));
+    // The four that waited longest made room for the others, unanswered.
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(idle[i]->answer(), "");
+    EXPECT_LE(server->waitingConnections(), HandOffServer::maximumWaiting);
+
+    // A copy that sends its link is heard all the same.
+    EXPECT_TRUE(handOff(path, {"korvix://pause"}, 2000ms));
+    receive(1);
+    EXPECT_THAT(received, ElementsAre("korvix://pause"));
+    // The rest are cut off at their deadline.
+    for (std::size_t i = 4; i < idle.size(); ++i) EXPECT_EQ(idle[i]->answer(), "");
+}
+
+TEST_F(HandOffTest, WithoutFreeDescriptorsTheServerPausesAndKeepsItsSocket) {
+    start({.acceptBackoff = {.first = 5ms, .longest = 20ms}});
+    RawClient waiting{std::filesystem::path()};
+    {
+        korvix::testing::NoFreeDescriptors starved;
+        ASSERT_TRUE(starved.lowered());
+        ASSERT_TRUE(waiting.connect(path));
+        QElapsedTimer guard;
+        guard.start();
+        while (server->failedAccepts() < 3 && guard.elapsed() < 20'000) std::this_thread::sleep_for(1ms);
+        ASSERT_GE(server->failedAccepts(), 3u);
+    }
+    waiting.sendAndFinish("korvix://pause\n");
+    EXPECT_EQ(waiting.answer(), "ok\n");
+    EXPECT_TRUE(handOff(path, {"korvix://profiles"}, 2000ms));
+    receive(2);
+    EXPECT_THAT(received, ElementsAre("korvix://pause", "korvix://profiles"));
+}
+
 TEST(HandOff, WithNobodyListeningGivesUpAtOnce) {
     auto nowhere = std::filesystem::temp_directory_path() / "korvix-handoff-nobody" / "none.handoff";
     EXPECT_FALSE(handOff(nowhere, {"korvix://pause"}, 1000ms));
+}
+
+TEST(HandOff, ASocketThatTakesTheLinkWithoutAnsweringIsNoHandOver) {
+    auto folder = std::filesystem::temp_directory_path() / ("korvix-handoff-mute-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "mute.handoff";
+    const int mute = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(mute, 4), 0);
+    EXPECT_FALSE(handOff(path, {"korvix://pause"}, 300ms));
+    ::close(mute);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
