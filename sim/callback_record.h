@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/core/ports/app_windows_port.h"
 #include "app/core/ports/hot_keys_port.h"
 #include "app/core/ports/notifications_port.h"
 #include "engine/platform/macos/accessibility_port.h"
@@ -92,10 +93,17 @@ struct StatusItemClickRecord {
     std::uint64_t callback = 0;  // token of (action, target)
 };
 
+// Input for one of the application's own windows (or a press outside them).
+struct AppWindowEventRecord {
+    std::uint64_t callback = 0;  // token of (handler, context)
+    korvix_app::ports::AppWindowEvent event;
+};
+
 using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord,
                                     DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
                                     NotificationRecord, TapEventRecord, MenuActionRecord,
-                                    HotKeyPressRecord, AppNotificationRecord, StatusItemClickRecord>;
+                                    HotKeyPressRecord, AppNotificationRecord, StatusItemClickRecord,
+                                    AppWindowEventRecord>;
 
 // A registration the client has taken back. The records still queued for it are
 // dropped, since the real system never calls back after a removal and the
@@ -123,9 +131,13 @@ struct RemovedAppNotificationObserver {
 struct RemovedStatusItemAction {
     std::uint64_t callback = 0;
 };
+// The windows' input handler replaced or taken back.
+struct RemovedAppWindowEventHandler {
+    std::uint64_t callback = 0;
+};
 using Removal = std::variant<RemovedKvoObserver, RemovedNotificationObserver, RemovedEventHandler,
                              RemovedReconfigurationCallback, RemovedAppNotificationObserver,
-                             RemovedStatusItemAction>;
+                             RemovedStatusItemAction, RemovedAppWindowEventHandler>;
 
 // Whether the record was queued for the removed registration.
 inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
@@ -154,6 +166,10 @@ inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
         }
         bool operator()(const RemovedStatusItemAction& removed) const {
             const auto* r = std::get_if<StatusItemClickRecord>(&record);
+            return r && r->callback == removed.callback;
+        }
+        bool operator()(const RemovedAppWindowEventHandler& removed) const {
+            const auto* r = std::get_if<AppWindowEventRecord>(&record);
             return r && r->callback == removed.callback;
         }
     };

@@ -116,4 +116,9 @@ void ClientSide::deliver_one(const StatusItemClickRecord& r) {
         CallbackTable::function_as<korvix_app::ports::StatusItemAction>(*entry)(entry->first);
 }
 
+void ClientSide::deliver_one(const AppWindowEventRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::AppWindowEventHandler>(*entry)(r.event, entry->first);
+}
+
 }  // namespace korvix::sim

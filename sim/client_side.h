@@ -64,6 +64,7 @@ private:
     void deliver_one(const HotKeyPressRecord& r);
     void deliver_one(const AppNotificationRecord& r);
     void deliver_one(const StatusItemClickRecord& r);
+    void deliver_one(const AppWindowEventRecord& r);
 
     ClientInbox& inbox_;
     Desk& desk_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/utf8/utf8.h"
 #include "engine/core/key_codes.h"
 #include "engine/core/modifier_mask.h"
 
@@ -33,7 +34,70 @@ constexpr Side sides[] = {
      macos::event_flag::right_control, macos::event_flag::control},
 };
 
+// The keys of a US keyboard that type something: key code, then the
+// character without and with shift.
+struct TypingKey {
+    std::uint8_t code;
+    char plain;
+    char shifted;
+};
+constexpr TypingKey typing_keys[] = {
+    {0, 'a', 'A'},   {1, 's', 'S'},   {2, 'd', 'D'},   {3, 'f', 'F'},   {4, 'h', 'H'},   {5, 'g', 'G'},
+    {6, 'z', 'Z'},   {7, 'x', 'X'},   {8, 'c', 'C'},   {9, 'v', 'V'},   {11, 'b', 'B'},  {12, 'q', 'Q'},
+    {13, 'w', 'W'},  {14, 'e', 'E'},  {15, 'r', 'R'},  {16, 'y', 'Y'},  {17, 't', 'T'},  {18, '1', '!'},
+    {19, '2', '@'},  {20, '3', '#'},  {21, '4', '$'},  {22, '6', '^'},  {23, '5', '%'},  {24, '=', '+'},
+    {25, '9', '('},  {26, '7', '&'},  {27, '-', '_'},  {28, '8', '*'},  {29, '0', ')'},  {30, ']', '}'},
+    {31, 'o', 'O'},  {32, 'u', 'U'},  {33, '[', '{'},  {34, 'i', 'I'},  {35, 'p', 'P'},  {37, 'l', 'L'},
+    {38, 'j', 'J'},  {39, '\'', '"'}, {40, 'k', 'K'},  {41, ';', ':'},  {42, '\\', '|'}, {43, ',', '<'},
+    {44, '/', '?'},  {45, 'n', 'N'},  {46, 'm', 'M'},  {47, '.', '>'},  {49, ' ', ' '},  {50, '`', '~'},
+};
+
 }  // namespace
+
+korvix::Result<std::vector<macos::CgEvent>> type_text(std::string_view text) {
+    std::vector<macos::CgEvent> events;
+    for (std::size_t at = 0; at < text.size();) {
+        auto decoded = korvix::utf8::decode(text, at);
+        if (!decoded) return korvix::fail("the text to type is not UTF-8");
+        at += decoded->length;
+        const char32_t c = decoded->code_point;
+        Chord chord;
+        for (const TypingKey& key : typing_keys) {
+            if (c == char32_t(key.plain)) {
+                chord.key_code = key.code;
+                break;
+            }
+            if (c == char32_t(key.shifted)) {
+                chord.key_code = key.code;
+                chord.flags = macos::event_flag::left_shift | macos::event_flag::shift;
+                break;
+            }
+        }
+        if (c == '\n') chord.key_code = 36;  // return
+        if (c == '\t') chord.key_code = 48;  // tab
+        for (macos::CgEvent event : key_press(chord)) {
+            event.set_integer_field(typed_character_field, std::int64_t(c));
+            events.push_back(std::move(event));
+        }
+    }
+    return events;
+}
+
+std::string typed_characters(const macos::CgEvent& event) {
+    std::string out;
+    if (auto c = event.integer_field(typed_character_field); c > 0 && c <= 0x10FFFF) {
+        korvix::utf8::append(out, char32_t(c));
+        return out;
+    }
+    if (event.flags & (macos::event_flag::command | macos::event_flag::control)) return out;
+    const auto code = event.integer_field(macos::event_field::keycode);
+    const bool shifted = (event.flags & macos::event_flag::shift) != 0;
+    for (const TypingKey& key : typing_keys)
+        if (key.code == code) out.push_back(shifted ? key.shifted : key.plain);
+    if (code == 36) out = "\r";
+    if (code == 48) out = "\t";
+    return out;
+}
 
 korvix::Result<std::uint64_t> parse_modifier_flags(std::string_view words) {
     // Validate the words as a binding would, then press: a side-less word ("alt")

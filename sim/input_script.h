@@ -28,6 +28,21 @@ korvix::Result<std::uint64_t> parse_modifier_flags(std::string_view words);
 // Key down then key up.
 std::vector<macos::CgEvent> key_press(const Chord& chord);
 
+// The character a keyboard event types, as CGEventKeyboardSetUnicodeString
+// gives it: the desktop's own field of the event, a Unicode scalar value.
+inline constexpr int typed_character_field = 1000;
+
+// Key downs and ups that type `text` (UTF-8), one character after the other:
+// each on its key of a US keyboard, with shift where the character needs it,
+// and carrying the character itself, so characters without a key there ("é",
+// "中") are typed too, on key code 0. Fails on text that is not UTF-8.
+korvix::Result<std::vector<macos::CgEvent>> type_text(std::string_view text);
+
+// What a keyboard event types: the character it carries, else its key's on a
+// US keyboard with the shift it has; empty for a key that types nothing or a
+// press with command or control held.
+std::string typed_characters(const macos::CgEvent& event);
+
 // `fingers` touches that begin together, move `dx` trackpad widths sideways in
 // `steps` equal steps, then end.
 std::vector<macos::CgEvent> swipe(int fingers, double dx, int steps);

@@ -421,6 +421,7 @@ macos::WindowId SimDesktop::Impl::add_window(macos::Pid pid, const WindowSpec& s
     window.resizable = spec.resizable;
     window.minimized = spec.minimized;
     macos::WindowId id = window.id;
+    window.stacked_at = next_stack++;
     window_by_element[{pid, window.element_id}] = id;
     windows[id] = std::move(window);
     z_order.insert(z_order.begin(), id);
@@ -432,6 +433,7 @@ void SimDesktop::Impl::raise(macos::WindowId id) {
     if (it == z_order.end()) return;
     z_order.erase(it);
     z_order.insert(z_order.begin(), id);
+    windows.at(id).stacked_at = next_stack++;
 }
 
 void SimDesktop::Impl::focus_in_app(SimProcess& process, macos::WindowId window) {
@@ -458,6 +460,12 @@ void SimDesktop::Impl::activate(macos::Pid pid, macos::WindowId window) {
     if (!process) return;
     macos::WindowId target = window ? window : process->focused_window;
     if (front_pid == pid) {
+        // In front of the others already, but the menu-bar application was active.
+        if (app.active_client) {
+            app.active_client = 0;
+            emit_workspace(macos::NotificationCenter::Workspace,
+                           macos::notification_name::did_activate_application, pid);
+        }
         focus_in_app(*process, target);
         return;
     }
@@ -735,6 +743,7 @@ void SimDesktop::disconnect(ClientId client) {
     std::erase_if(s.taps, [&](const auto& t) { return t.client == client; });
     std::erase_if(s.overlays, [&](const auto& o) { return o.second.owner == client; });
     std::erase_if(s.status_items, [&](const auto& o) { return o.second.owner == client; });
+    s.remove_app_windows_of(client);
     std::vector<std::uint64_t> gone_menus;
     for (const auto& [id, menu] : s.menus)
         if (menu.owner == client) gone_menus.push_back(id);
@@ -833,6 +842,7 @@ WorldSnapshot SimDesktop::snapshot() {
     for (const auto& [id, o] : s.overlays) w.overlays.push_back(o);
     for (const auto& [id, i] : s.status_items) w.status_items.push_back(i);
     for (const auto& [id, i] : s.app.status_items) w.app_status_items.push_back(i);
+    for (const AppWindow* window : s.app_windows_front_to_back()) w.app_windows.push_back(*window);
     for (const auto& [id, m] : s.menus) w.menus.push_back(m);
     for (const auto& [id, m] : s.menu_items) w.menu_items.push_back(m);
     w.front_pid = s.front_pid;

@@ -31,6 +31,7 @@
 #include "engine/platform/macos/ui_port.h"
 #include "engine/platform/macos/window_server_port.h"
 #include "engine/platform/macos/workspace_port.h"
+#include "base/result.h"
 #include "sim/app/app_world.h"
 #include "sim/client_inbox.h"
 #include "sim/desktop_clock.h"
@@ -238,6 +239,13 @@ public:
     // Clicks an application's status item (the oldest when none is named);
     // false when there is none.
     bool click_app_status_item(std::optional<std::uint64_t> item = std::nullopt);
+    // Moves the pointer to the centre of the first visible element named so
+    // (its identifier, else its label) in the applications' own windows,
+    // front-most first, and clicks there; where it clicked.
+    korvix::Result<macos::Point> click_app_element(std::string_view name);
+    // The answer the next file panel gets (none: the user cancels).
+    void answer_file_panel(std::optional<std::vector<std::string>> paths);
+    void set_voice_over(bool on);
     // A copy of the application's side of the world.
     AppWorld app_world();
 

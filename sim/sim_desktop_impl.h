@@ -80,6 +80,7 @@ struct SimDesktop::Impl {
     std::uint64_t next_tab_group = 1;
     std::uint64_t next_sequence = 1;
     ClientId next_client = 1;
+    std::uint64_t next_stack = 1;  // SimWindow::stacked_at, AppWindow::stacked_at
 
     // ---- clients and their registrations ----
     struct Client {
@@ -303,8 +304,32 @@ struct SimDesktop::Impl {
     // A key press that no tap consumed reaches the hot key registered for its
     // chord, if there is one; true then.
     bool deliver_hot_key(const macos::CgEvent& event);
+    // The hot key registered for the chord of a key event, if any.
+    const AppHotKey* hot_key_for(const macos::CgEvent& event) const;
     // What a running application does when asked to quit.
     void request_quit(macos::Pid pid);
+
+    // ---- the menu-bar application's own windows (sim/app/app_windows.cpp) ----
+    // Input that reached the desktop past the taps and the hot keys: the pointer
+    // over one of those windows, a drag or release of a press that went to one,
+    // the keys while one is key. True when a window took it; a press elsewhere
+    // is also told to the applications (and goes on).
+    bool deliver_to_app_windows(const macos::CgEvent& event);
+    // The window that takes the pointer at `point`, if one does: the front-most
+    // of those that show there and do not let clicks through, unless another
+    // application's window is in front of it.
+    std::optional<AppWindowKey> app_window_at(macos::Point point) const;
+    // Every window that shows, front to back: higher levels first, then the
+    // later stacked.
+    std::vector<const AppWindow*> app_windows_front_to_back() const;
+    void activate_app_client(AppClientId client);
+    // The pointer no longer rests on, or is held by, windows gone or hidden.
+    void forget_app_window_pointer(const AppWindowKey& key);
+    void remove_app_windows_of(AppClientId client);
+    // The centre of the first visible element named `name` (identifier, else
+    // label) in the windows, front-most first; the message says what was
+    // looked for and what shows.
+    korvix::Result<macos::Point> find_app_element(std::string_view name) const;
 
     // ---- input ----
     void pump_inputs();

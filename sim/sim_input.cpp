@@ -1,7 +1,8 @@
 // The stream of input events. An injected event visits every enabled tap in
 // order, one client at a time (the taps are SimInputTap's); a tap that consumes
-// it ends its way, otherwise it reaches the front application. Events never
-// overtake each other.
+// it ends its way, otherwise it reaches a hot key, the menu-bar application's
+// own window under the pointer or its key window, or the front application.
+// Events never overtake each other.
 
 #include <algorithm>
 
@@ -87,6 +88,8 @@ void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
     InputLogEntry entry{input.event, consumed, 0};
     if (!consumed && deliver_hot_key(input.event)) {
         // A registered hot key takes the press before the front application.
+    } else if (!consumed && deliver_to_app_windows(input.event)) {
+        // The menu-bar application's own window under the pointer, or its key window, took it.
     } else if (!consumed) {
         follow_title_drag(input.event);
         entry.delivered_to = front_pid;

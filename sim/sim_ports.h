@@ -52,6 +52,8 @@ public:
     SimAppPreferences& app_preferences() { return app_preferences_; }
     SimAppDefaults& app_defaults() { return app_defaults_; }
     SimAppSetupSystem& app_setup_system() { return app_setup_system_; }
+    SimAppWindows& app_windows() { return app_windows_; }
+    SimAppFilePanels& app_file_panels() { return app_file_panels_; }
     // The client's own side (its callbacks and its queue), for the application's run loop.
     ClientSide& side() { return client_.side(); }
 
@@ -83,6 +85,8 @@ private:
     SimAppPreferences app_preferences_{client_};
     SimAppDefaults app_defaults_{client_};
     SimAppSetupSystem app_setup_system_{client_};
+    SimAppWindows app_windows_{client_};
+    SimAppFilePanels app_file_panels_{client_};
 };
 
 }  // namespace korvix::sim

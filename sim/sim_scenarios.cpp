@@ -141,6 +141,7 @@ macos::WindowId SimDesktop::open_window(macos::Pid pid, const OpenWindowRequest&
     } else {
         s.z_order.erase(std::find(s.z_order.begin(), s.z_order.end(), id));
         s.z_order.push_back(id);
+        s.windows.at(id).stacked_at = 0;
         if (!p->focused_window) p->focused_window = id;
     }
     return id;
@@ -582,6 +583,8 @@ void SimDesktop::set_theme(bool dark) {
     if (impl_->dark == dark) return;
     impl_->dark = dark;
     impl_->emit_workspace(NotificationCenter::Distributed, names::theme_changed);
+    impl_->emit_app_notification(app_ports::NotificationCenter::distributed,
+                                 app_ports::notification_name::interfaceThemeChanged);
 }
 
 void SimDesktop::set_menu_bar_hidden(bool hidden) {

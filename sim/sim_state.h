@@ -106,6 +106,9 @@ struct SimWindow {
     bool clamp_below_menu_bar = true;          // position writes keep the top below the menu bar
     std::uint64_t tab_group = 0;               // 0: not tabbed
     std::vector<macos::WindowId> associated;
+    // When it last came to the front (0: sent to the back): the menu-bar
+    // application's normal windows stand among these by the same count.
+    std::uint64_t stacked_at = 0;
 };
 
 // One of a client's own windows (overlays and flash messages).
@@ -212,6 +215,7 @@ struct WorldSnapshot {
     std::vector<SimOverlay> overlays;
     std::vector<SimStatusItem> status_items;
     std::vector<AppStatusItem> app_status_items;  // the menu-bar application's, oldest first
+    std::vector<AppWindow> app_windows;           // the menu-bar application's own, front to back
     std::vector<SimMenu> menus;
     std::vector<SimMenuItem> menu_items;
     macos::Pid front_pid = 0;

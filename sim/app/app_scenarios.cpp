@@ -34,17 +34,21 @@ void SimDesktop::Impl::emit_app_notification(app_ports::NotificationCenter cente
         if (o.center == center && o.name == name) push(o.client, AppNotificationRecord{o.callback, center, note});
 }
 
-bool SimDesktop::Impl::deliver_hot_key(const macos::CgEvent& event) {
-    if (event.type != macos::event_type::key_down) return false;
+const AppHotKey* SimDesktop::Impl::hot_key_for(const macos::CgEvent& event) const {
     auto code = event.integer_field(macos::event_field::keycode);
     std::uint32_t modifiers = carbon_modifiers(event.flags);
-    for (const AppHotKey& key : app.hot_keys) {
-        if (key.key_code != std::uint32_t(code) || key.modifiers != modifiers) continue;
-        for (const AppHotKeyHandler& handler : app.hot_key_handlers)
-            if (handler.client == key.client) push(handler.client, HotKeyPressRecord{handler.callback, key.identity});
-        return true;
-    }
-    return false;
+    for (const AppHotKey& key : app.hot_keys)
+        if (key.key_code == std::uint32_t(code) && key.modifiers == modifiers) return &key;
+    return nullptr;
+}
+
+bool SimDesktop::Impl::deliver_hot_key(const macos::CgEvent& event) {
+    if (event.type != macos::event_type::key_down) return false;
+    const AppHotKey* key = hot_key_for(event);
+    if (!key) return false;
+    for (const AppHotKeyHandler& handler : app.hot_key_handlers)
+        if (handler.client == key->client) push(handler.client, HotKeyPressRecord{handler.callback, key->identity});
+    return true;
 }
 
 void SimDesktop::Impl::request_quit(macos::Pid pid) {
@@ -115,7 +119,15 @@ void SimDesktop::set_login_item(app_ports::LoginItemStatus status, bool needs_ap
 }
 
 void SimDesktop::set_display_options(app_ports::DisplayOptions options) {
-    locked([&](Impl& s) { s.app.display_options = options; });
+    const bool dark = options.darkAppearance;
+    locked([&](Impl& s) {
+        options.darkAppearance = false;  // the appearance is the desktop's theme
+        if (s.app.display_options == options) return;
+        s.app.display_options = options;
+        s.emit_app_notification(app_ports::NotificationCenter::workspace,
+                                app_ports::notification_name::displayOptionsChanged);
+    });
+    set_theme(dark);
 }
 
 void SimDesktop::set_languages(std::vector<std::string> languages) {
@@ -147,7 +159,11 @@ bool SimDesktop::click_app_status_item(std::optional<std::uint64_t> item) {
 }
 
 AppWorld SimDesktop::app_world() {
-    return locked([](Impl& s) { return s.app; });
+    return locked([](Impl& s) {
+        AppWorld copy = s.app;
+        copy.display_options.darkAppearance = s.dark;
+        return copy;
+    });
 }
 
 }  // namespace korvix::sim

@@ -2,11 +2,13 @@
 // The part of the simulated desktop that only the menu-bar application uses:
 // other programs' preference domains, the command-line tools it runs, the
 // installed applications and how running ones answer a request to quit, the
-// login item, global hot keys, the application's status item and its
-// notifications, URLs opened and files revealed, and the system facts it
-// reads. Plain data inside SimDesktop::Impl, guarded by the desktop's mutex.
+// login item, global hot keys, the application's status item, its own windows
+// and its notifications, URLs opened and files revealed, the file panels, the
+// screen reader, and the system facts it reads. Plain data inside
+// SimDesktop::Impl, guarded by the desktop's mutex.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +48,7 @@ struct InstalledApp {
     std::string bundle_id;
     std::string name;
     std::string path;  // "/Applications/<name>.app"
+    bool has_icon = true;
 };
 
 struct AppHotKey {
@@ -77,6 +80,33 @@ struct AppStatusItem {
     std::string accessibility_label;
     std::string tool_tip;
     std::uint64_t action = 0;  // token of (action, target); 0: none
+};
+
+// One of the application's own windows, as it last described and drew it.
+struct AppWindow {
+    AppClientId owner = 0;
+    app_ports::AppWindowRecord record;
+    std::optional<app_ports::AppWindowImage> image;
+    // Its place among the windows of its level (and, at level 0, among the other
+    // applications' windows): the later, the further in front.
+    std::uint64_t stacked_at = 0;
+    std::uint64_t records_received = 0;
+    std::uint64_t images_received = 0;
+};
+using AppWindowKey = std::pair<AppClientId, std::uint64_t>;  // owner, the owner's id
+
+// A file panel the application ran, and how it was answered (none: cancelled).
+struct ShownFilePanel {
+    AppClientId client = 0;
+    app_ports::FilePanelRequest request;
+    std::optional<std::vector<std::string>> answer;
+    bool scripted = false;  // false: nobody had said what to answer, so it was cancelled
+};
+
+struct Announcement {
+    AppClientId client = 0;
+    std::string text;
+    std::int32_t priority = 0;
 };
 
 struct AppWorld {
@@ -114,6 +144,23 @@ struct AppWorld {
     // Per client: the activation policy, and the client in front (0: another application).
     std::map<AppClientId, app_ports::ActivationPolicy> activation_policies;
     AppClientId active_client = 0;
+
+    // The applications' own windows, and who hears their input.
+    std::map<AppWindowKey, AppWindow> windows;
+    std::map<AppClientId, std::uint64_t> window_event_handlers;  // token of (handler, context)
+    AppWindowKey pointer_over{};  // the window under the pointer, {0, 0} for none
+    AppWindowKey pointer_grab{};  // the window a press went to, until the release
+
+    // The next answers of file panels, in order (none: cancel), and the panels run.
+    std::deque<std::optional<std::vector<std::string>>> panel_answers;
+    std::vector<ShownFilePanel> panels;
+
+    bool voice_over = false;
+    std::vector<Announcement> announcements;
+    int beeps = 0;
+    // Lookups of applications' icons and names, by bundle identifier.
+    std::map<std::string, int, std::less<>> icon_lookups;
+    std::map<std::string, int, std::less<>> name_lookups;
 };
 
 }  // namespace korvix::sim

@@ -27,6 +27,8 @@ public:
     app_ports::LoginItemPort& loginItem() override { return ports_.app_login_item(); }
     app_ports::StatusItemPort& statusItem() override { return ports_.app_status_item(); }
     app_ports::ApplicationPort& application() override { return ports_.app_application(); }
+    app_ports::AppWindowsPort& appWindows() override { return ports_.app_windows(); }
+    app_ports::FilePanelsPort& filePanels() override { return ports_.app_file_panels(); }
     app_ports::RunLoopPort& runLoop() override { return runLoop_; }
     korvix_app::preferences::PreferenceDomains& preferenceDomains() override { return ports_.app_preferences(); }
     korvix_app::defaults::UserDefaults& userDefaults() override { return ports_.app_defaults(); }

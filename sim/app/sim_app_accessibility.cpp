@@ -61,4 +61,9 @@ app_ports::AxWindowNumber SimAppAccessibility::windowNumber(const app_ports::AxE
     return {app_ports::ax_error::success, window->id};
 }
 
+void SimAppAccessibility::postAnnouncement(std::string_view text, std::int32_t priority) {
+    auto s = client_.world();
+    s->app.announcements.push_back({client_.id(), std::string(text), priority});
+}
+
 }  // namespace korvix::sim

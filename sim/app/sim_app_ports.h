@@ -24,6 +24,7 @@ public:
     explicit SimAppScreens(SimClient& client) : client_(client) {}
     std::vector<app_ports::Screen> screens() override;
     app_ports::OnlineDisplays onlineDisplayList() override;
+    korvix_app::geometry::Point mouseLocation() override;
 
 private:
     SimClient& client_;
@@ -69,6 +70,7 @@ public:
                                                std::string_view attribute) override;
     bool windowNumberLookupAvailable() override;
     app_ports::AxWindowNumber windowNumber(const app_ports::AxElement& element) override;
+    void postAnnouncement(std::string_view text, std::int32_t priority) override;
 
 private:
     SimClient& client_;
@@ -87,6 +89,10 @@ public:
     app_ports::OpenApplicationResult openApplication(std::string_view url, bool activates) override;
     bool terminate(app_ports::Pid pid) override;
     app_ports::DisplayOptions displayOptions() override;
+    bool isVoiceOverEnabled() override;
+    std::optional<std::string> applicationName(std::string_view bundleID) override;
+    std::optional<app_ports::ApplicationIcon> applicationIcon(std::string_view bundleID) override;
+    std::optional<std::string> bundleIdentifier(std::string_view applicationPath) override;
 
 private:
     SimClient& client_;
@@ -119,6 +125,7 @@ public:
     std::optional<double> bootTime() override;
     app_ports::OsVersion operatingSystemVersion() override;
     std::vector<std::string> preferredLanguages() override;
+    void beep() override;
 
 private:
     SimClient& client_;
@@ -161,6 +168,33 @@ public:
     app_ports::ActivationPolicy activationPolicy() override;
     bool isActive() override;
     void activate() override;
+
+private:
+    SimClient& client_;
+};
+
+// The application's own windows: their records and pixels, and the handler
+// that hears their input.
+class SimAppWindows final : public app_ports::AppWindowsPort {
+public:
+    explicit SimAppWindows(SimClient& client) : client_(client) {}
+    void setWindow(const app_ports::AppWindowRecord& record) override;
+    void setWindowImage(std::uint64_t id, const app_ports::AppWindowImage& image) override;
+    void removeWindow(std::uint64_t id) override;
+    void setEventHandler(app_ports::AppWindowEventHandler handler, void* context) override;
+
+    void set_event_handler_with_token(std::uint64_t handler);
+
+private:
+    SimClient& client_;
+};
+
+// The file panels, answered as the driver said beforehand (cancelled when it
+// said nothing), so that no panel ever waits for a person.
+class SimAppFilePanels final : public app_ports::FilePanelsPort {
+public:
+    explicit SimAppFilePanels(SimClient& client) : client_(client) {}
+    std::optional<std::vector<std::string>> runModal(const app_ports::FilePanelRequest& request) override;
 
 private:
     SimClient& client_;

@@ -34,4 +34,10 @@ app_ports::OnlineDisplays SimAppScreens::onlineDisplayList() {
     return out;
 }
 
+korvix_app::geometry::Point SimAppScreens::mouseLocation() {
+    auto s = client_.world_to_read();
+    macos::Rect at = s->to_appkit(macos::Rect{s->cursor, {0, 0}});
+    return {at.origin.x, at.origin.y};
+}
+
 }  // namespace korvix::sim

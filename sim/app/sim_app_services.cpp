@@ -38,6 +38,23 @@ std::vector<std::string> SimAppSystem::preferredLanguages() {
     return s->app.languages;
 }
 
+void SimAppSystem::beep() {
+    auto s = client_.world();
+    ++s->app.beeps;
+}
+
+std::optional<std::vector<std::string>> SimAppFilePanels::runModal(const app_ports::FilePanelRequest& request) {
+    auto s = client_.world();
+    ShownFilePanel shown{client_.id(), request, std::nullopt, false};
+    if (!s->app.panel_answers.empty()) {
+        shown.answer = std::move(s->app.panel_answers.front());
+        shown.scripted = true;
+        s->app.panel_answers.pop_front();
+    }
+    s->app.panels.push_back(shown);
+    return shown.answer;
+}
+
 app_ports::LoginItemStatus SimAppLoginItem::status() {
     auto s = client_.world();
     return s->app.login_item;

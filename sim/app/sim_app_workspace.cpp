@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "sim/app/sim_app_ports.h"
 #include "sim/sim_client.h"
 #include "sim/sim_desktop_impl.h"
@@ -19,6 +22,43 @@ app_ports::RunningApplication running_of(const SimDesktop::Impl& s, const SimPro
     app.finishedLaunching = p.finished_launching;
     app.active = s.front_pid == p.pid;
     return app;
+}
+
+// The application's installed entry, or the one a running process stands for.
+std::optional<InstalledApp> known_app(const SimDesktop::Impl& s, std::string_view bundle_id) {
+    if (auto it = s.app.installed.find(bundle_id); it != s.app.installed.end()) return it->second;
+    for (const auto& [pid, p] : s.processes)
+        if (p.bundle_id == bundle_id) return InstalledApp{std::string(bundle_id), p.name, "/Applications/" + p.name + ".app"};
+    return std::nullopt;
+}
+
+// A 64 x 64 icon of the application's own, the same on every run: a rounded
+// square in a colour taken from its identifier, lighter towards the top, with a
+// pale disc in the middle.
+app_ports::ApplicationIcon generated_icon(std::string_view bundle_id) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char ch : bundle_id) h = (h ^ ch) * 16777619u;
+    const int r0 = 60 + int(h & 0x7f), g0 = 60 + int((h >> 8) & 0x7f), b0 = 60 + int((h >> 16) & 0x7f);
+    constexpr int size = 64;
+    constexpr double radius = 14, inset = 4;
+    app_ports::ApplicationIcon icon{size, size, std::vector<std::uint8_t>(std::size_t(size) * size * 4, 0)};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Distance outside the rounded square (negative inside).
+            const double cx = std::clamp(x + 0.5, inset + radius, size - inset - radius);
+            const double cy = std::clamp(y + 0.5, inset + radius, size - inset - radius);
+            const double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius;
+            const double coverage = std::clamp(0.5 - outside, 0.0, 1.0);
+            if (coverage <= 0) continue;
+            const double light = 1.25 - 0.5 * y / size;
+            const bool disc = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) < 13;
+            std::uint8_t* px = &icon.rgba[(std::size_t(y) * size + std::size_t(x)) * 4];
+            px[0] = std::uint8_t(disc ? 245 : std::min(255.0, r0 * light));
+            px[1] = std::uint8_t(disc ? 245 : std::min(255.0, g0 * light));
+            px[2] = std::uint8_t(disc ? 240 : std::min(255.0, b0 * light));
+            px[3] = std::uint8_t(std::lround(255 * coverage));
+        }
+    return icon;
 }
 
 }  // namespace
@@ -103,8 +143,40 @@ bool SimAppWorkspace::terminate(app_ports::Pid pid) {
 }
 
 app_ports::DisplayOptions SimAppWorkspace::displayOptions() {
+    auto s = client_.world_to_read();
+    app_ports::DisplayOptions options = s->app.display_options;
+    options.darkAppearance = s->dark;
+    return options;
+}
+
+bool SimAppWorkspace::isVoiceOverEnabled() {
+    auto s = client_.world_to_read();
+    return s->app.voice_over;
+}
+
+std::optional<std::string> SimAppWorkspace::applicationName(std::string_view bundleID) {
     auto s = client_.world();
-    return s->app.display_options;
+    ++s->app.name_lookups[std::string(bundleID)];
+    auto app = known_app(*s, bundleID);
+    if (!app) return std::nullopt;
+    return app->name;
+}
+
+std::optional<app_ports::ApplicationIcon> SimAppWorkspace::applicationIcon(std::string_view bundleID) {
+    auto s = client_.world();
+    ++s->app.icon_lookups[std::string(bundleID)];
+    auto app = known_app(*s, bundleID);
+    if (!app || !app->has_icon) return std::nullopt;
+    return generated_icon(bundleID);
+}
+
+std::optional<std::string> SimAppWorkspace::bundleIdentifier(std::string_view applicationPath) {
+    auto s = client_.world_to_read();
+    std::string_view path = applicationPath;
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    for (const auto& [id, app] : s->app.installed)
+        if (app.path == path) return app.bundle_id;
+    return std::nullopt;
 }
 
 }  // namespace korvix::sim

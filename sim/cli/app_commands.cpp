@@ -21,6 +21,7 @@ AppCommands::AppCommands(CLI::App& app) {
     install_ = app.add_subcommand("install-app", "install an application (in /Applications)");
     install_->add_option("--bundle-id", bundleID_)->required();
     install_->add_option("--name", name_)->required();
+    install_->add_flag("--no-icon", noIcon_, "it has no icon of its own");
     quitAnswer_ = app.add_subcommand("quit-answer", "how a running application answers a request to quit");
     quitAnswer_->add_option("pid", pid_)->required();
     quitAnswer_->add_option("answer", answer_)->required()->check(CLI::IsMember({"accept", "decline", "delay"}));
@@ -35,12 +36,22 @@ AppCommands::AppCommands(CLI::App& app) {
     displayOptions_->add_flag("--reduce-motion", reduceMotion_);
     displayOptions_->add_flag("--increase-contrast", increaseContrast_);
     displayOptions_->add_flag("--reduce-transparency", reduceTransparency_);
+    displayOptions_->add_flag("--dark", dark_, "the dark appearance");
     languages_ = app.add_subcommand("languages", "the user's preferred languages, most preferred first");
     languages_->add_option("language", languageList_)->required();
     trustOnPrompt_ = app.add_subcommand("trust-on-prompt", "whether the user allows at the Accessibility prompt");
     trustOnPrompt_->add_option("state", onOff_)->required()->check(CLI::IsMember({"on", "off"}));
     click_ = app.add_subcommand("click-status-item", "click the menu-bar application's status item");
     click_->add_option("--item", item_, "the item (the oldest by default)");
+    clickElement_ = app.add_subcommand(
+        "click-element", "click the first visible element of the application's windows with this identifier or label");
+    clickElement_->add_option("element", element_, "IDENTIFIER_OR_LABEL")->required();
+    panelAnswer_ = app.add_subcommand("panel-answer", "how the user answers the next file panel");
+    auto* paths = panelAnswer_->add_option("--path", paths_, "a file or application chosen (repeat for more)");
+    auto* cancel = panelAnswer_->add_flag("--cancel", cancelPanel_, "the user cancels");
+    paths->excludes(cancel);
+    voiceOver_ = app.add_subcommand("voice-over", "switch VoiceOver on or off");
+    voiceOver_->add_option("state", voiceOverState_)->required()->check(CLI::IsMember({"on", "off"}));
 }
 
 std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
@@ -63,8 +74,9 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
         return Request(DriverRequest{"drv.app.tool", std::move(args)});
     }
     if (install_->parsed())
-        return Request(DriverRequest{"drv.app.install",
-                                     json::Object::from_members({{"bundleId", bundleID_}, {"name", name_}})});
+        return Request(DriverRequest{
+            "drv.app.install",
+            json::Object::from_members({{"bundleId", bundleID_}, {"name", name_}, {"icon", !noIcon_}})});
     if (quitAnswer_->parsed()) {
         if (seconds_ < 0) return Request(korvix::fail("--seconds cannot be negative"));
         return Request(DriverRequest{
@@ -80,7 +92,8 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
         return Request(DriverRequest{"drv.app.display_options",
                                      json::Object::from_members({{"reduceMotion", reduceMotion_},
                                                                  {"increaseContrast", increaseContrast_},
-                                                                 {"reduceTransparency", reduceTransparency_}})});
+                                                                 {"reduceTransparency", reduceTransparency_},
+                                                                 {"dark", dark_}})});
     if (languages_->parsed()) {
         json::Array list;
         for (const std::string& language : languageList_) list.emplace_back(language);
@@ -89,6 +102,18 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
     if (trustOnPrompt_->parsed())
         return Request(
             DriverRequest{"drv.app.trust_on_prompt", json::Object::from_members({{"on", onOff_ == "on"}})});
+    if (clickElement_->parsed())
+        return Request(DriverRequest{"drv.app.click_element", json::Object::from_members({{"element", element_}})});
+    if (panelAnswer_->parsed()) {
+        if (!cancelPanel_ && paths_.empty()) return Request(korvix::fail("give the paths chosen (--path) or --cancel"));
+        json::Array list;
+        for (const std::string& path : paths_) list.emplace_back(path);
+        return Request(DriverRequest{"drv.app.panel_answer",
+                                     json::Object::from_members({{"cancel", cancelPanel_}, {"paths", std::move(list)}})});
+    }
+    if (voiceOver_->parsed())
+        return Request(
+            DriverRequest{"drv.app.voice_over", json::Object::from_members({{"on", voiceOverState_ == "on"}})});
     if (click_->parsed()) {
         json::Object args;
         if (click_->count("--item")) args.set("item", item_);

@@ -2,7 +2,8 @@
 // The command line's subcommands for the menu-bar application's side of the
 // desktop: its state as JSON, other programs' preferences, how tools and
 // applications behave, the login item, display options, languages, the trust
-// prompt and a click on the application's status item.
+// prompt, VoiceOver, the answers of file panels, and clicks on the
+// application's status item and on the elements of its windows.
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -36,15 +37,18 @@ private:
     CLI::App* languages_ = nullptr;
     CLI::App* trustOnPrompt_ = nullptr;
     CLI::App* click_ = nullptr;
+    CLI::App* clickElement_ = nullptr;
+    CLI::App* panelAnswer_ = nullptr;
+    CLI::App* voiceOver_ = nullptr;
 
     std::string domain_, key_, value_, toolName_, launchFailure_, bundleID_, name_, answer_, status_, failure_,
-        onOff_;
-    std::vector<std::string> languageList_;
+        onOff_, element_, voiceOverState_;
+    std::vector<std::string> languageList_, paths_;
     long long pid_ = 0, item_ = 0;
     int toolStatus_ = 0;
     double seconds_ = 1;
     bool hang_ = false, clear_ = false, needsApproval_ = false, reduceMotion_ = false, increaseContrast_ = false,
-         reduceTransparency_ = false;
+         reduceTransparency_ = false, dark_ = false, noIcon_ = false, cancelPanel_ = false;
 };
 
 }  // namespace korvix::sim::cli

@@ -1,7 +1,7 @@
 // korvix-sim: serves a simulated macOS desktop on a Unix socket, and drives it.
 //   korvix-sim serve [--socket PATH] [--world empty|default|FILE.json]
 //   korvix-sim [--socket PATH] launch-app --bundle-id ID --name NAME [--windows N]
-//   korvix-sim [--socket PATH] press X,Y | drag X,Y X2,Y2 --modifiers ctrl+cmd | …
+//   korvix-sim [--socket PATH] press X,Y | drag X,Y X2,Y2 --modifiers ctrl+cmd | type TEXT | …
 //   korvix-sim [--socket PATH] windows | displays | apps | snapshot --out FILE.png | …
 // Exit status: 0 done, 1 the request failed, 2 the command line is wrong.
 
@@ -176,6 +176,8 @@ int main(int argc, char** argv) {
     focus->add_option("id", id)->required();
     auto* key = app.add_subcommand("key", "press a chord, such as ctrl+alt+h");
     key->add_option("chord", chord)->required();
+    auto* type = app.add_subcommand("type", "type text, one key press a character");
+    type->add_option("text", text)->required();
     auto* swipe = app.add_subcommand("swipe", "swipe on the trackpad; dx in trackpad widths");
     swipe->add_option("--fingers", fingers)->required()->check(CLI::Range(1, 5));
     swipe->add_option("--dx", dx)->required();
@@ -314,6 +316,9 @@ int main(int argc, char** argv) {
     } else if (key->parsed()) {
         method = "drv.key";
         args = json::Object::from_members({{"chord", chord}});
+    } else if (type->parsed()) {
+        method = "drv.type";
+        args = json::Object::from_members({{"text", text}});
     } else if (swipe->parsed()) {
         method = "drv.swipe";
         args = json::Object::from_members({{"fingers", fingers}, {"dx", dx}, {"steps", steps}});

@@ -210,6 +210,33 @@ void draw_window(QPainter& p, const WorldSnapshot& world, const SimWindow& w, bo
     }
 }
 
+// One of the menu-bar application's own windows: its pixels over its frame at
+// its alpha, or, before its first picture arrived, a faint outline with its name.
+void draw_app_window(QPainter& p, const AppWindow& window) {
+    const auto& r = window.record;
+    const QRectF frame(r.frame.x, r.frame.y, r.frame.width, r.frame.height);
+    p.save();
+    p.setOpacity(std::clamp(r.alpha, 0.0, 1.0));
+    QImage pixels;
+    if (window.image)
+        pixels.loadFromData(window.image->png.data(), int(window.image->png.size()), "PNG");
+    if (!pixels.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(frame, pixels);
+    } else {
+        p.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
+        p.setBrush(QColor(40, 40, 44, 120));
+        p.drawRoundedRect(frame, 8, 8);
+        p.setPen(Qt::white);
+        p.setFont(font(12));
+        p.drawText(frame, Qt::AlignCenter, QString::fromStdString(r.identifier));
+    }
+    p.restore();
+}
+
+// The menu bar's window level: windows of a higher level are drawn over it.
+constexpr int menu_bar_level = 24;
+
 void draw_overlay(QPainter& p, const WorldSnapshot& world, const SimOverlay& overlay) {
     if (!overlay.ordered_in || !overlay.view) return;
     QRectF frame = from_appkit(world, overlay.frame);
@@ -288,17 +315,31 @@ korvix::Result<std::vector<std::uint8_t>> render_png(const WorldSnapshot& world)
     for (const SimDisplay& d : world.displays) {
         p.save();
         p.setClipRect(to_q(d.bounds));
-        // Back to front, so the frontmost window ends on top.
+        // Back to front, so the frontmost window ends on top; the menu-bar
+        // application's normal windows stand among them by when each came forward.
+        std::vector<const AppWindow*> normal, above_windows, above_menu_bar;
+        for (auto it = world.app_windows.rbegin(); it != world.app_windows.rend(); ++it) {
+            const int level = it->record.level;
+            (level <= 0 ? normal : level <= menu_bar_level ? above_windows : above_menu_bar).push_back(&*it);
+        }
+        std::sort(normal.begin(), normal.end(),
+                  [](const AppWindow* a, const AppWindow* b) { return a->stacked_at < b->stacked_at; });
+        auto next_normal = normal.begin();
         for (auto it = world.windows.rbegin(); it != world.windows.rend(); ++it) {
             if (!on_screen(world, *it)) continue;
+            for (; next_normal != normal.end() && (*next_normal)->stacked_at < it->stacked_at; ++next_normal)
+                draw_app_window(p, **next_normal);
             const SimProcess* owner = process_of(world, it->pid);
             bool focused =
                 owner && owner->pid == world.front_pid && owner->focused_window == it->id;
             draw_window(p, world, *it, focused);
         }
+        for (; next_normal != normal.end(); ++next_normal) draw_app_window(p, **next_normal);
         draw_dock(p, d);
         for (const SimOverlay& overlay : world.overlays) draw_overlay(p, world, overlay);
+        for (const AppWindow* window : above_windows) draw_app_window(p, *window);
         draw_menu_bar(p, world, d);
+        for (const AppWindow* window : above_menu_bar) draw_app_window(p, *window);
         p.restore();
     }
     for (const SimDisplay& d : world.displays) {

@@ -1,8 +1,9 @@
 #pragma once
 // A picture of the simulated desktop as a person would see it: the displays side
 // by side, wallpaper, windows back to front in their app's colour with their
-// titles, the Dock, overlays (dimming and flash messages) and the menu bar with
-// the status items. Drawn with Qt offscreen; only the daemon links this.
+// titles, the Dock, overlays (dimming and flash messages), the menu-bar
+// application's own windows with their pixels, at their level and alpha, and the
+// menu bar with the status items. Drawn with Qt offscreen; only the daemon links this.
 
 #include <cstdint>
 #include <vector>

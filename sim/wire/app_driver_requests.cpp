@@ -1,9 +1,14 @@
 // The driver requests for the menu-bar application's side of the desktop
 // ("drv.app.*"): preference values, tool behaviours, installed applications
 // and how they answer a quit, the login item, display options, languages,
-// the trust prompt, a click on the status item, and the JSON view of it all.
+// the trust prompt, VoiceOver, the answers of file panels, a click on the
+// status item or on an element of the application's windows, and the JSON
+// view of it all.
 
 #include "sim/wire/app_driver_requests.h"
+
+#include <algorithm>
+#include <tuple>
 
 #include "sim/wire/json_codec.h"
 
@@ -51,6 +56,71 @@ std::string_view policy_word(app_ports::ActivationPolicy policy) {
         case app_ports::ActivationPolicy::prohibited: break;
     }
     return "prohibited";
+}
+
+Value rect_json(const korvix_app::geometry::Rect& r) {
+    return Object::from_members({{"x", r.x}, {"y", r.y}, {"w", r.width}, {"h", r.height}});
+}
+
+Value element_json(const app_ports::WindowElement& e) {
+    Object out = Object::from_members({{"identifier", e.identifier},
+                                       {"role", e.role},
+                                       {"label", e.label},
+                                       {"value", e.value},
+                                       {"frame", rect_json(e.frame)},
+                                       {"enabled", e.enabled}});
+    if (e.checked) out.set("checked", *e.checked);
+    if (e.selected) out.set("selected", *e.selected);
+    return out;
+}
+
+// The applications' windows, those that show first, front to back.
+Array windows_json(const AppWorld& app) {
+    std::vector<const AppWindow*> order;
+    for (const auto& [key, w] : app.windows) order.push_back(&w);
+    auto rank = [](const AppWindow* w) {
+        return std::tuple(w->record.visible && w->record.alpha > 0, w->record.level, w->stacked_at);
+    };
+    std::sort(order.begin(), order.end(), [&](const AppWindow* a, const AppWindow* b) { return rank(a) > rank(b); });
+    Array out;
+    for (const AppWindow* w : order) {
+        const app_ports::AppWindowRecord& r = w->record;
+        Array elements;
+        for (const auto& e : r.elements) elements.push_back(element_json(e));
+        Object entry = Object::from_members({{"client", w->owner},
+                                             {"id", r.id},
+                                             {"identifier", r.identifier},
+                                             {"label", r.label},
+                                             {"title", r.title},
+                                             {"level", r.level},
+                                             {"frame", rect_json(r.frame)},
+                                             {"alpha", r.alpha},
+                                             {"visible", r.visible},
+                                             {"key", r.key},
+                                             {"clickThrough", r.clickThrough},
+                                             {"elements", std::move(elements)},
+                                             {"records", w->records_received},
+                                             {"images", w->images_received}});
+        if (w->image)
+            entry.set("image", Object::from_members({{"pixelWidth", w->image->pixelWidth},
+                                                     {"pixelHeight", w->image->pixelHeight},
+                                                     {"bytes", w->image->png.size()}}));
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::string_view panel_kind_word(app_ports::FilePanelKind kind) {
+    switch (kind) {
+        case app_ports::FilePanelKind::save: return "save";
+        case app_ports::FilePanelKind::open: return "open";
+        case app_ports::FilePanelKind::chooseApplication: break;
+    }
+    return "chooseApplication";
+}
+
+Value panel_answer_json(const std::optional<std::vector<std::string>>& answer) {
+    return answer ? encode(*answer) : Value("cancel");
 }
 
 Value tool_outcome_json(const app_ports::ToolOutcome& outcome) {
@@ -102,7 +172,29 @@ Value app_state_json(const AppWorld& app) {
     }
     Array installed;
     for (const auto& [id, a] : app.installed)
-        installed.push_back(Object::from_members({{"bundleId", a.bundle_id}, {"name", a.name}, {"path", a.path}}));
+        installed.push_back(Object::from_members(
+            {{"bundleId", a.bundle_id}, {"name", a.name}, {"path", a.path}, {"icon", a.has_icon}}));
+    Array panels;
+    for (const ShownFilePanel& panel : app.panels)
+        panels.push_back(Object::from_members({{"client", panel.client},
+                                               {"kind", std::string(panel_kind_word(panel.request.kind))},
+                                               {"message", panel.request.message},
+                                               {"prompt", panel.request.prompt},
+                                               {"directory", panel.request.directory},
+                                               {"proposedName", panel.request.proposedName},
+                                               {"allowedContentTypes", encode(panel.request.allowedContentTypes)},
+                                               {"answer", panel_answer_json(panel.answer)},
+                                               {"scripted", panel.scripted}}));
+    Array waiting;
+    for (const auto& answer : app.panel_answers) waiting.push_back(panel_answer_json(answer));
+    Array announcements;
+    for (const Announcement& a : app.announcements)
+        announcements.push_back(
+            Object::from_members({{"client", a.client}, {"text", a.text}, {"priority", a.priority}}));
+    Object icons, names;
+    for (const auto& [id, count] : app.icon_lookups) icons.set(id, count);
+    for (const auto& [id, count] : app.name_lookups) names.set(id, count);
+    const app_ports::DisplayOptions& options = app.display_options;
     Object policies;
     for (const auto& [client, policy] : app.activation_policies)
         policies.set(std::to_string(client), std::string(policy_word(policy)));
@@ -117,7 +209,19 @@ Value app_state_json(const AppWorld& app) {
                                  {"activationPolicies", std::move(policies)},
                                  {"activeClient", app.active_client},
                                  {"languages", encode(app.languages)},
-                                 {"preferences", std::move(domains)}});
+                                 {"preferences", std::move(domains)},
+                                 {"windows", windows_json(app)},
+                                 {"panels", std::move(panels)},
+                                 {"panelAnswersWaiting", std::move(waiting)},
+                                 {"voiceOver", app.voice_over},
+                                 {"announcements", std::move(announcements)},
+                                 {"beeps", app.beeps},
+                                 {"iconLookups", std::move(icons)},
+                                 {"nameLookups", std::move(names)},
+                                 {"displayOptions", Object::from_members({{"reduceMotion", options.reduceMotion},
+                                                                          {"increaseContrast", options.increaseContrast},
+                                                                          {"reduceTransparency", options.reduceTransparency},
+                                                                          {"dark", options.darkAppearance}})}});
 }
 
 korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string_view method, const Value& args) {
@@ -148,7 +252,7 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
         auto bundle = app_field<std::string>(args, "bundleId");
         auto name = app_field<std::string>(args, "name");
         if (!bundle || !name) return korvix::fail(!bundle ? bundle.error().message : name.error().message);
-        desktop.install_app({*bundle, *name, ""});
+        desktop.install_app({*bundle, *name, "", app_field<bool>(args, "icon").value_or(true)});
         return Value();
     }
     if (method == "drv.app.quit_answer") {
@@ -189,6 +293,7 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
         options.reduceMotion = app_field<bool>(args, "reduceMotion").value_or(false);
         options.increaseContrast = app_field<bool>(args, "increaseContrast").value_or(false);
         options.reduceTransparency = app_field<bool>(args, "reduceTransparency").value_or(false);
+        options.darkAppearance = app_field<bool>(args, "dark").value_or(false);
         desktop.set_display_options(options);
         return Value();
     }
@@ -209,6 +314,31 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
         auto item = app_optional_field<std::uint64_t>(args, "item");
         if (!item) return korvix::fail(item.error().message);
         if (!desktop.click_app_status_item(*item)) return korvix::fail("no status item of an application to click");
+        return Value();
+    }
+    if (method == "drv.app.click_element") {
+        auto name = app_field<std::string>(args, "element");
+        if (!name) return korvix::fail(name.error().message);
+        if (name->empty()) return korvix::fail("name the element by its identifier or label");
+        auto at = desktop.click_app_element(*name);
+        if (!at) return korvix::fail(at.error().message);
+        return Value(Object::from_members({{"x", at->x}, {"y", at->y}}));
+    }
+    if (method == "drv.app.panel_answer") {
+        if (app_field<bool>(args, "cancel").value_or(false)) {
+            desktop.answer_file_panel(std::nullopt);
+            return Value();
+        }
+        auto paths = app_field<std::vector<std::string>>(args, "paths");
+        if (!paths) return korvix::fail(paths.error().message);
+        if (paths->empty()) return korvix::fail("an answer needs a path, or cancels");
+        desktop.answer_file_panel(*paths);
+        return Value();
+    }
+    if (method == "drv.app.voice_over") {
+        auto on = app_field<bool>(args, "on");
+        if (!on) return korvix::fail(on.error().message);
+        desktop.set_voice_over(*on);
         return Value();
     }
     return korvix::fail("unknown request " + std::string(method));

@@ -249,6 +249,13 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
                         inject_all(desktop, key_press(*chord));
                         return Value();
                     });
+    if (method == "drv.type")
+        return done(field<std::string>(args, "text"), [&](const std::string& text) -> korvix::Result<Value> {
+            auto events = type_text(text);
+            if (!events) return korvix::fail(events.error().message);
+            inject_all(desktop, *events);
+            return Value();
+        });
     if (method == "drv.swipe") {
         int fingers = field_or<int>(args, "fingers", 3);
         int steps = field_or<int>(args, "steps", 10);
@@ -473,53 +480,6 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         return Value(Object::from_members({{"png", base64_encode(*png)}}));
     }
     return korvix::fail("unknown request " + std::string(method));
-}
-
-namespace {
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-}
-
-std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t chunk = std::uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) chunk |= std::uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
-        out += alphabet[(chunk >> 18) & 63];
-        out += alphabet[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-    }
-    return out;
-}
-
-korvix::Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-    if (text.size() % 4 != 0) return korvix::fail("base64 text has a bad length");
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    auto value = [](char ch) -> int {
-        const char* at = std::find(alphabet, alphabet + 64, ch);
-        return at == alphabet + 64 ? -1 : int(at - alphabet);
-    };
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int padding = 0;
-        for (int k = 0; k < 4; ++k) {
-            char ch = text[i + std::size_t(k)];
-            if (ch == '=' && i + 4 == text.size() && k >= 2) {
-                v[k] = 0;
-                ++padding;
-            } else if ((v[k] = value(ch)) < 0 || padding) {
-                return korvix::fail("base64 text has a bad character");
-            }
-        }
-        std::uint32_t chunk = std::uint32_t(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-        out.push_back(std::uint8_t(chunk >> 16));
-        if (padding < 2) out.push_back(std::uint8_t(chunk >> 8));
-        if (padding < 1) out.push_back(std::uint8_t(chunk));
-    }
-    return out;
 }
 
 }  // namespace korvix::sim::wire

@@ -8,6 +8,7 @@
 #include "base/json/value.h"
 #include "base/result.h"
 #include "sim/sim_desktop.h"
+#include "sim/wire/base64.h"
 #include "sim/wire/sim_server.h"
 
 namespace korvix::sim::wire {
@@ -24,8 +25,5 @@ korvix::Result<korvix::json::Value> handle_driver_request(SimDesktop& desktop,
 korvix::json::Value windows_json(const WorldSnapshot& world);
 korvix::json::Value displays_json(const WorldSnapshot& world);
 korvix::json::Value apps_json(const WorldSnapshot& world);
-
-std::string base64_encode(const std::vector<std::uint8_t>& bytes);
-korvix::Result<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
 }  // namespace korvix::sim::wire

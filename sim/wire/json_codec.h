@@ -30,6 +30,7 @@
 #include "base/result.h"
 #include "engine/platform/macos/ports.h"
 #include "sim/callback_record.h"
+#include "sim/wire/base64.h"
 #include "sim/sim_processes.h"
 
 namespace korvix::sim::wire {
@@ -151,7 +152,18 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::ports::RunningApplication, pid, bundleIdentif
                        bundleURL, activationPolicy, finishedLaunching, active, terminated)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OpenApplicationResult, pid, error)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::DisplayOptions, reduceMotion, increaseContrast,
-                       reduceTransparency)
+                       reduceTransparency, darkAppearance)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::ApplicationIcon, pixelWidth, pixelHeight, rgba)
+KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Point, x, y)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::WindowElement, identifier, role, label, value, frame, enabled,
+                       checked, selected)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowRecord, id, identifier, label, title, level, frame, alpha,
+                       visible, key, clickThrough, elements)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowImage, pixelWidth, pixelHeight, png)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowEvent, window, kind, location, button, modifierFlags,
+                       timestampMs, keyCode, characters, isRepeat, scrollX, scrollY)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::FilePanelRequest, kind, message, prompt, directory, proposedName,
+                       allowedContentTypes, allowsMultipleSelection)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::ToolOutcome, exitStatus, launchFailure, stoppedAtTimeout)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OsVersion, major, minor, patch)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::StatusItemImage, width, height, pixelWidth, pixelHeight,
@@ -161,6 +173,7 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Notification, name, applicationPid,
 KORVIX_SIM_WIRE_RECORD(HotKeyPressRecord, callback, identity)
 KORVIX_SIM_WIRE_RECORD(AppNotificationRecord, callback, center, notification)
 KORVIX_SIM_WIRE_RECORD(StatusItemClickRecord, callback)
+KORVIX_SIM_WIRE_RECORD(AppWindowEventRecord, callback, event)
 
 // ---- the generic forms -----------------------------------------------------------------
 
@@ -223,6 +236,8 @@ json::Value encode(const T& value) {
         return json::Value(value.id);
     } else if constexpr (is_pair<T>::value) {
         return json::Value(json::Array{encode(value.first), encode(value.second)});
+    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+        return json::Value(base64_encode(value));
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
         json::Array items;
         items.reserve(value.size());
@@ -312,6 +327,8 @@ void write_json(json::Writer& out, const T& value) {
         write_json(out, value.first);
         write_json(out, value.second);
         out.end_array();
+    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+        out.string(base64_encode(value));
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
         out.begin_array();
         for (const auto& item : value) write_json(out, item);
@@ -443,6 +460,12 @@ korvix::Status decode(const json::Value& json, T& out) {
         if (!json.is_array() || json.as_array().size() != 2) return korvix::fail("expected a pair");
         if (auto first = decode(json.as_array()[0], out.first); !first) return first;
         return decode(json.as_array()[1], out.second);
+    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+        if (!json.is_string()) return korvix::fail("expected base64 text");
+        auto bytes = base64_decode(json.as_string());
+        if (!bytes) return korvix::fail(bytes.error().message);
+        out = std::move(*bytes);
+        return {};
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
         return detail::decode_items(json, out);
     } else if constexpr (WireRecord<T>) {
@@ -591,6 +614,13 @@ bool read_json(json::PullReader& in, T& out) {
             return in.fail("expected a pair");
         if (in.next_item()) return in.fail("expected a pair");
         return !in.failed();
+    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+        std::string text;
+        if (!in.string(text)) return false;
+        auto bytes = base64_decode(text);
+        if (!bytes) return in.fail(bytes.error().message);
+        out = std::move(*bytes);
+        return true;
     } else if constexpr (is_vector<T>::value) {
         out.clear();
         if (!in.begin_array()) return false;

@@ -32,6 +32,8 @@ using ForwardedAppDefaults = KORVIX_SIM_WIRE_FORWARDED(korvix_app::defaults::Use
                                                        KORVIX_SIM_APP_DEFAULTS_CALLS);
 using ForwardedAppSetupSystem = KORVIX_SIM_WIRE_FORWARDED(korvix_app::setup_check::MacSetupSystem,
                                                           KORVIX_SIM_APP_SETUP_SYSTEM_CALLS);
+using ForwardedAppWindows = KORVIX_SIM_WIRE_FORWARDED(ports::AppWindowsPort, KORVIX_SIM_APP_WINDOWS_CALLS);
+using ForwardedAppFilePanels = KORVIX_SIM_WIRE_FORWARDED(ports::FilePanelsPort, KORVIX_SIM_APP_FILE_PANELS_CALLS);
 
 class WireAppNotifications final : public WirePort<ports::NotificationsPort> {
 public:
@@ -66,6 +68,15 @@ public:
 
     void setAction(ports::StatusItemRef item, ports::StatusItemAction action, void* target) override {
         send<&SimAppStatusItem::set_action_with_token>(item, action ? side().callbacks().add(action, target) : 0);
+    }
+};
+
+class WireAppWindows final : public ForwardedAppWindows {
+public:
+    using ForwardedAppWindows::ForwardedAppWindows;
+
+    void setEventHandler(ports::AppWindowEventHandler handler, void* context) override {
+        send<&SimAppWindows::set_event_handler_with_token>(handler ? side().callbacks().add(handler, context) : 0);
     }
 };
 
@@ -105,6 +116,8 @@ public:
     ports::LoginItemPort& loginItem() override { return loginItem_; }
     ports::StatusItemPort& statusItem() override { return statusItem_; }
     ports::ApplicationPort& application() override { return application_; }
+    ports::AppWindowsPort& appWindows() override { return windows_; }
+    ports::FilePanelsPort& filePanels() override { return filePanels_; }
     ports::RunLoopPort& runLoop() override { return runLoop_; }
     korvix_app::preferences::PreferenceDomains& preferenceDomains() override { return preferences_; }
     korvix_app::defaults::UserDefaults& userDefaults() override { return defaults_; }
@@ -135,6 +148,8 @@ private:
     Plain<ForwardedAppPreferences> preferences_{link_, side_};
     Plain<ForwardedAppDefaults> defaults_{link_, side_};
     WireAppSetupSystem setupSystem_{link_, side_};
+    WireAppWindows windows_{link_, side_};
+    Plain<ForwardedAppFilePanels> filePanels_{link_, side_};
     AppRunLoop runLoop_{side_};
 };
 

@@ -151,7 +151,8 @@
 // The menu-bar application's ports (sim/app/).
 #define KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP) \
     CALL(app_screens, screens)                   \
-    CALL(app_screens, onlineDisplayList)
+    CALL(app_screens, onlineDisplayList)         \
+    CALL(app_screens, mouseLocation)
 
 #define KORVIX_SIM_APP_NOTIFICATIONS_CALLS(CALL, STEP)     \
     STEP(app_notifications, add_observer_with_token)       \
@@ -169,7 +170,8 @@
     CALL(app_accessibility, setMessagingTimeout)          \
     CALL(app_accessibility, copyAttributeValue)           \
     CALL(app_accessibility, windowNumberLookupAvailable)  \
-    CALL(app_accessibility, windowNumber)
+    CALL(app_accessibility, windowNumber)                 \
+    CALL(app_accessibility, postAnnouncement)
 
 #define KORVIX_SIM_APP_WORKSPACE_CALLS(CALL, STEP)                 \
     CALL(app_workspace, openURL)                                   \
@@ -180,7 +182,11 @@
     CALL(app_workspace, urlForApplication)                         \
     CALL(app_workspace, openApplication)                           \
     CALL(app_workspace, terminate)                                 \
-    CALL(app_workspace, displayOptions)
+    CALL(app_workspace, displayOptions)                            \
+    CALL(app_workspace, isVoiceOverEnabled)                        \
+    CALL(app_workspace, applicationName)                           \
+    CALL(app_workspace, applicationIcon)                           \
+    CALL(app_workspace, bundleIdentifier)
 
 #define KORVIX_SIM_APP_TOOLS_CALLS(CALL, STEP) CALL(app_tools, runTool)
 
@@ -192,7 +198,8 @@
 #define KORVIX_SIM_APP_SYSTEM_CALLS(CALL, STEP) \
     CALL(app_system, bootTime)                  \
     CALL(app_system, operatingSystemVersion)    \
-    CALL(app_system, preferredLanguages)
+    CALL(app_system, preferredLanguages)        \
+    CALL(app_system, beep)
 
 #define KORVIX_SIM_APP_LOGIN_ITEM_CALLS(CALL, STEP) \
     CALL(app_login_item, status)                    \
@@ -231,6 +238,14 @@
     STEP(app_setup_system, list_all_pids)               \
     STEP(app_setup_system, process_name_text)
 
+#define KORVIX_SIM_APP_WINDOWS_CALLS(CALL, STEP) \
+    CALL(app_windows, setWindow)                 \
+    CALL(app_windows, setWindowImage)            \
+    CALL(app_windows, removeWindow)              \
+    STEP(app_windows, set_event_handler_with_token)
+
+#define KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP) CALL(app_file_panels, runModal)
+
 #define KORVIX_SIM_APP_CALLS(CALL, STEP)           \
     KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP)       \
     KORVIX_SIM_APP_NOTIFICATIONS_CALLS(CALL, STEP) \
@@ -245,7 +260,9 @@
     KORVIX_SIM_APP_APPLICATION_CALLS(CALL, STEP)   \
     KORVIX_SIM_APP_PREFERENCES_CALLS(CALL, STEP)   \
     KORVIX_SIM_APP_DEFAULTS_CALLS(CALL, STEP)      \
-    KORVIX_SIM_APP_SETUP_SYSTEM_CALLS(CALL, STEP)
+    KORVIX_SIM_APP_SETUP_SYSTEM_CALLS(CALL, STEP)  \
+    KORVIX_SIM_APP_WINDOWS_CALLS(CALL, STEP)       \
+    KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP)
 
 // Every list; the clock's calls never leave the client.
 #define KORVIX_SIM_WIRE_CALLS(CALL, STEP)      \

@@ -1,7 +1,8 @@
 #pragma once
 // The application's own use of Accessibility: whether macOS trusts it (with
-// or without the system's prompt), and reading other applications' window
-// titles (AXUIElement attribute reads and the private window-number lookup).
+// or without the system's prompt), reading other applications' window titles
+// (AXUIElement attribute reads and the private window-number lookup), and the
+// announcements it asks a screen reader to speak.
 
 #include <cstdint>
 #include <optional>
@@ -74,6 +75,11 @@ public:
     virtual bool windowNumberLookupAvailable() = 0;
     // _AXUIElementGetWindow.
     virtual AxWindowNumber windowNumber(const AxElement& element) = 0;
+
+    // NSAccessibilityPostNotification with an announcement request: what a
+    // screen reader speaks, at a priority (NSAccessibilityPriorityLevel: 10
+    // low, 50 medium, 90 high).
+    virtual void postAnnouncement(std::string_view text, std::int32_t priority) = 0;
 };
 
 }  // namespace korvix_app::ports

@@ -6,7 +6,9 @@
 
 #include "app/core/defaults/user_defaults.h"
 #include "app/core/ports/accessibility_port.h"
+#include "app/core/ports/app_windows_port.h"
 #include "app/core/ports/application_port.h"
+#include "app/core/ports/file_panels_port.h"
 #include "app/core/ports/hot_keys_port.h"
 #include "app/core/ports/login_item_port.h"
 #include "app/core/ports/notifications_port.h"
@@ -37,6 +39,9 @@ public:
     virtual LoginItemPort& loginItem() = 0;
     virtual StatusItemPort& statusItem() = 0;
     virtual ApplicationPort& application() = 0;
+    // The application's own windows on the desktop.
+    virtual AppWindowsPort& appWindows() = 0;
+    virtual FilePanelsPort& filePanels() = 0;
     virtual RunLoopPort& runLoop() = 0;
     // Other programs' preference domains ("com.apple.dock" ...).
     virtual preferences::PreferenceDomains& preferenceDomains() = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The notifications the application follows: its own centre (the screens
-// changed, the application became active, the locale changed) and the
-// workspace's (sleep and wake, the session, applications launched and ended).
+// changed, the application became active, the locale changed), the
+// workspace's (sleep and wake, the session, applications launched, ended and
+// activated, the accessibility display options and VoiceOver) and the
+// distributed one (the appearance).
 // Callbacks run on the application's main thread, when its run loop takes
 // what the system queued (see run_loop_port.h).
 
@@ -17,6 +19,7 @@ namespace korvix_app::ports {
 enum class NotificationCenter : std::uint8_t {
     application,  // NSNotificationCenter defaultCenter
     workspace,    // NSWorkspace's notification centre
+    distributed,  // NSDistributedNotificationCenter (other programs' notices)
 };
 
 namespace notification_name {
@@ -29,6 +32,15 @@ inline constexpr std::string_view sessionDidResignActive = "NSWorkspaceSessionDi
 inline constexpr std::string_view sessionDidBecomeActive = "NSWorkspaceSessionDidBecomeActiveNotification";
 inline constexpr std::string_view didLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";
 inline constexpr std::string_view didTerminateApplication = "NSWorkspaceDidTerminateApplicationNotification";
+// Another application came in front (workspace centre).
+inline constexpr std::string_view didActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
+// Reduce motion, increased contrast or reduce transparency changed (workspace centre).
+inline constexpr std::string_view displayOptionsChanged = "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification";
+// VoiceOver was switched on or off: NSWorkspace's voiceOverEnabled changed,
+// heard as a notice of the workspace centre.
+inline constexpr std::string_view voiceOverChanged = "NSWorkspaceVoiceOverEnabledDidChange";
+// The light or dark appearance changed (distributed centre).
+inline constexpr std::string_view interfaceThemeChanged = "AppleInterfaceThemeChangedNotification";
 }  // namespace notification_name
 
 struct Notification {

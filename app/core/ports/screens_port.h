@@ -33,6 +33,8 @@ public:
     // NSScreen.screens: the screen with the menu bar first, then the others.
     virtual std::vector<Screen> screens() = 0;
     virtual OnlineDisplays onlineDisplayList() = 0;
+    // NSEvent.mouseLocation: the pointer, in the same coordinates as the frames.
+    virtual geometry::Point mouseLocation() = 0;
 };
 
 }  // namespace korvix_app::ports

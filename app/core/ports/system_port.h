@@ -1,6 +1,7 @@
 #pragma once
 // Facts about the machine and the user: when it booted (sysctl kern.boottime),
-// the macOS version (NSProcessInfo) and the preferred languages (NSLocale).
+// the macOS version (NSProcessInfo) and the preferred languages (NSLocale);
+// and the system's alert sound (NSBeep).
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,8 @@ public:
     virtual OsVersion operatingSystemVersion() = 0;
     // NSLocale.preferredLanguages, most preferred first ("en-US", "de").
     virtual std::vector<std::string> preferredLanguages() = 0;
+    // NSBeep: the alert sound, for a key that does nothing.
+    virtual void beep() = 0;
 };
 
 }  // namespace korvix_app::ports

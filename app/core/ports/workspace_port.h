@@ -34,12 +34,23 @@ struct OpenApplicationResult {
     friend bool operator==(const OpenApplicationResult&, const OpenApplicationResult&) = default;
 };
 
-// accessibilityDisplayShouldReduceMotion and its neighbours.
+// accessibilityDisplayShouldReduceMotion and its neighbours, and whether the
+// system draws in its dark appearance.
 struct DisplayOptions {
     bool reduceMotion = false;
     bool increaseContrast = false;
     bool reduceTransparency = false;
+    bool darkAppearance = false;
     friend bool operator==(const DisplayOptions&, const DisplayOptions&) = default;
+};
+
+// An application's icon (NSWorkspace iconForFile:), drawn at one size: rows of
+// RGBA pixels from the top, not premultiplied.
+struct ApplicationIcon {
+    std::int32_t pixelWidth = 0;
+    std::int32_t pixelHeight = 0;
+    std::vector<std::uint8_t> rgba;
+    friend bool operator==(const ApplicationIcon&, const ApplicationIcon&) = default;
 };
 
 class WorkspacePort {
@@ -67,6 +78,16 @@ public:
     virtual bool terminate(Pid pid) = 0;
 
     virtual DisplayOptions displayOptions() = 0;
+    // NSWorkspace.isVoiceOverEnabled.
+    virtual bool isVoiceOverEnabled() = 0;
+
+    // The installed application's name as the Finder shows it; none when no
+    // application has the identifier.
+    virtual std::optional<std::string> applicationName(std::string_view bundleID) = 0;
+    // Its icon; none when it has none or is not installed.
+    virtual std::optional<ApplicationIcon> applicationIcon(std::string_view bundleID) = 0;
+    // Bundle(url:).bundleIdentifier of the application folder at `path`.
+    virtual std::optional<std::string> bundleIdentifier(std::string_view applicationPath) = 0;
 };
 
 }  // namespace korvix_app::ports

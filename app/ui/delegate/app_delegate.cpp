@@ -135,11 +135,12 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     environment.engineLog = places.engineLog;
 
     // Diagnostics, the setup check, macOS's own shortcuts and the notices the store follows.
-    environment.chooseSaveFile = [](const core::store::SavePanelRequest& request) {
-        return dialogs::chooseSaveFile(request);
+    auto& panels = ports_.filePanels();
+    environment.chooseSaveFile = [&panels](const core::store::SavePanelRequest& request) {
+        return dialogs::chooseSaveFile(panels, request);
     };
-    environment.chooseOpenFile = [](const core::store::OpenPanelRequest& request) {
-        return dialogs::chooseOpenFile(request);
+    environment.chooseOpenFile = [&panels](const core::store::OpenPanelRequest& request) {
+        return dialogs::chooseOpenFile(panels, request);
     };
     environment.pasteboard = &ports_.pasteboard();
     auto& system = ports_.system();

@@ -1,46 +1,42 @@
 #include "app/ui/dialogs/file_panels.h"
 
-#include <QDir>
-#include <QFileDialog>
-
 namespace korvix_ui::dialogs {
+
+namespace ports = korvix_app::ports;
 
 namespace {
 
-QStringList panelFilters(const std::vector<std::string>& allowedContentTypes) {
-    QStringList filters;
-    for (const std::string& type : allowedContentTypes) {
-        if (type == "public.json") filters << QStringLiteral("JSON (*.json)");
-    }
-    return filters;
+std::optional<std::filesystem::path> onePath(const std::optional<std::vector<std::string>>& answer) {
+    if (!answer || answer->empty() || answer->front().empty()) return std::nullopt;
+    return std::filesystem::path(answer->front());
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> chooseSaveFile(const korvix_app::store::SavePanelRequest& request) {
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDirectory(QDir::home());
-    const QStringList filters = panelFilters(request.allowedContentTypes);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        dialog.setDefaultSuffix(QStringLiteral("json"));
-    }
-    dialog.selectFile(QString::fromStdString(request.proposedName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+std::optional<std::filesystem::path> chooseSaveFile(ports::FilePanelsPort& panels,
+                                                    const korvix_app::store::SavePanelRequest& request) {
+    ports::FilePanelRequest panel;
+    panel.kind = ports::FilePanelKind::save;
+    panel.proposedName = request.proposedName;
+    panel.allowedContentTypes = request.allowedContentTypes;
+    return onePath(panels.runModal(panel));
 }
 
-std::optional<std::filesystem::path> chooseOpenFile(const korvix_app::store::OpenPanelRequest& request) {
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(QDir::home());
-    if (const QStringList filters = panelFilters(request.allowedContentTypes); !filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+std::optional<std::filesystem::path> chooseOpenFile(ports::FilePanelsPort& panels,
+                                                    const korvix_app::store::OpenPanelRequest& request) {
+    ports::FilePanelRequest panel;
+    panel.kind = ports::FilePanelKind::open;
+    panel.allowedContentTypes = request.allowedContentTypes;
+    return onePath(panels.runModal(panel));
+}
+
+std::optional<std::filesystem::path> chooseApplication(ports::FilePanelsPort& panels, std::string message) {
+    ports::FilePanelRequest panel;
+    panel.kind = ports::FilePanelKind::chooseApplication;
+    panel.message = std::move(message);
+    panel.directory = "/Applications";
+    panel.allowedContentTypes = {"com.apple.application-bundle"};
+    return onePath(panels.runModal(panel));
 }
 
 }  // namespace korvix_ui::dialogs

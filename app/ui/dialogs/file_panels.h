@@ -1,16 +1,25 @@
 #pragma once
-// The file panels: the save panel asks where to write a file, proposing a
-// name; the open panel asks for one existing file. Both only offer the
-// allowed content types and wait for the answer; none when the user cancelled.
+// The file panels, as the store and the views ask for them: where to save a
+// file (proposing a name), which existing file to open, which application to
+// choose. Each runs the desktop's panel (ports::FilePanelsPort), offering only
+// the allowed content types, and waits for the answer; none when the user
+// cancelled.
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
+#include "app/core/ports/file_panels_port.h"
 #include "app/core/store/app_environment.h"
 
 namespace korvix_ui::dialogs {
 
-std::optional<std::filesystem::path> chooseSaveFile(const korvix_app::store::SavePanelRequest& request);
-std::optional<std::filesystem::path> chooseOpenFile(const korvix_app::store::OpenPanelRequest& request);
+std::optional<std::filesystem::path> chooseSaveFile(korvix_app::ports::FilePanelsPort& panels,
+                                                    const korvix_app::store::SavePanelRequest& request);
+std::optional<std::filesystem::path> chooseOpenFile(korvix_app::ports::FilePanelsPort& panels,
+                                                    const korvix_app::store::OpenPanelRequest& request);
+// An application folder from /Applications.
+std::optional<std::filesystem::path> chooseApplication(korvix_app::ports::FilePanelsPort& panels,
+                                                       std::string message = {});
 
 }  // namespace korvix_ui::dialogs

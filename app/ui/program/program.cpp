@@ -17,6 +17,8 @@
 #include "app/core/single_instance/instance_lock.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
+#include "app/ui/desktop/desktop_bridge.h"
+#include "app/ui/runtime/qt_executor.h"
 #include "app/ui/scripting/script_service.h"
 #include "app/ui/single_instance/hand_off.h"
 #include "app/ui/theme/theme.h"
@@ -92,6 +94,10 @@ int run(int argc, char** argv) {
     appPorts.runLoop().setWakeUp([&appPorts] {
         QMetaObject::invokeMethod(qApp, [&appPorts] { appPorts.runLoop().runPending(); }, Qt::QueuedConnection);
     });
+
+    // Korvix's own windows are windows of the desktop, from the first one shown.
+    runtime::QtExecutor bridgeExecutor;
+    desktop::DesktopBridge bridge(appPorts.appWindows(), bridgeExecutor);
 
     const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path data = korvix_app::places::dataFolder(user);

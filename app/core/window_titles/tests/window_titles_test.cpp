@@ -68,6 +68,7 @@ public:
                                      : ports::AxWindowNumber{0, w.number};
         return {ports::ax_error::invalidElement, 0};
     }
+    void postAnnouncement(std::string_view, std::int32_t) override {}
 
     bool openURL(std::string_view) override { return true; }
     void activateFileViewerSelecting(const std::vector<std::string>&) override {}
@@ -83,6 +84,10 @@ public:
     ports::OpenApplicationResult openApplication(std::string_view, bool) override { return {}; }
     bool terminate(ports::Pid) override { return false; }
     ports::DisplayOptions displayOptions() override { return {}; }
+    bool isVoiceOverEnabled() override { return false; }
+    std::optional<std::string> applicationName(std::string_view) override { return std::nullopt; }
+    std::optional<ports::ApplicationIcon> applicationIcon(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> bundleIdentifier(std::string_view) override { return std::nullopt; }
 };
 
 Window managed(std::int64_t id, std::string bundle) {

@@ -1,0 +1,279 @@
+#include "app/ui/desktop/desktop_bridge.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "app/ui/desktop/mac_keys.h"
+#include "app/ui/desktop/window_record.h"
+
+namespace korvix_ui::desktop {
+
+namespace ports = korvix_app::ports;
+using Kind = ports::AppWindowEventKind;
+using Delivery = QWindowSystemInterface::SynchronousDelivery;
+
+namespace {
+
+void onDesktopEvent(const ports::AppWindowEvent& event, void* context) {
+    static_cast<DesktopBridge*>(context)->deliver(event);
+}
+
+std::vector<std::uint8_t> pngOf(const QPixmap& pixels) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // Fast compression: the pictures are sent at once and drawn once.
+    pixels.save(&buffer, "PNG", 80);
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+DesktopBridge::DesktopBridge(ports::AppWindowsPort& port, korvix_app::runtime::Executor& main, QObject* parent)
+    : QObject(parent), port_(port), main_(main) {
+    qApp->installEventFilter(this);
+    port_.setEventHandler(&onDesktopEvent, this);
+    // Windows shown before the bridge came.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (isDesktopWindow(widget) && widget->isVisible()) markImage(widget);
+}
+
+DesktopBridge::~DesktopBridge() {
+    *alive_ = false;
+    qApp->removeEventFilter(this);
+    port_.setEventHandler(nullptr, nullptr);
+    for (auto& [key, tracked] : windows_)
+        if (tracked.everSent) port_.removeWindow(tracked.id);
+}
+
+std::uint64_t DesktopBridge::windowId(const QWidget* window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? 0 : it->second.id;
+}
+
+DesktopBridge::Tracked* DesktopBridge::track(QWidget* window) {
+    auto [it, added] = windows_.try_emplace(window);
+    if (added) {
+        it->second.id = nextId_++;
+        it->second.widget = window;
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
+        connect(window, &QObject::objectNameChanged, this, [this, window] { markRecord(window); });
+    }
+    return &it->second;
+}
+
+DesktopBridge::Tracked* DesktopBridge::find(std::uint64_t id) {
+    for (auto& [key, tracked] : windows_)
+        if (tracked.id == id) return tracked.widget ? &tracked : nullptr;
+    return nullptr;
+}
+
+void DesktopBridge::forget(QObject* window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    if (it->second.everSent) port_.removeWindow(it->second.id);
+    windows_.erase(it);
+}
+
+void DesktopBridge::markRecord(QWidget* window) {
+    track(window)->recordDirty = true;
+    scheduleRecords();
+}
+
+void DesktopBridge::markImage(QWidget* window) {
+    Tracked* tracked = track(window);
+    tracked->recordDirty = true;  // what a window shows is also what its elements say
+    tracked->imageDirty = true;
+    scheduleRecords();
+    scheduleImages();
+}
+
+void DesktopBridge::scheduleRecords() {
+    if (recordsScheduled_) return;
+    recordsScheduled_ = true;
+    main_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) flushRecords();
+    });
+}
+
+void DesktopBridge::scheduleImages() {
+    if (imagesScheduled_) return;
+    imagesScheduled_ = true;
+    main_.postAfter(imageDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) flushImages();
+    });
+}
+
+bool DesktopBridge::isKey(const QWidget* window) const {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus && focus == window->windowHandle() && takesKeyboard(window);
+}
+
+void DesktopBridge::flushRecords() {
+    recordsScheduled_ = false;
+    for (auto& [key, tracked] : windows_) {
+        if (!tracked.recordDirty || !tracked.widget) continue;
+        tracked.recordDirty = false;
+        ports::AppWindowRecord record = describeWindow(tracked.widget, tracked.id, isKey(tracked.widget));
+        if (tracked.everSent && record == tracked.sent) continue;
+        port_.setWindow(record);
+        tracked.sent = std::move(record);
+        tracked.everSent = true;
+        ++counts_.records;
+    }
+}
+
+void DesktopBridge::flushImages() {
+    imagesScheduled_ = false;
+    flushRecords();  // the desktop knows a window before it gets its pixels
+    for (auto& [key, tracked] : windows_) {
+        QWidget* window = tracked.widget;
+        if (!tracked.imageDirty || !window || !window->isVisible() || window->size().isEmpty()) continue;
+        tracked.imageDirty = false;
+        rendering_ = true;  // the picture's own paint events change nothing
+        const QPixmap pixels = window->grab();
+        rendering_ = false;
+        ++counts_.renders;
+        std::vector<std::uint8_t> png = pngOf(pixels);
+        if (png == tracked.sentPng) continue;
+        port_.setWindowImage(tracked.id, {pixels.width(), pixels.height(), png});
+        tracked.sentPng = std::move(png);
+        ++counts_.images;
+    }
+}
+
+void DesktopBridge::keepFocusOff(QWidget* window) {
+    // Some platforms activate every window they show; a window that takes no
+    // keys hands the activation back to the key window before it.
+    QPointer<QWindow> back = lastKey_;
+    main_.post([back, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        QWindowSystemInterface::handleWindowActivated<Delivery>(back && back->isVisible() ? back.data() : nullptr,
+                                                                Qt::OtherFocusReason);
+    });
+    (void)window;
+}
+
+bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::Paint:
+            if (!rendering_) {
+                QWidget* window = widget->window();
+                if (isDesktopWindow(window)) markImage(window);
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+            if (widget->isWindow() && isDesktopWindow(widget)) {
+                markImage(widget);
+                Tracked* tracked = track(widget);
+                if (QWindow* handle = widget->windowHandle(); handle && !tracked->watchesOpacity) {
+                    tracked->watchesOpacity = true;
+                    connect(handle, &QWindow::opacityChanged, this, [this, widget] { markRecord(widget); });
+                }
+            } else if (!widget->isWindow()) {
+                // A child shown or hidden changes the elements even before it paints.
+                QWidget* window = widget->window();
+                if (isDesktopWindow(window) && windows_.count(window)) markRecord(window);
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (widget->isWindow() && isDesktopWindow(widget)) {
+                if (takesKeyboard(widget))
+                    lastKey_ = widget->windowHandle();
+                else if (widget->windowType() != Qt::Popup)
+                    keepFocusOff(widget);
+                for (auto& [key, tracked] : windows_) tracked.recordDirty = true;
+                scheduleRecords();
+            }
+            break;
+        case QEvent::WindowDeactivate:
+            if (widget->isWindow() && isDesktopWindow(widget)) markRecord(widget);
+            break;
+        case QEvent::Move:
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowStateChange:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::EnabledChange:
+            if (widget->isWindow() && isDesktopWindow(widget) && windows_.count(widget)) markRecord(widget);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void DesktopBridge::activate(QWindow* window) {
+    if (QGuiApplication::focusWindow() == window) return;
+    QWindowSystemInterface::handleWindowActivated<Delivery>(window, Qt::MouseFocusReason);
+}
+
+void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
+    if (event.kind == Kind::pressOutside) {
+        // Another application takes the click: Korvix's key window stops being key,
+        // and an open pop-up menu closes as it does for any click outside it.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (QGuiApplication::focusWindow()) QWindowSystemInterface::handleWindowActivated<Delivery>(nullptr);
+        return;
+    }
+    Tracked* tracked = find(event.window);
+    if (!tracked || !tracked->widget) return;
+    QWidget* widget = tracked->widget;
+    QWindow* window = widget->windowHandle();
+    if (!window) return;
+    const QPointF global(event.location.x, event.location.y);
+    const QPointF local = global - QPointF(widget->geometry().topLeft());
+    const Qt::KeyboardModifiers modifiers = qtModifiers(event.modifierFlags);
+    const ulong time = ulong(event.timestampMs);
+    const Qt::MouseButton button = event.button == ports::PointerButton::right ? Qt::RightButton : Qt::LeftButton;
+    switch (event.kind) {
+        case Kind::pointerEntered:
+            QWindowSystemInterface::handleEnterEvent<Delivery>(window, local, global);
+            break;
+        case Kind::pointerExited:
+            QWindowSystemInterface::handleLeaveEvent<Delivery>(window);
+            break;
+        case Kind::pointerMoved:
+        case Kind::pointerDragged:
+            QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, local, global, buttons_, Qt::NoButton,
+                                                               QEvent::MouseMove, modifiers);
+            break;
+        case Kind::pointerDown:
+            if (takesKeyboard(widget)) activate(window);
+            buttons_ |= button;
+            QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, local, global, buttons_, button,
+                                                               QEvent::MouseButtonPress, modifiers);
+            break;
+        case Kind::pointerUp:
+            buttons_ &= ~button;
+            QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, local, global, buttons_, button,
+                                                               QEvent::MouseButtonRelease, modifiers);
+            break;
+        case Kind::scrollWheel:
+            QWindowSystemInterface::handleWheelEvent(window, time, local, global, QPoint(),
+                                                     QPoint(int(event.scrollX * int(QWheelEvent::DefaultDeltasPerStep)),
+                                                            int(event.scrollY * int(QWheelEvent::DefaultDeltasPerStep))),
+                                                     modifiers);
+            QWindowSystemInterface::flushWindowSystemEvents();  // wheel events have no synchronous form
+            break;
+        case Kind::keyDown:
+        case Kind::keyUp: {
+            const QString typed = QString::fromStdString(event.characters);
+            QWindowSystemInterface::handleKeyEvent<Delivery>(
+                window, time, event.kind == Kind::keyDown ? QEvent::KeyPress : QEvent::KeyRelease,
+                qtKey(event.keyCode, typed), modifiers, typed, event.isRepeat);
+            break;
+        }
+        case Kind::pressOutside:
+            break;
+    }
+}
+
+}  // namespace korvix_ui::desktop

@@ -1,0 +1,101 @@
+#pragma once
+// Korvix's own windows as windows of the desktop, with no code in the views.
+// The bridge watches every top-level widget of the application (one
+// application-wide event filter): when one is shown, hidden, moved, resized,
+// repainted, activated, renamed or faded, it tells the desktop the window's
+// record (window_record.h) once the event loop comes round, and its pixels a
+// moment later, only when something changed: while nothing changes it sends
+// nothing and costs nothing.
+//
+// The desktop hands back the input that lands on those windows, and the
+// bridge delivers it to Qt as the platform would (QWindowSystemInterface), so
+// press, release, click, double click, enter, leave, wheel, focus, key events
+// and shortcuts behave as Qt's own: the pointer over a window goes to the
+// widget under it; a press on a window that takes the keyboard makes it the
+// key window; keys go to the key window's focus widget; a press outside every
+// window of the application ends the key window and closes an open pop-up.
+//
+// Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
+// never key, even where the Qt platform activates every window it shows.
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/core/ports/app_windows_port.h"
+#include "app/core/runtime/executor.h"
+
+class QWidget;
+class QWindow;
+
+namespace korvix_ui::desktop {
+
+class DesktopBridge final : public QObject {
+public:
+    // How long after a repaint the pixels go: repaints in between are sent once.
+    static constexpr std::chrono::milliseconds imageDelay{40};
+
+    DesktopBridge(korvix_app::ports::AppWindowsPort& port, korvix_app::runtime::Executor& main,
+                  QObject* parent = nullptr);
+    ~DesktopBridge() override;
+
+    // What was sent, for tests and measurements.
+    struct Counts {
+        std::uint64_t records = 0;
+        std::uint64_t images = 0;
+        std::uint64_t renders = 0;  // pictures drawn (a picture like the last is not sent)
+    };
+    Counts counts() const { return counts_; }
+    // The desktop's id of a window the bridge knows; 0 otherwise.
+    std::uint64_t windowId(const QWidget* window) const;
+
+    // An event for one of the windows, as the desktop sends it.
+    void deliver(const korvix_app::ports::AppWindowEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Tracked {
+        std::uint64_t id = 0;
+        QPointer<QWidget> widget;
+        bool recordDirty = true;
+        bool imageDirty = true;
+        bool everSent = false;
+        bool watchesOpacity = false;
+        korvix_app::ports::AppWindowRecord sent;
+        std::vector<std::uint8_t> sentPng;
+    };
+
+    Tracked* track(QWidget* window);
+    Tracked* find(std::uint64_t id);
+    void markRecord(QWidget* window);
+    void markImage(QWidget* window);
+    void scheduleRecords();
+    void scheduleImages();
+    void flushRecords();
+    void flushImages();
+    void forget(QObject* window);
+    bool isKey(const QWidget* window) const;
+    void keepFocusOff(QWidget* window);
+    void activate(QWindow* window);
+
+    korvix_app::ports::AppWindowsPort& port_;
+    korvix_app::runtime::Executor& main_;
+    std::map<const QObject*, Tracked> windows_;
+    std::uint64_t nextId_ = 1;
+    bool recordsScheduled_ = false;
+    bool imagesScheduled_ = false;
+    bool rendering_ = false;
+    Qt::MouseButtons buttons_;
+    // The window that last became key rightly, to go back to when the platform
+    // activates one that may not be key.
+    QPointer<QWindow> lastKey_;
+    Counts counts_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace korvix_ui::desktop

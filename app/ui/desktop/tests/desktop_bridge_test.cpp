@@ -1,0 +1,325 @@
+// Korvix's windows on the simulated desktop, with real widgets: the bridge
+// lists them with their elements, sends only what changed, hands the desktop's
+// pointer and keys to the widgets as Qt events, and the desktop's picture
+// shows their pixels at their level and alpha.
+
+#include "app/ui/desktop/desktop_bridge.h"
+
+#include <gmock/gmock.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/core/runtime/manual_scheduler.h"
+#include "app/ui/desktop/element_source.h"
+#include "sim/app/in_process_app_ports.h"
+#include "sim/input_script.h"
+#include "sim/render/snapshot_renderer.h"
+
+namespace korvix_ui::desktop {
+namespace {
+
+namespace sim = korvix::sim;
+namespace ports = korvix_app::ports;
+using ::testing::IsEmpty;
+
+// A window painted in one colour.
+class Swatch final : public QWidget {
+public:
+    explicit Swatch(QColor colour, Qt::WindowFlags flags = {}) : QWidget(nullptr, flags), colour_(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
+// A strip of painted tiles, each an element of its window.
+class Tiles final : public QWidget, public ElementSource {
+public:
+    std::vector<PaintedElement> paintedElements() const override {
+        return {{"strip.window.7", "button", "Mail", "", QRectF(10, 10, 40, 30), true, std::nullopt, true},
+                {"strip.window.8", "button", "Notes", "", QRectF(60, 10, 40, 30)},
+                {"strip.window.9", "button", "Off the edge", "", QRectF(500, 10, 40, 30)}};
+    }
+    std::vector<QPoint> presses;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGray); }
+    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
+};
+
+class DesktopBridgeTest : public ::testing::Test {
+protected:
+    DesktopBridgeTest()
+        : desktop(std::make_shared<sim::SimDesktop>(sim::empty_world(), true)),
+          app(sim::connect_app_in_process(desktop)),
+          bridge(std::make_unique<DesktopBridge>(app->appWindows(), scheduler)) {}
+
+    // Lets Qt paint, the bridge send what changed, and the application take
+    // the input the desktop sent back, until all of it is done.
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            scheduler.advanceBy(DesktopBridge::imageDelay);
+            app->runLoop().runPending();
+        }
+    }
+    std::optional<ports::AppWindowRecord> record(const std::string& identifier) {
+        for (const auto& [key, window] : desktop->app_world().windows)
+            if (window.record.identifier == identifier) return window.record;
+        return std::nullopt;
+    }
+    static const ports::WindowElement* element(const ports::AppWindowRecord& r, const std::string& name) {
+        for (const auto& e : r.elements)
+            if (e.identifier == name || (e.identifier.empty() && e.label == name)) return &e;
+        return nullptr;
+    }
+    void type(std::string_view text) {
+        const auto events = sim::type_text(text);
+        ASSERT_TRUE(events);
+        for (const auto& event : *events) desktop->inject(event);
+        settle();
+    }
+    void press(std::string_view chord) {
+        for (const auto& event : sim::key_press(*sim::parse_chord(chord))) desktop->inject(event);
+        settle();
+    }
+    void click(const std::string& element) {
+        auto at = desktop->click_app_element(element);
+        ASSERT_TRUE(at) << at.error().message;
+        settle();
+    }
+
+    korvix_app::runtime::ManualScheduler scheduler;
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<sim::InProcessAppPorts> app;
+    std::unique_ptr<DesktopBridge> bridge;
+};
+
+TEST_F(DesktopBridgeTest, AWindowIsListedWithItsElementsAndOnlyItsChangesAreSent) {
+    auto settings = std::make_unique<QWidget>();
+    settings->setObjectName("settings");
+    settings->setAccessibleName("Korvix Settings");
+    settings->setWindowTitle("Settings");
+    auto* layout = new QVBoxLayout(settings.get());
+    auto* heading = new QLabel("<b>General</b>");
+    heading->setObjectName("settings.title");
+    auto* name = new QLineEdit("Work");
+    name->setObjectName("settings.name");
+    auto* dock = new QCheckBox("Show in Dock");
+    dock->setObjectName("settings.dock");
+    dock->setProperty("korvix.role", "switch");
+    dock->setChecked(true);
+    auto* save = new QPushButton("Save && Close");
+    auto* later = new QPushButton("Later");
+    later->setObjectName("settings.later");
+    later->setEnabled(false);
+    auto* hidden = new QPushButton("Hidden");
+    hidden->setObjectName("settings.hidden");
+    for (QWidget* w : std::initializer_list<QWidget*>{heading, name, dock, save, later, hidden, new QWidget})
+        layout->addWidget(w);
+    hidden->hide();
+    settings->setGeometry(200, 150, 400, 300);
+    settings->show();
+    settle();
+
+    auto r = record("settings");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->label, "Korvix Settings");
+    EXPECT_EQ(r->title, "Settings");
+    EXPECT_EQ(r->level, 0);
+    EXPECT_EQ(r->frame, (korvix_app::geometry::Rect{200, 150, 400, 300}));
+    EXPECT_EQ(r->alpha, 1);
+    EXPECT_TRUE(r->visible);
+    EXPECT_TRUE(r->key);
+    EXPECT_FALSE(r->clickThrough);
+    ASSERT_EQ(r->elements.size(), 5u) << "the hidden button and the nameless widget are not listed";
+    const auto* title = element(*r, "settings.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->role, "staticText");
+    EXPECT_EQ(title->value, "General") << "as text, not markup";
+    EXPECT_EQ(element(*r, "settings.name")->role, "textField");
+    EXPECT_EQ(element(*r, "settings.name")->value, "Work");
+    EXPECT_EQ(element(*r, "settings.dock")->role, "switch");
+    EXPECT_EQ(element(*r, "settings.dock")->checked, true);
+    ASSERT_TRUE(element(*r, "Save & Close"));
+    EXPECT_EQ(element(*r, "Save & Close")->role, "button");
+    EXPECT_FALSE(element(*r, "settings.later")->enabled);
+    const QPoint nameAt = name->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(element(*r, "settings.name")->frame,
+              (korvix_app::geometry::Rect{double(nameAt.x()), double(nameAt.y()), double(name->width()),
+                                          double(name->height())}));
+    ASSERT_TRUE(desktop->app_world().windows.begin()->second.image);
+
+    // Nothing changes, nothing goes.
+    const auto before = bridge->counts();
+    settle();
+    settings->update();  // a repaint that draws the same pixels
+    settle();
+    EXPECT_EQ(bridge->counts().records, before.records);
+    EXPECT_EQ(bridge->counts().images, before.images);
+
+    settings->setWindowOpacity(0.5);  // a fade: no repaint
+    settle();
+    EXPECT_NEAR(record("settings")->alpha, 0.5, 1 / 255.0);
+    name->setText("Home");
+    settings->setProperty("korvix.level", 4);
+    settle();
+    r = record("settings");
+    EXPECT_EQ(element(*r, "settings.name")->value, "Home");
+    EXPECT_NEAR(r->alpha, 0.5, 1 / 255.0);
+    EXPECT_EQ(r->level, 4);
+
+    settings->hide();
+    settle();
+    EXPECT_FALSE(record("settings")->visible);
+    settings.reset();
+    settle();
+    EXPECT_THAT(desktop->app_world().windows, IsEmpty());
+}
+
+TEST_F(DesktopBridgeTest, ClicksAndKeysReachTheWidgetsAsQtEvents) {
+    QWidget sheet;
+    sheet.setObjectName("sheet");
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* field = new QLineEdit;
+    field->setObjectName("sheet.field");
+    auto* ok = new QPushButton("OK");
+    ok->setObjectName("sheet.ok");
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    sheet.setGeometry(300, 200, 300, 150);
+    sheet.show();
+    settle();
+
+    click("sheet.ok");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ok->underMouse());
+    click("sheet.field");
+    EXPECT_FALSE(ok->underMouse());
+    EXPECT_TRUE(field->hasFocus());
+    type("Hé 1!");
+    EXPECT_EQ(field->text(), "Hé 1!");
+    press("delete");
+    EXPECT_EQ(field->text(), "Hé 1");
+    press("cmd+a");  // Command is Qt's Control: select all
+    type("x");
+    EXPECT_EQ(field->text(), "x");
+    EXPECT_EQ(record("sheet")->elements.front().value, "x");
+
+    // A press on the desktop outside: the sheet stops being key and hears no more keys.
+    desktop->press({1500, 900});
+    desktop->release({1500, 900});
+    settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
+    EXPECT_FALSE(record("sheet")->key);
+    type("y");
+    EXPECT_EQ(field->text(), "x");
+}
+
+TEST_F(DesktopBridgeTest, AWindowThatTakesNoKeysNeverBecomesKey) {
+    QWidget settings;
+    settings.setObjectName("settings");
+    auto* field = new QLineEdit(&settings);
+    field->setObjectName("settings.field");
+    settings.setGeometry(100, 100, 300, 100);
+    settings.show();
+    settle();
+    Swatch sheet(Qt::yellow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    sheet.setObjectName("overlay.cheatsheet");
+    sheet.setAttribute(Qt::WA_ShowWithoutActivating);
+    sheet.setGeometry(600, 100, 200, 200);
+    sheet.show();
+    settle();
+    EXPECT_TRUE(record("settings")->key);
+    EXPECT_FALSE(record("overlay.cheatsheet")->key);
+    EXPECT_EQ(QGuiApplication::focusWindow(), settings.windowHandle());
+
+    click("settings.field");
+    desktop->press({700, 200});  // the panel takes the click, not the keys
+    desktop->release({700, 200});
+    settle();
+    type("ok");
+    EXPECT_EQ(field->text(), "ok");
+    EXPECT_TRUE(record("settings")->key);
+}
+
+TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {
+    Tiles strip;
+    strip.setObjectName("strip");
+    strip.setGeometry(400, 300, 300, 50);
+    strip.show();
+    settle();
+    auto r = record("strip");
+    ASSERT_TRUE(r);
+    const auto* mail = element(*r, "strip.window.7");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->frame, (korvix_app::geometry::Rect{410, 310, 40, 30}));
+    EXPECT_EQ(mail->selected, true);
+    EXPECT_TRUE(element(*r, "strip.window.8"));
+    EXPECT_FALSE(element(*r, "strip.window.9")) << "painted outside the widget";
+
+    click("Notes");
+    ASSERT_EQ(strip.presses.size(), 1u);
+    EXPECT_EQ(strip.presses[0], QPoint(80, 25));
+}
+
+// The desktop's picture, drawn by the daemon's renderer from what the bridge sent.
+TEST_F(DesktopBridgeTest, TheDesktopsPictureShowsTheWindowsAtTheirLevelAndAlpha) {
+    sim::AppSpec editor;
+    editor.bundle_id = "com.example.Editor";
+    editor.name = "Editor";
+    editor.color = 0x808080;
+    sim::WindowSpec spec;
+    spec.frame = korvix_engine::platform::macos::Rect{{100, 100}, {800, 600}};
+    editor.windows.push_back(spec);
+    desktop->launch_app(editor);
+
+    Swatch panel(Qt::red, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setProperty("korvix.level", 3);
+    panel.setGeometry(150, 150, 100, 100);
+    Swatch normal(Qt::blue);
+    normal.setGeometry(500, 300, 100, 100);
+    Swatch faded(Qt::green, Qt::Tool | Qt::FramelessWindowHint);
+    faded.setProperty("korvix.level", 3);
+    faded.setWindowOpacity(0.5);
+    faded.setGeometry(300, 400, 100, 100);
+    for (QWidget* w : std::initializer_list<QWidget*>{&panel, &normal, &faded}) w->show();
+    settle();
+
+    auto picture = [&] {
+        auto png = sim::render::render_png(desktop->snapshot());
+        EXPECT_TRUE(png);
+        QImage image;
+        image.loadFromData(png->data(), int(png->size()), "PNG");
+        return image;
+    };
+    // The picture has a 24-pixel margin and draws a 1728-point display at one pixel a point.
+    auto at = [](const QImage& image, int x, int y) { return image.pixelColor(x + 24, y + 24); };
+    QImage image = picture();
+    EXPECT_EQ(at(image, 200, 200), QColor(Qt::red));
+    EXPECT_EQ(at(image, 550, 350), QColor(Qt::blue)) << "shown after the editor's window: in front of it";
+    // Half green over the editor's light body (250, 250, 250).
+    const QColor blended = at(image, 350, 450);
+    EXPECT_NEAR(blended.red(), 125, 12) << blended.name().toStdString();
+    EXPECT_NEAR(blended.green(), 252, 12) << blended.name().toStdString();
+
+    desktop->focus_window(desktop->snapshot().windows.front().id);  // the editor comes forward
+    image = picture();
+    EXPECT_NE(at(image, 550, 350), QColor(Qt::blue));
+    EXPECT_EQ(at(image, 200, 200), QColor(Qt::red)) << "a floating panel stays above";
+}
+
+}  // namespace
+}  // namespace korvix_ui::desktop

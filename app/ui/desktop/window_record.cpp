@@ -1,0 +1,242 @@
+#include "app/ui/desktop/window_record.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "app/ui/desktop/element_source.h"
+
+namespace korvix_ui::desktop {
+
+namespace ports = korvix_app::ports;
+
+namespace {
+
+// Rows listed per item view at most: enough for any list a view shows at once.
+constexpr int maxRowsPerView = 200;
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+korvix_app::geometry::Rect globalRect(const QWidget* widget, const QRectF& local) {
+    const QPointF origin = widget->mapToGlobal(QPointF(0, 0));
+    return {origin.x() + local.x(), origin.y() + local.y(), local.width(), local.height()};
+}
+
+std::string roleWord(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::Button: return "button";
+        case QAccessible::CheckBox: return "checkbox";
+        case QAccessible::RadioButton: return "radio";
+        case QAccessible::StaticText: return "staticText";
+        case QAccessible::EditableText:
+        case QAccessible::SpinBox:
+            return "textField";
+        case QAccessible::Slider: return "slider";
+        case QAccessible::List:
+        case QAccessible::Table:
+        case QAccessible::Tree:
+            return "list";
+        case QAccessible::ListItem:
+        case QAccessible::Row:
+        case QAccessible::TreeItem:
+            return "row";
+        case QAccessible::PageTab: return "tab";
+        case QAccessible::ComboBox:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+            return "popUpButton";
+        case QAccessible::Graphic: return "image";
+        case QAccessible::ProgressBar: return "progress";
+        case QAccessible::ScrollBar: return "scrollBar";
+        case QAccessible::MenuItem: return "menuItem";
+        case QAccessible::Link: return "link";
+        default: return "group";
+    }
+}
+
+// Plain text of a label, whatever its format.
+QString plainText(const QLabel* label) {
+    const QString shown = label->text();
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
+        return QTextDocumentFragment::fromHtml(shown).toPlainText();
+    return shown;
+}
+
+// A button's text without its mnemonic marks ("&&" is one "&").
+QString buttonText(const QAbstractButton* button) {
+    QString out;
+    const QString raw = button->text();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&') && i + 1 < raw.size()) ++i;
+        out += raw[i];
+    }
+    return out;
+}
+
+QString identifierOf(const QWidget* widget) {
+    const QString name = widget->objectName();
+    return name.startsWith(QLatin1String("qt_")) ? QString() : name;
+}
+
+void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& out) {
+    const QString identifier = identifierOf(widget);
+    QString label = widget->accessibleName();
+    QString value;
+    std::optional<bool> checked, selected;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (label.isEmpty()) label = buttonText(button);
+        if (button->isCheckable()) {
+            checked = button->isChecked();
+            value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        }
+    } else if (const auto* l = qobject_cast<const QLabel*>(widget)) {
+        value = plainText(l);
+        if (label.isEmpty()) label = value;
+    } else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        value = line->displayText();
+    } else if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        value = rich->toPlainText();
+    } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        value = plain->toPlainText();
+    } else if (const auto* slider = qobject_cast<const QAbstractSlider*>(widget)) {
+        value = QString::number(slider->value());
+    } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        value = spin->text();
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        value = combo->currentText();
+    } else if (const auto* bar = qobject_cast<const QProgressBar*>(widget)) {
+        value = QString::number(bar->value());
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        if (label.isEmpty()) label = group->title();
+        if (group->isCheckable()) checked = group->isChecked();
+    }
+    if (identifier.isEmpty() && label.isEmpty()) return;
+
+    std::string role;
+    if (const QVariant custom = widget->property("korvix.role"); custom.isValid()) role = text(custom.toString());
+    if (role.empty()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+        role = accessible ? roleWord(accessible->role()) : "group";
+    }
+    if (const QVariant custom = widget->property("korvix.value"); custom.isValid()) value = custom.toString();
+    if (const QVariant custom = widget->property("korvix.selected"); custom.isValid()) selected = custom.toBool();
+
+    const QRect shown = widget->visibleRegion().boundingRect();
+    out.push_back({text(identifier), role, text(label), text(value), globalRect(widget, shown), widget->isEnabled(),
+                   checked, selected});
+}
+
+void addRows(const QAbstractItemView* view, std::vector<ports::WindowElement>& out) {
+    const QAbstractItemModel* model = view->model();
+    if (!model) return;
+    const QWidget* viewport = view->viewport();
+    const QRect area = viewport->rect();
+    int listed = 0;
+    for (int row = 0; row < model->rowCount(view->rootIndex()) && listed < maxRowsPerView; ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QRect at = view->visualRect(index).intersected(area);
+        if (at.isEmpty()) continue;
+        QString label = index.data(Qt::AccessibleTextRole).toString();
+        if (label.isEmpty()) label = index.data(Qt::DisplayRole).toString();
+        const bool isSelected = view->selectionModel() && view->selectionModel()->isSelected(index);
+        out.push_back({"", "row", text(label), text(label), globalRect(viewport, at),
+                       view->isEnabled() && (model->flags(index) & Qt::ItemIsEnabled), std::nullopt, isSelected});
+        ++listed;
+    }
+}
+
+void addPainted(const QWidget* widget, const ElementSource& source, std::vector<ports::WindowElement>& out) {
+    const QRectF shown = widget->visibleRegion().boundingRect();
+    for (const PaintedElement& item : source.paintedElements()) {
+        const QRectF at = item.frame.intersected(shown);
+        if (at.isEmpty()) continue;
+        out.push_back({item.identifier, item.role, item.label, item.value, globalRect(widget, at),
+                       item.enabled && widget->isEnabled(), item.checked, item.selected});
+    }
+}
+
+void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) {
+    for (const QObject* child : widget->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        addWidgetElement(w, out);
+        if (const auto* source = dynamic_cast<const ElementSource*>(w)) addPainted(w, *source, out);
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) addRows(view, out);
+        addElements(w, out);
+    }
+}
+
+}  // namespace
+
+bool isDesktopWindow(const QWidget* widget) {
+    if (!widget->isWindow()) return false;
+    switch (widget->windowType()) {
+        case Qt::ToolTip:
+        case Qt::Desktop:
+        case Qt::SplashScreen:
+        case Qt::SubWindow:
+            return false;
+        default:
+            return true;
+    }
+}
+
+QString windowIdentifier(const QWidget* window) {
+    if (const QString name = identifierOf(window); !name.isEmpty()) return name;
+    QString type = QString::fromLatin1(window->metaObject()->className());
+    type = type.mid(type.lastIndexOf(QLatin1Char(':')) + 1);
+    if (!type.isEmpty()) type[0] = type[0].toLower();
+    return type;
+}
+
+int windowLevel(const QWidget* window) {
+    bool ok = false;
+    if (const int level = window->property("korvix.level").toInt(&ok); ok) return level;
+    if (window->windowType() == Qt::Popup) return popUpMenuLevel;
+    if (window->windowFlags() & Qt::WindowStaysOnTopHint) return floatingLevel;
+    return 0;
+}
+
+bool isClickThrough(const QWidget* window) {
+    return (window->windowFlags() & Qt::WindowTransparentForInput) ||
+           window->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool takesKeyboard(const QWidget* window) {
+    return !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus) && window->windowType() != Qt::Popup &&
+           !isClickThrough(window);
+}
+
+ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, bool key) {
+    ports::AppWindowRecord record;
+    record.id = id;
+    record.identifier = text(windowIdentifier(window));
+    record.label = text(window->accessibleName().isEmpty() ? window->windowTitle() : window->accessibleName());
+    record.title = text(window->windowTitle());
+    record.level = windowLevel(window);
+    const QRect frame = window->geometry();
+    record.frame = {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())};
+    record.alpha = window->windowOpacity();
+    record.visible = window->isVisible() && !window->isMinimized();
+    record.key = key && record.visible;
+    record.clickThrough = isClickThrough(window);
+    if (record.visible) {
+        if (const auto* source = dynamic_cast<const ElementSource*>(window)) addPainted(window, *source, record.elements);
+        addElements(window, record.elements);
+    }
+    return record;
+}
+
+}  // namespace korvix_ui::desktop

@@ -1,0 +1,43 @@
+#pragma once
+// What the desktop is told of one top-level widget: its record, read from the
+// conventions every view follows.
+//   identifier   objectName; else a name from its class ("confirmationSheet")
+//   label        accessibleName; else the window title
+//   title        windowTitle
+//   level        the dynamic property "korvix.level" (int); else 101 for a
+//                pop-up menu, 3 for a window that stays on top, 0 otherwise
+//   frame        its geometry, which is global desktop coordinates
+//   alpha        windowOpacity()
+//   clickThrough Qt::WindowTransparentForInput, or WA_TransparentForMouseEvents
+//                on the window itself
+//   elements     every visible descendant with an objectName (other than Qt's
+//                own "qt_..." names) or a label (accessible name, else a
+//                button's, label's or group's text), the rows shown by item
+//                views, and the items of painted widgets (element_source.h)
+
+#include <QString>
+#include <cstdint>
+
+#include "app/core/ports/app_windows_port.h"
+
+class QWidget;
+
+namespace korvix_ui::desktop {
+
+// The window levels the bridge gives windows that do not say theirs.
+inline constexpr int floatingLevel = 3;
+inline constexpr int popUpMenuLevel = 101;
+
+// Whether the desktop shows this top-level widget at all (tool tips and the
+// like are left out).
+bool isDesktopWindow(const QWidget* widget);
+
+QString windowIdentifier(const QWidget* window);
+int windowLevel(const QWidget* window);
+bool isClickThrough(const QWidget* window);
+// Whether a click may make the window key (it takes the keyboard).
+bool takesKeyboard(const QWidget* window);
+
+korvix_app::ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, bool key);
+
+}  // namespace korvix_ui::desktop

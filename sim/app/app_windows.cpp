@@ -1,0 +1,286 @@
+// The menu-bar application's own windows on the desktop: the records and
+// pixels it sends, where they stand among the other windows, and the input
+// that lands on them, handed back to the application as events.
+//
+// Stacking: windows of a level above 0 stand above every other application's
+// windows, higher levels first; windows of level 0 stand among the other
+// applications' windows by when each last came to the front (stacked_at, the
+// one count the desktop keeps for both kinds).
+
+#include <algorithm>
+#include <chrono>
+
+#include "sim/app/sim_app_ports.h"
+#include "sim/input_script.h"
+#include "sim/sim_client.h"
+#include "sim/sim_desktop_impl.h"
+
+namespace korvix::sim {
+
+namespace {
+
+using Kind = app_ports::AppWindowEventKind;
+
+// CGEventField kCGKeyboardEventAutorepeat.
+constexpr int autorepeat_field = 8;
+
+bool contains(const korvix_app::geometry::Rect& r, macos::Point p) {
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+bool contains(const macos::Rect& r, macos::Point p) {
+    return p.x >= r.min_x() && p.x < r.max_x() && p.y >= r.min_y() && p.y < r.max_y();
+}
+
+bool shows(const AppWindow& w) { return w.record.visible && w.record.alpha > 0; }
+
+bool in_front_of(const AppWindow& a, const AppWindow& b) {
+    return a.record.level != b.record.level ? a.record.level > b.record.level : a.stacked_at > b.stacked_at;
+}
+
+AppWindowKey key_of(const AppWindow& w) { return {w.owner, w.record.id}; }
+
+}  // namespace
+
+std::vector<const AppWindow*> SimDesktop::Impl::app_windows_front_to_back() const {
+    std::vector<const AppWindow*> out;
+    for (const auto& [key, w] : app.windows)
+        if (shows(w)) out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const AppWindow* a, const AppWindow* b) { return in_front_of(*a, *b); });
+    return out;
+}
+
+std::optional<AppWindowKey> SimDesktop::Impl::app_window_at(macos::Point point) const {
+    const AppWindow* best = nullptr;
+    for (const auto& [key, w] : app.windows)
+        if (shows(w) && !w.record.clickThrough && contains(w.record.frame, point) && (!best || in_front_of(w, *best)))
+            best = &w;
+    if (!best) return std::nullopt;
+    if (best->record.level <= 0)
+        for (macos::WindowId id : z_order) {
+            const SimWindow& other = windows.at(id);
+            if (!window_visible(other) || !contains(other.frame, point)) continue;
+            if (other.stacked_at > best->stacked_at) return std::nullopt;
+            break;
+        }
+    return key_of(*best);
+}
+
+void SimDesktop::Impl::activate_app_client(AppClientId client) {
+    if (app.active_client == client) return;
+    app.active_client = client;
+    emit_app_notification(app_ports::NotificationCenter::application,
+                          app_ports::notification_name::applicationDidBecomeActive);
+}
+
+void SimDesktop::Impl::forget_app_window_pointer(const AppWindowKey& key) {
+    if (app.pointer_over == key) app.pointer_over = {};
+    if (app.pointer_grab == key) app.pointer_grab = {};
+}
+
+void SimDesktop::Impl::remove_app_windows_of(AppClientId client) {
+    std::erase_if(app.windows, [&](const auto& entry) { return entry.first.first == client; });
+    app.window_event_handlers.erase(client);
+    if (app.pointer_over.first == client) app.pointer_over = {};
+    if (app.pointer_grab.first == client) app.pointer_grab = {};
+}
+
+bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
+    const macos::Point at = event.location;
+    app_ports::AppWindowEvent base;
+    base.location = {at.x, at.y};
+    base.modifierFlags = event.flags;
+    base.timestampMs = std::uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
+    auto send = [&](const AppWindowKey& key, Kind kind, const app_ports::AppWindowEvent& with) {
+        auto handler = app.window_event_handlers.find(key.first);
+        if (handler == app.window_event_handlers.end()) return;
+        app_ports::AppWindowEvent e = with;
+        e.window = key.second;
+        e.kind = kind;
+        push(key.first, AppWindowEventRecord{handler->second, std::move(e)});
+    };
+    // The pointer comes over another window (or none): the one it leaves hears so first.
+    auto hover = [&](std::optional<AppWindowKey> under) {
+        const AppWindowKey now = under.value_or(AppWindowKey{});
+        if (now == app.pointer_over) return;
+        if (app.pointer_over.first) send(app.pointer_over, Kind::pointerExited, base);
+        app.pointer_over = now;
+        if (now.first) send(now, Kind::pointerEntered, base);
+    };
+    const bool right = event.type == macos::event_type::right_mouse_down ||
+                       event.type == macos::event_type::right_mouse_up ||
+                       event.type == macos::event_type::right_mouse_dragged;
+    base.button = right ? app_ports::PointerButton::right : app_ports::PointerButton::left;
+
+    switch (event.type) {
+        case macos::event_type::key_down:
+        case macos::event_type::key_up: {
+            // The release of a hot key's chord goes where its press did not.
+            if (hot_key_for(event)) return false;
+            const auto code = event.integer_field(macos::event_field::keycode);
+            const AppWindow* key_window = nullptr;
+            for (const AppWindow* w : app_windows_front_to_back())
+                if (w->record.key) {
+                    key_window = w;
+                    break;
+                }
+            if (!key_window) return false;
+            app_ports::AppWindowEvent e = base;
+            e.keyCode = std::uint16_t(code);
+            e.characters = typed_characters(event);
+            e.isRepeat = event.integer_field(autorepeat_field) != 0;
+            send(key_of(*key_window), event.type == macos::event_type::key_down ? Kind::keyDown : Kind::keyUp, e);
+            return true;
+        }
+        case macos::event_type::left_mouse_down:
+        case macos::event_type::right_mouse_down: {
+            const auto target = app_window_at(at);
+            hover(target);
+            // Every application that hears its windows' input hears of a press elsewhere.
+            for (const auto& [client, handler] : app.window_event_handlers)
+                if (!target || target->first != client) send({client, 0}, Kind::pressOutside, base);
+            if (!target) {
+                // The press goes to another application: the key window stops being key.
+                for (auto& [key, w] : app.windows) w.record.key = false;
+                return false;
+            }
+            AppWindow& window = app.windows.at(*target);
+            window.stacked_at = next_stack++;
+            if (window.record.level <= 0) activate_app_client(target->first);
+            app.pointer_grab = *target;
+            send(*target, Kind::pointerDown, base);
+            return true;
+        }
+        case macos::event_type::left_mouse_dragged:
+        case macos::event_type::right_mouse_dragged:
+            if (!app.pointer_grab.first) return false;
+            send(app.pointer_grab, Kind::pointerDragged, base);
+            return true;
+        case macos::event_type::left_mouse_up:
+        case macos::event_type::right_mouse_up: {
+            if (!app.pointer_grab.first) return false;
+            const AppWindowKey grabbed = app.pointer_grab;
+            app.pointer_grab = {};
+            send(grabbed, Kind::pointerUp, base);
+            hover(app_window_at(at));
+            return true;
+        }
+        case macos::event_type::mouse_moved: {
+            const auto target = app_window_at(at);
+            hover(target);
+            if (!target) return false;
+            send(*target, Kind::pointerMoved, base);
+            return true;
+        }
+        case macos::event_type::scroll_wheel: {
+            const auto target = app_window_at(at);
+            if (!target) return false;
+            app_ports::AppWindowEvent e = base;
+            e.scrollY = event.double_field(macos::event_field::scroll_delta_axis1);
+            e.scrollX = event.double_field(macos::event_field::scroll_delta_axis2);
+            send(*target, Kind::scrollWheel, e);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+korvix::Result<macos::Point> SimDesktop::Impl::find_app_element(std::string_view name) const {
+    const auto windows_shown = app_windows_front_to_back();
+    std::string through;  // a click-through window that holds such an element
+    for (bool by_label : {false, true})
+        for (const AppWindow* w : windows_shown)
+            for (const app_ports::WindowElement& element : w->record.elements) {
+                if ((by_label ? element.label : element.identifier) != name) continue;
+                if (element.frame.width <= 0 || element.frame.height <= 0) continue;
+                const macos::Point centre{element.frame.x + element.frame.width / 2,
+                                          element.frame.y + element.frame.height / 2};
+                if (!contains(w->record.frame, centre)) continue;
+                if (w->record.clickThrough) {
+                    if (through.empty()) through = w->record.identifier;
+                    continue;
+                }
+                if (app_window_at(centre) != key_of(*w))
+                    return korvix::fail("the element \"" + std::string(name) + "\" of the window \"" +
+                                        w->record.identifier + "\" is covered by another window");
+                return centre;
+            }
+    std::string message = "no visible element \"" + std::string(name) + "\" in the application's windows";
+    if (!through.empty()) return korvix::fail(message + " that take clicks (the window \"" + through +
+                                              "\" has one, but lets clicks through)");
+    if (windows_shown.empty()) return korvix::fail(message + " (none of them shows)");
+    std::string listed;
+    for (const AppWindow* w : windows_shown) listed += (listed.empty() ? "" : ", ") + w->record.identifier;
+    return korvix::fail(message + " (showing: " + listed + ")");
+}
+
+// ---- the port ----------------------------------------------------------------------------
+
+void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
+    auto s = client_.world();
+    const AppWindowKey key{client_.id(), record.id};
+    auto [it, added] = s->app.windows.try_emplace(key);
+    AppWindow& window = it->second;
+    const bool comes_forward = record.visible && (added || !window.record.visible);
+    window.owner = client_.id();
+    window.record = record;
+    ++window.records_received;
+    if (comes_forward) window.stacked_at = s->next_stack++;
+    if (!record.visible) s->forget_app_window_pointer(key);
+}
+
+void SimAppWindows::setWindowImage(std::uint64_t id, const app_ports::AppWindowImage& image) {
+    auto s = client_.world();
+    auto it = s->app.windows.find({client_.id(), id});
+    if (it == s->app.windows.end()) return;
+    it->second.image = image;
+    ++it->second.images_received;
+}
+
+void SimAppWindows::removeWindow(std::uint64_t id) {
+    auto s = client_.world();
+    s->app.windows.erase({client_.id(), id});
+    s->forget_app_window_pointer({client_.id(), id});
+}
+
+void SimAppWindows::setEventHandler(app_ports::AppWindowEventHandler handler, void* context) {
+    set_event_handler_with_token(handler ? client_.side().callbacks().add(handler, context) : 0);
+}
+
+void SimAppWindows::set_event_handler_with_token(std::uint64_t handler) {
+    auto s = client_.world();
+    auto it = s->app.window_event_handlers.find(client_.id());
+    if (it != s->app.window_event_handlers.end() && it->second != handler)
+        s->drop_queued(client_.id(), RemovedAppWindowEventHandler{it->second});
+    if (handler)
+        s->app.window_event_handlers[client_.id()] = handler;
+    else
+        s->app.window_event_handlers.erase(client_.id());
+}
+
+// ---- the driver ----------------------------------------------------------------------------
+
+korvix::Result<macos::Point> SimDesktop::click_app_element(std::string_view name) {
+    korvix::Result<macos::Point> at = locked([&](Impl& s) { return s.find_app_element(name); });
+    if (!at) return at;
+    move_pointer(*at);
+    press(*at);
+    release(*at);
+    return at;
+}
+
+void SimDesktop::answer_file_panel(std::optional<std::vector<std::string>> paths) {
+    locked([&](Impl& s) { s.app.panel_answers.push_back(std::move(paths)); });
+}
+
+void SimDesktop::set_voice_over(bool on) {
+    locked([&](Impl& s) {
+        if (s.app.voice_over == on) return;
+        s.app.voice_over = on;
+        s.emit_app_notification(app_ports::NotificationCenter::workspace, app_ports::notification_name::voiceOverChanged);
+    });
+}
+
+}  // namespace korvix::sim

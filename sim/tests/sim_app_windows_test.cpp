@@ -1,0 +1,323 @@
+// The menu-bar application's own windows on the simulated desktop: where they
+// stand among the other windows, which input reaches them, how the driver
+// clicks their elements, and the records and pictures over the daemon's
+// socket.
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sim/app/in_process_app_ports.h"
+#include "sim/input_script.h"
+#include "sim/tests/sim_fixture.h"
+#include "sim/wire/sim_server.h"
+#include "sim/wire/wire_client.h"
+
+namespace korvix::sim::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+namespace ports = korvix_app::ports;
+using Kind = ports::AppWindowEventKind;
+
+std::string kind_word(Kind kind) {
+    switch (kind) {
+        case Kind::pointerEntered: return "enter";
+        case Kind::pointerExited: return "exit";
+        case Kind::pointerMoved: return "move";
+        case Kind::pointerDown: return "down";
+        case Kind::pointerUp: return "up";
+        case Kind::pointerDragged: return "drag";
+        case Kind::scrollWheel: return "wheel";
+        case Kind::keyDown: return "keydown";
+        case Kind::keyUp: return "keyup";
+        case Kind::pressOutside: return "outside";
+    }
+    return "?";
+}
+
+// What the application's windows heard, one line per event: "down 2 at 250,260".
+struct WindowInput {
+    std::vector<std::string> lines;
+    static void on(const ports::AppWindowEvent& e, void* self) {
+        std::string line = kind_word(e.kind) + " " + std::to_string(e.window);
+        if (e.kind == Kind::keyDown || e.kind == Kind::keyUp)
+            line += " key " + std::to_string(e.keyCode) + " \"" + e.characters + "\"";
+        else
+            line += " at " + std::to_string(int(e.location.x)) + "," + std::to_string(int(e.location.y));
+        static_cast<WindowInput*>(self)->lines.push_back(line);
+    }
+};
+
+ports::AppWindowRecord window(std::uint64_t id, std::string identifier, int level, korvix_app::geometry::Rect frame,
+                              std::vector<ports::WindowElement> elements = {}) {
+    ports::AppWindowRecord r;
+    r.id = id;
+    r.identifier = std::move(identifier);
+    r.level = level;
+    r.frame = frame;
+    r.visible = true;
+    r.elements = std::move(elements);
+    return r;
+}
+
+ports::WindowElement element(std::string identifier, std::string label, korvix_app::geometry::Rect frame) {
+    return {std::move(identifier), "button", std::move(label), "", frame, true, std::nullopt, std::nullopt};
+}
+
+class AppWindows : public SimTest {
+protected:
+    AppWindows() : app(connect_app_in_process(desktop)) {
+        app->appWindows().setEventHandler(&WindowInput::on, &heard);
+        editor = launch("Editor", 1);
+        editorWindow = desktop->snapshot().windows.front().id;
+        desktop->user_set_frame(editorWindow, {{100, 100}, {800, 600}});
+    }
+    std::vector<std::string> heardNow() {
+        app->runLoop().runPending();
+        return std::exchange(heard.lines, {});
+    }
+    void click(double x, double y) {
+        desktop->press({x, y});
+        desktop->release({x, y});
+    }
+    void type(std::string_view text) {
+        const auto events = type_text(text);
+        ASSERT_TRUE(events);
+        for (const auto& event : *events) desktop->inject(event);
+    }
+
+    std::unique_ptr<InProcessAppPorts> app;
+    WindowInput heard;
+    macos::Pid editor = 0;
+    macos::WindowId editorWindow = 0;
+};
+
+TEST_F(AppWindows, APressGoesToTheFrontWindowThatTakesClicksAndItsDragAndReleaseFollow) {
+    auto& windows = app->appWindows();
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200}));  // shown after the editor: in front of it
+    windows.setWindow(window(2, "overlay.cheatsheet", 5, {400, 200, 200, 200}));
+    auto notice = window(3, "overlay.change", 6, {400, 200, 200, 100});
+    notice.clickThrough = true;
+    windows.setWindow(notice);
+
+    click(200, 200);  // the normal window, in front of the editor
+    click(450, 250);  // under the click-through notice: the cheat sheet beneath takes it
+    desktop->press({420, 210});
+    desktop->move_pointer({900, 700});  // dragged far outside, still the sheet's
+    desktop->release({900, 700});
+    EXPECT_THAT(heardNow(), ElementsAre("enter 1 at 200,200", "down 1 at 200,200", "up 1 at 200,200",
+                                        "exit 1 at 450,250", "enter 2 at 450,250", "down 2 at 450,250",
+                                        "up 2 at 450,250", "down 2 at 420,210", "drag 2 at 900,700",
+                                        "up 2 at 900,700", "exit 2 at 900,700"));
+    EXPECT_THAT(desktop->input_log().back().delivered_to, 0) << "the editor never saw the release";
+
+    // The user brings the editor forward: now it covers the normal window,
+    // never the panels; the application hears of the press elsewhere.
+    click(120, 500);
+    click(200, 200);
+    click(450, 250);
+    EXPECT_THAT(heardNow(), ElementsAre("outside 0 at 120,500", "outside 0 at 200,200", "enter 2 at 450,250",
+                                        "down 2 at 450,250", "up 2 at 450,250"));
+    EXPECT_EQ(desktop->snapshot().windows.front().id, editorWindow);
+
+    // Hidden or gone, a window takes nothing.
+    auto hidden = window(2, "overlay.cheatsheet", 5, {400, 200, 200, 200});
+    hidden.visible = false;
+    windows.setWindow(hidden);
+    windows.removeWindow(1);
+    click(450, 250);
+    EXPECT_THAT(heardNow(), ElementsAre("outside 0 at 450,250"));
+}
+
+TEST_F(AppWindows, KeysReachTheKeyWindowAfterTheTapsAndTheHotKeys) {
+    struct HotKeys {
+        int pressed = 0;
+        static ports::OsStatus on(const ports::HotKeyID&, void* self) {
+            ++static_cast<HotKeys*>(self)->pressed;
+            return ports::os_status::noError;
+        }
+    } hotKeys;
+    app->hotKeys().installHotKeyHandler(&HotKeys::on, &hotKeys);
+    app->hotKeys().registerEventHotKey(49, ports::hot_key_modifier::control | ports::hot_key_modifier::option, {1, 1},
+                                       0);
+
+    type("a");  // no key window: the front application types it
+    EXPECT_EQ(desktop->input_log().back().delivered_to, editor);
+
+    auto settings = window(1, "settings", 0, {150, 150, 300, 200});
+    settings.key = true;
+    app->appWindows().setWindow(settings);
+    type("Hé!");
+    for (const auto& event : key_press(*parse_chord("ctrl+alt+space"))) desktop->inject(event);
+    for (const auto& event : key_press(*parse_chord("escape"))) desktop->inject(event);
+    EXPECT_THAT(heardNow(), ElementsAre("keydown 1 key 4 \"H\"", "keyup 1 key 4 \"H\"", "keydown 1 key 0 \"é\"",
+                                        "keyup 1 key 0 \"é\"", "keydown 1 key 18 \"!\"", "keyup 1 key 18 \"!\"",
+                                        "keydown 1 key 53 \"\"", "keyup 1 key 53 \"\""));
+    app->runLoop().runPending();
+    EXPECT_EQ(hotKeys.pressed, 1) << "the hot key's chord, down and up, never reached the window";
+
+    // A click on another application's window ends the key window at once.
+    click(120, 500);
+    type("b");
+    EXPECT_THAT(heardNow(), ElementsAre("outside 0 at 120,500"));
+    EXPECT_EQ(desktop->input_log().back().delivered_to, editor);
+}
+
+TEST_F(AppWindows, ClickingANormalWindowActivatesTheApplicationAndClickingAPanelDoesNot) {
+    struct Notes {
+        int activations = 0;
+        static void on(void* self, const ports::Notification&) { ++static_cast<Notes*>(self)->activations; }
+    } notes;
+    app->notifications().addObserver(ports::NotificationCenter::application,
+                                     ports::notification_name::applicationDidBecomeActive, &Notes::on, &notes);
+    app->appWindows().setWindow(window(1, "overlay.cheatsheet", 5, {400, 200, 200, 200}));
+    click(450, 250);
+    app->runLoop().runPending();
+    EXPECT_FALSE(app->application().isActive());
+    EXPECT_EQ(desktop->snapshot().front_pid, editor);
+
+    app->appWindows().setWindow(window(2, "settings", 0, {900, 100, 300, 200}));
+    click(950, 150);
+    app->runLoop().runPending();
+    EXPECT_TRUE(app->application().isActive());
+    EXPECT_EQ(notes.activations, 1);
+    click(120, 500);  // the editor comes forward again
+    EXPECT_FALSE(app->application().isActive());
+}
+
+TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedFor) {
+    auto& windows = app->appWindows();
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200},
+                             {element("settings.save", "Save", {300, 300, 80, 30}),
+                              element("settings.hidden", "Outside", {600, 600, 80, 30})}));
+    windows.setWindow(window(2, "popover", 7, {700, 100, 200, 300},
+                             {element("popover.save", "Save", {720, 120, 100, 20})}));
+
+    // The label of the front-most window's element; an identifier wins over labels.
+    auto at = desktop->click_app_element("Save");
+    ASSERT_TRUE(at) << at.error().message;
+    EXPECT_EQ(*at, (macos::Point{770, 130}));
+    EXPECT_TRUE(desktop->click_app_element("settings.save"));
+    EXPECT_THAT(heardNow(), ElementsAre("enter 2 at 770,130", "move 2 at 770,130", "down 2 at 770,130",
+                                        "up 2 at 770,130", "exit 2 at 340,315", "enter 1 at 340,315",
+                                        "move 1 at 340,315", "down 1 at 340,315", "up 1 at 340,315"));
+
+    auto missing = desktop->click_app_element("settings.nothing");
+    ASSERT_FALSE(missing);
+    EXPECT_THAT(missing.error().message, HasSubstr("\"settings.nothing\""));
+    EXPECT_THAT(missing.error().message, HasSubstr("popover, settings"));
+    EXPECT_FALSE(desktop->click_app_element("Outside")) << "an element outside its window's frame does not show";
+
+    auto notice = window(3, "overlay.change", 9, {0, 0, 100, 50}, {element("overlay.change.title", "Work", {10, 10, 50, 20})});
+    notice.clickThrough = true;
+    windows.setWindow(notice);
+    EXPECT_THAT(desktop->click_app_element("Work").error().message, HasSubstr("lets clicks through"));
+
+    click(120, 500);  // the editor covers the settings window now
+    EXPECT_THAT(desktop->click_app_element("settings.save").error().message, HasSubstr("covered by another window"));
+    heardNow();
+    windows.removeWindow(2);
+    windows.removeWindow(3);
+    app.reset();  // the application quits: its windows go with it
+    EXPECT_THAT(desktop->app_world().windows, IsEmpty());
+    EXPECT_THAT(desktop->click_app_element("Save").error().message, HasSubstr("none of them shows"));
+}
+
+// The smaller services the views read, and how the driver changes them.
+TEST_F(AppWindows, PointerIconsScreenReaderPanelsAndDisplayOptions) {
+    desktop->move_pointer({10, 17});
+    EXPECT_EQ(app->screens().mouseLocation(), (korvix_app::geometry::Point{10, 1100})) << "screen coordinates";
+
+    desktop->install_app({"com.example.Mail", "Mail", "", true});
+    desktop->install_app({"com.example.Plain", "Plain", "", false});
+    auto& workspace = app->workspace();
+    auto icon = workspace.applicationIcon("com.example.Mail");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->rgba.size(), std::size_t(icon->pixelWidth) * std::size_t(icon->pixelHeight) * 4);
+    EXPECT_EQ(workspace.applicationIcon("com.example.Mail"), icon) << "the same picture every time";
+    EXPECT_NE(workspace.applicationIcon("com.example.Editor"), icon) << "a running application has its own";
+    EXPECT_EQ(workspace.applicationIcon("com.example.Plain"), std::nullopt);
+    EXPECT_EQ(workspace.applicationIcon("com.example.Nothing"), std::nullopt);
+    EXPECT_EQ(workspace.applicationName("com.example.Mail"), "Mail");
+    EXPECT_EQ(workspace.bundleIdentifier("/Applications/Mail.app/"), "com.example.Mail");
+    EXPECT_EQ(desktop->app_world().icon_lookups.at("com.example.Mail"), 2);
+
+    struct Notes {
+        std::vector<std::string> names;
+        static void on(void* self, const ports::Notification& note) { static_cast<Notes*>(self)->names.push_back(note.name); }
+    } notes;
+    auto& center = app->notifications();
+    for (auto [where, name] : {std::pair{ports::NotificationCenter::workspace, ports::notification_name::voiceOverChanged},
+                               {ports::NotificationCenter::workspace, ports::notification_name::displayOptionsChanged},
+                               {ports::NotificationCenter::distributed, ports::notification_name::interfaceThemeChanged}})
+        center.addObserver(where, name, &Notes::on, &notes);
+    desktop->set_voice_over(true);
+    desktop->set_voice_over(true);
+    EXPECT_TRUE(workspace.isVoiceOverEnabled());
+    desktop->set_display_options({true, false, false, true});
+    desktop->set_display_options({true, false, false, true});  // no change: no notice
+    desktop->set_display_options({true, false, false, false});
+    app->runLoop().runPending();
+    EXPECT_THAT(notes.names, ElementsAre(ports::notification_name::voiceOverChanged,
+                                         ports::notification_name::displayOptionsChanged,
+                                         ports::notification_name::interfaceThemeChanged,
+                                         ports::notification_name::interfaceThemeChanged));
+    EXPECT_EQ(workspace.displayOptions(), (ports::DisplayOptions{true, false, false, false}));
+
+    app->accessibility().postAnnouncement("Layout changed", 90);
+    app->system().beep();
+    desktop->answer_file_panel(std::vector<std::string>{"/Users/me/backup.json"});
+    ports::FilePanelRequest save{ports::FilePanelKind::save, "", "", "", "Korvix.json", {"public.json"}, false};
+    EXPECT_EQ(app->filePanels().runModal(save), (std::vector<std::string>{"/Users/me/backup.json"}));
+    EXPECT_EQ(app->filePanels().runModal(save), std::nullopt) << "unscripted: the user cancels, nothing waits";
+    const AppWorld world = desktop->app_world();
+    ASSERT_EQ(world.announcements.size(), 1u);
+    EXPECT_EQ(world.announcements[0].text, "Layout changed");
+    EXPECT_EQ(world.beeps, 1);
+    ASSERT_EQ(world.panels.size(), 2u);
+    EXPECT_TRUE(world.panels[0].scripted);
+    EXPECT_FALSE(world.panels[1].scripted);
+}
+
+// The same over the daemon's socket: records with their elements and pictures
+// with any bytes go, events come back through the wake-up.
+TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
+    TempFolder folder;
+    auto desktop = std::make_shared<SimDesktop>(empty_world(), false);
+    wire::SimServer server(desktop);
+    const std::string socket = folder.path + "/sim.sock";
+    ASSERT_TRUE(server.start(socket));
+    auto connection = wire::WireConnection::open(socket);
+    ASSERT_TRUE(connection);
+    auto app = wire::wire_app_ports(*connection);
+    WindowInput heard;
+    app->appWindows().setEventHandler(&WindowInput::on, &heard);
+
+    auto record = window(4, "overlay.change", 6, {10, 20, 300, 44},
+                         {{"overlay.change.title", "staticText", "Profile", "Work ⌘", {20, 30, 100, 20}, true, true,
+                           std::nullopt}});
+    record.alpha = 0.5;
+    record.label = "Change";
+    app->appWindows().setWindow(record);
+    const ports::AppWindowImage image{2, 1, {0x89, 'P', 0, 255, 10, 0}};
+    app->appWindows().setWindowImage(4, image);
+    const AppWorld world = desktop->app_world();
+    ASSERT_EQ(world.windows.size(), 1u);
+    EXPECT_EQ(world.windows.begin()->second.record, record);
+    EXPECT_EQ(world.windows.begin()->second.image, image);
+
+    ASSERT_TRUE(desktop->click_app_element("Profile"));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard.lines.size() < 4 && std::chrono::steady_clock::now() < give_up) {
+        app->runLoop().runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_THAT(heard.lines, ElementsAre("enter 4 at 70,40", "move 4 at 70,40", "down 4 at 70,40", "up 4 at 70,40"));
+}
+
+}  // namespace
+}  // namespace korvix::sim::testing
