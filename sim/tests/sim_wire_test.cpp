@@ -195,6 +195,13 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
     remote->ui().window_set_content_view(overlay, dim);
     WorldSnapshot world = desktop->snapshot();
     EXPECT_EQ(std::get<macos::DimViewSpec>(*world.overlays.at(0).view), dim);
+    // Bytes from a span arrive whole, zeros and all.
+    std::vector<std::uint8_t> record(macos::event_record_size, 0);
+    record[0x04] = 0xf8;
+    record[0x3a] = 0x10;
+    EXPECT_EQ(rw.post_event_record_to(remote->processes().next_process({0, 0}).psn, record), 0);
+    ASSERT_EQ(desktop->event_records().size(), 1u);
+    EXPECT_EQ(desktop->event_records()[0].bytes, record);
 }
 
 TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {

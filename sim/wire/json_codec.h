@@ -209,6 +209,12 @@ template <class T>
 struct is_span<std::span<T>> : std::true_type {};
 template <class>
 inline constexpr bool no_wire_form = false;
+// Byte strings (pictures, event records) cross as base64 text, whether a
+// vector or a span on the sending side.
+template <class T>
+inline constexpr bool is_bytes = std::is_same_v<T, std::vector<std::uint8_t>> ||
+                                 std::is_same_v<T, std::span<const std::uint8_t>> ||
+                                 std::is_same_v<T, std::span<std::uint8_t>>;
 
 template <class T>
 json::Value encode(const T& value) {
@@ -236,8 +242,8 @@ json::Value encode(const T& value) {
         return json::Value(value.id);
     } else if constexpr (is_pair<T>::value) {
         return json::Value(json::Array{encode(value.first), encode(value.second)});
-    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-        return json::Value(base64_encode(value));
+    } else if constexpr (is_bytes<T>) {
+        return json::Value(base64_encode(std::vector<std::uint8_t>(value.begin(), value.end())));
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
         json::Array items;
         items.reserve(value.size());
@@ -327,8 +333,11 @@ void write_json(json::Writer& out, const T& value) {
         write_json(out, value.first);
         write_json(out, value.second);
         out.end_array();
-    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-        out.string(base64_encode(value));
+    } else if constexpr (is_bytes<T>) {
+        if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+            out.string(base64_encode(value));
+        else
+            out.string(base64_encode(std::vector<std::uint8_t>(value.begin(), value.end())));
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value || is_span<T>::value) {
         out.begin_array();
         for (const auto& item : value) write_json(out, item);

@@ -14,6 +14,9 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QWidget>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include "app/ui/desktop/element_source.h"
 
@@ -195,8 +198,14 @@ bool isDesktopWindow(const QWidget* widget) {
 
 QString windowIdentifier(const QWidget* window) {
     if (const QString name = identifierOf(window); !name.isEmpty()) return name;
-    QString type = QString::fromLatin1(window->metaObject()->className());
+    // The window's own class (also one without Q_OBJECT): "confirmationSheet"
+    // for korvix_ui::sheets::ConfirmationSheet, "dialog" for a plain QDialog.
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*window).name(), nullptr, nullptr, &status);
+    QString type = QString::fromLatin1(status == 0 && demangled ? demangled : window->metaObject()->className());
+    std::free(demangled);
     type = type.mid(type.lastIndexOf(QLatin1Char(':')) + 1);
+    if (type.size() > 1 && type[0] == QLatin1Char('Q') && type[1].isUpper()) type.remove(0, 1);
     if (!type.isEmpty()) type[0] = type[0].toLower();
     return type;
 }

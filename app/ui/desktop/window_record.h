@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop is told of one top-level widget: its record, read from the
 // conventions every view follows.
-//   identifier   objectName; else a name from its class ("confirmationSheet")
+//   identifier   objectName; else a name from its class ("confirmationSheet",
+//                "dialog" for a QDialog)
 //   label        accessibleName; else the window title
 //   title        windowTitle
 //   level        the dynamic property "korvix.level" (int); else 101 for a

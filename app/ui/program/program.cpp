@@ -18,6 +18,7 @@
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/desktop/desktop_bridge.h"
+#include "app/ui/program/desktop_services.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/scripting/script_service.h"
 #include "app/ui/single_instance/hand_off.h"
@@ -98,6 +99,8 @@ int run(int argc, char** argv) {
     // Korvix's own windows are windows of the desktop, from the first one shown.
     runtime::QtExecutor bridgeExecutor;
     desktop::DesktopBridge bridge(appPorts.appWindows(), bridgeExecutor);
+    // The desktop's look and other applications' icons, for every view.
+    DesktopServices services(appPorts.workspace(), appPorts.notifications());
 
     const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path data = korvix_app::places::dataFolder(user);

@@ -1,0 +1,54 @@
+#include "app/ui/desktop/window_record.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMenu>
+#include <QWidget>
+
+namespace korvix_ui::desktop {
+namespace {
+
+// A window class of the application's own, without Q_OBJECT.
+class ConfirmationPanel final : public QWidget {};
+
+TEST(WindowRecord, AWindowIsNamedByItsObjectNameElseByItsClass) {
+    QWidget named;
+    named.setObjectName("popover");
+    ConfirmationPanel panel;
+    QDialog dialog;
+    QWidget internal;
+    internal.setObjectName("qt_scrollarea_viewport");
+    EXPECT_EQ(windowIdentifier(&named), "popover");
+    EXPECT_EQ(windowIdentifier(&panel), "confirmationPanel");
+    EXPECT_EQ(windowIdentifier(&dialog), "dialog");
+    EXPECT_EQ(windowIdentifier(&internal), "widget") << "Qt's own names are not identifiers";
+}
+
+TEST(WindowRecord, LevelsAndClickThroughComeFromTheConventions) {
+    QWidget plain;
+    QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    QWidget notice(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+    notice.setProperty("korvix.level", 6);
+    QWidget ignoring;
+    ignoring.setAttribute(Qt::WA_TransparentForMouseEvents);
+    QMenu menu;
+    QWidget noKeys(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    QWidget tip(nullptr, Qt::ToolTip);
+
+    EXPECT_EQ(windowLevel(&plain), 0);
+    EXPECT_EQ(windowLevel(&floating), floatingLevel);
+    EXPECT_EQ(windowLevel(&notice), 6) << "the property wins";
+    EXPECT_EQ(windowLevel(&menu), popUpMenuLevel);
+    EXPECT_FALSE(isClickThrough(&floating));
+    EXPECT_TRUE(isClickThrough(&notice));
+    EXPECT_TRUE(isClickThrough(&ignoring));
+    EXPECT_TRUE(takesKeyboard(&plain));
+    EXPECT_FALSE(takesKeyboard(&noKeys));
+    EXPECT_FALSE(takesKeyboard(&menu));
+    EXPECT_TRUE(isDesktopWindow(&menu));
+    EXPECT_FALSE(isDesktopWindow(&tip));
+}
+
+}  // namespace
+}  // namespace korvix_ui::desktop

@@ -1,0 +1,68 @@
+// The desktop's look and other applications' icons as the views read them,
+// from an in-process desktop.
+
+#include "app/ui/program/desktop_services.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ui/design/app_icons.h"
+#include "app/ui/theme/system_look.h"
+#include "sim/app/in_process_app_ports.h"
+
+namespace korvix_ui::program {
+namespace {
+
+namespace sim = korvix::sim;
+
+class DesktopServicesTest : public ::testing::Test {
+protected:
+    DesktopServicesTest()
+        : desktop(std::make_shared<sim::SimDesktop>(sim::empty_world(), true)), app(sim::connect_app_in_process(desktop)) {}
+    ~DesktopServicesTest() override { theme::SystemLookCenter::instance().apply({}); }
+
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<sim::InProcessAppPorts> app;
+};
+
+TEST_F(DesktopServicesTest, TheLookFollowsTheDesktopsDisplayOptions) {
+    desktop->set_display_options({false, true, false, true});
+    DesktopServices services(app->workspace(), app->notifications());
+    EXPECT_EQ(theme::systemLook(), (theme::SystemLook{true, true, false, false}));
+
+    int changes = 0;
+    QObject listening;  // the connection ends with the test
+    QObject::connect(&theme::SystemLookCenter::instance(), &theme::SystemLookCenter::changed, &listening,
+                     [&] { ++changes; });
+    desktop->set_display_options({true, true, true, false});
+    app->runLoop().runPending();
+    EXPECT_EQ(theme::systemLook(), (theme::SystemLook{false, true, true, true}));
+    desktop->set_theme(true);  // the appearance alone
+    app->runLoop().runPending();
+    EXPECT_TRUE(theme::systemLook().dark);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(DesktopServicesTest, IconsAndNamesAreAskedOncePerApplicationAndMissesAgainAfterALaunch) {
+    desktop->install_app({"com.example.Mail", "Mail", "", true});
+    DesktopServices services(app->workspace(), app->notifications());
+    auto mail = design::AppIcons::entry("com.example.Mail");
+    ASSERT_TRUE(mail.image);
+    EXPECT_EQ(mail.image->size(), QSize(64, 64));
+    EXPECT_EQ(mail.name, "Mail");
+    design::AppIcons::entry("com.example.Mail");
+    EXPECT_TRUE(design::AppIcons::entry("com.example.Notes").miss());
+    EXPECT_TRUE(design::AppIcons::entry("com.example.Notes").miss());
+
+    sim::AppSpec notes;
+    notes.bundle_id = "com.example.Notes";
+    notes.name = "Notes";
+    desktop->launch_app(notes);
+    app->runLoop().runPending();
+    EXPECT_FALSE(design::AppIcons::entry("com.example.Notes").miss());
+    const auto lookups = desktop->app_world().icon_lookups;
+    EXPECT_EQ(lookups.at("com.example.Mail"), 1);
+    EXPECT_EQ(lookups.at("com.example.Notes"), 2);
+}
+
+}  // namespace
+}  // namespace korvix_ui::program

@@ -1,0 +1,118 @@
+// Korvix's own windows as windows of the korvix-sim desktop, with the real
+// program: they are listed with their elements, drawn in the desktop's
+// picture, and a person's clicks and keys reach their widgets.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "app/core/settings/persisted_settings.h"
+#include "base/json/writer.h"
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+// The settings of a user who went through onboarding and keeps one profile.
+std::string settingsWithProfile(const std::string& name) {
+    korvix_app::settings::PersistedSettings settings;
+    settings.onboarded = true;
+    settings.profiles.push_back(korvix_app::settings::LayoutProfile::make(
+        korvix_app::ids::Uuid::random(), name, korvix_app::settings::AppConfiguration{}));
+    return json::to_indented(settings.encode());
+}
+
+QImage picture(KorvixOnDesktop& korvix, const std::filesystem::path& file) {
+    EXPECT_EQ(korvix.snapshot(file).status, 0);
+    return QImage(QString::fromStdString(file.string()));
+}
+
+// How much of the window's frame the two pictures draw differently (the
+// pictures have a 24-pixel margin and one pixel a point).
+double changedShare(const QImage& before, const QImage& after, const Value& window) {
+    const Value& frame = *window.find("frame");
+    const int x0 = int(KorvixOnDesktop::number(frame, "x")) + 24, y0 = int(KorvixOnDesktop::number(frame, "y")) + 24;
+    const int w = int(KorvixOnDesktop::number(frame, "w")), h = int(KorvixOnDesktop::number(frame, "h"));
+    int changed = 0, all = 0;
+    for (int y = y0; y < y0 + h; y += 4)
+        for (int x = x0; x < x0 + w; x += 4) {
+            if (!before.valid(x, y) || !after.valid(x, y)) continue;
+            ++all;
+            changed += before.pixel(x, y) != after.pixel(x, y);
+        }
+    return all ? double(changed) / all : 0;
+}
+
+TEST(KorvixWindows, TheCheatSheetIsAWindowOfTheDesktopThatTakesNoKeys) {
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(eventually([&] {
+        const Value state = korvix.app_state();
+        return state.find("hotKeys") && !state.find("hotKeys")->as_array().empty();
+    })) << korvix.log();
+    const QImage before = picture(korvix, desktop.folder / "before.png");
+
+    ASSERT_EQ(korvix.key("ctrl+alt+slash").status, 0);
+    const auto sheet = korvix.wait_for_window("overlay.cheatsheet", [](const Value& w) { return w.find("image"); });
+    ASSERT_TRUE(sheet) << korvix.log();
+    EXPECT_FALSE(KorvixOnDesktop::flag(*sheet, "key"));
+    EXPECT_GE(KorvixOnDesktop::number(*sheet, "level"), 3);
+    EXPECT_EQ(KorvixOnDesktop::text(*sheet, "label"), "Shortcut cheat sheet");
+    EXPECT_TRUE(korvix.element("Focus Left")) << "its texts are elements";
+
+    const QImage after = picture(korvix, desktop.folder / "after.png");
+    EXPECT_GT(changedShare(before, after, *sheet), 0.5) << "the picture shows the sheet's own pixels";
+
+    // The hot key again hides it.
+    ASSERT_EQ(korvix.key("ctrl+alt+slash").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("overlay.cheatsheet")) << korvix.log();
+}
+
+TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, settingsWithProfile("Deep Work"));
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    // The link is refused while the engine does not run yet (or a profile is
+    // being applied): it is sent again until the sheet shows.
+    auto ask = [&] {
+        std::optional<Value> sheet;
+        for (int attempt = 0; attempt < 30 && !sheet; ++attempt) {
+            korvix.run_again({"korvix://profile?name=Deep%20Work"});
+            sheet = korvix.wait_for_window("confirmationSheet", {}, 3s);
+        }
+        return sheet;
+    };
+
+    auto sheet = ask();
+    ASSERT_TRUE(sheet) << korvix.log();
+    EXPECT_TRUE(KorvixOnDesktop::flag(*sheet, "key")) << "a sheet that asks takes the keys";
+    EXPECT_EQ(KorvixOnDesktop::number(*sheet, "level"), 0);
+    const auto message = korvix.element("sheet.message");
+    ASSERT_TRUE(message);
+    EXPECT_NE(KorvixOnDesktop::text(*message, "value").find("Deep Work"), std::string::npos);
+    const auto cancel = korvix.click_element("Cancel");
+    ASSERT_EQ(cancel.status, 0) << cancel.err;
+    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+
+    // Escape cancels too; a typed Return goes ahead.
+    ASSERT_TRUE(ask()) << korvix.log();
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+    ASSERT_TRUE(ask()) << korvix.log();
+    ASSERT_EQ(korvix.type("\n").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+
+    // What no window shows cannot be clicked, and the command says what it looked for.
+    const auto missing = korvix.click_element("Cancel");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("\"Cancel\""), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace korvix::e2e

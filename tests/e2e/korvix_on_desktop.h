@@ -1,0 +1,186 @@
+#pragma once
+// The real `Korvix` program on a `korvix-sim serve` desktop, for end-to-end
+// tests of what a person sees and does: Korvix runs offscreen with its data,
+// state and runtime folders and a session bus of its own beside the desktop's
+// files, and its windows are read and driven through the desktop, as
+// `korvix-sim app-state`, `click-element`, `type`, `key` and `snapshot` do.
+//
+//   DesktopDaemon desktop;
+//   KorvixOnDesktop korvix(desktop, settings_json);
+//   ASSERT_TRUE(korvix.started()) << korvix.log();
+//   ASSERT_TRUE(desktop.drive({"key", "ctrl+alt+slash"}).status == 0);
+//   auto sheet = korvix.wait_for_window("overlay.cheatsheet");
+//   ASSERT_TRUE(sheet) << korvix.log();
+//   korvix.click_element("Close");
+//
+// Waits poll with generous limits (they only bound a failing run); nothing is
+// timed.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/reader.h"
+#include "base/json/value.h"
+#include "tests/e2e/desktop_daemon.h"
+
+namespace korvix::e2e {
+
+class KorvixOnDesktop {
+public:
+    // `settings`: the text of settings.json ("{"onboarded": true}" starts
+    // managing windows at once). With `bus`, a private session bus runs for
+    // the script commands; without one, the commands are off.
+    KorvixOnDesktop(DesktopDaemon& desktop, const std::string& settings = R"({"onboarded": true})", bool bus = false)
+        : desktop_(desktop) {
+        namespace fs = std::filesystem;
+        for (const fs::path& folder : {data() / "Korvix", state(), runtime()}) fs::create_directories(folder);
+        ::chmod((data() / "Korvix").c_str(), 0700);
+        ::chmod(runtime().c_str(), 0700);
+        std::ofstream(data() / "Korvix" / "settings.json") << settings;
+        if (bus) {
+            bus_ = std::make_unique<Child>(
+                std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                         "--print-address=1"},
+                std::vector<std::string>{}, desktop.folder / "bus");
+            eventually([&] { return bus_->out().find('\n') != std::string::npos; });
+            const std::string out = bus_->out();
+            bus_address_ = out.substr(0, out.find('\n'));
+        }
+        app_ = std::make_unique<Child>(std::vector<std::string>{KORVIX_APP_PROGRAM}, environment(),
+                                       desktop.folder / "korvix");
+        // Up once its status item shows in the menu bar.
+        started_ = eventually([&] {
+            const json::Value state = app_state();
+            const json::Value* items = state.find("statusItems");
+            return items && items->is_array() && !items->as_array().empty();
+        });
+    }
+    // SIGTERM is the orderly quit.
+    ~KorvixOnDesktop() {
+        ::kill(app_->pid(), SIGTERM);
+        app_->wait(20s);
+        if (bus_) ::kill(bus_->pid(), SIGTERM);
+    }
+    KorvixOnDesktop(const KorvixOnDesktop&) = delete;
+    KorvixOnDesktop& operator=(const KorvixOnDesktop&) = delete;
+
+    bool started() const { return started_; }
+    pid_t pid() const { return app_->pid(); }
+    std::string log() const { return "Korvix:\n" + app_->err() + "\ndesktop:\n" + desktop_.daemon_errors(); }
+    // The session bus's address; empty without one.
+    const std::string& bus_address() const { return bus_address_; }
+
+    // Another run of the program with these arguments (a link hands itself to
+    // the running copy and ends).
+    Finished run_again(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{KORVIX_APP_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run_to_end(argv, desktop_.folder / "korvix-again", environment());
+    }
+    // `dbus-send` on the private bus, as a script would call Korvix.
+    Finished dbus_send(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"/usr/bin/dbus-send", "--session", "--print-reply"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run_to_end(argv, desktop_.folder / "dbus-send", {"DBUS_SESSION_BUS_ADDRESS=" + bus_address_});
+    }
+
+    // ---- what the desktop says of Korvix's windows ----
+    json::Value app_state() { return desktop_.view("app-state"); }
+    // Every window of the application, front-most first.
+    json::Array windows() {
+        const json::Value state = app_state();
+        const json::Value* list = state.find("windows");
+        return list && list->is_array() ? list->as_array() : json::Array{};
+    }
+    // The visible window with this identifier, if one shows now.
+    std::optional<json::Value> window(const std::string& identifier) {
+        for (const json::Value& w : windows())
+            if (text(w, "identifier") == identifier && flag(w, "visible")) return w;
+        return std::nullopt;
+    }
+    // Waits for the window to show and to satisfy `also`, at most `limit`.
+    std::optional<json::Value> wait_for_window(const std::string& identifier,
+                                               const std::function<bool(const json::Value&)>& also = {},
+                                               std::chrono::milliseconds limit = 60s) {
+        std::optional<json::Value> found;
+        eventually([&] {
+            found = window(identifier);
+            return found && (!also || also(*found));
+        }, limit, 20ms);
+        return found && (!also || also(*found)) ? found : std::nullopt;
+    }
+    // Waits until no window with this identifier shows.
+    bool wait_until_gone(const std::string& identifier) {
+        return eventually([&] { return !window(identifier); }, 60s, 20ms);
+    }
+    // The first visible element with this identifier (else label) in the
+    // windows, front-most first.
+    std::optional<json::Value> element(const std::string& name) {
+        for (bool by_label : {false, true})
+            for (const json::Value& w : windows()) {
+                if (!flag(w, "visible")) continue;
+                const json::Value* elements = w.find("elements");
+                if (!elements || !elements->is_array()) continue;
+                for (const json::Value& e : elements->as_array())
+                    if (text(e, by_label ? "label" : "identifier") == name) return e;
+            }
+        return std::nullopt;
+    }
+    std::optional<json::Value> wait_for_element(const std::string& name,
+                                                const std::function<bool(const json::Value&)>& also = {}) {
+        std::optional<json::Value> found;
+        eventually([&] {
+            found = element(name);
+            return found && (!also || also(*found));
+        }, 60s, 20ms);
+        return found && (!also || also(*found)) ? found : std::nullopt;
+    }
+
+    // ---- what a person does ----
+    Finished click_element(const std::string& name) { return desktop_.drive({"click-element", name}); }
+    Finished type(const std::string& text_typed) { return desktop_.drive({"type", text_typed}); }
+    Finished key(const std::string& chord) { return desktop_.drive({"key", chord}); }
+    Finished snapshot(const std::filesystem::path& png) { return desktop_.drive({"snapshot", "--out", png.string()}); }
+
+    static std::string text(const json::Value& object, const char* key) {
+        const json::Value* v = object.find(key);
+        return v && v->is_string() ? v->as_string() : std::string();
+    }
+    static bool flag(const json::Value& object, const char* key) {
+        const json::Value* v = object.find(key);
+        return v && v->is_bool() && v->as_bool();
+    }
+    static double number(const json::Value& object, const char* key) {
+        const json::Value* v = object.find(key);
+        return v && v->is_number() ? v->as_double() : 0;
+    }
+
+private:
+    std::filesystem::path data() const { return desktop_.folder / "data"; }
+    std::filesystem::path state() const { return desktop_.folder / "state"; }
+    std::filesystem::path runtime() const { return desktop_.folder / "run"; }
+    std::vector<std::string> environment() const {
+        return {"KORVIX_SIM_SOCKET=" + desktop_.socket.string(),
+                "XDG_DATA_HOME=" + data().string(),
+                "XDG_STATE_HOME=" + state().string(),
+                "XDG_RUNTIME_DIR=" + runtime().string(),
+                "QT_QPA_PLATFORM=offscreen",
+                "DBUS_SESSION_BUS_ADDRESS=" + (bus_address_.empty() ? std::string("disabled:") : bus_address_)};
+    }
+
+    DesktopDaemon& desktop_;
+    std::unique_ptr<Child> bus_;
+    std::string bus_address_;
+    std::unique_ptr<Child> app_;
+    bool started_ = false;
+};
+
+}  // namespace korvix::e2e
