@@ -121,6 +121,11 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     overlayContext.screens = &screens;
     overlayContext.clock = &clock_;
     overlayContext.executor = main_.get();
+    overlayContext.pointer = [&screens] { return screens.mouseLocation(); };
+    overlayContext.voiceOverRunning = [&workspace] { return workspace.isVoiceOverEnabled(); };
+    overlayContext.announce = [&accessibility](const std::string& text, int priority) {
+        accessibility.postAnnouncement(text, priority);
+    };
     environment.controllers.cheatSheet = [overlayContext] {
         return std::make_shared<overlays::CheatSheetController>(overlayContext);
     };

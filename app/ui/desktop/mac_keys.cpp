@@ -1,5 +1,6 @@
 #include "app/ui/desktop/mac_keys.h"
 
+#include <QList>
 #include <array>
 #include <utility>
 

@@ -16,9 +16,11 @@ public:
     }
 
     std::vector<korvix_app::ports::Screen> list{main()};
+    korvix_app::geometry::Point pointer;
 
     std::vector<korvix_app::ports::Screen> screens() override { return list; }
     korvix_app::ports::OnlineDisplays onlineDisplayList() override { return {}; }
+    korvix_app::geometry::Point mouseLocation() override { return pointer; }
 };
 
 }  // namespace korvix_ui::overlays
