@@ -7,6 +7,7 @@
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/controls/brand_tint.h"
 #include "app/ui/feedback/feedback_sheet.h"
 #include "app/ui/motion/motion.h"
 
@@ -19,6 +20,7 @@ FeedbackWindow::FeedbackWindow(korvix_app::store::AppStore& store, std::function
     setObjectName(QStringLiteral("feedback"));
     setWindowTitle(title);
     setAccessibleName(title);
+    controls::tintWithBrand(this);
     setLayoutDirection(korvix_app::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
                                                                                                : Qt::LeftToRight);
     // Motion inside is reduced when the application's setting or the system's says so.

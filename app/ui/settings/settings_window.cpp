@@ -10,6 +10,7 @@
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/controls/brand_tint.h"
 
 namespace korvix_ui::settings {
 
@@ -25,6 +26,7 @@ SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices se
     : QWidget(nullptr, Qt::Window), store_(store), placement_(std::move(placement)), defaults_(defaults) {
     setObjectName(QStringLiteral("settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    controls::tintWithBrand(this);
     setLayoutDirection(core::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
                                                                                           : Qt::LeftToRight);
     setLocale(QLocale(QString::fromStdString(core::localization::AppLanguages::currentLocale()).replace('-', '_')));
