@@ -7,7 +7,8 @@
 // counter stays 0), a whole fade in and out in virtual time, and one frame
 // of the change notice and of the cheat sheet painted whole. Then the
 // settings window: opening it to its first picture (under 100 ms), and a
-// keystroke in its search.
+// keystroke in its search. Then the strip overview and the tab strips and
+// minimap at a thousand windows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,6 +36,9 @@
 #include "app/ui/overlays/hud_panel.h"
 #include "app/ui/overlays/overlay_root.h"
 #include "app/ui/theme/design_tokens.h"
+#include "app/ui/overview/strip_overview_controller.h"
+#include "app/ui/overview/strip_overview_view.h"
+#include "app/ui/workspace_overlays/workspace_overlays.h"
 
 namespace {
 
@@ -273,6 +277,135 @@ void BM_SettingsSearchKeystrokeInWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SettingsSearchKeystrokeInWindow)->Unit(benchmark::kMicrosecond);
+
+// The strip overview and the overlays over the managed windows with a
+// thousand windows: opening the overview to its first picture (model, map
+// layout and one paint; under 16 ms), a keystroke in its search with the
+// result list following (under 1 ms), and the overlays' update for a state
+// they already show (under 50 us, presenting no panel).
+class BenchScreens final : public korvix_app::ports::ScreensPort {
+public:
+    std::vector<korvix_app::ports::Screen> screens() override {
+        return {{1, "Built-in", {0, 0, 1512, 982}, {0, 0, 1512, 950}, 2}};
+    }
+    korvix_app::ports::OnlineDisplays onlineDisplayList() override { return {}; }
+};
+
+// A thousand windows, one a column, every tenth column tabbed with a second
+// window, on display 1.
+korvix_app::engine_link::EngineState thousandWindows() {
+    using korvix_app::engine_link::EngineState;
+    EngineState s;
+    s.running = true;
+    s.axis = "horizontal";
+    EngineState::Display d;
+    d.id = 1;
+    d.name = "Built-in";
+    d.width = 1512;
+    d.height = 982;
+    d.active = true;
+    d.workspace = 1;
+    s.displays = {d};
+    s.groups.emplace();
+    const std::vector<std::string> apps = {"Safari", "Xcode", "Mail", "Notes", "Terminal", "Music", "Finder"};
+    for (std::int64_t i = 0; i < 1000; ++i) {
+        EngineState::ManagedWindow w;
+        w.id = 1000 + i;
+        w.appName = apps[std::size_t(i) % apps.size()];
+        w.bundleId = "com.apple." + w.appName;
+        w.focused = i == 500;
+        w.displayId = 1;
+        w.frame = EngineState::Frame{double(i * 760), 60, 750, 900};
+        s.windows.push_back(w);
+    }
+    for (std::int64_t i = 0; i < 1000; ++i) {
+        EngineState::Group g;
+        g.id = "g" + std::to_string(i);
+        g.windowIds = {1000 + i};
+        if (i % 10 == 0 && i + 1 < 1000) {
+            g.tabbed = true;
+            g.windowIds.push_back(1000 + i + 1);
+            ++i;
+        }
+        g.focused = g.windowIds.front() <= 1500 && 1500 <= g.windowIds.back();
+        g.displayId = 1;
+        g.frame = {double((g.windowIds.front() - 1000) * 760), 32, 750, 900};
+        s.groups->push_back(g);
+    }
+    return s;
+}
+
+struct OverviewBench : SettingsBench {
+    BenchScreens screens;
+    korvix_ui::overlays::OverlayContext context() {
+        korvix_ui::overlays::OverlayContext c;
+        c.screens = &screens;
+        c.clock = &scheduler;
+        c.executor = &scheduler;
+        c.pointer = [] { return korvix_app::geometry::Point{10, 10}; };
+        return c;
+    }
+};
+
+void BM_OpenStripOverview(benchmark::State& state) {
+    OverviewBench bench;
+    if (!bench.store) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    bench.store->live().set(thousandWindows());
+    auto controller = korvix_ui::overview::StripOverviewController::make(bench.context());
+    QImage image = benchCanvas(QSize(1512, 950));
+    for (auto _ : state) {
+        controller->toggle(*bench.store);
+        controller->view()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        controller->hide();
+        bench.scheduler.runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenStripOverview)->Unit(benchmark::kMillisecond);
+
+void BM_StripOverviewKeystroke(benchmark::State& state) {
+    const bool paint = state.range(0) == 1;
+    OverviewBench bench;
+    if (!bench.store) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    bench.store->live().set(thousandWindows());
+    auto controller = korvix_ui::overview::StripOverviewController::make(bench.context());
+    controller->toggle(*bench.store);
+    bench.scheduler.runUntilIdle();  // revealed
+    QCoreApplication::processEvents();
+    const std::vector<std::string> typing = {"s", "sa", "saf"};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        controller->model().setQuery(typing[next]);
+        next = (next + 1) % typing.size();
+        if (paint) QCoreApplication::sendPostedEvents();
+    }
+    controller->hide();
+}
+BENCHMARK(BM_StripOverviewKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_WorkspaceOverlaysUnchangedUpdate(benchmark::State& state) {
+    OverviewBench bench;
+    korvix_ui::workspace_overlays::WorkspaceOverlays overlays(bench.context(), [](std::int64_t) {});
+    overlays.setControls(korvix_app::store::MinimapControls{[] {}, [] {}, [] {}, [](std::int64_t, std::int64_t) {}, {}});
+    const auto s = thousandWindows();
+    const korvix_app::store::WindowTitles titles{{1000, "Start"}, {1001, "Inbox"}};
+    overlays.update(&s, true, true, titles);
+    bench.scheduler.runUntilIdle();
+    const auto presents = overlays.presents();
+    for (auto _ : state) overlays.update(&s, true, true, titles);
+    if (overlays.presents() != presents) state.SkipWithError("an unchanged update presented a panel");
+    state.counters["tab strips"] = double(overlays.tabs().size());
+}
+BENCHMARK(BM_WorkspaceOverlaysUnchangedUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
