@@ -289,6 +289,7 @@ public:
         return {{1, "Built-in", {0, 0, 1512, 982}, {0, 0, 1512, 950}, 2}};
     }
     korvix_app::ports::OnlineDisplays onlineDisplayList() override { return {}; }
+    korvix_app::geometry::Point mouseLocation() override { return {10, 10}; }
 };
 
 // A thousand windows, one a column, every tenth column tabbed with a second

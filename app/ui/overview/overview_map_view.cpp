@@ -79,6 +79,23 @@ void OverviewMapView::invalidate() {
 
 void OverviewMapView::resizeEvent(QResizeEvent*) { map_.reset(); }
 
+std::vector<desktop::PaintedElement> OverviewMapView::paintedElements() const {
+    if (!map_ || reveal_ <= 0) return {};
+    std::vector<desktop::PaintedElement> elements;
+    elements.reserve(map_->tiles.size());
+    for (const auto& tile : map_->tiles) {
+        desktop::PaintedElement e;
+        e.identifier = tile.identifier();
+        e.role = "button";
+        e.label = tile.accessibilityLabel();
+        e.value = tile.accessibilityValue();
+        e.frame = toQt(tile.rect);
+        e.selected = tile.id() == model_.selected();
+        elements.push_back(std::move(e));
+    }
+    return elements;
+}
+
 void OverviewMapView::paintEvent(QPaintEvent*) {
     if (reveal_ <= 0) return;
     const OverviewMap& laid = map();

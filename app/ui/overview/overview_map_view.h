@@ -12,10 +12,11 @@
 
 #include "app/core/overview/overview_map.h"
 #include "app/core/overview/overview_model.h"
+#include "app/ui/desktop/element_source.h"
 
 namespace korvix_ui::overview {
 
-class OverviewMapView final : public QWidget {
+class OverviewMapView final : public QWidget, public desktop::ElementSource {
     Q_OBJECT
 public:
     explicit OverviewMapView(korvix_app::overview::OverviewModel& model, QWidget* parent = nullptr);
@@ -26,6 +27,9 @@ public:
     const korvix_app::overview::OverviewMap& map();
     // Drops the layout: the strip, the titles or the size changed.
     void invalidate();
+
+    // Each tile, as automation finds and clicks it.
+    std::vector<desktop::PaintedElement> paintedElements() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -85,6 +85,25 @@ void OverviewResultsView::followSelection() {
     if (auto row = results_->row(*id)) scrollTo(results_->index(*row), QAbstractItemView::EnsureVisible);
 }
 
+std::vector<desktop::PaintedElement> OverviewResultsView::paintedElements() const {
+    std::vector<desktop::PaintedElement> elements;
+    const QRect shown = viewport()->rect();
+    const auto& results = model_.results();
+    for (int row = 0; row < int(results.size()); ++row) {
+        const QRect r = visualRect(results_->index(row));
+        if (!r.intersects(shown)) continue;
+        const auto& entry = results[std::size_t(row)];
+        desktop::PaintedElement e;
+        e.identifier = "overlay.overview.result." + std::to_string(entry.id);
+        e.role = "row";
+        e.label = entry.accessibilityLabel();
+        e.frame = QRectF(r.translated(viewport()->pos()));
+        e.selected = model_.selection().id == entry.id;
+        elements.push_back(std::move(e));
+    }
+    return elements;
+}
+
 OverviewResultDelegate::OverviewResultDelegate(const core::overview::OverviewModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 

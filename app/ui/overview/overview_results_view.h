@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/core/overview/overview_model.h"
+#include "app/ui/desktop/element_source.h"
 
 namespace korvix_ui::overview {
 
@@ -33,7 +34,7 @@ private:
     const korvix_app::overview::OverviewModel& model_;
 };
 
-class OverviewResultsView final : public QListView {
+class OverviewResultsView final : public QListView, public desktop::ElementSource {
     Q_OBJECT
 public:
     static constexpr int maximumWidth = 640;
@@ -46,6 +47,8 @@ public:
     // The highlight moved: the row is redrawn and scrolled just into view.
     void followSelection();
     OverviewResultsModel& results() { return *results_; }
+    // The rows in view, as automation finds and clicks them.
+    std::vector<desktop::PaintedElement> paintedElements() const override;
 
 private:
     korvix_app::overview::OverviewModel& model_;

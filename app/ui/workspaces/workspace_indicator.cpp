@@ -40,6 +40,7 @@ void WorkspaceKeyButton::setChip(const WorkspaceSummary::Chip& chip, const std::
     setObjectName(QString::fromStdString(WorkspaceKey::identifier(chip.number)));
     setAccessibleName(QString::fromStdString(WorkspaceKey::label(chip, names)));
     setAccessibleDescription(QString::fromStdString(WorkspaceKey::value(chip)));
+    setProperty("korvix.value", QString::fromStdString(WorkspaceKey::value(chip)));
     setToolTip(theme::toolTipText(WorkspaceKey::tooltip(chip.number)));
     setText(QString::number(chip.number));
     setChecked(chip.isCurrent);

@@ -130,6 +130,16 @@ TEST_F(StripOverviewTest, OpensOverTheVisibleFrameOfTheFocusedStripsDisplay) {
     settle(seconds(1));
     EXPECT_EQ(controller->view()->reveal(), 1);
     EXPECT_EQ(panel->alpha(), 1);
+
+    // The painted tiles are listed for automation.
+    controller->view()->mapView()->map();
+    const auto tiles = controller->view()->mapView()->paintedElements();
+    ASSERT_EQ(tiles.size(), 5U);
+    EXPECT_EQ(tiles[2].identifier, "overlay.overview.window.3");
+    EXPECT_EQ(tiles[2].label, "Mail, window 3 of 5");
+    EXPECT_EQ(tiles[2].role, "button");
+    EXPECT_TRUE(tiles[2].selected.value_or(false));
+    EXPECT_FALSE(tiles[0].selected.value_or(true));
 }
 
 TEST_F(StripOverviewTest, ReducedMotionRevealsAtOnce) {
