@@ -62,6 +62,11 @@ public:
         }
         return std::nullopt;
     }
+    // Ends Korvix without an orderly quit.
+    std::optional<int> killWith(int signal) {
+        ::kill(app_->pid(), signal);
+        return app_->wait(20s);
+    }
     std::string log() const {
         return "Korvix:\n" + app_->err() + "\nengine:\n" + file_text(state() / "Korvix" / "engine.log");
     }
@@ -127,6 +132,35 @@ TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
         const auto engine = app.engine();
         return engine && *engine != first && desktop.frames()[moved] == leftmost->second;
     })) << "tiled:\n" << listing(tiled) << "now:\n" << listing(desktop.frames()) << app.log();
+}
+
+// Killed, Korvix can put nothing back itself: its engine sees its parent go,
+// puts every window back where it found it and ends, although no one reads its
+// output any more.
+TEST(AppOnTheDesktop, KorvixKilledBySignal9LeavesItsEngineToPutEveryWindowBack) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    const auto before = desktop.frames();
+    ASSERT_GE(before.size(), 2u);
+
+    AppOnDesktop app(desktop);
+    pid_t engine = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (auto running = app.engine()) engine = *running;
+        return engine != 0 && desktop.frames() != before;
+    })) << app.log();
+    settledFrames(desktop);
+
+    ASSERT_TRUE(app.killWith(SIGKILL));
+    // Ended: gone, or a zombie no one has reaped yet.
+    const auto ended = [engine] {
+        const std::string stat = file_text("/proc/" + std::to_string(engine) + "/stat");
+        const auto close = stat.rfind(')');
+        return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+    };
+    EXPECT_TRUE(eventually([&] { return ended() && settledFrames(desktop) == before; }))
+        << "before:\n" << listing(before) << "now:\n" << listing(desktop.frames()) << app.log();
 }
 
 }  // namespace
