@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "app/core/dock/profile_dock.h"
 #include "app/core/settings/persisted_settings.h"
 #include "base/json/writer.h"
 #include "tests/e2e/korvix_on_desktop.h"
@@ -15,12 +16,15 @@ namespace {
 
 using json::Value;
 
-// The settings of a user who went through onboarding and keeps one profile.
+// The settings of a user who went through onboarding and keeps one profile
+// that changes the Dock (so a link to it asks first).
 std::string settingsWithProfile(const std::string& name) {
     korvix_app::settings::PersistedSettings settings;
     settings.onboarded = true;
-    settings.profiles.push_back(korvix_app::settings::LayoutProfile::make(
-        korvix_app::ids::Uuid::random(), name, korvix_app::settings::AppConfiguration{}));
+    auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), name,
+                                                              korvix_app::settings::AppConfiguration{});
+    profile.dock = korvix_app::dock::ProfileDock{{"com.apple.Safari"}, std::nullopt, std::nullopt, true};
+    settings.profiles.push_back(std::move(profile));
     return json::to_indented(settings.encode());
 }
 
@@ -100,18 +104,22 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     ASSERT_EQ(cancel.status, 0) << cancel.err;
     EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
 
-    // Escape cancels too; a typed Return goes ahead.
+    // Escape cancels too; a typed Return goes ahead (and the Dock's own
+    // question may follow: the question of the link is what goes).
     ASSERT_TRUE(ask()) << korvix.log();
     ASSERT_EQ(korvix.key("escape").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
     ASSERT_TRUE(ask()) << korvix.log();
     ASSERT_EQ(korvix.type("\n").status, 0);
-    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+    EXPECT_TRUE(eventually([&] {
+        const auto sheet = korvix.window("confirmationSheet");
+        return !sheet || KorvixOnDesktop::text(*sheet, "label") != "Apply this profile?";
+    })) << korvix.log();
 
     // What no window shows cannot be clicked, and the command says what it looked for.
-    const auto missing = korvix.click_element("Cancel");
+    const auto missing = korvix.click_element("sheet.nothing");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("\"Cancel\""), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("\"sheet.nothing\""), std::string::npos) << missing.err;
 }
 
 }  // namespace
