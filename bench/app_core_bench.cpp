@@ -40,6 +40,7 @@
 #include "app/core/strip/strip_model.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "bench/idle_engine.h"
 
 namespace {
 
@@ -409,23 +410,7 @@ BENCHMARK_CAPTURE(BM_ShortcutsFilterKeystroke, letter, std::string("h"))->Unit(b
 BENCHMARK_CAPTURE(BM_ShortcutsFilterKeystroke, miss, std::string("zzz"))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-// An engine that is never asked anything: the benchmark feeds the store itself.
-class IdleEngine final : public engine_link::EngineControlling {
-public:
-    void setExitHandler(std::function<void(std::int32_t)>) override {}
-    runtime::Task<engine_link::StateResult> start(engine_link::ConfigurationDocument) override { co_return idle(); }
-    runtime::Task<engine_link::StateResult> request(std::string, korvix::json::Object, int) override {
-        co_return idle();
-    }
-    runtime::Task<engine_link::StateResult> waitStatus(std::int64_t, std::int64_t) override { co_return idle(); }
-    runtime::Task<engine_link::EngineValidation> validate(engine_link::ConfigurationDocument) override {
-        co_return engine_link::EngineValidation::valid();
-    }
-    runtime::Task<void> shutdown() override { co_return; }
-
-private:
-    static engine_link::StateResult idle() { return korvix::fail(engine_link::EngineError::cancelled()); }
-};
+using korvix::bench::IdleEngine;
 
 // Two replies of the same windows that differ in the focused one and carry no
 // revision, so each apply is a change.

@@ -1,7 +1,7 @@
 #include "app/core/menu_panel/menu_popover.h"
 
 #include <array>
-#include <unordered_map>
+#include <algorithm>
 
 #include "app/core/catalog/command_catalog.h"
 #include "app/core/catalog/command_menus.h"
@@ -183,12 +183,19 @@ std::vector<Item> MenuPopover::navigation() const {
     // The strip's windows in column order; ids the state does not list are left out.
     std::vector<const engine_link::EngineState::ManagedWindow*> windows;
     if (live.state()) {
-        std::unordered_map<std::int64_t, const engine_link::EngineState::ManagedWindow*> byID;
+        // The first window of each id, found by a search over the ids sorted once.
+        using Entry = std::pair<std::int64_t, const engine_link::EngineState::ManagedWindow*>;
+        std::vector<Entry> byID;
         byID.reserve(live.state()->windows.size());
-        for (const auto& window : live.state()->windows) byID.try_emplace(window.id, &window);
+        for (const auto& window : live.state()->windows) byID.emplace_back(window.id, &window);
+        std::stable_sort(byID.begin(), byID.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        windows.reserve(byID.size());
         for (const auto& column : columns) {
             for (std::int64_t id : column.windowIDs) {
-                if (auto found = byID.find(id); found != byID.end()) windows.push_back(found->second);
+                auto found = std::lower_bound(byID.begin(), byID.end(), id,
+                                              [](const Entry& entry, std::int64_t value) { return entry.first < value; });
+                if (found != byID.end() && found->first == id) windows.push_back(found->second);
             }
         }
     }

@@ -178,8 +178,10 @@ double panelMaxHeight(std::optional<double> visibleHeight) {
     return std::clamp(*visibleHeight - 60, 420.0, 900.0);
 }
 
-geometry::Rect panelFrame(const geometry::Rect& button, double width, double height, const geometry::Rect& screen) {
-    geometry::Rect frame{button.minX(), button.minY() - height, width, height};
+geometry::Rect panelFrame(const geometry::Rect& button, double width, double height, const geometry::Rect& screen,
+                          const geometry::Rect& visible) {
+    const double top = button.minY() >= visible.maxY() ? visible.maxY() : button.minY();
+    geometry::Rect frame{button.minX(), top - height, width, height};
     // Inside the screen, right edge first so a narrow screen keeps the left edge.
     if (frame.maxX() > screen.maxX()) frame.x = screen.maxX() - width;
     if (frame.x < screen.minX()) frame.x = screen.minX();

@@ -129,9 +129,11 @@ struct RowPresentation {
 // screen (none: no screen): that less 60, between 420 and 900; 740 without a screen.
 double panelMaxHeight(std::optional<double> visibleHeight);
 
-// Where the panel hangs: below the status item's button, its top on the
-// button's bottom edge, its left edge on the button's, kept inside the screen.
-// AppKit coordinates (y up).
-geometry::Rect panelFrame(const geometry::Rect& button, double width, double height, const geometry::Rect& screen);
+// Where the panel hangs: below the status item's button, its top on the menu
+// bar's lower edge (the top of the screen's visible area; the button's bottom
+// when the button is not above it), its left edge on the button's, kept
+// inside the screen. Screen coordinates (y up).
+geometry::Rect panelFrame(const geometry::Rect& button, double width, double height, const geometry::Rect& screen,
+                          const geometry::Rect& visible);
 
 }  // namespace korvix_app::menu_panel

@@ -15,6 +15,7 @@
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/engine_link/system_engine_platform.h"
 #include "app/core/hotkeys/hot_key_center.h"
+#include "app/core/identity/app_identity.h"
 #include "app/core/identity/main_bundle.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
@@ -30,6 +31,7 @@
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/motion/animation_driver.h"
+#include "app/ui/panel/menu_panel.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/store_sheets.h"
@@ -201,6 +203,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
 }
 
 AppDelegate::~AppDelegate() {
+    panel_.reset();
     windows_.reset();
     sheets_.reset();
     commands_.reset();
@@ -209,6 +212,28 @@ AppDelegate::~AppDelegate() {
     hotKeys_->unregisterAll();
     store_.reset();
     motion::AnimationDriver::uninstall();
+}
+
+panel::MenuPanel::Services AppDelegate::panelServices() {
+    panel::MenuPanel::Services services;
+    services.statusItem = &ports_.statusItem();
+    services.item = [this]() -> std::optional<core::ports::StatusItemRef> {
+        if (!statusItem_) return std::nullopt;
+        return statusItem_->item();
+    };
+    services.screens = &ports_.screens();
+    services.defaults = &ports_.userDefaults();
+    services.updates = [this] {
+        return core::menu_panel::UpdateAvailability{updater_->configured(), updater_->canCheck()};
+    };
+    services.checkForUpdates = [this] { updater_->checkForUpdates(); };
+    services.quit = [this] { requestQuit(); };
+    services.notifications = &ports_.notifications();
+    services.hostBundleID = core::identity::AppIdentity::bundleID();
+    services.place = [&screens = ports_.screens()](QWidget& window, const core::geometry::Rect& frame) {
+        window.setGeometry(overlays::desktopFrame(frame, overlays::mainScreenHeight(screens.screens())));
+    };
+    return services;
 }
 
 void AppDelegate::presentWindow() { windows_->present(); }
@@ -224,8 +249,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         store_->openWebsite("download");
     };
     activation_->setShowInDock(store_->settings().showInDock);
+    panel_ = std::make_unique<panel::MenuPanel>(store_, panelServices());
     statusItem_ = std::make_unique<menu_bar::StatusItemController>(ports_.statusItem(), *store_,
-                                                                   [this] { presentWindow(); });
+                                                                   [this] { panel_->toggle(); });
     const bool onboarded = store_->settings().onboarded;
     if (!onboarded) presentWindow();
     core::runtime::spawn(*main_, waitThen(store_->launch(), [this, onboarded] {

@@ -13,6 +13,7 @@
 #include "app/core/ports/app_ports.h"
 #include "app/core/runtime/clock.h"
 #include "app/core/runtime/worker_executor.h"
+#include "app/ui/panel/menu_panel.h"
 #include "base/result.h"
 
 namespace korvix_app::store {
@@ -44,6 +45,7 @@ class StoreSheets;
 namespace korvix_ui::settings {
 class WindowPresenter;
 }
+
 
 namespace korvix_ui::delegate {
 
@@ -79,11 +81,14 @@ public:
     sheets::StoreSheets& sheets() { return *sheets_; }
     // The settings, onboarding and feedback windows.
     settings::WindowPresenter& windows() { return *windows_; }
+    // The panel under the status item; none before the launch.
+    panel::MenuPanel* panel() { return panel_.get(); }
     bool quitting() const { return quitting_; }
 
 private:
     void answerTermination();
     void presentWindow();
+    panel::MenuPanel::Services panelServices();
 
     korvix_app::ports::AppPorts& ports_;
     std::unique_ptr<runtime::QtExecutor> main_;
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<menus::AppCommands> commands_;
     std::unique_ptr<sheets::StoreSheets> sheets_;
     std::unique_ptr<settings::WindowPresenter> windows_;
+    std::unique_ptr<panel::MenuPanel> panel_;
     bool quitting_ = false;
     bool answeredTermination_ = false;
 };

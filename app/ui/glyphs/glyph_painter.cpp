@@ -352,6 +352,77 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
             p.drawPath(path);
             p.drawLine(QPointF(2.5, 14), QPointF(13.5, 2));
         };
+        // The menu commands' symbols (the panel's command search lists them all).
+        d["chevron.backward"] = [](QPainter& p) { p.drawPolyline(QPolygonF({{10, 3}, {5, 8}, {10, 13}})); };
+        d["chevron.forward"] = [](QPainter& p) { glyphChevronRight(p); };
+        d["arrow.left.to.line"] = [](QPainter& p) {
+            glyphArrow(p, {14, 8}, {5, 8});
+            p.drawLine(QPointF(2, 3), QPointF(2, 13));
+        };
+        d["arrow.right.to.line"] = [](QPainter& p) {
+            glyphArrow(p, {2, 8}, {11, 8});
+            p.drawLine(QPointF(14, 3), QPointF(14, 13));
+        };
+        const auto squared = [](std::function<void(QPainter&)> inside) {
+            return [inside](QPainter& p) {
+                p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+                inside(p);
+            };
+        };
+        d["arrow.left.square"] = squared([](QPainter& p) { glyphArrow(p, {11.5, 8}, {4.5, 8}); });
+        d["arrow.right.square"] = squared([](QPainter& p) { glyphArrow(p, {4.5, 8}, {11.5, 8}); });
+        d["arrow.up.square"] = squared([](QPainter& p) { glyphArrow(p, {8, 11.5}, {8, 4.5}); });
+        d["arrow.down.square"] = squared([](QPainter& p) { glyphArrow(p, {8, 4.5}, {8, 11.5}); });
+        d["arrow.left.to.line.square"] = squared([](QPainter& p) {
+            glyphArrow(p, {11.5, 8}, {6.5, 8});
+            p.drawLine(QPointF(4.5, 5), QPointF(4.5, 11));
+        });
+        d["arrow.right.to.line.square"] = squared([](QPainter& p) {
+            glyphArrow(p, {4.5, 8}, {9.5, 8});
+            p.drawLine(QPointF(11.5, 5), QPointF(11.5, 11));
+        });
+        d["arrow.up.and.down.square"] = squared([](QPainter& p) {
+            glyphArrow(p, {8, 8}, {8, 4});
+            glyphArrow(p, {8, 8}, {8, 12});
+        });
+        d["arrow.left.and.right.square"] = squared([](QPainter& p) {
+            glyphArrow(p, {8, 8}, {4, 8});
+            glyphArrow(p, {8, 8}, {12, 8});
+        });
+        d["arrow.down.forward.and.arrow.up.backward.square"] = squared([](QPainter& p) {
+            glyphArrow(p, {8, 8}, {11.5, 11.5});
+            glyphArrow(p, {8, 8}, {4.5, 4.5});
+        });
+        d["equal.square"] = squared([](QPainter& p) {
+            p.drawLine(QPointF(5, 6.5), QPointF(11, 6.5));
+            p.drawLine(QPointF(5, 9.5), QPointF(11, 9.5));
+        });
+        d["plus.rectangle"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 2, 2);
+            p.drawLine(QPointF(8, 5.5), QPointF(8, 10.5));
+            p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        };
+        d["minus.rectangle"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 2, 2);
+            p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        };
+        d["rectangle.split.3x1.fill"] = [](QPainter& p) {
+            p.save();
+            glyphFillWithInk(p);
+            p.drawRoundedRect(QRectF(1.5, 3.5, 3.6, 9), 1, 1);
+            p.drawRoundedRect(QRectF(6.2, 3.5, 3.6, 9), 1, 1);
+            p.drawRoundedRect(QRectF(10.9, 3.5, 3.6, 9), 1, 1);
+            p.restore();
+        };
+        for (int n = 1; n <= 9; ++n) {
+            d[std::to_string(n) + ".square"] = squared([n](QPainter& p) {
+                QFont font = p.font();
+                font.setPixelSize(10);
+                font.setBold(true);
+                p.setFont(font);
+                p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QString::number(n));
+            });
+        }
         return d;
     }();
     return drawings;

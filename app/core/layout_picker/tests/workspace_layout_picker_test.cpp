@@ -129,8 +129,11 @@ TEST_F(LayoutPickerStore, ChoicesGoThroughTheStoreAndFocusPinsTheWindow) {
     store->apply(later);
     advance(1s);
     ASSERT_EQ(engine->count("toggle-focus"), 1u);
-    for (const auto& call : engine->calls)
-        if (call.action == "toggle-focus") EXPECT_EQ(call.args.find("id")->as_double(), 1) << "the window shown at the press";
+    for (const auto& call : engine->calls) {
+        if (call.action == "toggle-focus") {
+            EXPECT_EQ(call.args.find("id")->as_double(), 1) << "the window shown at the press";
+        }
+    }
 
     later.focusWindowId = 2;
     store->apply(later);

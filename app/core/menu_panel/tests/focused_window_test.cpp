@@ -79,7 +79,9 @@ TEST_F(FocusedWindowSection, APressActsOnTheWindowItWasPressedFor) {
     for (const auto& call : engine->calls) {
         if (call.action != "stack" && call.action != "resize") continue;
         EXPECT_EQ(call.args.find("id")->as_double(), 1) << call.action;
-        if (call.action == "resize") EXPECT_EQ(call.args.find("ratio")->as_double(), 0.667);
+        if (call.action == "resize") {
+            EXPECT_EQ(call.args.find("ratio")->as_double(), 0.667);
+        }
     }
     EXPECT_TRUE(events.empty()) << "stack leaves the panel open";
 

@@ -276,13 +276,18 @@ TEST(PanelGeometry, HeightLimitAndPlacementUnderTheStatusItem) {
     for (const Case& c : std::vector<Case>{{700, 640}, {400, 420}, {480, 420}, {1200, 900}, {960, 900}, {std::nullopt, 740}})
         EXPECT_EQ(panelMaxHeight(c.visible), c.limit) << c.visible.value_or(-1);
 
+    // A menu bar 24 points high; the button 22 high in its middle.
     const geometry::Rect screen{0, 0, 1512, 982};
-    // The button on the menu bar (24 points high at the top).
-    EXPECT_EQ(panelFrame({1200, 958, 30, 24}, 300, 500, screen), (geometry::Rect{1200, 458, 300, 500}));
-    EXPECT_EQ(panelFrame({1400, 958, 30, 24}, 300, 500, screen), (geometry::Rect{1212, 458, 300, 500}))
+    const geometry::Rect visible{0, 70, 1512, 888};
+    EXPECT_EQ(panelFrame({1200, 959, 30, 22}, 300, 500, screen, visible), (geometry::Rect{1200, 458, 300, 500}))
+        << "its top on the menu bar's lower edge";
+    EXPECT_EQ(panelFrame({1400, 959, 30, 22}, 300, 500, screen, visible), (geometry::Rect{1212, 458, 300, 500}))
         << "kept inside the screen's right edge";
-    EXPECT_EQ(panelFrame({2000, 958, 30, 24}, 300, 500, {1512, 0, 1920, 1080}), (geometry::Rect{2000, 458, 300, 500}))
+    EXPECT_EQ(panelFrame({2000, 1057, 30, 22}, 300, 500, {1512, 0, 1920, 1080}, {1512, 0, 1920, 1056}),
+              (geometry::Rect{2000, 556, 300, 500}))
         << "a second screen to the right";
+    EXPECT_EQ(panelFrame({1200, 600, 30, 22}, 300, 500, screen, visible), (geometry::Rect{1200, 100, 300, 500}))
+        << "a button below the visible top: under the button";
 }
 
 }  // namespace

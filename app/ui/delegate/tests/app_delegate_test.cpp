@@ -18,6 +18,8 @@
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/menu_bar/status_glyph.h"
+#include "app/ui/panel/menu_panel.h"
+#include "app/ui/panel/menu_popover_view.h"
 #include "app/ui/menus/app_commands.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "base/json/reader.h"
@@ -82,6 +84,23 @@ TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
     EXPECT_NE(item.action, 0u);
     ASSERT_EQ(world.activation_policies.size(), 1u);
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
+}
+
+TEST_F(AppDelegateTest, AClickOnTheStatusItemOpensThePanelBelowIt) {
+    delegate->applicationDidFinishLaunching();
+    settle();
+    ASSERT_FALSE(delegate->panel()->isOpen());
+    ASSERT_TRUE(desktop->click_app_status_item(std::nullopt));
+    ASSERT_TRUE(settleUntil([&] { return delegate->panel()->isOpen(); }));
+    auto* view = delegate->panel()->view();
+    EXPECT_EQ(view->objectName(), "popover");
+    EXPECT_TRUE(view->isVisible());
+    // Its top on the menu bar's lower edge (the Dock is at the bottom).
+    const auto main = ports->screens().screens().front();
+    EXPECT_EQ(view->geometry().top(), int(main.frame.maxY() - main.visibleFrame.maxY()));
+    EXPECT_EQ(view->width(), 300);
+    ASSERT_TRUE(desktop->click_app_status_item(std::nullopt));
+    ASSERT_TRUE(settleUntil([&] { return !delegate->panel()->isOpen(); }));
 }
 
 TEST_F(AppDelegateTest, TheStatusGlyphShowsTheFocusedColumnsSide) {
