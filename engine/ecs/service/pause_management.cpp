@@ -1,7 +1,10 @@
 #include "engine/ecs/service/pause_management.h"
 
+#include <vector>
+
 #include "base/spdlog.h"
 #include "ecs/query.h"
+#include "engine/ecs/arrange/placed_strip.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/session/window_restore.h"
 #include "engine/platform/event.h"
@@ -32,12 +35,18 @@ void resume_management(ecs::World& world) {
     // The pause put every window back where it was before management; laying
     // the strips out again only sizes windows whose place in the strip is the
     // same as before, so every strip's origin is marked moved too, which puts
-    // each of its windows back at its place on screen.
-    for (auto [strip, origin] :
-         ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<ecs::Mut<model::Position>>>(world)) {
+    // each of its windows back at its place on screen. What a strip was last
+    // placed against no longer says where its windows are: a window parked off
+    // the display (a hidden row's, one scrolled aside) stood there before the
+    // pause only, and must be parked again.
+    std::vector<ecs::Entity> placed;
+    for (auto [entity, strip, origin] :
+         ecs::Query<ecs::Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<ecs::Mut<model::Position>>>(world)) {
         strip.set_changed();
         if (origin) origin.set_changed();
+        placed.push_back(entity);
     }
+    for (const ecs::Entity strip : placed) world.remove<arrange::PlacedStrip>(strip);
     spdlog::info("window management resumed");
 }
 

@@ -23,9 +23,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace model;
 
-// The application's row keys, and keys for the row commands it has none for.
+// The application's row keys, and keys for the row commands it has none for;
+// the application's edge padding, which leaves a parked row's windows wholly
+// beyond the display's usable area.
 constexpr const char* kRowKeys =
     "[options]\n"
+    "[padding]\n"
+    "top = 12\n"
+    "right = 12\n"
+    "bottom = 12\n"
+    "left = 12\n"
     "[bindings]\n"
     "window_virtualnum_1 = \"ctrl + alt + cmd - 1\"\n"
     "window_virtualnum_2 = \"ctrl + alt + cmd - 2\"\n"
@@ -67,12 +74,13 @@ struct RowsOnDesktop : korvix_engine::testing::AssembledEngine {
     // Every window of the row in use stands where the layout puts it: its strip's
     // origin plus its place in the strip, full height in its single-window
     // column. Every window of another row is parked with its row, off the
-    // display but for the corner the parking leaves.
+    // display but for the corner the parking leaves (a row made hidden is
+    // parked in the usable area's corner, one hidden later in the display's).
     void expect_only_the_row_in_use_shows(const std::string& when) {
         const Entity row = in_use();
         const layout::Rect usable =
             manager::display::actual_display_bounds(display(), std::nullopt, *world().resource<config::Config>());
-        const layout::Point parked = layout::parked_row_origin(display().bounds.max);
+        const layout::Point parked = layout::parked_row_origin(usable.max);
         const Position origin = *world().get<Position>(row);
         for (auto [window, place, handle] : ecs::Query<Entity, LayoutPosition, Window>(world())) {
             const layout::Rect frame = frame_of(window);
@@ -85,6 +93,7 @@ struct RowsOnDesktop : korvix_engine::testing::AssembledEngine {
                 EXPECT_EQ(layout::height_of(frame), layout::height_of(usable)) << which << ": full height";
             } else {
                 EXPECT_GE(frame.min.x, parked.x) << which << ": a window of a hidden row shows beside the row in use";
+                EXPECT_GE(frame.min.y, parked.y) << which << ": a window of a hidden row shows above its corner";
             }
         }
     }
