@@ -1,6 +1,7 @@
 #include "engine/commands/view_commands.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ecs/query.h"
 #include "engine/commands/command_handler.h"
@@ -15,6 +16,22 @@ std::int32_t snapped_origin(std::int32_t origin, std::int32_t extent, std::int32
 }
 
 namespace {
+
+// The window's frame with the active strip where it stands now: the strip's
+// origin plus the window's place in it, for a window of the strip. Its own
+// move cannot stand in for that while the strip glides: the layout aims it at
+// where the strip stood when it last placed it, a frame behind the strip, and
+// a scroll measured from there ends off by the strip's last step.
+std::optional<layout::Rect> frame_in_strip(const Scene& scene, Entity window) {
+    const auto frame = scene.frame_of(window);
+    if (!frame || !scene.active_strip().contains(window)) return frame;
+    const auto* place = scene.world.get<model::LayoutPosition>(window);
+    const auto* origin = scene.world.get<model::Position>(*scene.strip);
+    if (place == nullptr || origin == nullptr) return frame;
+    const layout::Point min{layout::add_sat(origin->x, place->x), layout::add_sat(origin->y, place->y)};
+    return layout::Rect{min, {layout::add_sat(min.x, layout::width_of(*frame)),
+                              layout::add_sat(min.y, layout::height_of(*frame))}};
+}
 
 // Scrolls the active strip by `by` and keeps the placement for the current columns.
 void scroll_active_strip(Scene& scene, layout::Point by) {
@@ -36,7 +53,7 @@ bool CenterCommand::accepts(const types::Command& command) {
 void CenterCommand::operator()(const types::Command&, Scene& scene) {
     const auto window = scene.target_or_focused();
     if (!window) return;
-    const auto frame = scene.frame_of(*window);
+    const auto frame = frame_in_strip(scene, *window);
     if (!frame) return;
     const layout::Point centre = display_centre(scene.active_display());
     layout::Point goal = frame->min;
@@ -101,7 +118,7 @@ bool SnapCommand::accepts(const types::Command& command) {
 void SnapCommand::operator()(const types::Command&, Scene& scene) {
     // Scrolling the strip shows only its own windows.
     if (!scene.focused || !scene.active_strip().contains(*scene.focused)) return;
-    const auto frame = scene.frame_of(*scene.focused);
+    const auto frame = frame_in_strip(scene, *scene.focused);
     if (!frame) return;
     const layout::Rect area = scene.active_usable_area();
     const layout::Point shown{snapped_origin(frame->min.x, layout::width_of(*frame), area.min.x, area.max.x),

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "ecs/query.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/commands/command_scene.h"
+#include "sim/input_script.h"
+#include "tests/desktop/engine/assembled_engine.h"
 #include "tests/desktop/engine/engine_on_desktop.h"
 
 namespace korvix_engine::commands {
@@ -122,6 +126,43 @@ TEST(CommandsOnDesktop, StackingAndTabsChangeTheColumnsAndPostNotices) {
     desk.press(Operation::ToggleTabbedDisplay{});
     desk.frames();
     EXPECT_EQ(notices->text, "stack-first");
+}
+
+// Centring scrolls the strip so that the window ends in the middle of the
+// display, also when the key comes while the strip still glides to the last
+// focus: windows are aimed a frame behind the gliding strip, and a scroll
+// measured from such a window's aim ends off by the strip's last step.
+TEST(CommandsOnDesktop, CentringEndsWithTheWindowInTheMiddleAlsoWhileTheStripGlides) {
+    struct Case {
+        const char* name;
+        int frames_before;  // between focusing the last column and the centring key
+    };
+    const Case cases[] = {{"the strip at rest", 120}, {"one frame into the glide", 1}};
+    for (const Case& c : cases) {
+        // The application's speed and padding; no centring on focus, so that
+        // the key alone centres.
+        korvix_engine::testing::AssembledEngine e(
+            "[options]\nanimation_speed = 25.555555555555557\ncenter_mode = \"never\"\n"
+            "[padding]\ntop = 12\nright = 12\nbottom = 12\nleft = 12\n"
+            "[bindings]\nwindow_center = \"ctrl + alt - c\"\nwindow_focus_first = \"ctrl + alt + cmd - left\"\n"
+            "window_focus_last = \"ctrl + alt + cmd - right\"\n");
+        const auto key = [&](const char* chord) {
+            for (const auto& event : korvix::sim::key_press(*korvix::sim::parse_chord(chord))) e.desktop.desktop->inject(event);
+        };
+        key("ctrl+alt+cmd+left");
+        e.frames(120, std::chrono::milliseconds(16));
+        key("ctrl+alt+cmd+right");
+        e.frames(c.frames_before, std::chrono::milliseconds(16));
+        key("ctrl+alt+c");
+        e.frames(200, std::chrono::milliseconds(16));
+
+        const Entity focused = *ecs::Query<Entity, ecs::With<model::FocusedMarker>>(e.world()).first();
+        const layout::Rect frame = e.desktop.frame_of(e.world().get<model::Window>(focused)->window->id());
+        const model::Display& display = *ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>>(e.world()).first();
+        const std::int32_t centre = frame.min.x + layout::width_of(frame) / 2;
+        EXPECT_LE(std::abs(centre - display_centre(display).x), 1)
+            << c.name << ": the window's centre at " << centre << ", the display's at " << display_centre(display).x;
+    }
 }
 
 TEST(CommandsOnDesktop, QuitEndsTheEngineEvenWhilePaused) {
