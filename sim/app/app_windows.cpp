@@ -69,6 +69,12 @@ std::optional<AppWindowKey> SimDesktop::Impl::app_window_at(macos::Point point) 
 void SimDesktop::Impl::activate_app_client(AppClientId client) {
     if (app.active_client == client) return;
     app.active_client = client;
+    // Its normal windows come forward with it, in the order they stood.
+    std::vector<AppWindow*> normal;
+    for (auto& [key, w] : app.windows)
+        if (key.first == client && w.record.level <= 0) normal.push_back(&w);
+    std::sort(normal.begin(), normal.end(), [](const AppWindow* a, const AppWindow* b) { return a->stacked_at < b->stacked_at; });
+    for (AppWindow* w : normal) w->stacked_at = next_stack++;
     emit_app_notification(app_ports::NotificationCenter::application,
                           app_ports::notification_name::applicationDidBecomeActive);
 }
@@ -202,9 +208,13 @@ korvix::Result<macos::Point> SimDesktop::Impl::find_app_element(std::string_view
                     if (through.empty()) through = w->record.identifier;
                     continue;
                 }
-                if (app_window_at(centre) != key_of(*w))
+                const auto on_top = app_window_at(centre);
+                if (on_top != key_of(*w)) {
+                    const std::string cover = on_top ? "the window \"" + app.windows.at(*on_top).record.identifier + "\""
+                                                     : std::string("another application's window");
                     return korvix::fail("the element \"" + std::string(name) + "\" of the window \"" +
-                                        w->record.identifier + "\" is covered by another window");
+                                        w->record.identifier + "\" is covered by " + cover);
+                }
                 return centre;
             }
     std::string message = "no visible element \"" + std::string(name) + "\" in the application's windows";
@@ -223,7 +233,9 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
     const AppWindowKey key{client_.id(), record.id};
     auto [it, added] = s->app.windows.try_emplace(key);
     AppWindow& window = it->second;
-    const bool comes_forward = record.visible && (added || !window.record.visible);
+    // Shown, or made key (makeKeyAndOrderFront), a window comes to the front.
+    const bool comes_forward =
+        record.visible && (added || !window.record.visible || (record.key && !window.record.key));
     window.owner = client_.id();
     window.record = record;
     ++window.records_received;

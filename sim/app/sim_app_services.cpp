@@ -100,10 +100,7 @@ bool SimAppApplication::isActive() {
 
 void SimAppApplication::activate() {
     auto s = client_.world();
-    if (s->app.active_client == client_.id()) return;
-    s->app.active_client = client_.id();
-    s->emit_app_notification(app_ports::NotificationCenter::application,
-                             app_ports::notification_name::applicationDidBecomeActive);
+    s->activate_app_client(client_.id());
 }
 
 bool SimAppPreferences::synchronize(std::string_view domain) {

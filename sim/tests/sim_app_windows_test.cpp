@@ -187,6 +187,25 @@ TEST_F(AppWindows, ClickingANormalWindowActivatesTheApplicationAndClickingAPanel
     EXPECT_EQ(notes.activations, 1);
     click(120, 500);  // the editor comes forward again
     EXPECT_FALSE(app->application().isActive());
+
+    // Activated, the application's normal windows come forward with it; made
+    // key, a window comes forward.
+    heardNow();
+    app->appWindows().setWindow(window(3, "onboarding", 0, {150, 150, 300, 200}));
+    click(120, 500);  // the editor comes forward over it
+    click(300, 300);
+    app->runLoop().runPending();
+    EXPECT_FALSE(app->application().isActive()) << "the editor covers it";
+    app->application().activate();
+    click(300, 300);
+    click(120, 500);
+    auto key = window(3, "onboarding", 0, {150, 150, 300, 200});
+    key.key = true;
+    app->appWindows().setWindow(key);
+    click(300, 300);
+    EXPECT_THAT(heardNow(), ElementsAre("outside 0 at 120,500", "outside 0 at 300,300", "enter 3 at 300,300", "down 3 at 300,300",
+                                         "up 3 at 300,300", "exit 3 at 120,500", "outside 0 at 120,500",
+                                         "enter 3 at 300,300", "down 3 at 300,300", "up 3 at 300,300"));
 }
 
 TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedFor) {
@@ -218,7 +237,7 @@ TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedF
     EXPECT_THAT(desktop->click_app_element("Work").error().message, HasSubstr("lets clicks through"));
 
     click(120, 500);  // the editor covers the settings window now
-    EXPECT_THAT(desktop->click_app_element("settings.save").error().message, HasSubstr("covered by another window"));
+    EXPECT_THAT(desktop->click_app_element("settings.save").error().message, HasSubstr("covered by another application's window"));
     heardNow();
     windows.removeWindow(2);
     windows.removeWindow(3);

@@ -122,5 +122,31 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     EXPECT_NE(missing.err.find("\"sheet.nothing\""), std::string::npos) << missing.err;
 }
 
+TEST(KorvixWindows, TypingReachesTheFieldClickedIn) {
+    DesktopDaemon desktop("empty");  // no other application's window to come in front
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_EQ(korvix.run_again({"korvix://settings"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("settings.search")) << korvix.log();
+    // A new version's first opening tells what is new, on a sheet over the window.
+    if (korvix.window("settings.whatsNew")) {
+        ASSERT_EQ(korvix.click_element("settings.whatsNew.continue").status, 0);
+        ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
+    }
+
+    const auto clicked = korvix.click_element("settings.search");
+    ASSERT_EQ(clicked.status, 0) << clicked.err;
+    ASSERT_EQ(korvix.type("Dock é").status, 0);
+    EXPECT_TRUE(korvix.wait_for_element(
+        "settings.search", [](const Value& field) { return KorvixOnDesktop::text(field, "value") == "Dock é"; }))
+        << korvix.log();
+    ASSERT_EQ(korvix.key("delete").status, 0);
+    EXPECT_TRUE(korvix.wait_for_element(
+        "settings.search", [](const Value& field) { return KorvixOnDesktop::text(field, "value") == "Dock "; }))
+        << korvix.log();
+}
+
 }  // namespace
 }  // namespace korvix::e2e

@@ -8,6 +8,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/ui/desktop/mac_keys.h"
+#include "app/ui/desktop/pointer_monitor.h"
 #include "app/ui/desktop/window_record.h"
 
 namespace korvix_ui::desktop {
@@ -221,6 +222,7 @@ void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
         // and an open pop-up menu closes as it does for any click outside it.
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QGuiApplication::focusWindow()) QWindowSystemInterface::handleWindowActivated<Delivery>(nullptr);
+        Q_EMIT PointerMonitor::instance().pressedOutside(QPointF(event.location.x, event.location.y));
         return;
     }
     Tracked* tracked = find(event.window);

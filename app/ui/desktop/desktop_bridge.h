@@ -13,7 +13,8 @@
 // and shortcuts behave as Qt's own: the pointer over a window goes to the
 // widget under it; a press on a window that takes the keyboard makes it the
 // key window; keys go to the key window's focus widget; a press outside every
-// window of the application ends the key window and closes an open pop-up.
+// window of the application ends the key window, closes an open pop-up and is
+// told through PointerMonitor (pointer_monitor.h).
 //
 // Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
 // never key, even where the Qt platform activates every window it shows.

@@ -20,6 +20,7 @@
 
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/ui/desktop/element_source.h"
+#include "app/ui/desktop/pointer_monitor.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
 #include "sim/render/snapshot_renderer.h"
@@ -219,10 +220,16 @@ TEST_F(DesktopBridgeTest, ClicksAndKeysReachTheWidgetsAsQtEvents) {
     EXPECT_EQ(field->text(), "x");
     EXPECT_EQ(record("sheet")->elements.front().value, "x");
 
-    // A press on the desktop outside: the sheet stops being key and hears no more keys.
+    // A press on the desktop outside: the sheet stops being key and hears no
+    // more keys, and the monitor of presses outside hears where it was.
+    std::vector<QPointF> outside;
+    QObject listening;
+    QObject::connect(&PointerMonitor::instance(), &PointerMonitor::pressedOutside, &listening,
+                     [&](QPointF at) { outside.push_back(at); });
     desktop->press({1500, 900});
     desktop->release({1500, 900});
     settle();
+    EXPECT_EQ(outside, std::vector<QPointF>{QPointF(1500, 900)});
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     EXPECT_FALSE(record("sheet")->key);
     type("y");
