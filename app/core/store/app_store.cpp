@@ -173,6 +173,18 @@ void AppStore::updateSettings(const std::function<void(settings::PersistedSettin
     persist();
 }
 
+void AppStore::setLanguage(std::string_view code) {
+    // Only a language the application offers, or the system's.
+    const std::string chosen = localization::AppLanguages::supported(code);
+    if (chosen != code) return;
+    const bool changed = chosen != settings_.language;
+    settings_.language = chosen;
+    localization::AppLanguages::select(chosen);
+    if (changed) announce(StoreField::settings);
+    persist();
+    announce(StoreField::everything);
+}
+
 void AppStore::settingsWriteFailed(const std::string& description) {
     if (settingsWriteWarned_ || quitting_) return;
     settingsWriteWarned_ = true;

@@ -41,6 +41,7 @@
 #include "app/core/engine_link/supervision.h"
 #include "app/core/engine_link/window_target.h"
 #include "app/core/feedback/feedback.h"
+#include "app/core/general_pane/layout_ideas.h"
 #include "app/core/identity/accessibility_trust.h"
 #include "app/core/profiles/profile_requests.h"
 #include "app/core/runtime/async_operation_queue.h"
@@ -201,6 +202,9 @@ public:
     // Changes the settings document (not the configuration: see
     // updateConfiguration) and persists it.
     void updateSettings(const std::function<void(settings::PersistedSettings&)>& change);
+    // The interface language: a code of AppLanguages or "system"; any other
+    // is ignored. Every text reads in it at once (`everything` is announced).
+    void setLanguage(std::string_view code);
     bool canUndo() const;
     static std::string currentVersion();
     // The display-set signature of the screens now.
@@ -260,6 +264,9 @@ public:
     // --- Configuration ------------------------------------------------------
     // An interactive edit: shown at once, committed 0.3 s after the last edit.
     void updateConfiguration(const settings::AppConfiguration& configuration);
+    // Switches the layout fields to the idea's, as an ordinary edit (undone by
+    // undo), and says so; nothing when the idea is in use already.
+    void tryIdea(const general_pane::LayoutIdea& idea);
     runtime::Task<void> commitPendingConfiguration();
     // An immediate commit; the refusal's text, or none (also when a newer
     // save overtook it). While quitting nothing is saved, and the text says so.

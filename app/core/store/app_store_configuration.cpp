@@ -6,6 +6,7 @@
 
 #include "app/core/engine_link/engine_document.h"
 #include "app/core/localization/localizer.h"
+#include "app/core/localization/safe_format.h"
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
@@ -38,6 +39,16 @@ void AppStore::updateConfiguration(const settings::AppConfiguration& configurati
     setConfiguration(configuration);
     pendingConfiguration_ = configuration;
     runtime::replace(saveTask_, runtime::spawn(executor(), commitAfterDelay(weak_from_this())));
+}
+
+void AppStore::tryIdea(const general_pane::LayoutIdea& idea) {
+    if (quitting_) return;
+    const settings::AppConfiguration next = idea.applied(settings_.configuration);
+    if (next == settings_.configuration) return;
+    updateConfiguration(next);
+    // Said only when the edit was taken.
+    if (settings_.configuration == next)
+        setNotice(localization::formatText(L("\u201c%@\u201d is set. Undo takes it back."), L(idea.title)));
 }
 
 runtime::Task<void> AppStore::commitAfterDelay(std::weak_ptr<AppStore> weak) {

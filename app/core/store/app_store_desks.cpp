@@ -86,7 +86,8 @@ void AppStore::confirmDeskApply() {
     const profiles::DeskConfirmationRequest request = *deskConfirmation_;
     assign(deskConfirmation_, std::optional<profiles::DeskConfirmationRequest>(), StoreField::deskConfirmation);
     settings::LayoutProfile* profile = profileWithID(request.profileID);
-    if (profile == nullptr || !profile->desk) return;
+    // A desk switched off (or emptied) while the sheet showed is not run.
+    if (profile == nullptr || !profile->desk || !profile->desk->applies || profile->desk->isEmpty()) return;
     // Consent is for management that runs now, never for a quit in progress.
     if (!live_.running() || quitting_) return;
     profile->desk->confirmed = true;

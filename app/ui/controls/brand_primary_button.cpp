@@ -81,6 +81,14 @@ BrandButtonState BrandPrimaryButton::state() const {
     return {isEnabled(), hovering_, pressed_, Appearance::current().increasedContrast};
 }
 
+void BrandPrimaryButton::setTitle(QString title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
 QSize BrandPrimaryButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     const int width = int(std::ceil(metrics.horizontalAdvance(title_))) + 2 * sidePadding;

@@ -34,6 +34,7 @@ public:
                        std::function<void()> action, QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
+    void setTitle(QString title);
     bool pressedLook() const { return pressed_; }
     bool hovering() const { return hovering_; }
     // The state the button is drawn in, and the look it is heading to.

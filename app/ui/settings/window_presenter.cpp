@@ -61,7 +61,9 @@ void WindowPresenter::present() {
                                                        core::store::AppStore::currentVersion(), true))
             store->setShowWhatsNew(true);
         if (!settings_) {
-            settings_ = new SettingsWindow(*store, environment_.services, environment_.panes, environment_.sheets,
+            SettingsServices services = environment_.services;
+            if (!services.updater) services.updater = updater_;
+            settings_ = new SettingsWindow(*store, std::move(services), environment_.panes, environment_.sheets,
                                            environment_.placement, environment_.defaults);
         }
         QPointer<SettingsWindow> made = settings_;

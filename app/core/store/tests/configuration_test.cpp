@@ -1,5 +1,6 @@
 // The configuration commit pipeline.
 
+#include "app/core/localization/app_languages.h"
 #include "app/core/store/tests/store_fixture.h"
 
 namespace korvix_app::store::testing {
@@ -174,6 +175,56 @@ TEST_F(Configuration, TheEnginesConfigurationFoldsBackButKeepsWorkspaceChordsAPr
     store->apply(state);
     store->adoptEngineConfiguration();
     EXPECT_EQ(store->settings().configuration.shortcuts.front().key, "ctrl+alt+1;ctrl+alt+f1");
+}
+
+TEST_F(Configuration, TryingAnIdeaChangesOnlyTheLayoutAndSaysSo) {
+    launchRunning();
+    settings::AppConfiguration start = store->settings().configuration;
+    start.displayAxes["1"] = settings::LayoutAxis::horizontal;
+    start.gap = 20;
+    store->updateConfiguration(start);
+    advance(1s);
+    const auto& ideas = general_pane::layoutIdeas();
+    const auto idea = [&](std::string_view id) {
+        return *std::find_if(ideas.begin(), ideas.end(), [&](const auto& i) { return i.id == id; });
+    };
+
+    store->tryIdea(idea("portrait"));
+    const auto& now = store->settings().configuration;
+    EXPECT_EQ(now.axis, settings::LayoutAxis::vertical);
+    EXPECT_EQ(now.displayAxes.at("1"), settings::LayoutAxis::horizontal) << "a display's own direction stays";
+    EXPECT_EQ(now.gap, 20);
+    EXPECT_EQ(store->notice(), "\u201cPortrait display\u201d is set. Undo takes it back.");
+    advance(1s);
+    EXPECT_EQ(engine->calls.back().action, "configure");
+    EXPECT_EQ(engine->calls.back().args.find("axis")->as_string(), "vertical");
+
+    // The idea in use changes nothing and says nothing.
+    store->setNotice(std::nullopt);
+    const auto configures = engine->count("configure");
+    store->tryIdea(idea("portrait"));
+    advance(1s);
+    EXPECT_FALSE(store->notice());
+    EXPECT_EQ(engine->count("configure"), configures);
+}
+
+TEST_F(Configuration, TheLanguageIsChosenFromTheOfferedOnesAndSaved) {
+    launchRunning();
+    std::vector<StoreField> announced;
+    auto watch = store->changed.connect([&](StoreField f) { announced.push_back(f); });
+    store->setLanguage("de");
+    EXPECT_EQ(store->settings().language, "de");
+    EXPECT_EQ(localization::AppLanguages::currentCode(), "de");
+    EXPECT_NE(std::find(announced.begin(), announced.end(), StoreField::everything), announced.end());
+    advance(1s);
+    EXPECT_NE(savedText(*this).find("\"language\":\"de\""), std::string::npos);
+
+    store->setLanguage("../../etc");
+    EXPECT_EQ(store->settings().language, "de") << "a code the application does not offer is ignored";
+    store->setLanguage("system");
+    EXPECT_EQ(store->settings().language, "system");
+    advance(1s);
+    EXPECT_NE(savedText(*this).find("\"language\":\"system\""), std::string::npos);
 }
 
 }  // namespace

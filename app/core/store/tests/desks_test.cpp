@@ -140,6 +140,24 @@ TEST_F(Desks, AConfirmationAfterManagementStoppedRunsNothing) {
     EXPECT_TRUE(launched.empty());
 }
 
+TEST_F(Desks, AConfirmationOfADeskSwitchedOffMeanwhileRunsNothing) {
+    const ids::Uuid work = addProfile("Work", std::nullopt, workDesk());
+    store->applyProfile(profile(work), true);
+    ASSERT_TRUE(store->deskConfirmation());
+    // The user turns the desk off in the Profiles pane while the sheet shows.
+    store->updateSettings([&](settings::PersistedSettings& s) {
+        for (auto& p : s.profiles)
+            if (p.id == work) p.desk->applies = false;
+    });
+    store->confirmDeskApply();
+    settle(std::chrono::seconds(20));
+    EXPECT_FALSE(store->deskConfirmation());
+    EXPECT_TRUE(terminated.empty());
+    EXPECT_TRUE(launched.empty());
+    EXPECT_FALSE(arranged());
+    EXPECT_FALSE(profile(work).desk->confirmed);
+}
+
 TEST_F(Desks, ANewRunCancelsTheOldOneAndAStoppedEngineEndsIt) {
     WorkDesk slow = workDesk();
     slow.quit.clear();

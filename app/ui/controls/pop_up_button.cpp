@@ -1,0 +1,74 @@
+#include "app/ui/controls/pop_up_button.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+
+#include "app/ui/controls/bordered_button.h"
+
+namespace korvix_ui::controls {
+
+namespace {
+
+QString menuText(QString title) { return title.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+}  // namespace
+
+PopUpButton::PopUpButton(std::vector<Option> options, int selection, std::function<void(int)> onChoose, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), selection_(selection), onChoose_(std::move(onChoose)) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    button_ = new BorderedButton(QString(), this);
+    menu_ = new QMenu(button_);
+    button_->setMenu(menu_);
+    line->addWidget(button_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    rebuildMenu();
+}
+
+void PopUpButton::setOptions(std::vector<Option> options) {
+    options_ = std::move(options);
+    rebuildMenu();
+}
+
+void PopUpButton::setSelection(int tag) {
+    if (tag == selection_) return;
+    selection_ = tag;
+    rebuildMenu();
+}
+
+void PopUpButton::choose(int tag) {
+    setSelection(tag);
+    if (onChoose_) onChoose_(tag);
+}
+
+void PopUpButton::setButtonWidth(int width) {
+    if (width > 0) {
+        button_->setFixedWidth(width);
+        return;
+    }
+    button_->setMinimumWidth(0);
+    button_->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void PopUpButton::rebuildMenu() {
+    menu_->clear();
+    auto* group = new QActionGroup(menu_);
+    QString title;
+    for (const Option& option : options_) {
+        if (option.separatorBefore) menu_->addSeparator();
+        QAction* action = menu_->addAction(menuText(option.title));
+        action->setCheckable(true);
+        action->setChecked(option.tag == selection_);
+        action->setData(option.tag);
+        group->addAction(action);
+        const int tag = option.tag;
+        connect(action, &QAction::triggered, this, [this, tag] { choose(tag); });
+        if (option.tag == selection_) title = option.title;
+    }
+    button_->setTitle(title);
+    setAccessibleDescription(title);
+    updateGeometry();
+}
+
+}  // namespace korvix_ui::controls

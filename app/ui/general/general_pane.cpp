@@ -1,0 +1,137 @@
+#include "app/ui/general/general_pane.h"
+
+#include <QVBoxLayout>
+
+#include "app/core/general_pane/general_status.h"
+#include "app/core/store/app_store.h"
+#include "app/ui/controls/setting_anchor.h"
+#include "app/ui/general/advanced_section.h"
+#include "app/ui/general/floating_section.h"
+#include "app/ui/general/ideas_section.h"
+#include "app/ui/general/learn_section.h"
+#include "app/ui/general/mac_setup_section.h"
+#include "app/ui/general/startup_sections.h"
+#include "app/ui/general/status_section.h"
+
+namespace korvix_ui::general {
+
+namespace {
+
+namespace core = korvix_app;
+using core::store::StoreField;
+
+}  // namespace
+
+GeneralPane::GeneralPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+    : controls::FormPage(parent), store_(store), services_(std::move(services)) {
+    setObjectName(QStringLiteral("settings.pane.general"));
+    build();
+    changed_ = store_.changed.connect([this](StoreField field) { storeChanged(field); });
+    live_ = store_.live().changed.connect([this](core::engine_link::EngineModel::Field field) {
+        if (field == core::engine_link::EngineModel::Field::state) refreshEngine();
+    });
+    navigation_ = store_.settingsNavigation().changed.connect([this] {
+        const auto& highlighted = store_.settingsNavigation().highlightedSetting();
+        if (highlighted == lastHighlight_) return;
+        lastHighlight_ = highlighted;
+        reveal(highlighted);
+    });
+    lastHighlight_ = store_.settingsNavigation().highlightedSetting();
+    reveal(lastHighlight_);
+}
+
+GeneralPane::~GeneralPane() { *alive_ = false; }
+
+void GeneralPane::build() {
+    // Every section in one column, so a rebuild swaps them all at once.
+    const bool wasOpen = advanced_ && advanced_->isOpen();
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* sections = new QVBoxLayout(content_);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(column()->spacing());
+    status_ = new StatusSection(store_, content_);
+    controls::settingAnchor(status_, "general.accessibility");
+    floating_ = new FloatingSection(store_, content_);
+    macSetup_ = new MacSetupSection(store_, content_);
+    startup_ = new StartupSection(store_, content_);
+    interface_ = new InterfaceSection(store_, content_);
+    ideas_ = new IdeasSection(store_, content_);
+    learn_ = new LearnSection(store_, services_.updater, content_);
+    advanced_ = new AdvancedSection(store_, content_);
+    for (QWidget* section : std::initializer_list<QWidget*>{status_, floating_, macSetup_, startup_, interface_, ideas_,
+                                                            learn_, advanced_})
+        sections->addWidget(section);
+    addSection(content_);
+    advanced_->setOpen(wasOpen);
+    refreshEngine();
+    macSetup_->setVisible(macSetup_->refresh());
+    controls::setHighlightedSetting(this, store_.settingsNavigation().highlightedSetting());
+}
+
+bool GeneralPane::advancedOpen() const { return advanced_->isOpen(); }
+
+void GeneralPane::reveal(const std::optional<std::string>& anchor) {
+    if (core::general_pane::revealsAdvanced(anchor)) advanced_->setOpen(true);
+}
+
+void GeneralPane::showEvent(QShowEvent* event) {
+    controls::FormPage::showEvent(event);
+    reveal(store_.settingsNavigation().highlightedSetting());
+}
+
+void GeneralPane::scheduleRebuild() {
+    // After the event that changed the language: the menu that chose it is still handling it.
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive] {
+            if (!alive.lock()) return;
+            rebuildPending_ = false;
+            build();
+        },
+        Qt::QueuedConnection);
+}
+
+void GeneralPane::refreshEngine() {
+    status_->refresh();
+    floating_->setVisible(floating_->refresh());
+    ideas_->refresh();
+    learn_->refresh();
+    advanced_->refresh();
+}
+
+void GeneralPane::storeChanged(StoreField field) {
+    switch (field) {
+        case StoreField::everything: scheduleRebuild(); break;
+        case StoreField::settings:
+            startup_->refresh();
+            interface_->refresh();
+            ideas_->refresh();
+            learn_->refresh();
+            advanced_->refresh();
+            status_->refresh();
+            break;
+        case StoreField::trust:
+        case StoreField::busyOperations:
+            status_->refresh();
+            floating_->setVisible(floating_->refresh());
+            advanced_->refresh();
+            break;
+        case StoreField::loginItem: startup_->refresh(); break;
+        case StoreField::conflicts:
+        case StoreField::setupFindings:
+        case StoreField::setupOutcomes:
+            macSetup_->setVisible(macSetup_->refresh());
+            advanced_->refresh();
+            break;
+        default: break;
+    }
+}
+
+}  // namespace korvix_ui::general
