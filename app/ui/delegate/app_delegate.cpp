@@ -35,6 +35,7 @@
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/store_sheets.h"
+#include "app/ui/tutorial/practice_sheet.h"
 #include "app/ui/updates/update_service.h"
 
 namespace korvix_ui::delegate {
@@ -188,6 +189,9 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     };
     windows.placement.toAppKit = [&screens](const QRect& r) {
         return overlays::screenFrame(r, overlays::mainScreenHeight(screens.screens()));
+    };
+    windows.sheets.practice = [](core::store::AppStore& forStore, QWidget* shell) {
+        return new tutorial::PracticeSheet(forStore, shell);
     };
     windows.defaults = &ports_.userDefaults();
     windows.activation = activation_.get();
