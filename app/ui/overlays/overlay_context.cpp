@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/core/geometry/desktop_coordinates.h"
+
 namespace korvix_ui::overlays {
 
 std::vector<korvix_app::ports::Screen> OverlayContext::currentScreens() const {
@@ -15,14 +17,14 @@ korvix_app::geometry::Point OverlayContext::pointerLocation() const {
 }
 
 QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScreenHeight) {
-    const auto r = screenFrame.standardized();
-    return QRect(int(std::lround(r.x)), int(std::lround(mainScreenHeight - r.y - r.height)),
-                 int(std::lround(r.width)), int(std::lround(r.height)));
+    const auto r = korvix_app::geometry::DesktopCoordinates{mainScreenHeight}.toDesktop(screenFrame);
+    return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height)));
 }
 
 korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScreenHeight) {
-    return {double(desktopFrame.x()), mainScreenHeight - desktopFrame.y() - desktopFrame.height(),
-            double(desktopFrame.width()), double(desktopFrame.height())};
+    return korvix_app::geometry::DesktopCoordinates{mainScreenHeight}.toScreen(
+        {double(desktopFrame.x()), double(desktopFrame.y()), double(desktopFrame.width()),
+         double(desktopFrame.height())});
 }
 
 double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens) {

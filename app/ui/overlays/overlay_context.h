@@ -33,9 +33,9 @@ struct OverlayContext {
     bool voiceOver() const { return voiceOverRunning && voiceOverRunning(); }
 };
 
-// A frame in screen coordinates as the desktop places windows: origin at the
-// top left of the main screen, y down. `mainScreenHeight` is the height of
-// the first screen (the one with the menu bar).
+// A frame in screen coordinates as the desktop places windows (origin at the
+// top left of the main screen, y down), in whole points. `mainScreenHeight` is
+// the height of the first screen (the one with the menu bar).
 QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScreenHeight);
 // The other way: a window's desktop frame in screen coordinates.
 korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScreenHeight);
