@@ -18,7 +18,7 @@ using theme::Theme;
 // a window here, so it is a denser fill than a blur would need, and solid when
 // the user asked for less transparency.
 const theme::DynamicColor& material() {
-    static const theme::DynamicColor color = theme::DS::dynamic({0.96, 0.965, 0.955, 0.80}, {0.12, 0.13, 0.125, 0.82});
+    static const theme::DynamicColor color = theme::DS::dynamic({0.96, 0.965, 0.955, 0.9}, {0.12, 0.13, 0.125, 0.9});
     return color;
 }
 

@@ -254,6 +254,11 @@ TEST_F(ChangeNoticeTest, GalleryOfNotices) {
         EXPECT_EQ(testing::saveToGallery(*panel, std::string("overlays/change-") + s.name).size(), 2u);
         notice->hide();
     }
+    // As it starts to land: lower and smaller, on a solid surface for a user who wants less transparency.
+    theme::SystemLookCenter::instance().apply({false, false, true, false});
+    show(kWork);
+    EXPECT_EQ(notice->view()->landing(), 0);
+    EXPECT_EQ(testing::saveToGallery(*notice->panel(), "overlays/change-landing-opaque").size(), 2u);
 }
 
 }  // namespace
