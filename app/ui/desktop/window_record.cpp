@@ -9,9 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextDocumentFragment>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
 #include <cstdlib>
@@ -77,16 +79,7 @@ QString plainText(const QLabel* label) {
     return shown;
 }
 
-// A button's text without its mnemonic marks ("&&" is one "&").
-QString buttonText(const QAbstractButton* button) {
-    QString out;
-    const QString raw = button->text();
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == QLatin1Char('&') && i + 1 < raw.size()) ++i;
-        out += raw[i];
-    }
-    return out;
-}
+QString withoutMnemonics(const QString& raw);
 
 QString identifierOf(const QWidget* widget) {
     const QString name = widget->objectName();
@@ -99,7 +92,7 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
     QString value;
     std::optional<bool> checked, selected;
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        if (label.isEmpty()) label = buttonText(button);
+        if (label.isEmpty()) label = withoutMnemonics(button->text());
         if (button->isCheckable()) {
             checked = button->isChecked();
             value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -160,6 +153,39 @@ void addRows(const QAbstractItemView* view, std::vector<ports::WindowElement>& o
     }
 }
 
+// A text without its mnemonic marks ("&&" is one "&").
+QString withoutMnemonics(const QString& raw) {
+    QString out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&') && i + 1 < raw.size()) ++i;
+        out += raw[i];
+    }
+    return out;
+}
+
+// A menu's items and a tab bar's tabs are painted by their widget, not widgets of their own.
+void addMenuItems(const QMenu* menu, std::vector<ports::WindowElement>& out) {
+    for (QAction* action : menu->actions()) {
+        const QRect at = menu->actionGeometry(action);
+        if (action->isSeparator() || !action->isVisible() || at.isEmpty()) continue;
+        std::optional<bool> checked;
+        if (action->isCheckable()) checked = action->isChecked();
+        out.push_back({text(action->objectName()), "menuItem", text(withoutMnemonics(action->text())), "",
+                       globalRect(menu, at), action->isEnabled(), checked,
+                       menu->activeAction() == action ? std::optional<bool>(true) : std::nullopt});
+    }
+}
+
+void addTabs(const QTabBar* bar, std::vector<ports::WindowElement>& out) {
+    const QRect shown = bar->visibleRegion().boundingRect();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect at = bar->tabRect(i).intersected(shown);
+        if (at.isEmpty() || !bar->isTabVisible(i)) continue;
+        out.push_back({text(bar->tabData(i).toString()), "tab", text(withoutMnemonics(bar->tabText(i))), "",
+                       globalRect(bar, at), bar->isTabEnabled(i), std::nullopt, bar->currentIndex() == i});
+    }
+}
+
 void addPainted(const QWidget* widget, const ElementSource& source, std::vector<ports::WindowElement>& out) {
     const QRectF shown = widget->visibleRegion().boundingRect();
     for (const PaintedElement& item : source.paintedElements()) {
@@ -177,6 +203,7 @@ void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) 
         addWidgetElement(w, out);
         if (const auto* source = dynamic_cast<const ElementSource*>(w)) addPainted(w, *source, out);
         if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) addRows(view, out);
+        if (const auto* bar = qobject_cast<const QTabBar*>(w)) addTabs(bar, out);
         addElements(w, out);
     }
 }
@@ -243,6 +270,7 @@ ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, b
     record.clickThrough = isClickThrough(window);
     if (record.visible) {
         if (const auto* source = dynamic_cast<const ElementSource*>(window)) addPainted(window, *source, record.elements);
+        if (const auto* menu = qobject_cast<const QMenu*>(window)) addMenuItems(menu, record.elements);
         addElements(window, record.elements);
     }
     return record;

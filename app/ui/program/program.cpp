@@ -60,6 +60,15 @@ int secondCopy(const std::filesystem::path& runtime, const std::vector<std::stri
 // SIGTERM and SIGINT reach the event loop through a socket pair.
 int signalPipe[2] = {-1, -1};
 
+// The offscreen platform says, at every fade step, that a window's opacity (or
+// raise, or size hints) does nothing there; the desktop shows those through
+// the window records, so the notices only bury the log.
+QtMessageHandler qtMessages = nullptr;
+void quietPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (qtMessages) qtMessages(type, context, message);
+}
+
 void onTerminationSignal(int) {
     char byte = 1;
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
@@ -68,6 +77,7 @@ void onTerminationSignal(int) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    qtMessages = qInstallMessageHandler(quietPlatformNotices);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(korvix_app::identity::ProductInfo::name.data()));

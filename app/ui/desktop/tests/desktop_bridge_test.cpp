@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/ui/desktop/element_source.h"
 #include "app/ui/desktop/pointer_monitor.h"
+#include "app/ui/desktop/window_record.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
 #include "sim/render/snapshot_renderer.h"
@@ -281,6 +285,43 @@ TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {
     click("Notes");
     ASSERT_EQ(strip.presses.size(), 1u);
     EXPECT_EQ(strip.presses[0], QPoint(80, 25));
+}
+
+TEST_F(DesktopBridgeTest, AMenusItemsAndATabBarsTabsAreElementsThatTakeClicks) {
+    QTabWidget tabs;
+    tabs.setObjectName("settings");
+    tabs.addTab(new QWidget, "&General");
+    tabs.addTab(new QWidget, "Advanced");
+    tabs.tabBar()->setTabData(1, "settings.sidebar.advanced");
+    tabs.setGeometry(100, 100, 400, 300);
+    tabs.show();
+    settle();
+    click("settings.sidebar.advanced");
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    const auto* general = element(*record("settings"), "General");
+    ASSERT_TRUE(general);
+    EXPECT_EQ(general->role, "tab");
+    EXPECT_EQ(general->selected, false);
+
+    QMenu menu;
+    menu.setObjectName("menu.window");
+    QAction* copy = menu.addAction("Copy && Paste");
+    copy->setObjectName("menu.copy");
+    menu.addSeparator();
+    menu.addAction("Disabled")->setEnabled(false);
+    int copies = 0;
+    QObject::connect(copy, &QAction::triggered, [&] { ++copies; });
+    menu.popup(QPoint(600, 200));
+    settle();
+    const auto r = record("menu.window");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->level, popUpMenuLevel);
+    ASSERT_EQ(r->elements.size(), 2u);
+    EXPECT_EQ(r->elements[0].label, "Copy & Paste");
+    EXPECT_FALSE(r->elements[1].enabled);
+    click("menu.copy");
+    EXPECT_EQ(copies, 1);
+    EXPECT_FALSE(menu.isVisible());
 }
 
 // The desktop's picture, drawn by the daemon's renderer from what the bridge sent.
