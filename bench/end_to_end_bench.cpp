@@ -51,12 +51,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_cpu.h"
 #include "tests/e2e/desktop_daemon.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using korvix::bench::cpu_seconds;
 using korvix::e2e::Child;
 using korvix::e2e::DesktopDaemon;
 
@@ -287,19 +289,6 @@ std::vector<Latency> probe_by_turns(const std::vector<std::string>& paths, const
     return latencies;
 }
 
-// The process's user and system time, in seconds.
-double cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 struct Figures {
     double startup_ms = -1;
