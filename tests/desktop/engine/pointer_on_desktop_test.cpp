@@ -324,7 +324,16 @@ TEST(ModifierDrag, NothingIsGrabbedOverNoWindowADisabledWindowOrAHiddenOne) {
         const std::vector<ecs::Entity> focused = e.focused();
         layout::Point grab = e.centre_of("B");
         if (std::string(what) == "nothing") grab = {-300, -300};
-        if (std::string(what) == "disabled") e.world().insert(b, model::DisabledWindow{});
+        if (std::string(what) == "disabled") {
+            // As the settings turn a display off: the engine marks its windows
+            // disabled itself and keeps them so, where a marker put on by hand
+            // goes again whenever the strip changes.
+            const std::uint32_t display =
+                ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>>(e.world()).first()->id;
+            e.world().resource_mut<service::ServiceState>()->configuration.enabled_displays = {display + 1};
+            e.frame();
+            ASSERT_TRUE(e.world().has<model::DisabledWindow>(b));
+        }
         if (std::string(what) == "hidden") e.world().insert(b, model::Unmanaged{model::Unmanaged::Hidden});
         e.press(grab, kCtrlCmd);
         EXPECT_TRUE((ecs::Query<ecs::Entity, ecs::With<pointer::ModifierDrag>>(e.world()).is_empty())) << what;
