@@ -20,12 +20,16 @@
 //              ("-" for an engine that does not log its frames); also the
 //              longest frame's CPU time, which leaves out waits for the desktop
 //              and spells the machine gave the engine no CPU
+//   memory     the engine's resident set after start-up has settled, and
+//              after the other phases and then 1,000 and 10,000 more status
+//              requests (--requests N for another count): what a long run
+//              holds, and whether answering keeps adding to it
 //   stop       from SIGTERM until the engine has exited, its windows restored
 // Prints one line per size, the ratios 1000/10 and status/echo, how many idle
 // round trips took over 8 ms to the engine and to the echo server, and how many
 // of the engine's frames were busy over 4 and over 8 ms.
 //
-//   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH]
+//   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH] [--requests N]
 //   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...]
 //     times start-up and stop alone, N rounds, each round every size with every
 //     engine in turn, so that engines are compared side by side on one machine
@@ -290,6 +294,14 @@ std::vector<Latency> probe_by_turns(const std::vector<std::string>& paths, const
 }
 
 
+// The process's resident set, in MB; -1 when it cannot be read.
+double resident_mb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+
 struct Figures {
     double startup_ms = -1;
     std::uint64_t startup_calls = 0;  // desktop calls made until every window was found
@@ -297,11 +309,17 @@ struct Figures {
     double cpu_per_status_ms = -1;  // engine CPU time per status request (clock ticks: coarse)
     Latency status, echo, echo_sized, idle_stall, idle_echo, swipe_stall;
     FrameBusy idle_busy, swipe_busy;  // the engine's own frames
+    double rss_started_mb = -1;   // once start-up has settled
+    double rss_before_mb = -1;    // after the other phases, before the run of requests
+    double rss_first_mb = -1;     // after the first 1,000 of them (or all, if fewer)
+    double rss_after_mb = -1;     // after all of them
+    std::size_t requests = 0;     // status requests answered in that run
     double stop_ms = -1;
     std::string failure;
 };
 
 std::string engine_program = KORVIX_ENGINE_PROGRAM;
+std::size_t memory_requests = 10000;
 
 Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     Figures figures;
@@ -349,6 +367,7 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
         return figures;
     }
     std::this_thread::sleep_for(2s);  // let start-up's echoes settle
+    figures.rss_started_mb = resident_mb(engine->pid());
     const double cpu_before = cpu_seconds(engine->pid());
     const auto idle_from = WallClock::now();
     const auto idle_start = Clock::now();
@@ -399,6 +418,15 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
     figures.idle_busy = frames_busy(engine_log, idle_from, idle_to);
     figures.swipe_busy = frames_busy(engine_log, swipe_from, swipe_to);
 
+    std::this_thread::sleep_for(1s);  // the last swipe's glide ends
+    figures.rss_before_mb = resident_mb(engine->pid());
+    for (std::size_t i = 0; i < memory_requests; ++i) {
+        if (!round_trip(socket, kStatusLine, reply)) break;
+        if (++figures.requests == std::min<std::size_t>(1000, memory_requests))
+            figures.rss_first_mb = resident_mb(engine->pid());
+    }
+    figures.rss_after_mb = resident_mb(engine->pid());
+
     const auto stopping = Clock::now();
     ::kill(engine->pid(), SIGTERM);
     if (engine->wait(30s, kFinePoll)) figures.stop_ms = ms_since(stopping);
@@ -423,6 +451,7 @@ int main(int argc, char** argv) {
         }
         if (option == "--only") startup_only = std::string(argv[i + 1]) == "startup";
         if (option == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
+        if (option == "--requests") memory_requests = std::stoul(argv[i + 1]);
         if (option == "--seconds") idle_seconds = std::stod(argv[i + 1]);
         if (option == "--sizes") {
             sizes.clear();
@@ -473,6 +502,10 @@ int main(int argc, char** argv) {
                     ratio(large.startup_ms, small.startup_ms), ratio(large.idle_cpu_percent, small.idle_cpu_percent),
                     ratio(large.status.median_ms, small.status.median_ms), ratio(large.stop_ms, small.stop_ms));
     }
+    for (const auto& [windows, f] : results)
+        std::printf("engine resident MB at %d windows: started %.1f, before the requests %.1f, after 1,000 %.1f, "
+                    "after %zu %.1f\n",
+                    windows, f.rss_started_mb, f.rss_before_mb, f.rss_first_mb, f.requests, f.rss_after_mb);
     for (const auto& [windows, f] : results)
         std::printf("engine CPU per status request at %d windows: %.3f ms\n", windows, f.cpu_per_status_ms);
     for (const auto& [windows, f] : results)

@@ -103,9 +103,6 @@ void serve_request(int fd, std::string line, std::shared_ptr<ConnectionContext> 
     write_reply(fd, reply, std::chrono::steady_clock::now() + context->timeouts.io);
     ::close(fd);
     held->give_back();
-    // The text whole for the replies of this revision that follow, written
-    // once nobody waits for this one.
-    if (reply.status) (void)reply.status->text();
 }
 
 }  // namespace korvix_engine::service

@@ -103,11 +103,10 @@ public:
     // The text once someone has asked for it whole; none before.
     const std::string* text_if_written() const;
     // The same text as the pieces it is written in, borrowed from this
-    // publication. The first reply of a revision goes out from them rather
-    // than wait for the text to be written whole (half a megabyte at a
-    // thousand windows, in memory that is fresh for every revision and costs
-    // more to touch than to send); later ones go out from the text, which a
-    // single piece sends faster than a couple of thousand.
+    // publication. Replies go out from them rather than from the text written
+    // whole (half a megabyte at a thousand windows, a second copy of what the
+    // pieces hold, in memory that is fresh for every revision): the pieces are
+    // a few dozen runs of entries, shared with the revisions around it.
     std::vector<std::string_view> text_pieces() const;
     // That state as a value, for readers in the same process.
     korvix::json::Value value() const;

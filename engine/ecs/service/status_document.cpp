@@ -520,25 +520,48 @@ template <class Entry>
 void fit_runs(StatusTextCache::Runs<Entry>& runs, std::size_t count) {
     constexpr std::size_t kRun = StatusTextCache::kRun;
     const std::size_t before = runs.entries.size();
+    const std::size_t run_count = (count + kRun - 1) / kRun;
     runs.entries.resize(count);
-    runs.texts.resize((count + kRun - 1) / kRun);
+    runs.texts.resize(run_count);
+    runs.stale.resize(run_count, true);
     if (count == before) return;
-    for (std::size_t run = std::min(before, count) / kRun; run < runs.texts.size(); ++run) runs.texts[run].reset();
+    for (std::size_t run = std::min(before, count) / kRun; run < run_count; ++run) runs.stale[run] = true;
 }
 
-// Joins the entries of every run that has no text.
+// Gives entry `i` a text written anew; its run is joined again.
+template <class Entry>
+void write_entry(StatusTextCache::Runs<Entry>& runs, std::size_t i, std::string text) {
+    runs.entries[i].text.fresh = std::move(text);
+    runs.stale[i / StatusTextCache::kRun] = true;
+}
+
+// Joins the entries of every stale run: the fresh texts, and the others from
+// where they stand in the run's old text, after which each entry's text is
+// held by its run alone.
 template <class Entry>
 void join_runs(StatusTextCache::Runs<Entry>& runs) {
     constexpr std::size_t kRun = StatusTextCache::kRun;
     for (std::size_t run = 0; run < runs.texts.size(); ++run) {
-        if (runs.texts[run]) continue;
+        if (!runs.stale[run] && runs.texts[run]) continue;
+        const std::string_view old = runs.texts[run] ? std::string_view(*runs.texts[run]) : std::string_view();
         const std::size_t end = std::min(runs.entries.size(), (run + 1) * kRun);
         std::size_t size = 0;
-        for (std::size_t i = run * kRun; i < end; ++i) size += runs.entries[i].text.size();
+        for (std::size_t i = run * kRun; i < end; ++i) {
+            const StatusTextCache::EntryText& entry = runs.entries[i].text;
+            size += entry.fresh.empty() ? entry.size : entry.fresh.size();
+        }
         auto text = std::make_shared<std::string>();
         text->reserve(size);
-        for (std::size_t i = run * kRun; i < end; ++i) text->append(runs.entries[i].text);
+        for (std::size_t i = run * kRun; i < end; ++i) {
+            StatusTextCache::EntryText& entry = runs.entries[i].text;
+            const std::string_view bytes = entry.fresh.empty() ? old.substr(entry.at, entry.size) : entry.fresh;
+            entry.at = static_cast<std::uint32_t>(text->size());
+            entry.size = static_cast<std::uint32_t>(bytes.size());
+            text->append(bytes);
+            std::string().swap(entry.fresh);
+        }
         runs.texts[run] = std::move(text);
+        runs.stale[run] = false;
     }
 }
 
@@ -596,10 +619,9 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     fit_runs(cache.columns, columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         StatusTextCache::Column& kept = cache.columns.entries[i];
-        if (kept.text.empty() || kept.group != columns[i]) {
-            kept.text = kept_item(column_group_value(columns[i]));
+        if (!kept.text.written() || kept.group != columns[i]) {
+            write_entry(cache.columns, i, kept_item(column_group_value(columns[i])));
             kept.group = std::move(columns[i]);
-            cache.columns.texts[i / StatusTextCache::kRun].reset();
         }
     }
     join_runs(cache.columns);
@@ -611,13 +633,12 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const WindowEntry& entry = windows[i];
         StatusTextCache::Window& kept = cache.windows.entries[i];
-        if (kept.text.empty() || kept.place != entry.place || kept.app_name != entry.app_name ||
+        if (!kept.text.written() || kept.place != entry.place || kept.app_name != entry.app_name ||
             kept.bundle_id != entry.bundle_id) {
-            kept.text = kept_item(window_entry_value(entry));
+            write_entry(cache.windows, i, kept_item(window_entry_value(entry)));
             kept.app_name = entry.app_name;
             kept.bundle_id = entry.bundle_id;
             kept.place = entry.place;
-            cache.windows.texts[i / StatusTextCache::kRun].reset();
         }
     }
     join_runs(cache.windows);

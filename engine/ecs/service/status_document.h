@@ -74,22 +74,31 @@ struct WindowEntryPlace {
 // (StatusText): a revision holds a few dozen pieces, not one per entry.
 struct StatusTextCache {
     static constexpr std::size_t kRun = 32;
+    // Where an entry's text ("," and the entry) stands: in its run's text once
+    // joined, so that it is held once; on its own while written anew.
+    struct EntryText {
+        std::string fresh;     // written anew, until its run is joined again
+        std::uint32_t at = 0;  // in the run's text
+        std::uint32_t size = 0;
+        bool written() const { return size != 0 || !fresh.empty(); }
+    };
     struct Window {
         std::string app_name;
         std::string bundle_id;
         WindowEntryPlace place;
-        std::string text;  // "," and the entry
+        EntryText text;
     };
     struct Column {
         ColumnGroup group;
-        std::string text;  // "," and the group
+        EntryText text;
     };
-    // The entries of a list and their runs' texts; a run's text is empty
-    // while one of its entries is written anew.
+    // The entries of a list and their runs' texts; a stale run is joined again
+    // from its entries' fresh texts and the unchanged ones in its old text.
     template <class Entry>
     struct Runs {
         std::vector<Entry> entries;
         std::vector<std::shared_ptr<const std::string>> texts;
+        std::vector<bool> stale;
     };
     Runs<Window> windows;
     Runs<Column> columns;

@@ -294,6 +294,22 @@ TEST_F(SocketServerTest, WaitStatusAnswersFromTheMonitor) {
 }
 
 
+TEST_F(SocketServerTest, RepliesLeaveThePublicationInThePiecesItWasWrittenIn) {
+    // A revision's text is held once, in the pieces kept between revisions; a
+    // reply that joined it whole would keep a second copy of it (half a
+    // megabyte at a thousand windows) for as long as the revision stands.
+    const std::shared_ptr<const PublishedStatus> published =
+        monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
+    for (int i = 0; i < 3; ++i) {
+        Client client(socket_path());
+        client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})));
+        EXPECT_EQ(client.reply(), Response::success("w", korvix::json::Object::from_members(
+                                                              {{"paused", false}, {"revision", 1}})));
+    }
+    while (server().open_connections() != 0) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(published->text_if_written(), nullptr);
+}
+
 // A client that sends its request a byte at a time, a pause between bytes,
 // until the line is out or the server has closed the connection.
 class TricklingClient {

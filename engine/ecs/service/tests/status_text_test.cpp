@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/ecs/service/status_document.h"
 #include "engine/ecs/service/tests/service_model.h"
@@ -103,5 +104,33 @@ TEST(StatusText, WrittenFromKeptEntriesItEqualsAFreshBuildAfterEachChange) {
     }
 }
 
+
+TEST(StatusText, TheKeptEntriesHoldTheirTextOnce) {
+    // The entries' text lives in their runs, shared with the published
+    // revision; a copy kept beside it for each entry doubled what the engine
+    // holds at a thousand windows. Also after a window moved: its run is
+    // joined again and its entry's own text let go.
+    ServiceModel m;
+    for (platform::macos::WindowId id = 100; id < 200; ++id)
+        m.layout_of(m.strip).append_window(m.add_window(id, frame_of(10 * int(id), 24, 400, 976)));
+    DesktopReadings desktop{{{1, 1}}, true};
+    StatusTextCache cache;
+    const auto held = [](const StatusTextCache& kept) {
+        std::size_t bytes = 0;
+        const auto count = [&](const auto& runs) {
+            for (const auto& text : runs.texts) bytes += text->capacity();
+            for (const auto& entry : runs.entries) bytes += entry.text.fresh.capacity();
+        };
+        count(kept.windows);
+        count(kept.columns);
+        return bytes;
+    };
+    for (const char* step : {"as first written", "a window moved"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "a window moved") m.facts[m.a]->frame = frame_of(-300, 24, 400, 976);
+        const StatusText written = write_status_text(m.world, desktop, cache);
+        EXPECT_LT(held(cache), written.size());
+    }
+}
 }  // namespace
 }  // namespace korvix_engine::service
