@@ -234,12 +234,19 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
     auto [it, added] = s->app.windows.try_emplace(key);
     AppWindow& window = it->second;
     // Shown, or made key (makeKeyAndOrderFront), a window comes to the front.
-    const bool comes_forward =
-        record.visible && (added || !window.record.visible || (record.key && !window.record.key));
+    // A sheet that now names its window also comes in front of it.
+    const bool comes_forward = record.visible && (added || !window.record.visible || (record.key && !window.record.key) ||
+                                                  (record.parent && record.parent != window.record.parent));
     window.owner = client_.id();
     window.record = record;
     ++window.records_received;
-    if (comes_forward) window.stacked_at = s->next_stack++;
+    if (comes_forward) {
+        window.stacked_at = s->next_stack++;
+        // Its sheets stay in front of it, as sheets do.
+        for (auto& [other_key, other] : s->app.windows)
+            if (other.owner == window.owner && other.record.parent == record.id && other_key != key)
+                other.stacked_at = s->next_stack++;
+    }
     if (!record.visible) s->forget_app_window_pointer(key);
 }
 

@@ -246,6 +246,32 @@ TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedF
     EXPECT_THAT(desktop->click_app_element("Save").error().message, HasSubstr("none of them shows"));
 }
 
+// A sheet stands in front of its window however the records arrive: shown
+// before the window, named as the window's sheet later, or the window made key.
+TEST_F(AppWindows, ASheetStaysInFrontOfItsWindow) {
+    auto& windows = app->appWindows();
+    auto sheet = window(2, "settings.whatsNew", 0, {200, 150, 200, 100},
+                        {element("settings.whatsNew.continue", "Continue", {300, 200, 60, 20})});
+    windows.setWindow(sheet);  // shown before its window is known
+    auto settings = window(1, "settings", 0, {150, 150, 300, 200});
+    windows.setWindow(settings);
+    EXPECT_THAT(desktop->click_app_element("Continue").error().message, HasSubstr("covered by the window \"settings\""))
+        << "without knowing its window, the sheet is an ordinary window behind";
+    sheet.parent = 1;
+    windows.setWindow(sheet);
+    EXPECT_TRUE(desktop->click_app_element("Continue"));
+    settings.key = true;
+    windows.setWindow(settings);
+    EXPECT_TRUE(desktop->click_app_element("Continue")) << "the window made key keeps its sheet in front";
+    settings.key = false;
+    windows.setWindow(settings);
+    settings.visible = false;
+    windows.setWindow(settings);
+    settings.visible = true;
+    windows.setWindow(settings);
+    EXPECT_TRUE(desktop->click_app_element("Continue")) << "shown again, the window brings its sheet with it";
+}
+
 // The smaller services the views read, and how the driver changes them.
 TEST_F(AppWindows, PointerIconsScreenReaderPanelsAndDisplayOptions) {
     desktop->move_pointer({10, 17});

@@ -98,6 +98,7 @@ Array windows_json(const AppWorld& app) {
                                              {"visible", r.visible},
                                              {"key", r.key},
                                              {"clickThrough", r.clickThrough},
+                                             {"parent", r.parent},
                                              {"elements", std::move(elements)},
                                              {"records", w->records_received},
                                              {"images", w->images_received}});

@@ -158,7 +158,7 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Point, x, y)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::WindowElement, identifier, role, label, value, frame, enabled,
                        checked, selected)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowRecord, id, identifier, label, title, level, frame, alpha,
-                       visible, key, clickThrough, elements)
+                       visible, key, clickThrough, parent, elements)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowImage, pixelWidth, pixelHeight, png)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowEvent, window, kind, location, button, modifierFlags,
                        timestampMs, keyCode, characters, isRepeat, scrollX, scrollY)

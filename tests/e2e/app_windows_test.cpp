@@ -132,12 +132,18 @@ TEST(KorvixWindows, TypingReachesTheFieldClickedIn) {
     ASSERT_TRUE(korvix.wait_for_element("settings.search")) << korvix.log();
     // A new version's first opening tells what is new, on a sheet over the window.
     if (korvix.window("settings.whatsNew")) {
-        ASSERT_EQ(korvix.click_element("settings.whatsNew.continue").status, 0);
+        ASSERT_TRUE(korvix.wait_for_element("settings.whatsNew.continue")) << korvix.log();
+        const auto dismissed = korvix.click_element("settings.whatsNew.continue");
+        ASSERT_EQ(dismissed.status, 0) << dismissed.err;
         ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
     }
 
     const auto clicked = korvix.click_element("settings.search");
     ASSERT_EQ(clicked.status, 0) << clicked.err;
+    // The click returns before Korvix has handled it: keys typed before its
+    // window is key would go to whatever was key before.
+    ASSERT_TRUE(korvix.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << korvix.log();
     ASSERT_EQ(korvix.type("Dock é").status, 0);
     EXPECT_TRUE(korvix.wait_for_element(
         "settings.search", [](const Value& field) { return KorvixOnDesktop::text(field, "value") == "Dock é"; }))

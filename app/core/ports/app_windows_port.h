@@ -47,6 +47,7 @@ struct AppWindowRecord {
     bool visible = false;
     bool key = false;
     bool clickThrough = false;
+    std::uint64_t parent = 0;  // a sheet's window: the sheet always stands in front of it
     std::vector<WindowElement> elements;
     friend bool operator==(const AppWindowRecord&, const AppWindowRecord&) = default;
 };

@@ -63,6 +63,10 @@ DesktopBridge::Tracked* DesktopBridge::track(QWidget* window) {
         it->second.widget = window;
         connect(window, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
         connect(window, &QObject::objectNameChanged, this, [this, window] { markRecord(window); });
+        // A sheet shown before its window names that window once it is known.
+        for (auto& [key, tracked] : windows_)
+            if (tracked.widget && tracked.widget->parentWidget() && tracked.widget->parentWidget()->window() == window)
+                markRecord(tracked.widget);
     }
     return &it->second;
 }
@@ -114,12 +118,20 @@ bool DesktopBridge::isKey(const QWidget* window) const {
     return focus && focus == window->windowHandle() && takesKeyboard(window);
 }
 
+std::uint64_t DesktopBridge::sheetParent(const QWidget* window) const {
+    const QWidget* parent = window->parentWidget();
+    if (!parent || (window->windowModality() != Qt::WindowModal && window->windowType() != Qt::Sheet)) return 0;
+    const auto it = windows_.find(parent->window());
+    return it == windows_.end() ? 0 : it->second.id;
+}
+
 void DesktopBridge::flushRecords() {
     recordsScheduled_ = false;
     for (auto& [key, tracked] : windows_) {
         if (!tracked.recordDirty || !tracked.widget) continue;
         tracked.recordDirty = false;
         ports::AppWindowRecord record = describeWindow(tracked.widget, tracked.id, isKey(tracked.widget));
+        record.parent = sheetParent(tracked.widget);
         if (tracked.everSent && record == tracked.sent) continue;
         port_.setWindow(record);
         tracked.sent = std::move(record);

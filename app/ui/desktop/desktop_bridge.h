@@ -81,6 +81,8 @@ private:
     void flushImages();
     void forget(QObject* window);
     bool isKey(const QWidget* window) const;
+    // The desktop's number for the window a window-modal sheet belongs to, else 0.
+    std::uint64_t sheetParent(const QWidget* window) const;
     void keepFocusOff(QWidget* window);
     void activate(QWindow* window);
 
