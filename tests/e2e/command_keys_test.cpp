@@ -194,7 +194,8 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
 }
 
 // Rows and pause: ctrl+alt+cmd+N shows row N of the display; ctrl+alt+q puts
-// every window back where it stood before the engine came, and again tiles them.
+// every window back where it stood before the engine came, and again tiles them;
+// ctrl+alt+cmd+shift+N takes the focused window to row N and shows that row alone.
 TEST(CommandKeys, WorkspaceAndPauseChordsChangeWhatTheDisplayShows) {
     korvix_engine::formats::testing::ScratchFolder worlds;
     korvix_engine::formats::testing::put_file(worlds / "four.json", kKeyWorld);
@@ -214,6 +215,24 @@ TEST(CommandKeys, WorkspaceAndPauseChordsChangeWhatTheDisplayShows) {
     ASSERT_TRUE(eventually([&] { const KeySeen s = key_look(desktop); return tiled(4)(s) && s.focused != 0; }))
         << engine->err();
 
+    const std::uint64_t moved = key_look(desktop).focused;
+    // The display shows `window` alone, a full-height column.
+    auto alone = [](std::uint64_t window) {
+        return [window](const KeySeen& s) {
+            return s.order() == std::vector<std::uint64_t>{window} && s.frames.at(window).h >= 1000;
+        };
+    };
+    auto untouched_again = [&](const KeySeen& s) {
+        if (s.frames.size() != untouched.frames.size()) return false;
+        for (const auto& [id, frame] : untouched.frames) {
+            auto now = s.frames.find(id);
+            if (now == s.frames.end() || !key_near(now->second.x, frame.x) || !key_near(now->second.y, frame.y) ||
+                !key_near(now->second.w, frame.w) || !key_near(now->second.h, frame.h))
+                return false;
+        }
+        return true;
+    };
+
     struct RowStep {
         const char* chord;
         const char* expected;
@@ -223,18 +242,14 @@ TEST(CommandKeys, WorkspaceAndPauseChordsChangeWhatTheDisplayShows) {
         {"ctrl+alt+cmd+2", "an empty row: no window left on the display",
          [](const KeySeen& s) { return s.order().empty(); }},
         {"ctrl+alt+cmd+1", "the first row again, all four columns", tiled(4)},
-        {"ctrl+alt+q", "paused: every window where it stood before the engine came",
-         [&](const KeySeen& s) {
-             if (s.frames.size() != untouched.frames.size()) return false;
-             for (const auto& [id, frame] : untouched.frames) {
-                 auto now = s.frames.find(id);
-                 if (now == s.frames.end() || !key_near(now->second.x, frame.x) || !key_near(now->second.y, frame.y) ||
-                     !key_near(now->second.w, frame.w) || !key_near(now->second.h, frame.h))
-                     return false;
-             }
-             return true;
-         }},
+        {"ctrl+alt+q", "paused: every window where it stood before the engine came", untouched_again},
         {"ctrl+alt+q", "resumed: tiled again", tiled(4)},
+        // Moved to row 3 and followed: the first row goes with the move, and a
+        // pause and resume puts its windows back out of sight, not at the
+        // frames the pause gave them.
+        {"ctrl+alt+cmd+shift+3", "row 3 with the moved window alone", alone(moved)},
+        {"ctrl+alt+q", "paused on row 3: every window where it stood before the engine came", untouched_again},
+        {"ctrl+alt+q", "resumed on row 3: the moved window alone again", alone(moved)},
     };
     for (const RowStep& step : steps) {
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
