@@ -170,6 +170,27 @@ TEST_F(LocalizerFixture, PluralVariantsFallBackToOtherAndThenToTheKey) {
     EXPECT_EQ(localizer->localizedPlural("%d rules", 1), "1 rules");
 }
 
+// The application's own English table: one of a counted thing reads in the singular.
+TEST(EnglishTable, CountedTextsHaveTheirSingular) {
+    auto defaults = std::make_shared<defaults::MemoryUserDefaults>();
+    defaults->setString(AppLanguages::defaultsKey, "en");
+    Localizer english({defaults, nullptr, {}});
+    const struct {
+        const char* key;
+        std::int64_t count;
+        const char* shown;
+    } cases[] = {
+        {"Arranging %d windows", 1, "Arranging 1 window"},
+        {"Arranging %d windows", 3, "Arranging 3 windows"},
+        {"Arranging %d windows", 0, "Arranging 0 windows"},
+        {"%d rules", 1, "1 rule"},
+        {"%d rules", 2, "2 rules"},
+        {"Includes a Dock of %d apps", 1, "Includes a Dock of 1 app"},
+        {"Includes a Dock of %d apps", 12, "Includes a Dock of 12 apps"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(english.localizedPlural(c.key, c.count), c.shown) << c.key << " " << c.count;
+}
+
 TEST(SharedLocalizer, SelectingALanguageResolvesAgain) {
     korvix::testing::ScratchFolder resources;
     putTable(resources.path(), "fr", R"({"Space": "Espace"})");
