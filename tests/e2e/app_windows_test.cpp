@@ -7,8 +7,6 @@
 #include <QImage>
 
 #include "app/core/dock/profile_dock.h"
-#include "app/core/settings/persisted_settings.h"
-#include "base/json/writer.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
@@ -16,37 +14,9 @@ namespace {
 
 using json::Value;
 
-// The settings of a user who went through onboarding and keeps one profile
-// that changes the Dock (so a link to it asks first).
-std::string settingsWithProfile(const std::string& name) {
-    korvix_app::settings::PersistedSettings settings;
-    settings.onboarded = true;
-    auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), name,
-                                                              korvix_app::settings::AppConfiguration{});
-    profile.dock = korvix_app::dock::ProfileDock{{"com.apple.Safari"}, std::nullopt, std::nullopt, true};
-    settings.profiles.push_back(std::move(profile));
-    return json::to_indented(settings.encode());
-}
-
 QImage picture(KorvixOnDesktop& korvix, const std::filesystem::path& file) {
     EXPECT_EQ(korvix.snapshot(file).status, 0);
     return QImage(QString::fromStdString(file.string()));
-}
-
-// How much of the window's frame the two pictures draw differently (the
-// pictures have a 24-pixel margin and one pixel a point).
-double changedShare(const QImage& before, const QImage& after, const Value& window) {
-    const Value& frame = *window.find("frame");
-    const int x0 = int(KorvixOnDesktop::number(frame, "x")) + 24, y0 = int(KorvixOnDesktop::number(frame, "y")) + 24;
-    const int w = int(KorvixOnDesktop::number(frame, "w")), h = int(KorvixOnDesktop::number(frame, "h"));
-    int changed = 0, all = 0;
-    for (int y = y0; y < y0 + h; y += 4)
-        for (int x = x0; x < x0 + w; x += 4) {
-            if (!before.valid(x, y) || !after.valid(x, y)) continue;
-            ++all;
-            changed += before.pixel(x, y) != after.pixel(x, y);
-        }
-    return all ? double(changed) / all : 0;
 }
 
 TEST(KorvixWindows, TheCheatSheetIsAWindowOfTheDesktopThatTakesNoKeys) {
@@ -69,7 +39,7 @@ TEST(KorvixWindows, TheCheatSheetIsAWindowOfTheDesktopThatTakesNoKeys) {
     EXPECT_TRUE(korvix.element("Focus Left")) << "its texts are elements";
 
     const QImage after = picture(korvix, desktop.folder / "after.png");
-    EXPECT_GT(changedShare(before, after, *sheet), 0.5) << "the picture shows the sheet's own pixels";
+    EXPECT_GT(changed_share(before, after, *sheet), 0.5) << "the picture shows the sheet's own pixels";
 
     // The hot key again hides it.
     ASSERT_EQ(korvix.key("ctrl+alt+slash").status, 0);
@@ -80,7 +50,7 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     DesktopDaemon desktop;
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, settingsWithProfile("Deep Work"));
+    KorvixOnDesktop korvix(desktop, settings_with_profile("Deep Work", korvix_app::dock::ProfileDock{{"com.apple.Safari"}, std::nullopt, std::nullopt, true}));
     ASSERT_TRUE(korvix.started()) << korvix.log();
     // The link is refused while the engine does not run yet (or a profile is
     // being applied): it is sent again until the sheet shows.

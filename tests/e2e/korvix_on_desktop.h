@@ -27,8 +27,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
+#include "app/core/dock/profile_dock.h"
+#include "app/core/settings/persisted_settings.h"
 #include "base/json/reader.h"
 #include "base/json/value.h"
+#include "base/json/writer.h"
 #include "tests/e2e/desktop_daemon.h"
 
 namespace korvix::e2e {
@@ -182,5 +187,35 @@ private:
     std::unique_ptr<Child> app_;
     bool started_ = false;
 };
+
+// The settings of a user who went through onboarding and keeps one profile;
+// a profile that changes the Dock is asked about before a link applies it.
+inline std::string settings_with_profile(const std::string& name,
+                                         std::optional<korvix_app::dock::ProfileDock> dock = std::nullopt) {
+    korvix_app::settings::PersistedSettings settings;
+    settings.onboarded = true;
+    auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), name,
+                                                              korvix_app::settings::AppConfiguration{});
+    profile.dock = std::move(dock);
+    settings.profiles.push_back(std::move(profile));
+    return json::to_indented(settings.encode());
+}
+
+// How much of the window's frame (a window of `app-state`) two pictures of
+// the desktop draw differently (the pictures have a 24-pixel margin and one
+// pixel a point).
+inline double changed_share(const QImage& before, const QImage& after, const json::Value& window) {
+    const json::Value& frame = *window.find("frame");
+    const int x0 = int(KorvixOnDesktop::number(frame, "x")) + 24, y0 = int(KorvixOnDesktop::number(frame, "y")) + 24;
+    const int w = int(KorvixOnDesktop::number(frame, "w")), h = int(KorvixOnDesktop::number(frame, "h"));
+    int changed = 0, all = 0;
+    for (int y = y0; y < y0 + h; y += 4)
+        for (int x = x0; x < x0 + w; x += 4) {
+            if (!before.valid(x, y) || !after.valid(x, y)) continue;
+            ++all;
+            changed += before.pixel(x, y) != after.pixel(x, y);
+        }
+    return all ? double(changed) / all : 0;
+}
 
 }  // namespace korvix::e2e
