@@ -125,12 +125,12 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
             // The release of a hot key's chord goes where its press did not.
             if (hot_key_for(event)) return false;
             const auto code = event.integer_field(macos::event_field::keycode);
+            // The key window hears the keys while it is on screen, also while it
+            // is still fading in from transparent: a person types right after
+            // the hot key that brought it up.
             const AppWindow* key_window = nullptr;
-            for (const AppWindow* w : app_windows_front_to_back())
-                if (w->record.key) {
-                    key_window = w;
-                    break;
-                }
+            for (const auto& [key, w] : app.windows)
+                if (w.record.visible && w.record.key && (!key_window || in_front_of(w, *key_window))) key_window = &w;
             if (!key_window) return false;
             app_ports::AppWindowEvent e = base;
             e.keyCode = std::uint16_t(code);

@@ -160,6 +160,12 @@ TEST_F(AppWindows, KeysReachTheKeyWindowAfterTheTapsAndTheHotKeys) {
     app->runLoop().runPending();
     EXPECT_EQ(hotKeys.pressed, 1) << "the hot key's chord, down and up, never reached the window";
 
+    // A key window still fading in from transparent hears what is typed at once.
+    settings.alpha = 0;
+    app->appWindows().setWindow(settings);
+    type("x");
+    EXPECT_THAT(heardNow(), ElementsAre("keydown 1 key 7 \"x\"", "keyup 1 key 7 \"x\""));
+
     // A click on another application's window ends the key window at once.
     click(120, 500);
     type("b");
