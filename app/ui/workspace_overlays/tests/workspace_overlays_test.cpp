@@ -246,6 +246,9 @@ TEST_F(WorkspaceOverlaysTest, TheMinimapBadgeAndMenu) {
     QMenu off;
     view->fillMenu(off);
     EXPECT_EQ(off.actions()[0]->text(), "Turn On");
+    for (QMenu* m : {&menu, &off}) m->resize(m->sizeHint());
+    testing::saveToGallery(menu, "workspace-overlays/minimap-menu");
+    testing::saveToGallery(off, "workspace-overlays/minimap-menu-off");
 }
 
 TEST_F(WorkspaceOverlaysTest, Gallery) {
