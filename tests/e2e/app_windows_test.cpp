@@ -82,8 +82,8 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     ASSERT_TRUE(ask()) << korvix.log();
     ASSERT_EQ(korvix.type("\n").status, 0);
     EXPECT_TRUE(eventually([&] {
-        const auto sheet = korvix.window("confirmationSheet");
-        return !sheet || KorvixOnDesktop::text(*sheet, "label") != "Apply this profile?";
+        const auto shown = korvix.window("confirmationSheet");
+        return !shown || KorvixOnDesktop::text(*shown, "label") != "Apply this profile?";
     })) << korvix.log();
 
     // What no window shows cannot be clicked, and the command says what it looked for.

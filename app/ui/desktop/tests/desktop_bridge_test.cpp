@@ -298,7 +298,9 @@ TEST_F(DesktopBridgeTest, AMenusItemsAndATabBarsTabsAreElementsThatTakeClicks) {
     settle();
     click("settings.sidebar.advanced");
     EXPECT_EQ(tabs.currentIndex(), 1);
-    const auto* general = element(*record("settings"), "General");
+    const auto settings = record("settings");
+    ASSERT_TRUE(settings);
+    const auto* general = element(*settings, "General");
     ASSERT_TRUE(general);
     EXPECT_EQ(general->role, "tab");
     EXPECT_EQ(general->selected, false);
