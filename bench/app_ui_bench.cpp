@@ -2,7 +2,8 @@
 // device pixel ratio 2 as a frame would: an application icon tile at 64
 // points (every kind), the strip stage at 300 x 120 points and the brand
 // scene at 800 x 500 points mid-glide. A frame of an animation has 16.7 ms;
-// each of these should stay well under 4 ms. Then the overlays: presenting
+// each of these should stay well under 4 ms, as should the Layout pane's
+// preview (480 x 156 points). Then the overlays: presenting
 // a panel already shown at its frame (which must do nothing: the "work"
 // counter stays 0), a whole fade in and out in virtual time, and one frame
 // of the change notice and of the cheat sheet painted whole. Then the
@@ -24,6 +25,7 @@
 #include "app/ui/design/app_icon_tile.h"
 #include "app/ui/design/brand_scene.h"
 #include "app/ui/design/strip_stage.h"
+#include "app/ui/layout_pane/layout_preview_view.h"
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/core/settings/app_configuration.h"
 #include "app/ui/motion/animation_driver.h"
@@ -92,6 +94,25 @@ void BM_StripStage300x120(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StripStage300x120)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The Layout pane's preview, 480 x 156 points, painted whole: the strip (0),
+// the grid of four (1) and three columns (2). Under 4 ms each.
+void BM_LayoutPreviewRepaint(benchmark::State& state) {
+    using korvix_app::settings::LayoutAxis;
+    using korvix_app::settings::LayoutMode;
+    const LayoutMode modes[] = {LayoutMode::strip, LayoutMode::grid, LayoutMode::columns};
+    const korvix_app::layout_pane::LayoutPreview preview{modes[state.range(0)], state.range(0) == 2 ? 3 : 4,
+                                                        LayoutAxis::horizontal, 12, 12};
+    korvix_ui::layout_pane::LayoutPreviewView view(preview);
+    view.resize(480, korvix_ui::layout_pane::LayoutPreviewView::height);
+    QImage image = benchCanvas(view.size());
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LayoutPreviewRepaint)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_BrandScene800x500(benchmark::State& state) {
     korvix_app::brand::BrandSceneInput input;

@@ -1,6 +1,7 @@
 #include "app/core/settings/hex_color.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +11,11 @@ namespace korvix_app::settings {
 
 std::optional<HexColor::Components> HexColor::components(std::string_view text) {
     if (text.size() != 7 || text.front() != '#') return std::nullopt;
-    std::string_view digits = text.substr(1);
-    // Unsigned parsing as the platform does it takes one leading plus sign.
-    if (digits.front() == '+') digits.remove_prefix(1);
+    const std::string_view digits = text.substr(1);
+    // Six hexadecimal digits and nothing else: a sign would pass here and then
+    // fail the configuration's own check.
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;

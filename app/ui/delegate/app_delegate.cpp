@@ -197,6 +197,16 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     windows.activation = activation_.get();
     windows.activateApplication = [&application] { application.activate(); };
     windows.services.beep = [] { QApplication::beep(); };
+    windows.services.screens = [&screens] { return screens.screens(); };
+    windows.services.chooseApplications = [&panels = ports_.filePanels(),
+                                           &workspace = ports_.workspace()](bool multiple) {
+        // Folders that are no application bundle (no identifier) are passed over.
+        std::vector<std::string> identifiers;
+        for (const auto& path : dialogs::chooseApplications(panels, multiple))
+            if (auto identifier = workspace.bundleIdentifier(path.string()); identifier && !identifier->empty())
+                identifiers.push_back(*identifier);
+        return identifiers;
+    };
     windows.services.announce = [](const std::string& message) {
         core::logging::Log::app().info("announcement: {}", message);
     };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/ports/file_panels_port.h"
 #include "app/core/store/app_environment.h"
@@ -21,5 +22,8 @@ std::optional<std::filesystem::path> chooseOpenFile(korvix_app::ports::FilePanel
 // An application folder from /Applications.
 std::optional<std::filesystem::path> chooseApplication(korvix_app::ports::FilePanelsPort& panels,
                                                        std::string message = {});
+// Application folders from /Applications (several when `multiple`), in the
+// order chosen; none when the user cancelled.
+std::vector<std::filesystem::path> chooseApplications(korvix_app::ports::FilePanelsPort& panels, bool multiple);
 
 }  // namespace korvix_ui::dialogs

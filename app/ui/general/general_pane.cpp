@@ -30,17 +30,11 @@ GeneralPane::GeneralPane(core::store::AppStore& store, settings::SettingsService
     live_ = store_.live().changed.connect([this](core::engine_link::EngineModel::Field field) {
         if (field == core::engine_link::EngineModel::Field::state) refreshEngine();
     });
-    navigation_ = store_.settingsNavigation().changed.connect([this] {
-        const auto& highlighted = store_.settingsNavigation().highlightedSetting();
-        if (highlighted == lastHighlight_) return;
-        lastHighlight_ = highlighted;
-        reveal(highlighted);
-    });
-    lastHighlight_ = store_.settingsNavigation().highlightedSetting();
-    reveal(lastHighlight_);
+    highlight_ = std::make_unique<settings::HighlightFollower>(
+        store_.settingsNavigation(), [this](const std::optional<std::string>& highlighted) { reveal(highlighted); });
 }
 
-GeneralPane::~GeneralPane() { *alive_ = false; }
+GeneralPane::~GeneralPane() = default;
 
 void GeneralPane::build() {
     // Every section in one column, so a rebuild swaps them all at once.
@@ -83,21 +77,6 @@ void GeneralPane::showEvent(QShowEvent* event) {
     reveal(store_.settingsNavigation().highlightedSetting());
 }
 
-void GeneralPane::scheduleRebuild() {
-    // After the event that changed the language: the menu that chose it is still handling it.
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, alive] {
-            if (!alive.lock()) return;
-            rebuildPending_ = false;
-            build();
-        },
-        Qt::QueuedConnection);
-}
-
 void GeneralPane::refreshEngine() {
     status_->refresh();
     floating_->setVisible(floating_->refresh());
@@ -108,7 +87,7 @@ void GeneralPane::refreshEngine() {
 
 void GeneralPane::storeChanged(StoreField field) {
     switch (field) {
-        case StoreField::everything: scheduleRebuild(); break;
+        case StoreField::everything: rebuild_.ask(); break;
         case StoreField::settings:
             startup_->refresh();
             interface_->refresh();

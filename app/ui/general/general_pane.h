@@ -15,6 +15,7 @@
 
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
+#include "app/ui/settings/pane_support.h"
 #include "app/ui/settings/settings_services.h"
 
 namespace korvix_app::store {
@@ -56,7 +57,6 @@ protected:
 
 private:
     void build();
-    void scheduleRebuild();
     void storeChanged(korvix_app::store::StoreField field);
     void refreshEngine();
 
@@ -71,12 +71,11 @@ private:
     IdeasSection* ideas_ = nullptr;
     LearnSection* learn_ = nullptr;
     AdvancedSection* advanced_ = nullptr;
-    bool rebuildPending_ = false;
-    std::optional<std::string> lastHighlight_;
+    // After the event that changed the language: the menu that chose it is still handling it.
+    settings::QueuedRebuild rebuild_{this, [this] { build(); }};
     korvix_app::signals::Connection changed_;
     korvix_app::signals::Connection live_;
-    korvix_app::signals::Connection navigation_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<settings::HighlightFollower> highlight_;
 };
 
 }  // namespace korvix_ui::general

@@ -268,6 +268,23 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
             p.drawLine(QPointF(6.5, 14), QPointF(9.5, 14));
         };
         d["app"] = [](QPainter& p) { p.drawRoundedRect(QRectF(2, 2, 12, 12), 3, 3); };
+        d["app.dashed"] = [](QPainter& p) {
+            QPen dashed = p.pen();
+            dashed.setDashPattern({2, 1.6});
+            p.setPen(dashed);
+            p.drawRoundedRect(QRectF(2, 2, 12, 12), 3, 3);
+        };
+        d["display"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 2.5, 13, 9), 1.2, 1.2);
+            p.drawLine(QPointF(8, 11.5), QPointF(8, 13.5));
+            p.drawLine(QPointF(5, 13.5), QPointF(11, 13.5));
+        };
+        d["macwindow.badge.plus"] = [](QPainter& p) {
+            p.drawPolyline(QPolygonF({{9, 13}, {1.5, 13}, {1.5, 3}, {14.5, 3}, {14.5, 8}}));
+            p.drawLine(QPointF(1.5, 5.8), QPointF(14.5, 5.8));
+            p.drawLine(QPointF(12.5, 9.5), QPointF(12.5, 15));
+            p.drawLine(QPointF(9.75, 12.25), QPointF(15.25, 12.25));
+        };
         d["return"] = [](QPainter& p) {
             p.drawPolyline(QPolygonF({{13, 3}, {13, 9}, {3, 9}}));
             glyphArrowHead(p, {3, 9}, {8, 9});

@@ -1,13 +1,15 @@
 #pragma once
 // What the settings window's views need of the system beyond the store: the
-// alert sound, spoken announcements, whether VoiceOver runs, the updater and
-// the panel in which the user chooses applications. The program fills them
-// from its ports; tests record them. An empty function does nothing (or
-// answers no, or nothing chosen).
+// alert sound, spoken announcements, whether VoiceOver runs, the updater,
+// the panel in which the user chooses applications, and the screens. The
+// program fills them from its ports; tests record them. An empty function
+// does nothing (or answers no, or nothing chosen, or no screens).
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "app/core/ports/screens_port.h"
 
 namespace korvix_ui::updates {
 class UpdateService;
@@ -26,10 +28,15 @@ struct SettingsServices {
     // `multiple`): their bundle identifiers in the order chosen, none when
     // they cancelled.
     std::function<std::vector<std::string>(bool multiple)> chooseApplications;
+    // The screens now, the one with the menu bar first (NSScreen.screens).
+    std::function<std::vector<korvix_app::ports::Screen>()> screens;
 
     bool voiceOver() const { return voiceOverRunning && voiceOverRunning(); }
     std::vector<std::string> applications(bool multiple) const {
         return chooseApplications ? chooseApplications(multiple) : std::vector<std::string>{};
+    }
+    std::vector<korvix_app::ports::Screen> currentScreens() const {
+        return screens ? screens() : std::vector<korvix_app::ports::Screen>{};
     }
 };
 

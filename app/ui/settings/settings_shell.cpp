@@ -29,6 +29,7 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/general/general_pane.h"
+#include "app/ui/layout_pane/layout_pane.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_sidebar.h"
@@ -327,6 +328,7 @@ void SettingsShell::showPane() {
     }
     QWidget* made = panes_ ? panes_(section, store_, services_) : nullptr;
     if (!made && section == Section::general) made = new general::GeneralPane(store_, services_);
+    if (!made && section == Section::layout) made = new layout_pane::LayoutPane(store_, services_);
     if (!made && section == Section::shortcuts) made = new shortcuts::ShortcutsPane(store_, services_);
     if (!made) made = emptyPane(section);
     pane_ = made;

@@ -19,7 +19,7 @@ TEST(HexColor, ReadsSixHexadecimalDigitsAfterTheHashAndNothingElse) {
         {"#000000", HexColor::Components{0, 0, 0}},
         {"#FFFFFF", HexColor::Components{1, 1, 1}},
         {"#+0000FF", std::nullopt},  // eight characters
-        {"#+000FF", HexColor::Components{0, 0, 1}},  // one plus sign, as unsigned parsing takes it
+        {"#+000FF", std::nullopt},   // a sign is no digit: the configuration would refuse it
         {"#9CD7B", std::nullopt},
         {"#9CD7B5A", std::nullopt},
         {"9CD7B5A", std::nullopt},
