@@ -64,12 +64,15 @@ BrandEmptyState::BrandEmptyState(std::string symbol, const QString& title, const
     title_ = new ThemedLabel(title, {theme::TextStyle::headline, QFont::DemiBold}, Theme::ink(), this);
     title_->setAlignment(Qt::AlignHCenter);
     title_->setWordWrap(true);
-    texts->addWidget(title_, 0, Qt::AlignHCenter);
+    // The full width, centred by the label itself: a wrapping label the layout
+    // centres gets the width its hint guesses and cuts its second line off.
+    texts->addWidget(title_);
     detail_ = new ThemedLabel(detail, theme::Typeface::callout(), Theme::inkMuted(), this);
     detail_->setAlignment(Qt::AlignHCenter);
     detail_->setWordWrap(true);
     // As wide as its text, up to 380 points; beyond, it wraps and grows downwards.
     detail_->setFixedWidth(std::min(detailWidth, detail_->fontMetrics().horizontalAdvance(detail) + 2));
+    detail_->setMinimumHeight(detail_->heightForWidth(detail_->width()));
     texts->addWidget(detail_, 0, Qt::AlignHCenter);
     column->addLayout(texts);
     button_ = new BrandPrimaryButton(action, std::move(identifier), false, false, std::move(perform), this);
