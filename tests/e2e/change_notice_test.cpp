@@ -82,6 +82,8 @@ TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItse
     EXPECT_TRUE(pictured) << "the picture of the desktop shows the notice";
 
     // It fades out by itself; with full motion its content lands and sinks, so it is drawn many times.
+    // Asked for once more, so that a slow machine's picture taking above cannot have outlasted it.
+    ASSERT_TRUE(applyProfile(korvix, desktop));
     EXPECT_GT(picturesWhileShown(korvix), 3) << korvix.log();
 
     // Under the desktop's reduce-motion option the content stands still.
