@@ -9,18 +9,15 @@ using localization::L;
 
 namespace {
 
-// "com.a, com.b, …": the first few identifiers of a list.
-std::string appList(const std::vector<std::string>& apps) {
-    std::string text;
-    for (std::size_t i = 0; i < apps.size() && i < shownAppsPerLine; ++i) text += (i == 0 ? "" : ", ") + apps[i];
-    if (apps.size() > shownAppsPerLine) text += ", \u2026";
-    return text;
+void addLine(std::vector<ConfirmationLine>& lines, std::string symbol, std::string text,
+             std::vector<std::string> apps = {}) {
+    lines.push_back({std::move(symbol), std::move(text), std::move(apps)});
 }
 
-void addGroup(std::vector<std::string>& lines, const std::string& heading, const std::vector<std::string>& apps) {
+void addGroup(std::vector<ConfirmationLine>& lines, std::string symbol, std::string heading,
+              const std::vector<std::string>& apps) {
     if (apps.empty()) return;
-    lines.push_back(heading);
-    lines.push_back(appList(apps));
+    addLine(lines, std::move(symbol), std::move(heading), apps);
 }
 
 }  // namespace
@@ -34,16 +31,16 @@ ConfirmationContent linkConfirmationContent(const LinkConfirmationRequest& reque
     if (request.kind == LinkConfirmationRequest::Kind::applyProfile) {
         content.title = L("Apply this profile?");
         content.message = localization::formatText(L("A link asks to apply \u201c%@\u201d."), request.profileName);
-        content.lines.push_back(L("Its layout settings replace the ones in use."));
-        if (hasDock) content.lines.push_back(L("It changes your Dock."));
-        if (hasDesk) content.lines.push_back(L("It arranges your windows and may open or quit apps."));
+        addLine(content.lines, "", L("Its layout settings replace the ones in use."));
+        if (hasDock) addLine(content.lines, "", L("It changes your Dock."));
+        if (hasDesk) addLine(content.lines, "", L("It arranges your windows and may open or quit apps."));
         content.confirmLabel = L("Apply");
         return content;
     }
     content.title = L("Set up this desk?");
     content.message =
         localization::formatText(L("A link asks to set up the desk of \u201c%@\u201d."), request.profileName);
-    content.lines.push_back(L("It arranges your windows and may open or quit apps."));
+    addLine(content.lines, "", L("It arranges your windows and may open or quit apps."));
     content.confirmLabel = L("Set Up");
     return content;
 }
@@ -53,10 +50,11 @@ ConfirmationContent deskConfirmationContent(const DeskConfirmationRequest& reque
     content.title = L("Set up your desk?");
     content.message =
         localization::formatText(L("Applying \u201c%@\u201d will change your apps like this."), request.profileName);
-    addGroup(content.lines, L("These apps quit. An app with unsaved work asks you first."), request.plan.quit);
-    addGroup(content.lines, L("These apps open."), request.plan.launch);
+    addGroup(content.lines, "xmark.circle.fill", L("These apps quit. An app with unsaved work asks you first."),
+             request.plan.quit);
+    addGroup(content.lines, "play.fill", L("These apps open."), request.plan.launch);
     if (!request.plan.notInstalled.empty())
-        content.lines.push_back(L("Apps that are not installed on this Mac are left out."));
+        addLine(content.lines, "app", L("Apps that are not installed on this Mac are left out."));
     content.note = L("Korvix asks apps to quit and never forces one.");
     content.confirmLabel = L("Apply");
     return content;
@@ -67,17 +65,19 @@ ConfirmationContent dockConfirmationContent(const DockConfirmationRequest& reque
     content.title = L("Change your Dock?");
     content.message =
         localization::formatText(L("Applying \u201c%@\u201d will change your Dock like this."), request.profileName);
-    addGroup(content.lines, L("The apps in your Dock are replaced by the apps below, in this order."),
-             request.dock.apps);
+    // The Dock's line stands even for a Dock without apps: it says what happens to the user's.
+    addLine(content.lines, "dock.rectangle", L("The apps in your Dock are replaced by the apps below, in this order."),
+            request.dock.apps);
     if (request.preview.tileSize)
-        content.lines.push_back(localization::formatCount(L("Dock icons are set to %d pt."), *request.preview.tileSize));
+        addLine(content.lines, "arrow.up.left.and.arrow.down.right",
+                localization::formatCount(L("Dock icons are set to %d pt."), *request.preview.tileSize));
     if (request.preview.autoHide)
-        content.lines.push_back(*request.preview.autoHide ? L("The Dock hides automatically.")
-                                                          : L("The Dock always shows."));
-    content.lines.push_back(L("Folders and the Trash in your Dock are not touched."));
+        addLine(content.lines, *request.preview.autoHide ? "eye.slash" : "eye",
+                *request.preview.autoHide ? L("The Dock hides automatically.") : L("The Dock always shows."));
+    addLine(content.lines, "trash", L("Folders and the Trash in your Dock are not touched."));
     if (!request.preview.missing.empty())
-        content.lines.push_back(L("Apps that are not installed on this Mac are left out."));
-    content.lines.push_back(L("The Dock restarts for a moment."));
+        addLine(content.lines, "app", L("Apps that are not installed on this Mac are left out."));
+    addLine(content.lines, "arrow.triangle.2.circlepath", L("The Dock restarts for a moment."));
     content.note = L("Korvix saves a copy of your current Dock first. Restore My Original Dock, in Profiles and "
                      "Diagnostics, puts it back.");
     content.confirmLabel = L("Change Dock");

@@ -12,10 +12,20 @@
 
 namespace korvix_app::profiles {
 
+// One line of what happens: a symbol before its text, and the applications
+// it is about, shown under it as icons (the first `shownAppsPerLine`, then
+// "…"); the sheet reads out their names.
+struct ConfirmationLine {
+    std::string symbol;  // a glyph's symbol name; empty: none
+    std::string text;
+    std::vector<std::string> apps;  // bundle identifiers
+    friend bool operator==(const ConfirmationLine&, const ConfirmationLine&) = default;
+};
+
 struct ConfirmationContent {
     std::string title;
     std::string message;
-    std::vector<std::string> lines;  // what happens, in order
+    std::vector<ConfirmationLine> lines;  // what happens, in order
     std::string note;
     std::string confirmLabel;
     friend bool operator==(const ConfirmationContent&, const ConfirmationContent&) = default;

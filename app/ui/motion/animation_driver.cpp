@@ -10,6 +10,7 @@ struct Installed {
     korvix_app::runtime::Executor* executor = nullptr;
     const korvix_app::runtime::Clock* clock = nullptr;
     bool finishImmediately = false;
+    std::uint64_t generation = 0;
 };
 
 Installed& installed() {
@@ -27,11 +28,13 @@ korvix_app::runtime::Executor& defaultExecutor() {
 void AnimationDriver::install(korvix_app::runtime::Executor& executor, const korvix_app::runtime::Clock& clock) {
     installed().executor = &executor;
     installed().clock = &clock;
+    ++installed().generation;
 }
 
 void AnimationDriver::uninstall() {
     installed().executor = nullptr;
     installed().clock = nullptr;
+    ++installed().generation;
 }
 
 korvix_app::runtime::Executor& AnimationDriver::executor() {
@@ -42,6 +45,8 @@ const korvix_app::runtime::Clock& AnimationDriver::clock() {
     static const korvix_app::runtime::SystemClock system;
     return installed().clock ? *installed().clock : system;
 }
+
+std::uint64_t AnimationDriver::generation() { return installed().generation; }
 
 void AnimationDriver::setFinishImmediately(bool on) { installed().finishImmediately = on; }
 bool AnimationDriver::finishImmediately() { return installed().finishImmediately; }

@@ -4,6 +4,8 @@
 // a manual scheduler, so a fade is stepped in virtual time, and may switch on
 // `finishImmediately` to end every animation as soon as it starts.
 
+#include <cstdint>
+
 #include "app/core/runtime/clock.h"
 #include "app/core/runtime/executor.h"
 
@@ -20,6 +22,9 @@ public:
 
     static korvix_app::runtime::Executor& executor();
     static const korvix_app::runtime::Clock& clock();
+    // Changes at every install and uninstall: work posted on an executor of an
+    // older generation may no longer be cancelled there (it may be gone).
+    static std::uint64_t generation();
 
     static void setFinishImmediately(bool on);
     static bool finishImmediately();

@@ -12,6 +12,7 @@ struct Tween::State {
     QEasingCurve easing;
     korvix_app::runtime::SteadyTime start;
     korvix_app::runtime::Executor* executor = nullptr;
+    std::uint64_t generation = 0;  // the driver's when the executor was taken
     korvix_app::runtime::TimerId pending{};
     bool hasPending = false;
     Frame onFrame;
@@ -33,6 +34,7 @@ void Tween::start(std::optional<theme::Theme::Animation> animation, Frame onFram
     state->easing = animation->easing();
     state->start = AnimationDriver::clock().now();
     state->executor = &AnimationDriver::executor();
+    state->generation = AnimationDriver::generation();
     state->onFrame = std::move(onFrame);
     state->onDone = std::move(onDone);
     state->owner = this;
@@ -68,7 +70,8 @@ void Tween::scheduleFrame() {
 
 void Tween::stop() {
     if (!state_) return;
-    if (state_->hasPending) state_->executor->cancel(state_->pending);
+    if (state_->hasPending && state_->generation == AnimationDriver::generation())
+        state_->executor->cancel(state_->pending);
     state_->owner = nullptr;
     state_.reset();
 }
@@ -77,7 +80,8 @@ void Tween::finish() {
     if (!state_) return;
     auto state = std::move(state_);
     state->owner = nullptr;
-    if (state->hasPending) state->executor->cancel(state->pending);
+    if (state->hasPending && state->generation == AnimationDriver::generation())
+        state->executor->cancel(state->pending);
     if (state->onFrame) state->onFrame(1.0);
     if (state->onDone) state->onDone();
 }

@@ -15,6 +15,7 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::settings {
@@ -29,29 +30,6 @@ using theme::Appearance;
 using theme::Theme;
 
 
-controls::ThemedLabel* sheetTitle(const QString& text, QWidget* parent) {
-    auto* title = new controls::ThemedLabel(text, theme::Typeface::display(22, 600), Theme::ink(), parent);
-    title->setObjectName(QStringLiteral("sheet.title"));
-    title->setWordWrap(true);
-    return title;
-}
-
-// The profile's card: a raised surface of its own.
-class RaisedCard final : public QWidget {
-public:
-    explicit RaisedCard(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        theme::Elevation elevation;
-        elevation.level = 1;
-        elevation.radius = 12;
-        elevation.fill = Theme::raised();
-        elevation.paint(painter, QRectF(rect()).adjusted(0, 0, 0, -2), Appearance::current());
-    }
-};
-
 }  // namespace
 
 ImportSheet::ImportSheet(core::store::AppStore& store, const core::settings::LayoutProfile& profile, QWidget* parent)
@@ -64,12 +42,10 @@ ImportSheet::ImportSheet(core::store::AppStore& store, const core::settings::Lay
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(sheetTitle(localized("Import profile"), this));
+    column->addWidget(sheets::sheetTitle(localized("Import profile"), this));
 
-    auto* card = new RaisedCard(this);
-    auto* lines = new QVBoxLayout(card);
-    lines->setContentsMargins(16, 16, 16, 18);
-    lines->setSpacing(6);
+    auto* card = new sheets::RaisedBox(this, 6);
+    auto* lines = card->column();
     // The name comes from a file: shown as the text it is, never translated.
     auto* name = new controls::ThemedLabel(QString::fromStdString(profile.name), theme::Typeface::rowTitle(), Theme::ink(), card);
     name->setObjectName(QStringLiteral("import.name"));
@@ -138,7 +114,7 @@ WhatsNewSheet::WhatsNewSheet(core::store::AppStore& store, QWidget* parent) : QD
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(sheetTitle(localized("What’s new"), this));
+    column->addWidget(sheets::sheetTitle(localized("What’s new"), this));
     if (const auto entry = core::onboarding::ReleaseNotes::entry(core::store::AppStore::currentVersion())) {
         for (const std::string& item : entry->items) {
             auto* row = new QHBoxLayout;

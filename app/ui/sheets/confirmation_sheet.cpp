@@ -1,25 +1,21 @@
 #include "app/ui/sheets/confirmation_sheet.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "app/core/localization/localizer.h"
+#include "app/ui/controls/bordered_button.h"
+#include "app/ui/controls/brand_primary_button.h"
+#include "app/ui/controls/themed_label.h"
+#include "app/ui/sheets/sheet_parts.h"
 
 namespace korvix_ui::sheets {
 
 namespace {
 
-QLabel* plainLabel(const std::string& text, QWidget* parent, const char* name) {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setWordWrap(true);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
+QString plain(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -31,31 +27,33 @@ ConfirmationSheet::ConfirmationSheet(const korvix_app::profiles::ConfirmationCon
                                      std::function<void()> confirm, std::function<void()> cancel)
     : confirm_(std::move(confirm)), cancel_(std::move(cancel)) {
     setModal(true);
-    setWindowTitle(QString::fromStdString(content.title));
-    setFixedWidth(460);
+    setWindowTitle(plain(content.title));
+    setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(plainLabel(content.title, this, "sheet.title"));
-    column->addWidget(plainLabel(content.message, this, "sheet.message"));
+    column->addWidget(sheetTitle(plain(content.title), this));
+    column->addWidget(sheetMessage(plain(content.message), this));
     if (!content.lines.empty()) {
-        auto* box = new QVBoxLayout;
-        box->setContentsMargins(16, 16, 16, 16);
-        box->setSpacing(8);
-        for (const std::string& line : content.lines) box->addWidget(plainLabel(line, this, "sheet.line"));
-        column->addLayout(box);
+        auto* box = new RaisedBox(this, 8);
+        for (const auto& line : content.lines) {
+            box->column()->addWidget(new SheetLine(line.symbol, plain(line.text), box));
+            if (!line.apps.empty())
+                box->column()->addWidget(
+                    new AppIconRow(line.apps, 28, korvix_app::profiles::shownAppsPerLine, 28, box));
+        }
+        column->addWidget(box);
     }
-    if (!content.note.empty()) column->addWidget(plainLabel(content.note, this, "sheet.note"));
+    if (!content.note.empty()) column->addWidget(sheetNote(plain(content.note), "sheet.note", this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancelButton_ = new QPushButton(buttonText(korvix_app::localization::L("Cancel")), this);
-    confirmButton_ = new QPushButton(buttonText(content.confirmLabel), this);
-    confirmButton_->setDefault(true);
-    confirmButton_->setAutoDefault(true);
-    cancelButton_->setAutoDefault(false);
+    cancelButton_ = new controls::BorderedButton(buttonText(korvix_app::localization::L("Cancel")), this);
+    auto* go = new controls::BrandPrimaryButton(plain(content.confirmLabel), std::nullopt, true, false,
+                                                [this] { accept(); }, this);
+    go->setText(buttonText(content.confirmLabel));
+    confirmButton_ = go;
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirmButton_, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(confirmButton_);
     column->addLayout(buttons);

@@ -34,8 +34,12 @@ StoreSheets::StoreSheets(core::store::AppStore& store) : store_(store) {
 }
 
 StoreSheets::~StoreSheets() {
+    // Gone with their owner, not later: their animations run on the owner's clock.
     for (Shown* shown : {&link_, &desk_, &dock_})
-        if (shown->sheet) shown->sheet->dismiss();
+        if (shown->sheet) {
+            shown->sheet->dismiss();
+            delete shown->sheet.data();
+        }
 }
 
 void StoreSheets::refresh(StoreField field) {

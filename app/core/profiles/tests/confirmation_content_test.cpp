@@ -15,6 +15,12 @@ std::vector<std::string> apps(int count) {
     return list;
 }
 
+std::vector<std::string> texts(const ConfirmationContent& content) {
+    std::vector<std::string> list;
+    for (const auto& line : content.lines) list.push_back(line.text);
+    return list;
+}
+
 desks::WorkDesk deskOf(const std::string& app, bool applies) {
     desks::WorkDesk desk;
     desk.displays = {desks::DeskDisplay{
@@ -49,7 +55,7 @@ TEST(ConfirmationContent, ALinkSaysWhatOfTheProfileWouldChange) {
         const auto content = linkConfirmationContent(
             {ids::Uuid::random(), LinkConfirmationRequest::Kind::applyProfile, profile.id, "Work"}, c.profile);
         EXPECT_EQ(content.title, "Apply this profile?");
-        EXPECT_EQ(content.lines, c.lines);
+        EXPECT_EQ(texts(content), c.lines);
         EXPECT_EQ(content.confirmLabel, "Apply");
         EXPECT_FALSE(content.note.empty());
     }
@@ -58,7 +64,7 @@ TEST(ConfirmationContent, ALinkSaysWhatOfTheProfileWouldChange) {
         {ids::Uuid::random(), LinkConfirmationRequest::Kind::restoreDesk, profile.id, "Work"}, &withDesk);
     EXPECT_EQ(desk.title, "Set up this desk?");
     EXPECT_EQ(desk.message, "A link asks to set up the desk of \u201cWork\u201d.");
-    EXPECT_EQ(desk.lines, std::vector<std::string>{deskLine});
+    EXPECT_EQ(texts(desk), std::vector<std::string>{deskLine});
 }
 
 TEST(ConfirmationContent, NamesFromOutsideStayAsGiven) {
@@ -75,19 +81,21 @@ TEST(ConfirmationContent, TheDeskSheetListsOnlyWhatHappens) {
     struct Case {
         const char* name;
         desks::DeskLaunchPlan plan;
-        std::vector<std::string> lines;
+        std::vector<ConfirmationLine> lines;
     };
     const std::string quits = "These apps quit. An app with unsaved work asks you first.";
     const std::string opens = "These apps open.";
     const std::string missing = "Apps that are not installed on this Mac are left out.";
-    const std::string ten = "com.app1, com.app2, com.app3, com.app4, com.app5, com.app6, com.app7, com.app8, "
-                            "com.app9, com.app10";
     for (const Case& c : {
-             Case{"opens only", {{"com.a"}, {}, {}}, {opens, "com.a"}},
-             Case{"quits and opens", {{"com.a"}, {"com.b", "com.c"}, {}}, {quits, "com.b, com.c", opens, "com.a"}},
-             Case{"ten to quit", {{}, apps(10), {}}, {quits, ten}},
-             Case{"twelve to quit", {{}, apps(12), {}}, {quits, ten + ", \u2026"}},
-             Case{"not installed", {{"com.a"}, {}, {"com.gone"}}, {opens, "com.a", missing}},
+             Case{"opens only", {{"com.a"}, {}, {}}, {{"play.fill", opens, {"com.a"}}}},
+             Case{"quits and opens",
+                  {{"com.a"}, {"com.b", "com.c"}, {}},
+                  {{"xmark.circle.fill", quits, {"com.b", "com.c"}}, {"play.fill", opens, {"com.a"}}}},
+             // Every app is named; the sheet shows the first ten.
+             Case{"twelve to quit", {{}, apps(12), {}}, {{"xmark.circle.fill", quits, apps(12)}}},
+             Case{"not installed",
+                  {{"com.a"}, {}, {"com.gone"}},
+                  {{"play.fill", opens, {"com.a"}}, {"app", missing, {}}}},
          }) {
         SCOPED_TRACE(c.name);
         const auto content = deskConfirmationContent({ids::Uuid::random(), ids::Uuid::random(), "Work", c.plan});
@@ -100,24 +108,32 @@ TEST(ConfirmationContent, TheDeskSheetListsOnlyWhatHappens) {
 }
 
 TEST(ConfirmationContent, TheDockSheetFollowsThePreview) {
-    const std::string replaced = "The apps in your Dock are replaced by the apps below, in this order.";
-    const std::string untouched = "Folders and the Trash in your Dock are not touched.";
-    const std::string restarts = "The Dock restarts for a moment.";
+    const ConfirmationLine replaced{"dock.rectangle",
+                                    "The apps in your Dock are replaced by the apps below, in this order.",
+                                    {"com.mail"}};
+    const ConfirmationLine untouched{"trash", "Folders and the Trash in your Dock are not touched.", {}};
+    const ConfirmationLine restarts{"arrow.triangle.2.circlepath", "The Dock restarts for a moment.", {}};
     struct Case {
         const char* name;
         dock::DockPreview preview;
-        std::vector<std::string> lines;
+        std::vector<ConfirmationLine> lines;
     };
     for (const Case& c : {
-             Case{"apps only", {}, {replaced, "com.mail", untouched, restarts}},
+             Case{"apps only", {}, {replaced, untouched, restarts}},
              Case{"size and hiding",
                   {1, 1, {}, 48, true, false},
-                  {replaced, "com.mail", "Dock icons are set to 48 pt.", "The Dock hides automatically.", untouched,
+                  {replaced,
+                   {"arrow.up.left.and.arrow.down.right", "Dock icons are set to 48 pt.", {}},
+                   {"eye.slash", "The Dock hides automatically.", {}},
+                   untouched,
                    restarts}},
              Case{"always shows, one missing",
                   {1, 1, {"com.gone"}, std::nullopt, false, false},
-                  {replaced, "com.mail", "The Dock always shows.", untouched,
-                   "Apps that are not installed on this Mac are left out.", restarts}},
+                  {replaced,
+                   {"eye", "The Dock always shows.", {}},
+                   untouched,
+                   {"app", "Apps that are not installed on this Mac are left out.", {}},
+                   restarts}},
          }) {
         SCOPED_TRACE(c.name);
         DockConfirmationRequest request;

@@ -21,6 +21,7 @@
 #include "app/ui/panel/menu_panel.h"
 #include "app/ui/panel/menu_popover_view.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "base/json/reader.h"
 #include "sim/app/in_process_app_ports.h"
@@ -294,7 +295,9 @@ TEST_F(LinkSheetTest, ADeskLinkAsksAgainBeforeItQuitsAnApp) {
     auto* deskSheet = delegate->sheets().deskSheet();
     ASSERT_NE(deskSheet, nullptr);
     bool listsSafari = false;
-    for (QLabel* label : labels(deskSheet)) listsSafari |= label->text() == "com.apple.Safari";
+    for (QWidget* widget : deskSheet->findChildren<QWidget*>(QStringLiteral("sheet.apps")))
+        if (auto* row = dynamic_cast<sheets::AppIconRow*>(widget))
+            for (const auto& app : row->shownApps()) listsSafari |= app == "com.apple.Safari";
     EXPECT_TRUE(listsSafari);
     deskSheet->cancelButton()->click();
     settle();
