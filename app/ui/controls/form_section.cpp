@@ -80,6 +80,8 @@ void FormSection::setFooter(const QString& footer) {
         layout()->addWidget(footer_);
     }
     footer_->setText(footer);
+    // An empty footer takes no room.
+    footer_->setVisible(!footer.isEmpty());
 }
 
 LabeledRow::LabeledRow(QWidget* label, QWidget* content, QWidget* parent)

@@ -33,6 +33,7 @@
 #include "app/ui/motion/animation_driver.h"
 #include "app/ui/panel/menu_panel.h"
 #include "app/ui/runtime/qt_executor.h"
+#include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "app/ui/tutorial/practice_sheet.h"
@@ -206,6 +207,11 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
             if (auto identifier = workspace.bundleIdentifier(path.string()); identifier && !identifier->empty())
                 identifiers.push_back(*identifier);
         return identifiers;
+    };
+    // The sheet of a captured desk, over the settings window.
+    windows.sheets.deskCapture = [](core::store::AppStore& store, const core::profiles::DeskCaptureRequest& request,
+                                    QWidget* window) -> QDialog* {
+        return new profiles::DeskCaptureSheet(store, request, window);
     };
     windows.services.announce = [](const std::string& message) {
         core::logging::Log::app().info("announcement: {}", message);

@@ -362,6 +362,21 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
             p.drawPath(path);
             p.drawEllipse(QPointF(8, 8), 2.2, 2.2);
         };
+        // The profile row's edit button and the profiles' privacy line.
+        d["slider.horizontal.3"] = [](QPainter& p) {
+            for (double y : {3.5, 8.0, 12.5}) p.drawLine(QPointF(1.5, y), QPointF(14.5, y));
+            glyphFilledCircle(p, {10.5, 3.5}, 1.8);
+            glyphFilledCircle(p, {5, 8}, 1.8);
+            glyphFilledCircle(p, {9, 12.5}, 1.8);
+        };
+        d["lock"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.5, 1.5);
+            QPainterPath shackle(QPointF(5.5, 7.5));
+            shackle.lineTo(5.5, 5);
+            shackle.arcTo(QRectF(5.5, 2, 5, 5), 180, -180);
+            shackle.lineTo(10.5, 7.5);
+            p.drawPath(shackle);
+        };
         d["eye.slash"] = [](QPainter& p) {
             QPainterPath path(QPointF(1, 8));
             path.quadTo(8, 1, 15, 8);

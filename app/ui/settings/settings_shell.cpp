@@ -32,6 +32,7 @@
 #include "app/ui/layout_pane/layout_pane.h"
 #include "app/ui/rules_pane/rules_pane.h"
 #include "app/ui/motion/motion.h"
+#include "app/ui/profiles/profiles_pane.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_sidebar.h"
 #include "app/ui/sheets/confirmation_sheet.h"
@@ -332,6 +333,7 @@ void SettingsShell::showPane() {
     if (!made && section == Section::layout) made = new layout_pane::LayoutPane(store_, services_);
     if (!made && section == Section::shortcuts) made = new shortcuts::ShortcutsPane(store_, services_);
     if (!made && section == Section::apps) made = new rules_pane::RulesPane(store_, services_);
+    if (!made && section == Section::profiles) made = new profiles::ProfilesPane(store_, services_);
     if (!made) made = emptyPane(section);
     pane_ = made;
     controls::setHighlightedSetting(pane_, store_.settingsNavigation().highlightedSetting());
