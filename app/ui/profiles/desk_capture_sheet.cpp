@@ -63,13 +63,13 @@ QWidget* displayStrip(const core::desks::DeskDisplay& display, QWidget* parent) 
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setLayoutDirection(Qt::LeftToRight);
     auto* row = new QWidget;
-    row->setAutoFillBackground(false);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     for (const auto& column : display.columns) line->addWidget(new PreviewColumn(column, row), 0, Qt::AlignTop);
     line->addStretch(1);
     scroll->setWidget(row);
+    row->setAutoFillBackground(false);  // on the box, not on a ground of its own
     scroll->setWidgetResizable(false);
     row->adjustSize();
     scroll->setFixedHeight(row->sizeHint().height());

@@ -64,7 +64,6 @@ ProfileEditorSheet::ProfileEditorSheet(core::store::AppStore& store, core::ids::
     scroll_->viewport()->setAutoFillBackground(false);
     canvasColumn->addWidget(scroll_, 1);
     auto* page = new controls::FormPage;
-    page->setAutoFillBackground(false);
     form_ = new QWidget(page);
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +86,8 @@ ProfileEditorSheet::ProfileEditorSheet(core::store::AppStore& store, core::ids::
     page->addSection(form_);
     form_->setVisible(profile != nullptr);
     scroll_->setWidget(page);
+    // The scroll area makes its page opaque; it stays on the canvas (and the desktop lists what is on it).
+    page->setAutoFillBackground(false);
 
     canvasColumn->addWidget(new Hairline(canvas));
     auto* bar = new QHBoxLayout;

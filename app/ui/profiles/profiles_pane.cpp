@@ -285,8 +285,10 @@ void ProfilesPane::askToDelete(const core::ids::Uuid& id) {
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(localized("Its Dock and desk go with it. Your current windows stay as they are."));
     QPushButton* remove = box->addButton(sheets::buttonText(L("Delete")), QMessageBox::DestructiveRole);
-    box->addButton(sheets::buttonText(L("Cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().back()));
+    QPushButton* cancel = box->addButton(sheets::buttonText(L("Cancel")), QMessageBox::RejectRole);
+    // Return keeps the profile: only a deliberate press deletes it.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(remove, &QPushButton::clicked, this, [this, id] {
         store_.updateSettings([&](core::settings::PersistedSettings& s) { core::profiles::removeProfile(s, id); });

@@ -27,6 +27,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/app_icons.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/profiles/profile_desk_section.h"
 #include "app/ui/profiles/profile_dock_section.h"
@@ -181,6 +182,13 @@ TEST_F(Profiles, AnEmptyLibrarySavesTheCurrentSetupAsTheFirstProfileAndOpensItsE
     EXPECT_FALSE(pane->emptyState()->isVisibleTo(pane));
     EXPECT_TRUE(pane->library()->footer()->text().isEmpty()) << "one profile: nothing to reorder";
     saveToGallery(*pane->editor(), "profiles-editor-new");
+
+    // The desktop lists the editor's fields, as a person sees them.
+    std::set<std::string> listed;
+    for (const auto& element : desktop::describeWindow(pane->editor(), 1, true).elements) listed.insert(element.identifier);
+    EXPECT_TRUE(listed.contains("profiles.name"));
+    EXPECT_TRUE(listed.contains("profiles.hotkey.record"));
+    EXPECT_TRUE(listed.contains("profiles.editor.done"));
 }
 
 TEST_F(Profiles, NewNamesCountTheLibraryAndTwoProfilesMayShareAName) {
