@@ -41,7 +41,7 @@ namespace korvix::e2e {
 class KorvixOnDesktop {
 public:
     // `settings`: the text of settings.json ("{"onboarded": true}" starts
-    // managing windows at once). With `bus`, a private session bus runs for
+    // managing windows at once; empty keeps the one a run before left). With `bus`, a private session bus runs for
     // the script commands; without one, the commands are off.
     KorvixOnDesktop(DesktopDaemon& desktop, const std::string& settings = R"({"onboarded": true})", bool bus = false)
         : desktop_(desktop) {
@@ -49,7 +49,8 @@ public:
         for (const fs::path& folder : {data() / "Korvix", state(), runtime()}) fs::create_directories(folder);
         ::chmod((data() / "Korvix").c_str(), 0700);
         ::chmod(runtime().c_str(), 0700);
-        std::ofstream(data() / "Korvix" / "settings.json") << settings;
+        // Empty: the settings a run before left.
+        if (!settings.empty()) std::ofstream(data() / "Korvix" / "settings.json") << settings;
         if (bus) {
             bus_ = std::make_unique<Child>(
                 std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
