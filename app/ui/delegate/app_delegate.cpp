@@ -249,6 +249,10 @@ panel::MenuPanel::Services AppDelegate::panelServices() {
     services.checkForUpdates = [this] { updater_->checkForUpdates(); };
     services.quit = [this] { requestQuit(); };
     services.notifications = &ports_.notifications();
+    services.announce = [&accessibility = ports_.accessibility()](const std::string& message) {
+        // A banner's message is read at once, at the high priority.
+        accessibility.postAnnouncement(message, 90);  // NSAccessibilityPriorityHigh
+    };
     services.hostBundleID = core::identity::AppIdentity::bundleID();
     services.place = [&screens = ports_.screens()](QWidget& window, const core::geometry::Rect& frame) {
         window.setGeometry(overlays::desktopFrame(frame, overlays::mainScreenHeight(screens.screens())));

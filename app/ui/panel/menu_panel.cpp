@@ -97,14 +97,19 @@ void MenuPanel::open() {
     services.announce = services_.announce;
 
     auto* view = new MenuPopoverView(store_, std::move(services));
-    // A pop-up: a press outside it closes it, and it takes the keys while open.
-    view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // It takes the keys while open and closes, as a menu does, once it stops
+    // being the key window (a press outside it, another application in front).
+    view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // A menu-bar extra stands at the pop-up menu level.
     view->setProperty("korvix.level", 101);
     view->setAttribute(Qt::WA_DeleteOnClose, false);
     view_ = view;
     view->onResize = [this](QSize) { place(); };
     view->onHidden = [this] { closed(); };
+    view->onResignedKey = [this] {
+        // Not asked for: this may be the status item's own click on its way.
+        if (view_) view_->hide();
+    };
     place();
     view->show();
     view->raise();
@@ -128,6 +133,7 @@ void MenuPanel::closed() {
     if (!dismissing_) closedAt_ = store_->environment().clock->now();
     view->onResize = nullptr;
     view->onHidden = nullptr;
+    view->onResignedKey = nullptr;
     // Later: the panel may be closing from inside one of its own rows.
     delete closing_.data();
     closing_ = view;

@@ -1,9 +1,10 @@
 #pragma once
 // The panel under the status item: a click on the item opens it (or closes it
 // when it is open), and it closes again on Escape, on a row or tile that hands
-// the screen to something else, on a click outside it, or when another
-// application becomes active. Each opening starts from a fresh panel, hung
-// below the item's button with its top on the menu bar's lower edge.
+// the screen to something else, when it stops being the key window (a click
+// outside it), or when another application becomes active. Each opening starts
+// from a fresh panel, hung below the item's button with its top on the menu
+// bar's lower edge.
 
 #include <QObject>
 #include <QPointer>
@@ -62,8 +63,9 @@ public:
     // Where the panel stands now, in the screens' coordinates.
     std::optional<korvix_app::geometry::Rect> frame() const { return frame_; }
 
-    // A click on the status item closes the open panel (a pop-up) before it
-    // reaches the item; a click this soon after that close does not open it again.
+    // A press on the status item ends the panel's key state (and so the panel)
+    // before it reaches the item; a click this soon after that close does not
+    // open it again.
     static constexpr double reopenGuardSeconds = 0.3;
 
 private:

@@ -86,11 +86,14 @@ MenuPopoverView::MenuPopoverView(std::shared_ptr<korvix_app::store::AppStore> st
     root->addWidget(scroll_);
 
     content_ = new QWidget();
-    content_->setAutoFillBackground(false);
     stack_ = new QVBoxLayout(content_);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
     scroll_->setWidget(content_);
+    // After setWidget, which fills the content's background: the panel paints
+    // its own, and an opaque content would hide the rows from the desktop's
+    // list of what the window shows.
+    content_->setAutoFillBackground(false);
 
     header_ = new PanelHeaderView(*store_, content_);
     stack_->addWidget(header_);
@@ -118,6 +121,8 @@ MenuPopoverView::MenuPopoverView(std::shared_ptr<korvix_app::store::AppStore> st
     commandField_->setAccessibleName(qtext(L("Search commands")));
     commandField_->setPlaceholderText(qtext(L("Search")));
     commandField_->setClearButtonEnabled(true);
+    // The typed text clear of the field's rounded edge.
+    commandField_->setTextMargins(4, 0, 0, 0);
     connect(commandField_, &QLineEdit::textChanged, this, [this](const QString& query) {
         const std::string value = query.toStdString();
         if (model_.state().commandQuery == value) return;
@@ -501,6 +506,21 @@ bool MenuPopoverView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MenuPopoverView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isWindow()) return;
+    if (isActiveWindow()) {
+        wasKey_ = true;
+    } else if (wasKey_) {
+        // Some platforms activate every window they show, an overlay that takes
+        // no keys too; the key state comes straight back from it.
+        const QWidget* now = QApplication::activeWindow();
+        if (now && now != this && (now->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        wasKey_ = false;
+        if (onResignedKey) onResignedKey();
+    }
 }
 
 void MenuPopoverView::hideEvent(QHideEvent* event) {

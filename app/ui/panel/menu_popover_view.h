@@ -62,8 +62,11 @@ public:
     void refresh();
     // Called with the new size whenever the panel's height changes.
     std::function<void(QSize)> onResize;
-    // Called when the window hides, whoever hid it (a press outside a pop-up).
+    // Called when the window hides, whoever hid it.
     std::function<void()> onHidden;
+    // Called when the window, having been the key window, stops being it (a
+    // press outside it, another window or application in front).
+    std::function<void()> onResignedKey;
 
     korvix_app::menu_panel::MenuPopover& model() { return model_; }
     const korvix_app::menu_panel::MenuPopoverGroups& groups() const { return groups_; }
@@ -87,6 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct GroupBlock {
@@ -141,6 +145,7 @@ private:
     korvix_app::signals::Connection storeChanged_;
     korvix_app::signals::Connection engineChanged_;
     bool refreshing_ = false;
+    bool wasKey_ = false;
 };
 
 }  // namespace korvix_ui::panel

@@ -15,6 +15,7 @@
 #include "app/ui/controls/banner_view.h"
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/toggle.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
 #include "app/ui/panel/focused_window_section.h"
@@ -132,6 +133,15 @@ TEST_F(PanelView, RunningWithItsSwitchOn) {
         EXPECT_TRUE(visible(id)) << id;
     EXPECT_EQ(find("popover.windows")->accessibleName(), "Windows on This Strip, 3");
     EXPECT_EQ(find("popover.windows")->accessibleDescription(), "Collapsed");
+    // What the desktop lists of the window: the rows inside the scrolling
+    // content too (an opaque content once hid all of them).
+    const auto record = desktop::describeWindow(view.get(), 1, true);
+    for (const char* id : {"popover.switch", "popover.profiles", "popover.tip", "popover.quit"}) {
+        const auto found = std::find_if(record.elements.begin(), record.elements.end(),
+                                        [&](const auto& e) { return e.identifier == id; });
+        ASSERT_NE(found, record.elements.end()) << id;
+        EXPECT_GT(found->frame.width, 0) << id;
+    }
     testing::saveToGallery(*view, "panel/running");
 
     // The switch pauses; the switch then shows what the engine does.
@@ -439,11 +449,26 @@ TEST_F(PanelView, OpensUnderTheStatusItemAndClosesOnce) {
     panel.toggle();
     EXPECT_FALSE(panel.isOpen());
 
-    // A press outside closes the pop-up on the way to the status item: that
-    // click must not open it again at once.
+    // A press outside ends its key state on the way to the status item: it
+    // closes, and that click must not open it again at once.
     panel.toggle();
+    settle();
     ASSERT_TRUE(panel.isOpen());
-    panel.view()->hide();
+    ASSERT_TRUE(panel.view()->isActiveWindow());
+    // An overlay that takes no keys, activated for a moment as it shows, is
+    // not a press outside: the panel stays.
+    QWidget overlay(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    overlay.show();
+    overlay.activateWindow();
+    settle();
+    ASSERT_TRUE(panel.isOpen());
+    panel.view()->activateWindow();
+    settle();
+    ASSERT_TRUE(panel.view()->isActiveWindow());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    settle();
     EXPECT_FALSE(panel.isOpen());
     panel.toggle();
     EXPECT_FALSE(panel.isOpen());

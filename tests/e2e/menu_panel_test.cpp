@@ -1,0 +1,226 @@
+// The menu-bar panel with the real programs: a click on the status item
+// shows it under the item; its switch pauses and resumes the engine; keys and
+// typing drive its rows; a layout card changes the display's layout; without
+// the Accessibility permission it shows the way to grant it, and management
+// starts by itself once it arrives; the tip, once closed, stays closed after
+// a restart.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "base/json/writer.h"
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+// The engine Korvix runs: its state document, through its socket in Korvix's runtime folder.
+std::optional<Value> engineState(DesktopDaemon& desktop) {
+    const auto socket = desktop.folder / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock");
+    if (!std::filesystem::exists(socket)) return std::nullopt;
+    const Finished reply = run_to_end(
+        {KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action", "status"}, desktop.folder / "status");
+    auto value = json::parse_value(reply.out);
+    if (!value || !value->find("state")) return std::nullopt;
+    return *value->find("state");
+}
+
+bool engineSays(DesktopDaemon& desktop, const std::function<bool(const Value&)>& test) {
+    return eventually([&] {
+        auto state = engineState(desktop);
+        return state && test(*state);
+    }, 60s, 50ms);
+}
+
+bool paused(const Value& state) { return KorvixOnDesktop::flag(state, "paused"); }
+bool runningUnpaused(const Value& state) {
+    return KorvixOnDesktop::flag(state, "running") && !KorvixOnDesktop::flag(state, "paused");
+}
+
+// The layout mode the engine reports for the active display.
+std::string activeLayout(const Value& state) {
+    const Value* displays = state.find("displays");
+    if (!displays || !displays->is_array()) return {};
+    for (const Value& display : displays->as_array())
+        if (KorvixOnDesktop::flag(display, "active")) return KorvixOnDesktop::text(display, "layoutMode");
+    return {};
+}
+
+bool panelShown(KorvixOnDesktop& korvix) { return korvix.window("popover").has_value(); }
+
+// Opens the panel unless it shows already.
+bool openPanel(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
+    // The first click may come before the item has its place in the menu bar.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (panelShown(korvix)) return true;
+        if (desktop.drive({"click-status-item"}).status != 0) continue;
+        if (korvix.wait_for_window("popover", {}, 10s)) return true;
+    }
+    return false;
+}
+
+// Waits for the element in the panel; false as soon as the panel is gone.
+bool inPanel(KorvixOnDesktop& korvix, const std::string& id,
+             const std::function<bool(const Value&)>& also = {}) {
+    bool found = false;
+    eventually([&] {
+        const auto element = korvix.element(id);
+        found = element && (!also || also(*element));
+        return found || !panelShown(korvix);
+    }, 60s, 20ms);
+    return found;
+}
+
+// Waits for the panel to be the key window, where the keys go.
+bool panelTakesKeys(KorvixOnDesktop& korvix) {
+    return korvix.wait_for_window("popover", [](const Value& shown) { return KorvixOnDesktop::flag(shown, "key"); },
+                                  10s).has_value();
+}
+
+// Runs `step` on the open panel. The engine may bring another application
+// forward at any moment (as it starts or resumes, focusing its window), and
+// the panel closes as it does for any other application in front: then it is
+// opened afresh and the step runs again. A step says whether it got through.
+bool onPanel(DesktopDaemon& desktop, KorvixOnDesktop& korvix, const std::function<bool()>& step) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!openPanel(desktop, korvix)) return false;
+        if (step()) return true;
+    }
+    return false;
+}
+
+TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+
+    // Under the item: the frame's top meets the menu bar of the main display.
+    ASSERT_TRUE(openPanel(desktop, korvix)) << korvix.log();
+    std::optional<double> menuBarBottom;
+    const Value displays = desktop.view("displays");
+    for (const Value& display : displays.as_array()) {
+        const Value& bounds = *display.find("frame");
+        if (KorvixOnDesktop::number(bounds, "x") == 0 && KorvixOnDesktop::number(bounds, "y") == 0)
+            menuBarBottom = KorvixOnDesktop::number(display, "menuBarHeight");
+    }
+    ASSERT_TRUE(menuBarBottom);
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        return korvix.wait_for_window("popover", [&](const Value& shown) {
+            const Value& frame = *shown.find("frame");
+            return KorvixOnDesktop::number(frame, "y") == *menuBarBottom &&
+                   KorvixOnDesktop::number(frame, "w") == 300 && KorvixOnDesktop::flag(shown, "key");
+        }, 10s).has_value();
+    })) << "its top on the menu bar, 300 points wide, taking the keys: " << json::to_compact(korvix.app_state());
+
+    // Down highlights the first row, Return opens it: the profiles list shows.
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        return inPanel(korvix, "popover.profiles") && panelTakesKeys(korvix) && korvix.key("down").status == 0 &&
+               korvix.key("return").status == 0 && inPanel(korvix, "popover.manage-profiles");
+    })) << korvix.log();
+
+    // Typing searches the commands.
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        if (!inPanel(korvix, "popover.commands") || korvix.click_element("popover.commands").status != 0) return false;
+        if (!inPanel(korvix, "popover.search") || !panelTakesKeys(korvix) || korvix.type("unstack").status != 0)
+            return false;
+        return inPanel(korvix, "popover.command-unstack") &&
+               eventually([&] { return !korvix.element("popover.command-focus-left"); });
+    })) << korvix.log();
+
+    // A layout card changes the layout of the display in use.
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        std::string grid;
+        if (!inPanel(korvix, "popover.switch")) return false;
+        const auto shown = korvix.window("popover");
+        if (!shown) return false;
+        for (const Value& e : shown->find("elements")->as_array()) {
+            const std::string id = KorvixOnDesktop::text(e, "identifier");
+            if (id.starts_with("layout.mode.") && id.ends_with(".grid")) grid = id;
+        }
+        return !grid.empty() && korvix.click_element(grid).status == 0;
+    })) << korvix.log();
+    EXPECT_TRUE(engineSays(desktop, [](const Value& state) { return activeLayout(state) == "grid"; }))
+        << korvix.log();
+
+    // Escape closes it.
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] { return panelTakesKeys(korvix) && korvix.key("escape").status == 0; }));
+    EXPECT_TRUE(korvix.wait_until_gone("popover")) << korvix.log();
+
+    // The switch pauses (and the change notice says so), then resumes.
+    const auto flipSwitch = [&] {
+        return inPanel(korvix, "popover.switch", [](const Value& e) { return KorvixOnDesktop::flag(e, "enabled"); }) &&
+               korvix.click_element("popover.switch").status == 0;
+    };
+    EXPECT_TRUE(onPanel(desktop, korvix, flipSwitch)) << korvix.log();
+    EXPECT_TRUE(engineSays(desktop, paused)) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_window("overlay.change", [](const Value& notice) {
+        const Value* elements = notice.find("elements");
+        for (const Value& e : elements ? elements->as_array() : json::Array{})
+            if (KorvixOnDesktop::text(e, "label").starts_with("Paused")) return true;
+        return false;
+    })) << "the Paused notice";
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        // A switch still off: the pause has ended and the store is free again.
+        return inPanel(korvix, "popover.switch", [](const Value& e) {
+            return KorvixOnDesktop::flag(e, "enabled") && !KorvixOnDesktop::flag(e, "checked");
+        }) && korvix.click_element("popover.switch").status == 0;
+    })) << korvix.log();
+    EXPECT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+}
+
+TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStartsOnceItArrives) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        return inPanel(korvix, "popover.blocked") && !korvix.element("popover.switch") &&
+               inPanel(korvix, "popover.blocked.action") &&
+               korvix.click_element("popover.blocked.action").status == 0;
+    })) << korvix.log();
+
+    ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
+    EXPECT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+}
+
+TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    {
+        KorvixOnDesktop korvix(desktop);
+        ASSERT_TRUE(korvix.started()) << korvix.log();
+        ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+        bool dismissed = false;
+        EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+            if (!inPanel(korvix, "popover.switch")) return false;
+            // Already closed by an earlier attempt whose panel went.
+            if (dismissed && !korvix.element("popover.tip")) return true;
+            if (!inPanel(korvix, "popover.tip") || korvix.click_element("popover.tip.dismiss").status != 0)
+                return false;
+            dismissed = true;
+            return eventually([&] { return !korvix.element("popover.tip"); });
+        })) << korvix.log();
+    }
+    KorvixOnDesktop again(desktop);
+    ASSERT_TRUE(again.started()) << again.log();
+    ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << again.log();
+    EXPECT_TRUE(onPanel(desktop, again, [&] {
+        // The panel lists its parts in one go: with the switch there, a tip would be too.
+        return inPanel(again, "popover.switch") && !again.element("popover.tip");
+    })) << again.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
