@@ -88,7 +88,15 @@ bool TutorialProgress::observe(const TutorialObservation& observation) {
         baseline_ = observation;
         return true;
     }
-    if (windowSet(*baseline_) != windowSet(observation)) baseline_ = observation;
+    // The focus move is judged between two snapshots of one order. A baseline
+    // taken while no window had the focus (Korvix's own window was in front),
+    // or before the strip settled into its order (columns parked together at
+    // a screen edge sort in no particular order), could never see it: such a
+    // snapshot starts it anew.
+    const bool focusJudgeable = *move != TutorialMove::focus ||
+                                (baseline_->focusedWindowID && baseline_->order == observation.order) ||
+                                !observation.focusedWindowID;
+    if (windowSet(*baseline_) != windowSet(observation) || !focusJudgeable) baseline_ = observation;
     return false;
 }
 

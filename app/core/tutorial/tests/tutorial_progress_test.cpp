@@ -129,6 +129,23 @@ TEST(TutorialProgress, JudgesFromTheBaseline) {
     EXPECT_FALSE(p.needsMoreWindows(obs({})));
 }
 
+TEST(TutorialProgress, ABaselineWithoutAFocusedWindowWaitsForOneBeforeJudgingTheFocusMove) {
+    // The tutorial starts while Korvix's own window is in front: no managed window has the focus.
+    TutorialProgress p;
+    EXPECT_FALSE(p.observe(obs({1, 2, 3})));
+    EXPECT_FALSE(p.observe(obs({1, 2, 3}, 2))) << "the first focused window is no move yet";
+    EXPECT_TRUE(p.observe(obs({1, 2, 3}, 3)));
+    EXPECT_EQ(p.current(), TutorialMove::move);
+}
+
+TEST(TutorialProgress, TheFocusMoveIsJudgedFromTheOrderTheStripSettledInto) {
+    // The first state lists three columns parked at one screen edge in another order.
+    TutorialProgress p;
+    EXPECT_FALSE(p.observe(obs({1, 3, 2}, 1)));
+    EXPECT_FALSE(p.observe(obs({1, 2, 3}, 1))) << "the settled order starts the move anew";
+    EXPECT_TRUE(p.observe(obs({1, 2, 3}, 2)));
+}
+
 // The progress after the first `completed` moves were made.
 TutorialProgress progressAt(std::size_t completed) {
     const Obs steps[] = {obs({1, 2}, 1),           obs({1, 2}, 2),         obs({2, 1}, 2),
