@@ -17,6 +17,7 @@
 // timed.
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -148,6 +149,18 @@ public:
             return found && (!also || also(*found));
         }, 60s, 20ms);
         return found && (!also || also(*found)) ? found : std::nullopt;
+    }
+
+    // ---- what Korvix keeps ----
+    // settings.json as it is on disk now.
+    std::string settings_text() const { return file_text(data() / "Korvix" / "settings.json"); }
+    // What Korvix's own engine answers to "status"; empty when nothing listens.
+    std::string engine_status() {
+        const std::filesystem::path socket = runtime() / ("korvix-" + std::to_string(::getuid()) + ".sock");
+        if (!std::filesystem::exists(socket)) return {};
+        return run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action", "status"},
+                          desktop_.folder / "engine-request")
+            .out;
     }
 
     // ---- what a person does ----

@@ -454,6 +454,10 @@ public:
     // Writes the onboarding choices (when their configuration is valid), saves,
     // switches management on and, on a strip, starts the tutorial.
     runtime::Task<void> finishOnboarding();
+    // Leaves onboarding without turning management on: onboarded, with the
+    // release notes of this version seen. The choices are kept only when the
+    // user reached the last page (and their configuration is valid).
+    void setUpLater();
     const tutorial::TutorialProgress& tutorial() const { return tutorial_; }
     bool tutorialActive() const { return tutorialActive_; }
     // Begins again at the first move and shows the coach.

@@ -43,6 +43,28 @@ runtime::Task<void> AppStore::finishOnboarding() {
     if (live_.running() && tutorialLayoutMode() == settings::LayoutMode::strip) startTutorial();
 }
 
+void AppStore::setUpLater() {
+    settings::PersistedSettings next = settings_;
+    bool keepChoices = onboarding_.step() == onboarding::OnboardingStep::enable;
+    if (keepChoices) {
+        onboarding_.apply(next, connectedDisplays());
+        if (auto valid = next.configuration.validated(&settings_.configuration); !valid) {
+            Log::app().error("onboarding choices refused: {}", settings::englishDescription(valid.error()));
+            report(valid.error());
+            next = settings_;
+            keepChoices = false;
+        }
+    }
+    next.onboarded = true;
+    next.lastSeenVersion = currentVersion();
+    setSettings(std::move(next));
+    if (keepChoices) {
+        lastValidConfiguration_ = settings_.configuration;
+        configurationEpoch.renew();
+    }
+    persist();
+}
+
 void AppStore::startTutorial() {
     tutorial_.restart();
     announce(StoreField::tutorial);

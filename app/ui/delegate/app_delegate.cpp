@@ -36,6 +36,8 @@
 #include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/store_sheets.h"
+#include "app/ui/onboarding/onboarding_window.h"
+#include "app/ui/tutorial/coach_panel_controller.h"
 #include "app/ui/tutorial/practice_sheet.h"
 #include "app/ui/updates/update_service.h"
 
@@ -137,6 +139,9 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         return std::make_shared<overlays::ChangeNoticeController>(overlayContext);
     };
     environment.controllers.overview = [overlayContext] { return overview::StripOverviewController::make(overlayContext); };
+    environment.controllers.coach = [overlayContext](core::store::AppStore& forStore) {
+        return std::make_shared<tutorial::CoachPanelController>(forStore, overlayContext);
+    };
     environment.overlays = [overlayContext](std::function<void(std::int64_t)> focusWindow) {
         return std::make_shared<workspace_overlays::WorkspaceOverlays>(overlayContext, std::move(focusWindow));
     };
@@ -193,6 +198,20 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     };
     windows.sheets.practice = [](core::store::AppStore& forStore, QWidget* shell) {
         return new tutorial::PracticeSheet(forStore, shell);
+    };
+    windows.makeOnboarding = [&screens, &accessibility, placement = windows.placement](
+                                 core::store::AppStore& forStore, std::function<void()> onClosed) -> QWidget* {
+        onboarding::OnboardingView::Services services;
+        services.announce = [&accessibility](const std::string& text) { accessibility.postAnnouncement(text, 90); };
+        // The desktop tells no built-in screen, so the built-in screen's opt-out does not show.
+        services.screens = [&screens] {
+            std::vector<core::onboarding::ConnectedScreen> connected;
+            for (const auto& screen : screens.screens()) connected.push_back({screen.displayID, false});
+            return connected;
+        };
+        auto* window = new onboarding::OnboardingWindow(forStore, std::move(services), std::move(onClosed));
+        window->move(placement.centred(window->size()).topLeft());
+        return window;
     };
     windows.defaults = &ports_.userDefaults();
     windows.activation = activation_.get();

@@ -446,6 +446,43 @@ const std::map<std::string, GlyphDrawing, std::less<>>& glyphDrawings() {
             p.drawRoundedRect(QRectF(10.9, 3.5, 3.6, 9), 1, 1);
             p.restore();
         };
+        // The onboarding's and the coach's own symbols.
+        d["hand.draw"] = [](QPainter& p) {
+            QPainterPath trail(QPointF(1.5, 12));
+            trail.cubicTo(QPointF(4, 6), QPointF(7, 15), QPointF(9.5, 9));
+            p.drawPath(trail);
+            p.drawRoundedRect(QRectF(9.5, 2, 3.4, 8.5), 1.7, 1.7);
+            p.drawLine(QPointF(12.9, 6.5), QPointF(14.5, 7.5));
+        };
+        d["arrow.uturn.backward.circle"] = [](QPainter& p) {
+            p.drawEllipse(QPointF(8, 8), 7, 7);
+            QPainterPath path(QPointF(5, 6.5));
+            path.lineTo(9, 6.5);
+            path.arcTo(QRectF(7, 6.5, 4.5, 4.5), 90, -180);
+            path.lineTo(6.5, 11);
+            p.drawPath(path);
+            glyphArrowHead(p, {4.8, 6.5}, {9, 6.5});
+        };
+        d["wrench.and.screwdriver"] = [](QPainter& p) {
+            p.drawLine(QPointF(3, 13), QPointF(10, 6));
+            p.drawEllipse(QPointF(11.5, 4.5), 2.5, 2.5);
+            p.drawLine(QPointF(13, 13), QPointF(7, 7));
+            p.drawLine(QPointF(5.5, 5.5), QPointF(3, 3));
+            p.drawLine(QPointF(4.2, 6.8), QPointF(6.8, 4.2));
+        };
+        d["menubar.rectangle"] = [](QPainter& p) {
+            p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+            p.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
+        };
+        for (int n = 1; n <= 9; ++n) {
+            d[std::to_string(n) + ".circle"] = [n](QPainter& p) {
+                p.drawEllipse(QPointF(8, 8), 7, 7);
+                QFont font = p.font();
+                font.setPixelSize(9);
+                p.setFont(font);
+                p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QString::number(n));
+            };
+        }
         for (int n = 1; n <= 9; ++n) {
             d[std::to_string(n) + ".square"] = squared([n](QPainter& p) {
                 QFont font = p.font();

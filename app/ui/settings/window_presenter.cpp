@@ -25,6 +25,9 @@ WindowPresenter::~WindowPresenter() {
     for (QWidget* window : {static_cast<QWidget*>(settings_.data()), onboarding_.data(),
                             static_cast<QWidget*>(feedback_.data())})
         delete window;
+    // Closed windows whose deletion is still queued go now, while the executor
+    // and clock their animations run on still exist.
+    for (const QPointer<QWidget>& window : retiring_) delete window.data();
 }
 
 SettingsWindow* WindowPresenter::settingsWindow() const { return settings_; }
@@ -40,6 +43,12 @@ void WindowPresenter::opened(const std::string& key) {
 
 void WindowPresenter::closed(const std::string& key) {
     if (environment_.activation) environment_.activation->windowClosed(key);
+}
+
+void WindowPresenter::retire(QWidget* window) {
+    std::erase_if(retiring_, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    retiring_.emplace_back(window);
+    window->deleteLater();
 }
 
 void WindowPresenter::bringForward(QWidget* window) {
@@ -70,7 +79,7 @@ void WindowPresenter::present() {
         settings_->onClose = [this, alive, made] {
             if (!alive.lock()) return;
             if (settings_ == made) settings_ = nullptr;
-            if (made) made->deleteLater();
+            if (made) retire(made);
             closed("settings");
         };
         window = settings_;
@@ -83,7 +92,7 @@ void WindowPresenter::present() {
             }
             onboarding_ = environment_.makeOnboarding(*store, [this, alive] {
                 if (!alive.lock()) return;
-                if (onboarding_) onboarding_->deleteLater();
+                if (onboarding_) retire(onboarding_);
                 onboarding_ = nullptr;
                 closed("onboarding");
             });
@@ -102,7 +111,7 @@ void WindowPresenter::presentFeedback() {
         std::weak_ptr<bool> alive = alive_;
         auto* window = new feedback::FeedbackWindow(*store, [this, alive] {
             if (!alive.lock()) return;
-            if (feedback_) feedback_->deleteLater();
+            if (feedback_) retire(feedback_);
             feedback_ = nullptr;
             closed("feedback");
         });

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ui/settings/settings_services.h"
 #include "app/ui/settings/settings_shell.h"
@@ -74,6 +75,8 @@ private:
     void opened(const std::string& key);
     void closed(const std::string& key);
     void bringForward(QWidget* window);
+    // Deletes a closed window once control is back in the event loop, or with the presenter.
+    void retire(QWidget* window);
 
     Environment environment_;
     std::weak_ptr<korvix_app::store::AppStore> store_;
@@ -81,6 +84,7 @@ private:
     QPointer<SettingsWindow> settings_;
     QPointer<QWidget> onboarding_;
     QPointer<feedback::FeedbackWindow> feedback_;
+    std::vector<QPointer<QWidget>> retiring_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

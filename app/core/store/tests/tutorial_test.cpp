@@ -3,6 +3,7 @@
 // store applies, the layout it starts from, and the key caps the coach shows.
 
 #include "app/core/store/tests/store_fixture.h"
+#include "app/core/store/tests/tutorial_states.h"
 
 namespace korvix_app::store::testing {
 namespace {
@@ -30,27 +31,8 @@ struct Tutorial : StoreFixture {
         return e;
     }
 
-    // Three windows in three columns; the first focused unless another is named.
-    static EngineState strip(std::int64_t focused = 1) {
-        return running({window(1, "A", "com.a", focused == 1), window(2, "B", "com.b", focused == 2),
-                        window(3, "C", "com.c", focused == 3)});
-    }
-    // The five moves, each made from the state before it.
-    static std::vector<EngineState> fiveMoves() {
-        std::vector<EngineState> states;
-        EngineState s = strip(2);  // focus
-        states.push_back(s);
-        (*s.groups)[0].frame.x = 600;  // move: the second window's column goes first
-        (*s.groups)[1].frame.x = 0;
-        states.push_back(s);
-        (*s.groups)[1].frame.width = 900;  // resize
-        states.push_back(s);
-        s.groups = {{column("g2", {2, 1}, 0, 900), column("g3", {3}, 900)}};  // stack
-        states.push_back(s);
-        (*s.groups)[0].tabbed = true;  // tabs
-        states.push_back(s);
-        return states;
-    }
+    static EngineState strip(std::int64_t focused = 1) { return tutorialStrip(focused); }
+    static std::vector<EngineState> fiveMoves() { return fiveTutorialMoves(); }
     void notOnboarded() {
         settings::PersistedSettings document;
         document.onboarded = false;
@@ -117,6 +99,47 @@ TEST_F(Tutorial, WhatFinishingOnboardingLeavesWhenManagementCannotStartOrTheLayo
         }
         EXPECT_EQ(store->tutorialActive(), c.tutorial);
         run(store->shutdown());
+        store.reset();
+    }
+}
+
+TEST_F(Tutorial, SettingUpLaterEndsOnboardingWithManagementOffKeepingTheChoicesOnlyFromTheLastPage) {
+    struct Case {
+        std::string name;
+        int advances;  // from the welcome page, with the permission
+        bool choicesKept;
+    };
+    const Case cases[] = {{"welcome", 0, false}, {"style", 2, false}, {"enable", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder = scratch.path() / c.name;
+        notOnboarded();
+        const settings::AppConfiguration before = store->settings().configuration;
+        onboarding::OnboardingFlow flow;
+        for (int i = 0; i < c.advances; ++i) flow.advance(true, false);
+        flow.layoutMode = settings::LayoutMode::grid;
+        flow.direction = settings::LayoutAxis::vertical;
+        flow.manageAtLaunch = false;
+        store->setOnboarding(flow);
+        store->setUpLater();
+        EXPECT_TRUE(store->settings().onboarded);
+        EXPECT_EQ(store->settings().lastSeenVersion, AppStore::currentVersion());
+        EXPECT_EQ(store->settings().configuration.layoutMode == settings::LayoutMode::grid, c.choicesKept);
+        EXPECT_EQ(store->settings().manageAtLaunch, !c.choicesKept);
+        if (c.choicesKept) {
+            EXPECT_EQ(store->lastValidConfiguration(), store->settings().configuration);
+        } else {
+            EXPECT_EQ(store->settings().configuration, before);
+        }
+        EXPECT_FALSE(store->live().running());
+        EXPECT_EQ(engine->count("start"), 0u) << "management stays off";
+        // Saved: a store made anew reads the same.
+        advance(seconds(1));
+        const settings::PersistedSettings saved = store->settings();
+        store.reset();
+        makeStore();
+        EXPECT_TRUE(store->settings().onboarded);
+        EXPECT_EQ(store->settings().configuration, saved.configuration);
         store.reset();
     }
 }

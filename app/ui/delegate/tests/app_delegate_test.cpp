@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/core/store/app_store.h"
@@ -21,6 +22,7 @@
 #include "app/ui/panel/menu_panel.h"
 #include "app/ui/panel/menu_popover_view.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/settings/window_presenter.h"
 #include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "base/json/reader.h"
@@ -39,7 +41,9 @@ protected:
         : folder(std::filesystem::temp_directory_path() / ("korvix-delegate-" + std::to_string(::getpid()))),
           desktop(std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world())),
           ports(korvix::sim::connect_app_in_process(desktop)) {
-        std::filesystem::create_directories(folder);
+        // A user who went through onboarding, unless a test starts afresh.
+        std::filesystem::create_directories(folder / "data");
+        std::ofstream(folder / "data" / "settings.json") << R"({"onboarded": true})";
         delegate = std::make_unique<AppDelegate>(
             *ports, AppDelegate::Places{folder / "data", folder / "engine.sock", folder / "engine.log",
                                         folder / "no-engine-here"});
@@ -84,6 +88,32 @@ TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
     EXPECT_EQ(item.image->width, 18);
     EXPECT_NE(item.action, 0u);
     ASSERT_EQ(world.activation_policies.size(), 1u);
+    EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
+}
+
+TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingWindowInsteadOfManagingWindows) {
+    delegate.reset();
+    std::filesystem::remove(folder / "data" / "settings.json");
+    delegate = std::make_unique<AppDelegate>(*ports, AppDelegate::Places{folder / "data", folder / "engine.sock",
+                                                                         folder / "engine.log",
+                                                                         folder / "no-engine-here"});
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(settleUntil([&] { return delegate->windows().onboardingWindow() != nullptr; }));
+    settle();
+    QWidget* window = delegate->windows().onboardingWindow();
+    EXPECT_EQ(window->objectName(), "onboarding");
+    EXPECT_TRUE(window->isVisible());
+    auto world = desktop->app_world();
+    ASSERT_EQ(world.activation_policies.size(), 1u);
+    EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::regular);
+    EXPECT_FALSE(delegate->store().wantsRunning()) << "management waits for the end of onboarding";
+
+    // Leaving it early ends onboarding with management off, and the Dock icon goes.
+    window->close();
+    ASSERT_TRUE(settleUntil([&] { return delegate->windows().onboardingWindow() == nullptr; }));
+    EXPECT_TRUE(delegate->store().settings().onboarded);
+    EXPECT_FALSE(delegate->store().wantsRunning());
+    world = desktop->app_world();
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
 }
 

@@ -1,0 +1,355 @@
+#include "app/ui/onboarding/onboarding_view.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/core/localization/app_languages.h"
+#include "app/core/localization/localizer.h"
+#include "app/core/localization/safe_format.h"
+#include "app/core/runtime/task.h"
+#include "app/core/store/app_store.h"
+#include "app/ui/controls/localized.h"
+#include "app/ui/controls/symbol_view.h"
+#include "app/ui/controls/themed_label.h"
+#include "app/ui/design/brand_scene.h"
+#include "app/ui/motion/motion.h"
+#include "app/ui/onboarding/accessibility_page.h"
+#include "app/ui/onboarding/enable_page.h"
+#include "app/ui/onboarding/onboarding_footer.h"
+#include "app/ui/onboarding/plate.h"
+#include "app/ui/onboarding/style_page.h"
+#include "app/ui/theme/theme.h"
+
+namespace korvix_ui::onboarding {
+
+namespace {
+
+namespace core = korvix_app;
+using controls::localized;
+using core::onboarding::OnboardingStep;
+using core::onboarding::PrimaryButton;
+using core::store::StoreField;
+using theme::Theme;
+
+constexpr auto pollInterval = core::runtime::seconds(1);
+constexpr auto advanceDelay = core::runtime::seconds(0.8);
+constexpr int pageWidth = 600;
+
+core::runtime::Task<void> finishOnboarding(std::shared_ptr<core::store::AppStore> store) {
+    co_await store->finishOnboarding();
+}
+
+core::runtime::Task<void> checkHealth(std::shared_ptr<core::store::AppStore> store) { co_await store->healthCheck(); }
+
+// One promise of the welcome page: its symbol over its sentence, read as one.
+QWidget* promise(std::string symbol, std::string_view text, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new controls::SymbolView(std::move(symbol), Theme::brand(), 20, QSize(22, 22), box), 0,
+                      Qt::AlignLeading);
+    auto* label = new controls::ThemedLabel(localized(text), theme::Typeface::callout(), Theme::inkBody(), box);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    column->addStretch(1);
+    box->setAccessibleName(label->text());
+    return box;
+}
+
+QWidget* welcomePage(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    line->addWidget(promise("rectangle.split.3x1", "Windows line up side by side, never on top of each other.", row), 1);
+    line->addWidget(promise("hand.draw", "Move along the line with the keyboard, trackpad or mouse.", row), 1);
+    line->addWidget(promise("arrow.uturn.backward.circle", "Pause puts every window back where it was.", row), 1);
+    return row;
+}
+
+QFont titleFont() {
+    const std::string code = core::localization::AppLanguages::currentCode();
+    if (theme::FontRegistry::serifAvailable() && theme::FontRegistry::serifCovers(code)) {
+        QFont serif(theme::FontRegistry::serifFamily());
+        serif.setPointSizeF(36);
+        return serif;
+    }
+    return theme::FontSpec{theme::TextStyle::title, QFont::DemiBold}.font();
+}
+
+}  // namespace
+
+OnboardingView::OnboardingView(core::store::AppStore& store, Services services, QWidget* parent)
+    : QWidget(parent), store_(store), services_(std::move(services)), step_(store.onboarding().step()) {
+    setObjectName(QStringLiteral("onboarding.view"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    motion::setMotionRoot(this, store_.settings().configuration.reducedMotion);
+    lastGranted_ = granted();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    design::BrandScene::Options options;
+    options.panes = 7;
+    options.focus = double(int(step_) + 1);
+    options.compact = false;
+    options.clearShare = 0;
+    options.centreShare = 0.5;
+    hero_ = new design::BrandScene(options, this);
+    column->addWidget(hero_);
+    heroLine_ = new Plate({Theme::sage(), 0.25, std::nullopt, 1, 0, false}, this);
+    heroLine_->setFixedHeight(1);
+    column->addWidget(heroLine_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    pageHost_ = new QWidget;
+    scroll_->setWidget(pageHost_);
+    // The window's canvas shows through (the scroll area fills its page by default).
+    pageHost_->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    footer_ = new OnboardingFooter(
+        {[this] { store_.setUpLater(); },
+         [this] {
+             auto flow = store_.onboarding();
+             flow.back(hasFindings());
+             store_.setOnboarding(std::move(flow));
+         },
+         [this](PrimaryButton::Action action) { primary(action); }},
+        this);
+    column->addWidget(footer_);
+
+    changed_ = store_.changed.connect([this](StoreField field) { storeChanged(field); });
+    // Kept: the window may outlive the store by a turn of the event loop.
+    notifications_ = store_.environment().notifications;
+    if (auto notifications = notifications_) {
+        std::weak_ptr<bool> alive = alive_;
+        activeToken_ = notifications->addObserver(core::store::SystemNotification::applicationDidBecomeActive,
+                                                  [this, alive] {
+                                                      if (alive.lock()) becameActive();
+                                                  });
+    }
+    buildPage();
+    placeHero(false);
+    if (step_ == OnboardingStep::accessibility) wait_.shown(store_.environment().clock->now());
+    // The Mac setup check runs when the window shows, so the style page's warning is current.
+    store_.refreshSetupFindings();
+    refresh();
+}
+
+OnboardingView::~OnboardingView() {
+    *alive_ = false;
+    if (activeToken_ && notifications_) notifications_->removeObserver(*activeToken_);
+}
+
+bool OnboardingView::granted() const { return store_.trust().hostTrusted; }
+bool OnboardingView::hasFindings() const { return !store_.setupFindings().empty(); }
+
+int OnboardingView::heroHeight() const { return hero_->height(); }
+
+void OnboardingView::setWindowVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    updatePolling();
+}
+
+void OnboardingView::storeChanged(StoreField field) {
+    switch (field) {
+        case StoreField::onboarding:
+            if (store_.onboarding().step() != step_) {
+                const OnboardingStep previous = step_;
+                step_ = store_.onboarding().step();
+                if (step_ == OnboardingStep::accessibility && previous != step_)
+                    wait_.arrived(store_.environment().clock->now());
+                buildPage();
+                placeHero(true);
+                hero_->setFocusPane(double(int(step_) + 1));
+            }
+            refresh();
+            break;
+        case StoreField::trust:
+            trustChanged(granted());
+            refresh();
+            break;
+        case StoreField::settings:
+        case StoreField::busyOperations:
+        case StoreField::banner:
+        case StoreField::setupFindings:
+        case StoreField::setupOutcomes:
+        case StoreField::everything:
+            refresh();
+            break;
+        default:
+            break;
+    }
+}
+
+void OnboardingView::buildPage() {
+    delete content_;
+    accessibility_ = nullptr;
+    style_ = nullptr;
+    enable_ = nullptr;
+    delete pageHost_->layout();
+
+    auto* hostLine = new QHBoxLayout(pageHost_);
+    hostLine->setContentsMargins(40, 20, 40, 12);
+    hostLine->setSpacing(0);
+    content_ = new QWidget(pageHost_);
+    content_->setObjectName(QStringLiteral("onboarding.page"));
+    content_->setMaximumWidth(pageWidth);
+    hostLine->addStretch(0);
+    hostLine->addWidget(content_, 1);
+    hostLine->addStretch(0);
+
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    auto* header = new QWidget(content_);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(8);
+    const std::int64_t numbers[] = {std::int64_t(step_) + 1, std::int64_t(core::onboarding::allOnboardingSteps.size())};
+    stepLabel_ = new controls::ThemedLabel(
+        QString::fromStdString(core::localization::formatCounts(core::localization::L("Step %d of %d"), numbers)),
+        {theme::TextStyle::footnote, QFont::DemiBold}, Theme::jade(), header);
+    // Read through the title, not the step label.
+    stepLabel_->setAccessibleName(QStringLiteral(" "));
+    headerColumn->addWidget(stepLabel_);
+    const auto copy = core::onboarding::pageCopy(step_);
+    title_ = new controls::ThemedLabel(localized(copy.title), theme::Typeface::body(), Theme::heroInk(), header);
+    title_->setFont(titleFont());
+    title_->setWordWrap(true);
+    title_->setObjectName(QStringLiteral("onboarding.title"));
+    title_->setAccessibleName(title_->text());
+    headerColumn->addWidget(title_);
+    detail_ = new controls::ThemedLabel(localized(copy.detail), theme::Typeface::body(), Theme::inkMuted(), header);
+    detail_->setWordWrap(true);
+    headerColumn->addWidget(detail_);
+    column->addWidget(header);
+
+    switch (step_) {
+        case OnboardingStep::welcome: column->addWidget(welcomePage(content_)); break;
+        case OnboardingStep::accessibility:
+            accessibility_ = new AccessibilityPage(store_, wait_, content_);
+            column->addWidget(accessibility_);
+            break;
+        case OnboardingStep::style:
+            style_ = new StylePage(store_, services_.screens, content_);
+            column->addWidget(style_);
+            break;
+        case OnboardingStep::enable:
+            enable_ = new EnablePage(store_, content_);
+            column->addWidget(enable_, 1);
+            break;
+    }
+    if (step_ != OnboardingStep::enable) column->addStretch(1);
+    content_->show();
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void OnboardingView::refresh() {
+    footer_->showStep(step_, granted(), store_.busyOperations());
+    if (accessibility_) accessibility_->refresh();
+    if (style_) style_->refresh();
+    if (enable_) enable_->refresh();
+    updatePolling();
+}
+
+void OnboardingView::placeHero(bool animated) {
+    const double target = core::onboarding::heroHeight(step_, double(height()));
+    const double from = hero_->height() > 0 ? double(hero_->height()) : target;
+    if (!animated || !isVisible()) {
+        heroEase_.stop();
+        heroShown_ = target;
+        hero_->setFixedHeight(int(std::round(target)));
+        return;
+    }
+    const auto animation =
+        motion::motionReduced(this) ? theme::Theme::Motion::fadeFast() : theme::Theme::Motion::settle();
+    heroEase_.start(animation, [this, from, target](double p) {
+        heroShown_ = from + (target - from) * p;
+        hero_->setFixedHeight(int(std::round(heroShown_)));
+    });
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!heroEase_.running()) placeHero(false);
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeHero(false);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::canvas().resolve(theme::Appearance::current()));
+}
+
+void OnboardingView::trustChanged(bool nowGranted) {
+    const bool arrived = nowGranted && !lastGranted_;
+    lastGranted_ = nowGranted;
+    if (!arrived || step_ != OnboardingStep::accessibility) return;
+    if (services_.announce) services_.announce(core::localization::L("Access granted"));
+    // A moment to see both rows done and the switch on; the flow moves only
+    // if it is still on this page with the permission.
+    advance_.schedule(*store_.environment().executor, advanceDelay, [this] {
+        auto flow = store_.onboarding();
+        if (flow.accessibilityChanged(granted(), hasFindings())) store_.setOnboarding(std::move(flow));
+    });
+}
+
+void OnboardingView::becameActive() {
+    core::runtime::spawn(*store_.environment().executor, checkHealth(store_.shared_from_this()));
+    wait_.becameActive(granted());
+    if (accessibility_) accessibility_->refresh();
+}
+
+void OnboardingView::updatePolling() {
+    if (!core::onboarding::PermissionWait::polls(step_, visible_, granted())) {
+        poll_.cancel();
+        return;
+    }
+    if (poll_.pending()) return;
+    poll_.schedule(*store_.environment().executor, pollInterval, [this] {
+        wait_.now = store_.environment().clock->now();
+        if (accessibility_) accessibility_->refresh();
+        core::runtime::spawn(*store_.environment().executor, checkHealth(store_.shared_from_this()));
+        updatePolling();
+    });
+}
+
+void OnboardingView::primary(PrimaryButton::Action action) {
+    switch (action) {
+        case PrimaryButton::Action::openSettings:
+            wait_.openedSettings = true;
+            store_.requestAccessibility();
+            refresh();
+            break;
+        case PrimaryButton::Action::turnOn:
+            if (services_.turnOn)
+                services_.turnOn();
+            else
+                core::runtime::spawn(*store_.environment().executor, finishOnboarding(store_.shared_from_this()));
+            break;
+        case PrimaryButton::Action::advance: {
+            auto flow = store_.onboarding();
+            flow.advance(granted(), hasFindings());
+            store_.setOnboarding(std::move(flow));
+            break;
+        }
+    }
+}
+
+}  // namespace korvix_ui::onboarding

@@ -1,0 +1,137 @@
+#pragma once
+// The onboarding window's content: the brand scene as a hero on top (48 % of
+// the height on the welcome page, 24 % on the others), the page of the
+// current step under its header ("Step 2 of 4", the title, the detail),
+// scrolling when it does not fit, and the footer. The step lives in the
+// store's onboarding flow; a change of it replaces the page and the hero
+// eases to its new height.
+//
+// It also keeps the accessibility page's wait for the permission, which
+// outlives the page: while that page shows, its window can be seen and the
+// permission is missing, it asks the store for a health check once a second;
+// when the application becomes active it checks at once and notes a return
+// without the permission; when the permission arrives on that page it says
+// "Access granted" and moves on 0.8 s later.
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/onboarding/onboarding_pages.h"
+#include "app/core/runtime/delayed_job.h"
+#include "app/core/signals/signal.h"
+#include "app/core/store/service_interfaces.h"
+#include "app/ui/motion/tween.h"
+
+class QScrollArea;
+
+namespace korvix_app::store {
+class AppStore;
+enum class StoreField : std::uint8_t;
+}  // namespace korvix_app::store
+
+namespace korvix_ui::controls {
+class ThemedLabel;
+}
+namespace korvix_ui::design {
+class BrandScene;
+}
+
+namespace korvix_ui::onboarding {
+
+class AccessibilityPage;
+class EnablePage;
+class OnboardingFooter;
+class StylePage;
+
+class OnboardingView final : public QWidget {
+public:
+    struct Services {
+        // Speaks the text with high priority when a screen reader runs.
+        std::function<void(const std::string&)> announce;
+        // The connected screens, for the built-in screen's opt-out.
+        std::function<std::vector<korvix_app::onboarding::ConnectedScreen>()> screens;
+        // "Turn On Korvix"; none: the store finishes onboarding.
+        std::function<void()> turnOn;
+    };
+
+    static constexpr int minimumWidth = 640;
+    static constexpr int minimumHeight = 480;
+
+    OnboardingView(korvix_app::store::AppStore& store, Services services, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    // Whether any of the window shows; the permission is polled only then.
+    void setWindowVisible(bool visible);
+    bool windowVisible() const { return visible_; }
+
+    const korvix_app::onboarding::PermissionWait& permissionWait() const { return wait_; }
+    bool polling() const { return poll_.pending(); }
+    korvix_app::onboarding::OnboardingStep shownStep() const { return step_; }
+
+    design::BrandScene* hero() const { return hero_; }
+    int heroHeight() const;
+    QScrollArea* scrollArea() const { return scroll_; }
+    OnboardingFooter* footer() const { return footer_; }
+    controls::ThemedLabel* stepLabel() const { return stepLabel_; }
+    controls::ThemedLabel* title() const { return title_; }
+    controls::ThemedLabel* detail() const { return detail_; }
+    // The page of the step, if it is that one.
+    AccessibilityPage* accessibilityPage() const { return accessibility_; }
+    StylePage* stylePage() const { return style_; }
+    EnablePage* enablePage() const { return enable_; }
+    QWidget* page() const { return content_; }
+
+    QSize sizeHint() const override { return {720, 580}; }
+    QSize minimumSizeHint() const override { return {minimumWidth, minimumHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void storeChanged(korvix_app::store::StoreField field);
+    void buildPage();
+    void refresh();
+    void placeHero(bool animated);
+    void trustChanged(bool granted);
+    void becameActive();
+    void updatePolling();
+    void primary(korvix_app::onboarding::PrimaryButton::Action action);
+    bool granted() const;
+    bool hasFindings() const;
+
+    korvix_app::store::AppStore& store_;
+    Services services_;
+    korvix_app::onboarding::PermissionWait wait_;
+    korvix_app::onboarding::OnboardingStep step_;
+    bool visible_ = true;
+    bool lastGranted_ = false;
+
+    design::BrandScene* hero_ = nullptr;
+    QWidget* heroLine_ = nullptr;
+    double heroShown_ = 0;
+    motion::Tween heroEase_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* pageHost_ = nullptr;
+    QWidget* content_ = nullptr;
+    controls::ThemedLabel* stepLabel_ = nullptr;
+    controls::ThemedLabel* title_ = nullptr;
+    controls::ThemedLabel* detail_ = nullptr;
+    AccessibilityPage* accessibility_ = nullptr;
+    StylePage* style_ = nullptr;
+    EnablePage* enable_ = nullptr;
+    OnboardingFooter* footer_ = nullptr;
+
+    korvix_app::runtime::DelayedJob poll_;
+    korvix_app::runtime::DelayedJob advance_;
+    korvix_app::signals::Connection changed_;
+    std::shared_ptr<korvix_app::store::SystemNotifications> notifications_;
+    std::optional<korvix_app::store::SystemNotifications::Token> activeToken_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace korvix_ui::onboarding

@@ -1,0 +1,390 @@
+// The onboarding window: its pages from welcome to "Turn On Korvix", the
+// footer on each, the permission page's wait (polled once a second while
+// shown, moving on 0.8 s after the grant, the repair on return or after the
+// patience), the style page's choices written into the flow, the enable
+// page's demo and problem line, and every way of leaving early. Pictures of
+// every page.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/core/engine_link/tests/state_builder.h"
+#include "app/ui/controls/accent_link.h"
+#include "app/ui/controls/bordered_button.h"
+#include "app/ui/controls/brand_primary_button.h"
+#include "app/ui/controls/line_limited_label.h"
+#include "app/ui/controls/pop_up_button.h"
+#include "app/ui/controls/progress_spinner.h"
+#include "app/ui/controls/segmented.h"
+#include "app/ui/controls/themed_label.h"
+#include "app/ui/controls/toggle.h"
+#include "app/ui/design/brand_scene.h"
+#include "app/ui/desktop/window_record.h"
+#include "app/ui/layout_picker/layout_mode_card.h"
+#include "app/ui/onboarding/accessibility_page.h"
+#include "app/ui/onboarding/check_row_view.h"
+#include "app/ui/onboarding/dot_row.h"
+#include "app/ui/onboarding/enable_page.h"
+#include "app/ui/onboarding/onboarding_footer.h"
+#include "app/ui/onboarding/onboarding_window.h"
+#include "app/ui/onboarding/strip_demo.h"
+#include "app/ui/onboarding/style_page.h"
+#include "app/ui/tests/gallery.h"
+#include "app/ui/tests/ui_fixture.h"
+#include "app/ui/theme/keycap.h"
+
+namespace korvix_ui::onboarding {
+namespace {
+
+namespace core = korvix_app;
+using core::onboarding::OnboardingStep;
+using core::runtime::seconds;
+using core::settings::LayoutAxis;
+using core::settings::LayoutMode;
+using core::store::SystemNotification;
+
+struct OnboardingTest : testing::UiFixture {
+    std::unique_ptr<OnboardingWindow> window;
+    int closes = 0;
+    std::vector<std::string> spoken;
+    std::vector<core::onboarding::ConnectedScreen> connected{{1, false}};
+    core::setup_check::MacSetupSnapshot mac;
+    int healthReads = 0;
+
+    core::store::AppEnvironment environment() override {
+        auto e = UiFixture::environment();
+        e.readSetup = [this](std::vector<std::string>) -> core::runtime::Task<core::setup_check::MacSetupSnapshot> {
+            co_return mac;
+        };
+        e.isTrusted = [this] {
+            ++healthReads;
+            return trusted;
+        };
+        return e;
+    }
+
+    void open(bool withTrust = false) {
+        trusted = withTrust;
+        core::settings::PersistedSettings document;
+        document.onboarded = false;
+        writeSettings(document);
+        // Not launched: the store's own health loop would read the trust too.
+        makeStore();
+        OnboardingView::Services services;
+        services.announce = [this](const std::string& text) { spoken.push_back(text); };
+        services.screens = [this] { return connected; };
+        window = std::make_unique<OnboardingWindow>(*store, services, [this] { ++closes; });
+        window->show();
+        settle(seconds(1));
+    }
+    OnboardingView& view() const { return *window->view(); }
+    OnboardingFooter& footer() const { return *view().footer(); }
+    OnboardingStep step() const { return store->onboarding().step(); }
+    void primary() {
+        footer().primary()->click();
+        settle(seconds(0.5));
+    }
+    void toStep(OnboardingStep target) {
+        while (step() != target) {
+            auto flow = store->onboarding();
+            flow.advance(true, false);
+            store->setOnboarding(flow);
+        }
+        settle(seconds(0.5));
+    }
+};
+
+TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
+    open();
+    EXPECT_EQ(window->objectName(), "onboarding");
+    EXPECT_EQ(window->windowTitle(), "Korvix");
+    EXPECT_EQ(window->size(), QSize(720, 580));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 480));
+    EXPECT_EQ(view().stepLabel()->text(), "Step 1 of 4");
+    EXPECT_EQ(view().title()->text(), "Your workspace, your way.");
+    EXPECT_EQ(view().heroHeight(), 278) << "48 % of 580";
+    EXPECT_TRUE(footer().later()->isVisible());
+    EXPECT_FALSE(footer().back()->isVisible());
+    EXPECT_FALSE(footer().spinner()->isVisible());
+    EXPECT_EQ(footer().primary()->title(), "Continue");
+    EXPECT_EQ(footer().primary()->objectName(), "onboarding.0.primary");
+    EXPECT_EQ(footer().dots()->shownWidths(), (std::vector<double>{20, 6, 6, 6}));
+    EXPECT_EQ(footer().dots()->accessibleName(), "Step 1 of 4");
+    testing::saveToGallery(*window, "onboarding/welcome");
+    // The page scrolls only when it does not fit.
+    window->resize(720, 760);
+    settle(seconds(0.5));
+    EXPECT_FALSE(view().scrollArea()->verticalScrollBar()->isVisible());
+    window->resize(640, 480);
+    settle(seconds(0.5));
+    EXPECT_TRUE(view().scrollArea()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(view().heroHeight(), 230) << "48 % of 480";
+    window->resize(720, 580);
+    settle(seconds(0.5));
+
+    primary();
+    EXPECT_EQ(step(), OnboardingStep::accessibility);
+    EXPECT_EQ(view().stepLabel()->text(), "Step 2 of 4");
+    EXPECT_EQ(view().heroHeight(), 139) << "24 % of 580";
+    EXPECT_TRUE(footer().back()->isVisible());
+    footer().back()->click();
+    settle(seconds(1));
+    EXPECT_EQ(step(), OnboardingStep::welcome);
+    EXPECT_EQ(view().heroHeight(), 278);
+}
+
+TEST_F(OnboardingTest, ThePagesControlsAreListedForAutomation) {
+    open();
+    toStep(OnboardingStep::accessibility);
+    primary();
+    const auto record = desktop::describeWindow(window.get(), 1, true);
+    std::map<std::string, std::string> values;
+    for (const auto& element : record.elements) values[element.identifier] = element.value;
+    EXPECT_TRUE(values.contains("onboarding.title"));
+    EXPECT_TRUE(values.contains("onboarding.repair"));
+    EXPECT_EQ(values["onboarding.check.2"], "Waiting for access…");
+    EXPECT_EQ(values["onboarding.settings-picture"], "Off");
+}
+
+TEST_F(OnboardingTest, ThePermissionPageWaitsChecksEverySecondAndMovesOnAfterTheGrant) {
+    open();
+    toStep(OnboardingStep::accessibility);
+    AccessibilityPage* page = view().accessibilityPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(footer().primary()->title(), "Open System Settings");
+    EXPECT_EQ(footer().primary()->objectName(), "onboarding.1.primary");
+    EXPECT_TRUE(page->row(0)->row().current);
+    EXPECT_FALSE(page->pictureSwitch()->isChecked());
+    EXPECT_TRUE(page->repairLink()->isVisible());
+    EXPECT_FALSE(page->repairSection()->isVisible());
+    testing::saveToGallery(*window, "onboarding/accessibility");
+
+    primary();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(page->row(0)->row().mark(), core::onboarding::CheckRow::Mark::done);
+    EXPECT_TRUE(page->row(1)->spinner()->isVisible());
+    EXPECT_EQ(page->row(1)->property("korvix.value").toString(), "Waiting for access\u2026");
+    testing::saveToGallery(*window, "onboarding/accessibility-waiting");
+
+    // Once a second while shown; none while the window cannot be seen.
+    int before = healthReads;
+    settle(seconds(3));
+    EXPECT_GE(healthReads - before, 3);
+    window->hide();
+    settle();
+    EXPECT_FALSE(view().polling());
+    before = healthReads;
+    settle(seconds(3));
+    EXPECT_EQ(healthReads, before);
+    window->show();
+    settle();
+    EXPECT_TRUE(view().polling());
+
+    trusted = true;
+    settle(seconds(1));
+    EXPECT_EQ(spoken, (std::vector<std::string>{"Access granted"}));
+    EXPECT_EQ(step(), OnboardingStep::accessibility) << "a moment to see both rows done";
+    EXPECT_TRUE(page->pictureSwitch()->isChecked());
+    EXPECT_FALSE(page->repairLink()->isVisible());
+    EXPECT_EQ(footer().primary()->title(), "Continue");
+    testing::saveToGallery(*window, "onboarding/accessibility-granted");
+    settle(seconds(0.8));
+    EXPECT_EQ(step(), OnboardingStep::style);
+    EXPECT_FALSE(view().polling());
+}
+
+TEST_F(OnboardingTest, TheRepairIsOfferedOnReturnWithoutThePermissionOrAfterThePatience) {
+    open();
+    toStep(OnboardingStep::accessibility);
+    primary();
+    notifications->post(SystemNotification::applicationDidBecomeActive);
+    settle();
+    AccessibilityPage* page = view().accessibilityPage();
+    EXPECT_TRUE(page->repairSection()->isVisible()) << "at once on return";
+    EXPECT_FALSE(page->repairLink()->isVisible());
+    view().scrollArea()->verticalScrollBar()->setValue(view().scrollArea()->verticalScrollBar()->maximum());
+    testing::saveToGallery(*window, "onboarding/accessibility-repair");
+    page->resetButton()->click();
+    settle(seconds(1));
+    ASSERT_FALSE(toolRuns.empty());
+    EXPECT_NE(toolRuns.back().front().find("tccutil"), std::string::npos);
+
+    // Never sent, the page still offers the repair after 20 seconds.
+    window.reset();
+    store.reset();
+    open();
+    toStep(OnboardingStep::accessibility);
+    settle(seconds(19));
+    EXPECT_FALSE(view().accessibilityPage()->repairSection()->isVisible());
+    settle(seconds(1));
+    EXPECT_TRUE(view().accessibilityPage()->repairSection()->isVisible());
+}
+
+TEST_F(OnboardingTest, APermissionHeldBeforehandShowsTheGrantedPageWithoutMovingOn) {
+    open(true);
+    toStep(OnboardingStep::accessibility);
+    settle(seconds(3));
+    EXPECT_EQ(step(), OnboardingStep::accessibility);
+    EXPECT_TRUE(spoken.empty());
+    EXPECT_FALSE(view().polling());
+    EXPECT_EQ(footer().primary()->title(), "Continue");
+    primary();
+    EXPECT_EQ(step(), OnboardingStep::style);
+}
+
+TEST_F(OnboardingTest, TheStylePageWritesEveryChoiceIntoTheFlow) {
+    mac.stageManagerEnabled = true;
+    mac.edgeTilingEnabled = true;
+    connected = {{5, false}, {1, true}};
+    open(true);
+    toStep(OnboardingStep::style);
+    StylePage* page = view().stylePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->card(LayoutMode::strip)->selected());
+    EXPECT_EQ(page->card(LayoutMode::grid)->objectName(), "onboarding.layout.grid");
+    EXPECT_TRUE(page->orientation()->isVisible());
+    EXPECT_EQ(page->focusRightKeys()->keycaps(),
+              core::onboarding::focusRightKeycaps(core::catalog::ShortcutPreset::vimAndArrows));
+    EXPECT_TRUE(page->setupWarning()->isVisible());
+    EXPECT_NE(page->setupWarningText()->text().indexOf(" \u00B7 and 1 more in Settings"), -1)
+        << page->setupWarningText()->text().toStdString();
+    ASSERT_TRUE(page->leaveBuiltIn()->isVisible());
+    testing::saveToGallery(*window, "onboarding/style");
+
+    page->orientation()->segments()[1]->click();
+    page->card(LayoutMode::grid)->click();
+    settle(seconds(1));
+    EXPECT_EQ(store->onboarding().layoutMode, LayoutMode::grid);
+    EXPECT_TRUE(page->card(LayoutMode::grid)->selected());
+    EXPECT_FALSE(page->orientation()->isVisible()) << "only for the strip";
+    testing::saveToGallery(*window, "onboarding/style-grid");
+    page->card(LayoutMode::strip)->click();
+    settle(seconds(1));
+    EXPECT_TRUE(page->orientation()->isVisible());
+    EXPECT_EQ(page->orientation()->selection(), LayoutAxis::vertical) << "the axis chosen before stays";
+
+    page->shortcutStyle()->choose(int(core::catalog::ShortcutPreset::arrows));
+    settle();
+    EXPECT_EQ(store->onboarding().preset, core::catalog::ShortcutPreset::arrows);
+    EXPECT_EQ(page->focusRightKeys()->keycaps(),
+              core::onboarding::focusRightKeycaps(core::catalog::ShortcutPreset::arrows));
+
+    page->leaveBuiltIn()->click();
+    settle();
+    EXPECT_EQ(store->onboarding().leaveBuiltInAlone, 1u);
+    page->leaveBuiltIn()->click();
+    settle();
+    EXPECT_EQ(store->onboarding().leaveBuiltInAlone, std::nullopt);
+    EXPECT_FALSE(store->settings().onboarded) << "nothing reaches the settings yet";
+}
+
+TEST_F(OnboardingTest, WithOneScreenOrNoFindingsTheStylePageLeavesThoseLinesOut) {
+    open(true);
+    toStep(OnboardingStep::style);
+    EXPECT_FALSE(view().stylePage()->leaveBuiltIn()->isVisible());
+    EXPECT_FALSE(view().stylePage()->setupWarning()->isVisible());
+}
+
+TEST_F(OnboardingTest, TheEnablePageShowsTheChosenLayoutTheUsersUndoKeysAndTheProblem) {
+    open(true);
+    toStep(OnboardingStep::enable);
+    EnablePage* page = view().enablePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->stripDemo(), nullptr);
+    EXPECT_TRUE(page->undoHint()->isVisible());
+    EXPECT_EQ(page->undoKeys()->keycaps(),
+              core::onboarding::undoKeycaps(store->settings().undoHotkey));
+    EXPECT_FALSE(page->detail()->isVisible());
+    EXPECT_EQ(footer().primary()->title(), "Turn On Korvix");
+    EXPECT_EQ(footer().primary()->objectName(), "onboarding.3.primary");
+    testing::saveToGallery(*window, "onboarding/enable");
+
+    store->reportRecoverable("The engine could not start.");
+    settle();
+    EXPECT_TRUE(page->detail()->isVisible());
+    EXPECT_EQ(page->detail()->text(), "The engine could not start.");
+    testing::saveToGallery(*window, "onboarding/enable-problem");
+
+    footer().back()->click();
+    settle();
+    auto flow = store->onboarding();
+    flow.layoutMode = LayoutMode::columns;
+    flow.advance(true, false);
+    store->setOnboarding(flow);
+    settle();
+    ASSERT_NE(view().enablePage(), nullptr);
+    EXPECT_EQ(view().enablePage()->stripDemo(), nullptr);
+    EXPECT_NE(view().enablePage()->fixedDemo(), nullptr);
+}
+
+TEST_F(OnboardingTest, TurningOnClosesTheWindowOnceManagementRuns) {
+    engine->held = core::engine_link::testing::running({core::engine_link::testing::window(1)});
+    open(true);
+    toStep(OnboardingStep::enable);
+    primary();
+    settle(seconds(2));
+    EXPECT_TRUE(store->settings().onboarded);
+    EXPECT_TRUE(store->live().running());
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(OnboardingTest, WhenManagementCannotStartTheWindowStaysWithTheReason) {
+    engine->script["start"] = {core::store::testing::Scripted::fails(
+        core::engine_link::EngineError(core::engine_link::EngineFailure::notRunning()))};
+    open(true);
+    toStep(OnboardingStep::enable);
+    primary();
+    settle(seconds(5));
+    EXPECT_TRUE(store->settings().onboarded);
+    EXPECT_FALSE(store->live().running());
+    EXPECT_EQ(closes, 0) << "the reason shows on the page";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(footer().primary()->isEnabled()) << "and the button works again";
+    // Closing it now sets nothing up again.
+    window->close();
+    settle();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(OnboardingTest, EveryWayOfLeavingEarlyEndsOnboardingOnceWithManagementOff) {
+    struct Case {
+        std::string name;
+        bool byLink;
+        OnboardingStep at;
+        bool choicesKept;
+    };
+    const Case cases[] = {{"close button on welcome", false, OnboardingStep::welcome, false},
+                          {"link on style", true, OnboardingStep::style, false},
+                          {"close button on enable", false, OnboardingStep::enable, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder = scratch.path() / c.name;
+        closes = 0;
+        open(true);
+        auto flow = store->onboarding();
+        flow.layoutMode = LayoutMode::columns;
+        store->setOnboarding(flow);
+        toStep(c.at);
+        if (c.byLink)
+            footer().later()->click();
+        else
+            window->close();
+        settle();
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(store->settings().onboarded);
+        EXPECT_EQ(store->settings().lastSeenVersion, core::store::AppStore::currentVersion());
+        EXPECT_EQ(store->settings().configuration.layoutMode == LayoutMode::columns, c.choicesKept);
+        EXPECT_FALSE(store->live().running());
+        window.reset();
+        run(store->shutdown());
+        store.reset();
+    }
+}
+
+}  // namespace
+}  // namespace korvix_ui::onboarding

@@ -1,0 +1,99 @@
+// The first launch of the real program on the korvix-sim desktop: with no
+// settings Korvix opens the onboarding window instead of managing windows;
+// the permission page waits for the permission and moves on by itself once
+// the desktop grants it; turning Korvix on saves the settings, starts the
+// engine and shows the tutorial coach, which steps as the person moves
+// windows with the keys. "Set up later" ends onboarding with the engine off.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+bool onboardedOnDisk(KorvixOnDesktop& korvix) {
+    return korvix.settings_text().find("\"onboarded\": true") != std::string::npos ||
+           korvix.settings_text().find("\"onboarded\":true") != std::string::npos;
+}
+
+bool regularPolicy(KorvixOnDesktop& korvix) {
+    const Value state = korvix.app_state();
+    const Value* policies = state.find("activationPolicies");
+    if (!policies || !policies->is_object()) return false;
+    for (const auto& [client, policy] : policies->as_object())
+        if (policy.is_string() && policy.as_string() == "regular") return true;
+    return false;
+}
+
+TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
+    std::string answer;
+    if (!engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
+    KorvixOnDesktop korvix(desktop, "{}");
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+
+    ASSERT_TRUE(korvix.wait_for_window("onboarding")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return regularPolicy(korvix); })) << "a window shows, so does the Dock icon";
+    EXPECT_TRUE(korvix.engine_status().empty()) << "no engine before onboarding ends";
+
+    // The permission page waits while the desktop withholds the permission...
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.0.primary"));
+    korvix.click_element("onboarding.0.primary");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.1.primary", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == "Open System Settings";
+    })) << korvix.log();
+    korvix.click_element("onboarding.1.primary");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.check.2", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "value") == "Waiting for access\u2026";
+    })) << korvix.log();
+    EXPECT_FALSE(korvix.element("onboarding.2.primary"));
+    // ... and moves on by itself once it is granted.
+    ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.2.primary")) << korvix.log();
+    korvix.click_element("onboarding.2.primary");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.3.primary")) << korvix.log();
+    korvix.click_element("onboarding.3.primary");
+
+    ASSERT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return onboardedOnDisk(korvix); })) << korvix.settings_text();
+    EXPECT_TRUE(eventually([&] { return korvix.engine_status().find("\"version\":1") != std::string::npos; }))
+        << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_window("overlay.coach")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("overlay.coach.steps", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == "Step 1 of 5";
+    })) << korvix.log();
+
+    // The first move: focus a neighbour with the keys. The first press may only
+    // give a managed window the focus (Korvix's own window was in front), and a
+    // window with no neighbour on one side is left the other way.
+    bool stepped = false;
+    for (int attempt = 0; attempt < 6 && !stepped; ++attempt) {
+        ASSERT_EQ(korvix.key(attempt % 4 < 2 ? "ctrl+alt+l" : "ctrl+alt+h").status, 0);
+        stepped = eventually([&] {
+            const auto steps = korvix.element("overlay.coach.steps");
+            return steps && KorvixOnDesktop::text(*steps, "label") == "Step 2 of 5";
+        }, 5s, 50ms);
+    }
+    EXPECT_TRUE(stepped) << korvix.log();
+}
+
+TEST(Onboarding, SetUpLaterEndsOnboardingWithTheEngineOff) {
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, "{}");
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.later")) << korvix.log();
+    korvix.click_element("onboarding.later");
+    ASSERT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return onboardedOnDisk(korvix); })) << korvix.settings_text();
+    EXPECT_TRUE(korvix.engine_status().empty()) << "management stays off";
+    EXPECT_FALSE(korvix.window("overlay.coach"));
+}
+
+}  // namespace
+}  // namespace korvix::e2e
