@@ -1,6 +1,7 @@
 // The Profiles pane of the real program on the korvix-sim desktop: a profile
 // made there is what scripts list and is still there after a restart; a hot
-// key recorded in its editor is registered with the desktop and applies it.
+// key recorded in its editor is registered with the desktop and applies it;
+// applying a profile with a Dock asks before the Dock changes.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,103 @@ TEST(ProfilesPane, AHotKeyRecordedInTheEditorIsRegisteredAndAppliesTheProfile) {
     }));
     ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
     EXPECT_TRUE(eventually([&] { return desktop.frames() != tiled; })) << korvix.log();
+}
+
+// The simulated Dock's preferences and how often it restarted.
+struct DockState {
+    std::string apps;  // persistent-apps as compact JSON, "" when absent
+    std::string tileSize;
+    int restarts = 0;
+    friend bool operator==(const DockState&, const DockState&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DockState& dock) {
+    return out << dock.apps << " size " << dock.tileSize << " restarts " << dock.restarts;
+}
+
+DockState dockState(KorvixOnDesktop& korvix) {
+    const Value state = korvix.app_state();
+    DockState dock;
+    if (const Value* prefs = state.find("preferences"); prefs && prefs->is_object())
+        if (const Value* domain = prefs->find("com.apple.dock"); domain && domain->is_object()) {
+            if (const Value* apps = domain->find("persistent-apps")) dock.apps = json::to_compact(*apps);
+            if (const Value* size = domain->find("tilesize")) dock.tileSize = json::to_compact(*size);
+        }
+    if (const Value* runs = state.find("toolRuns"); runs && runs->is_array())
+        for (const Value& run : runs->as_array())
+            if (const Value* arguments = run.find("arguments"); arguments && json::to_compact(*arguments) == R"(["Dock"])")
+                ++dock.restarts;
+    return dock;
+}
+
+TEST(ProfilesPane, ApplyingAProfileWithADockAsksBeforeTheDockChanges) {
+    DesktopDaemon desktop("empty");
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    // A user's Dock of Finder and Terminal; the profile's Notes and Safari are
+    // installed but not in it, so applying the profile changes the Dock.
+    ASSERT_EQ(desktop.drive({"set-pref", "com.apple.dock", "persistent-apps",
+                             R"([{"tile-type":"file-tile","tile-data":{"bundle-identifier":"com.apple.finder",)"
+                             R"("file-label":"Finder"}},{"tile-type":"file-tile","tile-data":{)"
+                             R"("bundle-identifier":"com.apple.Terminal","file-label":"Terminal"}}])"})
+                  .status,
+              0);
+    ASSERT_EQ(desktop.drive({"set-pref", "com.apple.dock", "tilesize", "48"}).status, 0);
+    for (const auto& [bundle, name] : {std::pair{"com.apple.Notes", "Notes"}, std::pair{"com.apple.Safari", "Safari"}})
+        ASSERT_EQ(desktop.drive({"install-app", "--bundle-id", bundle, "--name", name}).status, 0);
+
+    korvix_app::settings::PersistedSettings settings;
+    settings.onboarded = true;
+    korvix_app::settings::AppConfiguration wide, narrow;
+    wide.gap = 60;
+    narrow.gap = 30;
+    auto docked = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Docked", wide);
+    docked.dock = korvix_app::dock::ProfileDock{{"com.apple.Notes", "com.apple.Safari"}, 64, std::nullopt, true};
+    const auto plain = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Plain", narrow);
+    settings.profiles = {docked, plain};
+    KorvixOnDesktop korvix(desktop, json::to_indented(settings.encode()));
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    const DockState before = dockState(korvix);
+    ASSERT_NE(before.apps.find("com.apple.Terminal"), std::string::npos) << before;
+
+    const std::string applyDocked = "profiles.apply." + docked.id.text();
+    // Applies the docked profile and waits for the question; says what failed.
+    auto ask = [&]() -> ::testing::AssertionResult {
+        if (!korvix.wait_for_element(applyDocked)) return ::testing::AssertionFailure() << "no " << applyDocked;
+        if (korvix.click_element(applyDocked).status != 0) return ::testing::AssertionFailure() << "the click";
+        const auto sheet = korvix.wait_for_window("confirmationSheet");
+        if (!sheet) return ::testing::AssertionFailure() << "no question";
+        if (KorvixOnDesktop::text(*sheet, "label") != "Change your Dock?")
+            return ::testing::AssertionFailure() << "asked " << KorvixOnDesktop::text(*sheet, "label");
+        return ::testing::AssertionSuccess();
+    };
+
+    // Cancel keeps the Dock as it was (and saves no copy of it, so the next
+    // apply asks again).
+    ASSERT_TRUE(openProfiles(korvix, applyDocked)) << korvix.log();
+    ASSERT_TRUE(ask()) << korvix.log();
+    EXPECT_EQ(dockState(korvix), before);
+    ASSERT_EQ(korvix.click_element("Cancel").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+    EXPECT_EQ(dockState(korvix), before);
+
+    // The layout was applied all the same: apply another profile to offer the docked one again.
+    const std::string applyPlain = "profiles.apply." + plain.id.text();
+    ASSERT_TRUE(korvix.wait_for_element(applyPlain)) << korvix.log();
+    ASSERT_EQ(korvix.click_element(applyPlain).status, 0);
+    ASSERT_TRUE(ask()) << korvix.log();
+    EXPECT_EQ(dockState(korvix), before);
+    ASSERT_EQ(korvix.click_element("Change Dock").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+    DockState after;
+    EXPECT_TRUE(eventually([&] {
+        after = dockState(korvix);
+        return after.restarts == before.restarts + 1;
+    })) << after << korvix.log();
+    const auto notes = after.apps.find("com.apple.Notes"), safari = after.apps.find("com.apple.Safari");
+    EXPECT_TRUE(notes != std::string::npos && safari != std::string::npos && notes < safari) << after;
+    EXPECT_EQ(after.apps.find("com.apple.Terminal"), std::string::npos) << after;
+    EXPECT_EQ(after.tileSize, "64.0");
+    EXPECT_TRUE(std::filesystem::exists(desktop.folder / "data" / "Korvix" / "dock-original.json"));
 }
 
 }  // namespace
