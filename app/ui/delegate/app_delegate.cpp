@@ -216,7 +216,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     windows.defaults = &ports_.userDefaults();
     windows.activation = activation_.get();
     windows.activateApplication = [&application] { application.activate(); };
-    windows.services.beep = [] { QApplication::beep(); };
+    windows.services.beep = [&system] { system.beep(); };
     windows.services.screens = [&screens] { return screens.screens(); };
     windows.services.chooseApplications = [&panels = ports_.filePanels(),
                                            &workspace = ports_.workspace()](bool multiple) {
@@ -232,9 +232,10 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
                                     QWidget* window) -> QDialog* {
         return new profiles::DeskCaptureSheet(store, request, window);
     };
-    windows.services.announce = [](const std::string& message) {
-        core::logging::Log::app().info("announcement: {}", message);
+    windows.services.announce = [&accessibility](const std::string& message) {
+        accessibility.postAnnouncement(message, 90);
     };
+    windows.services.voiceOverRunning = [&workspace] { return workspace.isVoiceOverEnabled(); };
     windows_ = std::make_unique<settings::WindowPresenter>(std::move(windows));
     settings::WindowPresenter::installShared(windows_.get());
     windows_->setStore(store_);

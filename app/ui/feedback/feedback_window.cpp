@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/core/localization/app_languages.h"
@@ -21,6 +22,8 @@ FeedbackWindow::FeedbackWindow(korvix_app::store::AppStore& store, std::function
     setWindowTitle(title);
     setAccessibleName(title);
     controls::tintWithBrand(this);
+    auto* closeKey = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     setLayoutDirection(korvix_app::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
                                                                                                : Qt::LeftToRight);
     // Motion inside is reduced when the application's setting or the system's says so.

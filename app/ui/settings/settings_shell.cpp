@@ -3,6 +3,9 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -216,6 +219,68 @@ ImportSheet* SettingsShell::importSheet() const { return importSheet_; }
 WhatsNewSheet* SettingsShell::whatsNewSheet() const { return whatsNewSheet_; }
 QDialog* SettingsShell::practiceSheet() const { return practiceSheet_; }
 QDialog* SettingsShell::deskCaptureSheet() const { return deskCaptureSheet_; }
+
+namespace {
+// A sheet asked for before its window shows waits for it.
+constexpr const char* waitingForWindow = "korvix.waitingForWindow";
+}  // namespace
+
+QDialog* SettingsShell::openSheet() const {
+    for (QDialog* sheet : {static_cast<QDialog*>(alert_.data()), static_cast<QDialog*>(importSheet_.data()),
+                           static_cast<QDialog*>(whatsNewSheet_.data()), practiceSheet_.data(), deskCaptureSheet_.data()})
+        if (sheet && sheet->isVisible()) return sheet;
+    return nullptr;
+}
+
+void SettingsShell::presentSheet(QDialog* sheet) {
+    // Opened over a window that does not show yet, a sheet would stand apart
+    // from it and end up behind it when it comes.
+    if (window()->isVisible()) {
+        sheet->open();
+        return;
+    }
+    sheet->setProperty(waitingForWindow, true);
+}
+
+void SettingsShell::openWaitingSheets() {
+    if (!window()->isVisible()) return;
+    for (QDialog* sheet : {static_cast<QDialog*>(alert_.data()), static_cast<QDialog*>(importSheet_.data()),
+                           static_cast<QDialog*>(whatsNewSheet_.data()), practiceSheet_.data(), deskCaptureSheet_.data()})
+        if (sheet && sheet->property(waitingForWindow).toBool()) {
+            sheet->setProperty(waitingForWindow, false);
+            sheet->open();
+        }
+}
+
+void SettingsShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the window itself has shown (its children hear of it first).
+    QPointer<SettingsShell> self(this);
+    store_.environment().executor->post([self] {
+        if (self) self->openWaitingSheets();
+    });
+}
+
+bool SettingsShell::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) handSheetTheKeys();
+    return handled;
+}
+
+void SettingsShell::handSheetTheKeys() {
+    // The window behind a sheet takes no input: made key (brought forward by a
+    // link, a click on it), it hands the keys to its sheet, which comes forward.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || focus != window()->windowHandle() || !openSheet()) return;
+    QPointer<SettingsShell> self(this);
+    store_.environment().executor->post([self] {
+        if (!self) return;
+        QDialog* sheet = self->openSheet();
+        if (!sheet || QGuiApplication::focusWindow() != self->window()->windowHandle()) return;
+        sheet->raise();
+        sheet->activateWindow();
+    });
+}
 
 SettingsShell::~SettingsShell() {
     if (importSheet_) importSheet_->dismiss();
@@ -473,7 +538,7 @@ void SettingsShell::refreshAlert() {
     // Every way of closing it acknowledges the message.
     connect(box, &QDialog::finished, this, [this] { store_.acknowledgeFatalMessage(); });
     alert_ = box;
-    box->open();
+    presentSheet(box);
 }
 
 void SettingsShell::refreshSheets() {
@@ -487,7 +552,7 @@ void SettingsShell::refreshSheets() {
         auto* sheet = new ImportSheet(store_, *pending, this);
         sheet->setProperty("profile", QString::fromStdString(pending->id.text() + pending->name));
         importSheet_ = sheet;
-        sheet->open();
+        presentSheet(sheet);
     }
     if (whatsNewSheet_ && !store_.showWhatsNew()) {
         whatsNewSheet_->dismiss();
@@ -496,7 +561,7 @@ void SettingsShell::refreshSheets() {
     if (store_.showWhatsNew() && !whatsNewSheet_) {
         auto* sheet = new WhatsNewSheet(store_, this);
         whatsNewSheet_ = sheet;
-        sheet->open();
+        presentSheet(sheet);
     }
     // The practice sheet while the store asks for it; closing it stops the asking.
     if (practiceSheet_ && !store_.showPractice()) {
@@ -508,7 +573,7 @@ void SettingsShell::refreshSheets() {
         if (QDialog* sheet = sheetFactories_.practice(store_, this)) {
             practiceSheet_ = sheet;
             connect(sheet, &QDialog::finished, this, [this] { store_.setShowPractice(false); });
-            sheet->open();
+            presentSheet(sheet);
         }
     }
     // The desk capture sheet for each capture request in turn.
@@ -528,7 +593,7 @@ void SettingsShell::refreshSheets() {
                 // A sheet that closed without answering leaves the request cancelled.
                 if (store_.deskCapture() && store_.deskCapture()->id == id) store_.cancelDeskCapture();
             });
-            sheet->open();
+            presentSheet(sheet);
         }
     }
 }

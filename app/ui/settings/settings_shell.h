@@ -89,9 +89,13 @@ public:
     WhatsNewSheet* whatsNewSheet() const;
     QDialog* practiceSheet() const;
     QDialog* deskCaptureSheet() const;
+    // The sheet or alert over the window now, if one shows.
+    QDialog* openSheet() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void storeChanged(korvix_app::store::StoreField field);
@@ -105,6 +109,10 @@ private:
     void refreshSaving();
     void refreshAlert();
     void refreshSheets();
+    // Opens the sheet over the window, or once the window shows.
+    void presentSheet(QDialog* sheet);
+    void openWaitingSheets();
+    void handSheetTheKeys();
     void placeSaving();
     // The index's hits for the search now (kept until the search, the layout
     // mode or the language changes).

@@ -59,6 +59,9 @@ SettingsSidebar::SettingsSidebar(std::function<void(Section)> select, QWidget* p
     column_->setSpacing(2);
     column_->addStretch(1);
     setWidget(content_);
+    // The surface paints itself; nothing fills over it.
+    viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
 }
 
 void SettingsSidebar::setSections(const std::vector<Section>& basics, const std::vector<Section>& more,
@@ -136,7 +139,7 @@ SidebarRow::SidebarRow(core::settings_index::SettingsSectionID section, bool sel
 
 QSize SidebarRow::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(2 * rowPadding + symbolWidth + 9 + metrics.horizontalAdvance(title_))), height};
+    return {int(std::ceil(2 * rowPadding + symbolWidth + 9 + metrics.horizontalAdvance(title_))), rowHeight};
 }
 
 void SidebarRow::enterEvent(QEnterEvent* event) {
@@ -166,12 +169,12 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const double symbolX = rightToLeft ? width() - rowPadding - symbolWidth : rowPadding;
     glyphs::paintSymbol(painter, std::string(core::settings_window::sidebarSymbol(section_)),
-                        QRectF(symbolX + 2, (height - 14) / 2.0, 14, 14), symbolInk);
+                        QRectF(symbolX + 2, (height() - 14) / 2.0, 14, 14), symbolInk);
     painter.setPen(ink);
     painter.setFont(font());
     const double textStart = rowPadding + symbolWidth + 9;
-    const QRectF textArea = rightToLeft ? QRectF(rowPadding, 0, width() - textStart - rowPadding, height)
-                                        : QRectF(textStart, 0, width() - textStart - rowPadding, height);
+    const QRectF textArea = rightToLeft ? QRectF(rowPadding, 0, width() - textStart - rowPadding, height())
+                                        : QRectF(textStart, 0, width() - textStart - rowPadding, height());
     const QString shown = QFontMetricsF(font()).elidedText(title_, Qt::ElideRight, textArea.width());
     painter.drawText(textArea, int(rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                      shown);

@@ -48,7 +48,7 @@ private:
 
 class SidebarRow final : public QAbstractButton {
 public:
-    static constexpr int height = 30;
+    static constexpr int rowHeight = 30;
 
     SidebarRow(korvix_app::settings_index::SettingsSectionID section, bool selected, QWidget* parent);
     korvix_app::settings_index::SettingsSectionID section() const { return section_; }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLocale>
+#include <QShortcut>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -27,6 +28,9 @@ SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices se
     setObjectName(QStringLiteral("settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
     controls::tintWithBrand(this);
+    // The standard close key (Command-W) closes it, as any document window.
+    auto* closeKey = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     setLayoutDirection(core::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
                                                                                           : Qt::LeftToRight);
     setLocale(QLocale(QString::fromStdString(core::localization::AppLanguages::currentLocale()).replace('-', '_')));

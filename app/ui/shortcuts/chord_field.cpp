@@ -39,6 +39,9 @@ ChordButton::ChordButton(QWidget* parent) : QAbstractButton(parent) {
 
 void ChordButton::present(const std::optional<std::string>& chord, const std::optional<std::string>& title,
                           const std::string& emptyTitle) {
+    // Unchanged (a hover re-applies the field): the shown caps stay as they are.
+    if (shown_ && shown_->chord == chord && shown_->title == title && shown_->emptyTitle == emptyTitle) return;
+    shown_ = Shown{chord, title, emptyTitle};
     setAccessibleName(title ? QString::fromStdString(korvix_app::localization::formatText(L("Shortcut for %@"), *title))
                             : QString::fromStdString(L("Shortcut")));
     delete keycaps_;
@@ -46,20 +49,22 @@ void ChordButton::present(const std::optional<std::string>& chord, const std::op
     delete empty_;
     empty_ = nullptr;
     const auto parsed = chord ? KeyChord::parsing(*chord) : std::nullopt;
+    QWidget* content = nullptr;
     if (parsed) {
         const auto caps = parsed->keycaps();
-        auto* row = new theme::KeycapRow(caps, this);
-        row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        keycaps_ = row;
+        keycaps_ = content = new theme::KeycapRow(caps, this);
         value_ = QString::fromStdString(KeyChord::spokenName(caps));
-        layout()->addWidget(row);
     } else {
         empty_ = new controls::ThemedLabel(QString::fromStdString(emptyTitle), theme::Typeface::body(),
                                            Theme::inkMuted(), this);
-        empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        content = empty_;
         value_ = QString::fromStdString(emptyTitle);
-        layout()->addWidget(empty_);
     }
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout()->addWidget(content);
+    // Shown now, not when the event loop next turns: until then the layout
+    // would count it out and shrink the button under a press already on its way.
+    content->setVisible(true);
     updateGeometry();
 }
 

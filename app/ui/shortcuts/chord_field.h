@@ -98,6 +98,11 @@ protected:
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 
 private:
+    struct Shown {
+        std::optional<std::string> chord, title;
+        std::string emptyTitle;
+    };
+    std::optional<Shown> shown_;
     QWidget* keycaps_ = nullptr;
     controls::ThemedLabel* empty_ = nullptr;
     QString value_;

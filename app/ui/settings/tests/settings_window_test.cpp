@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/line_limited_label.h"
 #include "app/ui/controls/setting_anchor.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/feedback/feedback_sheet.h"
 #include "app/ui/feedback/feedback_window.h"
 #include "app/ui/menu_bar/activation_policy.h"
@@ -93,6 +96,11 @@ TEST_F(Shell, SidebarRowsAndArrowKeys) {
     EXPECT_TRUE(shell->sidebar()->showsGap());
     EXPECT_TRUE(shell->sidebar()->row(Section::general)->selected());
     EXPECT_EQ(shell->sidebar()->accessibleName(), "Settings pages");
+    // Automation sees every row on the desktop.
+    std::set<std::string> listed;
+    for (const auto& element : desktop::describeWindow(shell.get(), 1, true).elements) listed.insert(element.identifier);
+    for (const std::string& id : sidebarIds()) EXPECT_TRUE(listed.contains(id)) << id;
+    EXPECT_TRUE(listed.contains("settings.search"));
     saveToGallery(*shell, "settings-window-general");
 
     shell->sidebar()->row(Section::shortcuts)->click();
@@ -295,6 +303,18 @@ TEST_F(Shell, OtherPartsSheetsOpenWhileAskedForAndClosingThemStopsTheAsking) {
     EXPECT_EQ(shell->practiceSheet(), nullptr);
 }
 
+// The top-level windows in the order they show.
+struct ShowOrder : QObject {
+    std::vector<std::string> names;
+    ShowOrder() { qApp->installEventFilter(this); }
+    ~ShowOrder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            names.push_back(watched->objectName().toStdString());
+        return false;
+    }
+};
+
 struct Presenter : testing::SettingsFixture {
     korvix_app::defaults::MemoryUserDefaults defaults;
     std::vector<korvix_app::ports::ActivationPolicy> policies;
@@ -370,9 +390,23 @@ TEST_F(Presenter, WhatsNewIsFlaggedOnEachOpeningUntilSeenAndOnboardingDoesNotTou
     make();
     presenter->setStore(store);
     presenter->setUpdater(&updater);
+    ShowOrder shows;
     presenter->present();
     settle();
     EXPECT_TRUE(store->showWhatsNew());
+    // The sheet opens once its window shows, so it stands over it, and it holds the keys.
+    SettingsWindow* window = presenter->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    WhatsNewSheet* sheet = window->findChild<WhatsNewSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(shows.names, (std::vector<std::string>{"settings", "settings.whatsNew"}));
+    EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+    // The window made key again (a link brings it forward) hands the keys to its sheet.
+    window->activateWindow();
+    settle();
+    settle();  // the sheet's own activation
+    EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
     store->setShowWhatsNew(false);
     presenter->present();
     EXPECT_TRUE(store->showWhatsNew()) << "flagged again until it was closed once";

@@ -66,6 +66,30 @@ TEST(ChordField, IdleShowsKeyCapsOrTheEmptyTitleAndOffersClearingOnHover) {
     EXPECT_EQ(starts, 1);
 }
 
+// The pointer arrives and presses at once (as a click from automation does):
+// the hover must not leave the key caps hidden for a moment, which would shrink
+// the button from under the press.
+TEST(ChordField, HoveringKeepsTheRecordButtonItsSize) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    ChordField::Config bound;
+    bound.chord = "ctrl+alt+h";
+    bound.title = "Focus Left";
+    bound.onClear = [] {};
+    auto* field = new ChordField(bound, {}, &window);
+    column->addWidget(field);
+    window.show();
+    QApplication::processEvents();
+    const QSize before = field->recordButton()->sizeHint();
+    ASSERT_GT(before.width(), 40);
+
+    hover(field, true);
+    EXPECT_EQ(field->recordButton()->sizeHint(), before);
+    bound.chord = "ctrl+alt+j";
+    field->setConfig(bound);  // a new chord is laid out at once too
+    EXPECT_EQ(field->recordButton()->sizeHint(), before);
+}
+
 TEST(ChordField, RecordingShowsThePromptAndCatchesKeys) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
