@@ -136,7 +136,7 @@ Value tool_outcome_json(const app_ports::ToolOutcome& outcome) {
 
 bool is_app_driver_request(std::string_view method) { return method.rfind("drv.app.", 0) == 0; }
 
-Value app_state_json(const AppWorld& app) {
+Value app_state_json(const AppWorld& app, const std::optional<std::string>& pasteboard) {
     Array items;
     for (const auto& [id, item] : app.status_items) {
         Object entry = Object::from_members({{"item", id},
@@ -203,6 +203,7 @@ Value app_state_json(const AppWorld& app) {
                                  {"hotKeys", std::move(keys)},
                                  {"toolRuns", std::move(runs)},
                                  {"openedURLs", encode(app.opened_urls)},
+                                 {"pasteboard", pasteboard ? Value(*pasteboard) : Value()},
                                  {"revealed", encode(app.revealed)},
                                  {"quitRequests", encode(app.quit_requests)},
                                  {"installed", std::move(installed)},
@@ -226,7 +227,7 @@ Value app_state_json(const AppWorld& app) {
 }
 
 korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string_view method, const Value& args) {
-    if (method == "drv.app.state") return app_state_json(desktop.app_world());
+    if (method == "drv.app.state") return app_state_json(desktop.app_world(), desktop.pasteboard());
     if (method == "drv.app.set_pref") {
         auto domain = app_field<std::string>(args, "domain");
         auto key = app_field<std::string>(args, "key");

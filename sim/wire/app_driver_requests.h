@@ -16,6 +16,6 @@ korvix::Result<korvix::json::Value> handle_app_driver_request(SimDesktop& deskto
                                                               const korvix::json::Value& args);
 
 // The application's side of the world as `korvix-sim app-state` prints it.
-korvix::json::Value app_state_json(const AppWorld& app);
+korvix::json::Value app_state_json(const AppWorld& app, const std::optional<std::string>& pasteboard);
 
 }  // namespace korvix::sim::wire

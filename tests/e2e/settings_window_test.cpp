@@ -1,0 +1,303 @@
+// The settings and feedback windows with the real program on the korvix-sim
+// desktop: a link from a second copy opens settings on the Shortcuts pane (with
+// the release notes' sheet over it, clicked away at once) and makes the
+// application a regular one while it shows; the search narrows the sidebar; a
+// chord recorded in a field is saved, reaches the engine and works; a chord
+// another action has is refused; feedback goes out as a mail link and Copy
+// Diagnostics fills the pasteboard.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/core/engine_link/engine_document.h"
+#include "app/core/store/app_store.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
+#include "engine/formats/tests/scratch_folder.h"
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The chords saved in settings.json for an action ("a;b"), empty if none.
+std::string shortcutOf(const std::filesystem::path& settings, const std::string& action) {
+    const auto document = json::parse_value(fileText(settings));
+    if (!document) return {};
+    const Value* configuration = document->find("configuration");
+    const Value* shortcuts = configuration ? configuration->find("shortcuts") : nullptr;
+    if (!shortcuts || !shortcuts->is_array()) return {};
+    for (const Value& binding : shortcuts->as_array())
+        if (KorvixOnDesktop::text(binding, "action") == action) return KorvixOnDesktop::text(binding, "key");
+    return {};
+}
+
+// What the engine Korvix runs says of itself (its status document).
+std::string engineStatus(DesktopDaemon& desktop) {
+    const auto socket = desktop.folder / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock");
+    return run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action", "status"},
+                      desktop.folder / "status")
+        .out;
+}
+
+// Waits for the element to show in full where it stays (a search glides the
+// pane to the row it finds; a click taken mid-glide would land beside it).
+bool waitUntilStill(KorvixOnDesktop& korvix, const std::string& name) {
+    std::string before;
+    return eventually([&] {
+        const auto found = korvix.element(name);
+        if (!found || KorvixOnDesktop::number(*found->find("frame"), "h") < 20) return false;
+        const std::string now = json::to_compact(*found->find("frame"));
+        return std::exchange(before, now) == now;
+    }, 60s, 100ms);
+}
+
+// Waits until the window is the key window, the one typed keys go to (a
+// click returns before Korvix has handled it).
+bool waitForKey(KorvixOnDesktop& korvix, const std::string& window) {
+    return korvix.wait_for_window(window, [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }).has_value();
+}
+
+// The application's activation policy as the desktop last heard it ("regular", "accessory").
+std::string policy(KorvixOnDesktop& korvix) {
+    const Value state = korvix.app_state();
+    const Value* policies = state.find("activationPolicies");
+    if (!policies || !policies->is_object()) return {};
+    std::string last;
+    for (const auto& [client, word] : policies->as_object()) last = word.is_string() ? word.as_string() : "";
+    return last;
+}
+
+// The settings of a user who has seen this version's release notes.
+std::string notesSeen() {
+    return R"({"onboarded": true, "lastSeenVersion": ")" + korvix_app::store::AppStore::currentVersion() + "\"}";
+}
+
+// The shortcut field of the action with this title.
+std::string field(const std::string& action) { return "Shortcut for " + action; }
+
+// Opens the settings window on a pane through a link, as a second copy hands
+// it over. The link is sent again while the application is still starting and
+// has nobody to hand it to yet.
+std::optional<Value> openSettings(KorvixOnDesktop& korvix, const std::string& pane, const std::string& title) {
+    std::optional<Value> window;
+    for (int attempt = 0; attempt < 10 && !window; ++attempt) {
+        korvix.run_again({"korvix://settings?pane=" + pane});
+        window = korvix.wait_for_window(
+            "settings", [&](const Value& w) { return KorvixOnDesktop::text(w, "title") == title; }, 6s);
+    }
+    return window;
+}
+std::optional<Value> openShortcuts(KorvixOnDesktop& korvix) { return openSettings(korvix, "shortcuts", "Shortcuts"); }
+
+TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return policy(korvix) == "accessory"; })) << korvix.log();
+
+    const auto window = openShortcuts(korvix);
+    ASSERT_TRUE(window) << korvix.log();
+    EXPECT_EQ(KorvixOnDesktop::number(*window, "level"), 0);
+    EXPECT_TRUE(eventually([&] { return policy(korvix) == "regular"; })) << "a Dock icon while a window shows";
+    // The first opening of this version brings its release notes on a sheet
+    // that stands over the window and takes the click and the keys at once.
+    ASSERT_TRUE(waitForKey(korvix, "settings.whatsNew")) << korvix.log();
+    const auto onward = korvix.click_element("settings.whatsNew.continue");
+    ASSERT_EQ(onward.status, 0) << onward.err;
+    EXPECT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element(field("Focus Left"))) << "the pane's fields are there";
+
+    ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.type("dock").status, 0);
+    EXPECT_TRUE(eventually([&] { return !korvix.element("settings.sidebar.shortcuts"); })) << korvix.log();
+    EXPECT_TRUE(korvix.element("settings.sidebar.layout"));
+    ASSERT_EQ(korvix.key("cmd+a").status, 0);
+    ASSERT_EQ(korvix.type("zzz").status, 0);
+    const auto empty = korvix.wait_for_element("settings.search.empty");
+    ASSERT_TRUE(empty) << korvix.log();
+    EXPECT_FALSE(korvix.element("settings.sidebar.layout")) << "no section is left";
+    ASSERT_EQ(korvix.click_element("settings.search.clear").status, 0);
+    EXPECT_TRUE(korvix.wait_for_element("settings.sidebar.shortcuts"));
+
+    // Closing it: a menu-bar application again.
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return policy(korvix) == "accessory"; })) << korvix.log();
+}
+
+// One display, two windows that fit it side by side.
+constexpr const char* kTwoWindows = R"({
+ "displays": [{"x": 0, "y": 0, "width": 1728, "height": 1117, "menuBarHeight": 37}],
+ "apps": [{"bundleId": "com.example.notes", "name": "Notes", "windows": [
+     {"title": "One", "frame": [20, 60, 600, 500]}, {"title": "Two", "frame": [700, 60, 600, 500]}]}]})";
+
+TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    korvix_engine::formats::testing::ScratchFolder worlds;
+    korvix_engine::formats::testing::put_file(worlds / "two.json", kTwoWindows);
+    DesktopDaemon desktop((worlds / "two.json").string());
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, notesSeen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    const auto settingsFile = desktop.folder / "data" / "Korvix" / "settings.json";
+    const auto engineFile = desktop.folder / "data" / "Korvix" / "engine-config.json";
+
+    // Tiled side by side by the engine.
+    auto xOf = [&](std::uint64_t id) {
+        const auto frames = desktop.frames();
+        const auto it = frames.find(id);
+        return it == frames.end() ? -1.0 : it->second.find("x")->as_double();
+    };
+    ASSERT_TRUE(eventually([&] {
+        const auto frames = desktop.frames();
+        return frames.size() == 2 && frames.begin()->second.find("h")->as_double() > 1000;
+    })) << korvix.log();
+    auto focused = [&] {
+        const Value apps = desktop.view("apps");
+        for (const Value& app : apps.as_array())
+            if (app.find("frontmost")->as_bool()) return app.find("focusedWindow")->as_unsigned();
+        return std::uint64_t(0);
+    };
+
+    // Focus Left's first chord becomes Control-Option-Shift-Y.
+    ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
+    ASSERT_EQ(korvix.click_element(field("Focus Left")).status, 0) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("Press a shortcut… Esc cancels")) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.key("ctrl+alt+shift+y").status, 0);
+    EXPECT_TRUE(eventually([&] { return shortcutOf(settingsFile, "focus-left") == "ctrl+alt+shift+y;ctrl+alt+left"; }))
+        << fileText(settingsFile);
+    // The engine's configuration has it, on disk and in the running engine.
+    const std::string engineChord = korvix_app::engine_link::engineChord("ctrl+alt+shift+y");
+    EXPECT_TRUE(eventually([&] { return fileText(engineFile).find(engineChord) != std::string::npos; })) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return engineStatus(desktop).find(engineChord) != std::string::npos; }))
+        << engineStatus(desktop);
+
+    // The engine acts on it: from the last column, the new chord focuses the one on its left.
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+    ASSERT_EQ(korvix.key("ctrl+alt+cmd+right").status, 0);
+    std::uint64_t last = 0;
+    ASSERT_TRUE(eventually([&] {
+        last = focused();
+        const auto frames = desktop.frames();
+        return last != 0 && std::all_of(frames.begin(), frames.end(),
+                                        [&](const auto& f) { return f.second.find("x")->as_double() <= xOf(last); });
+    })) << korvix.log();
+    ASSERT_EQ(korvix.key("ctrl+alt+shift+y").status, 0);
+    EXPECT_TRUE(eventually([&] {
+        const std::uint64_t now = focused();
+        return now != 0 && now != last && xOf(now) < xOf(last);
+    })) << korvix.log();
+
+    // Paused, the engine lets every key through: Focus Right's chord reaches
+    // the field and is refused for Stack.
+    korvix.run_again({"korvix://pause"});
+    ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
+    ASSERT_EQ(korvix.click_element("Filter shortcuts").status, 0);
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.type("stack").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element(field("Stack"))) << korvix.log();
+    ASSERT_EQ(korvix.click_element(field("Stack")).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("Press a shortcut… Esc cancels")) << korvix.log();
+    ASSERT_EQ(korvix.key("ctrl+alt+l").status, 0);
+    const auto note = korvix.wait_for_element("shortcuts.row.note");
+    ASSERT_TRUE(note) << korvix.log();
+    EXPECT_EQ(KorvixOnDesktop::text(*note, "label"), "Already used by Focus Right.");
+    EXPECT_EQ(shortcutOf(settingsFile, "stack"), "ctrl+alt+s");
+    EXPECT_EQ(shortcutOf(settingsFile, "focus-right"), "ctrl+alt+l;ctrl+alt+right");
+}
+
+TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePasteboard) {
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, notesSeen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    auto state = [&](const char* key) {
+        const Value all = korvix.app_state();
+        const Value* value = all.find(key);
+        return value ? *value : Value();
+    };
+
+    // Send Feedback… from the General pane's help menu, found by the search.
+    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.type("tutorial").status, 0);
+    // The help menu's button is a little further down the pane: the wheel over it.
+    ASSERT_TRUE(waitUntilStill(korvix, "general.tutorial")) << korvix.log();
+    const auto tutorial = korvix.element("general.tutorial");
+    ASSERT_TRUE(tutorial) << korvix.log();
+    const Value& at = *tutorial->find("frame");
+    const int x = int(KorvixOnDesktop::number(at, "x") + KorvixOnDesktop::number(at, "w") / 2);
+    const int y = int(KorvixOnDesktop::number(at, "y") + KorvixOnDesktop::number(at, "h") / 2);
+    ASSERT_EQ(desktop.drive({"pointer", std::to_string(x) + "," + std::to_string(y)}).status, 0);
+    ASSERT_TRUE(eventually([&] {
+        if (korvix.element("general.browse")) return true;
+        desktop.drive({"scroll", "--dy", "-3"});
+        return false;
+    })) << korvix.log();
+    ASSERT_TRUE(waitUntilStill(korvix, "general.browse")) << korvix.log();
+    const auto browse = korvix.click_element("general.browse");
+    ASSERT_EQ(browse.status, 0) << browse.err;
+    ASSERT_TRUE(korvix.wait_for_element("Send Feedback…")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("Send Feedback…").status, 0) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_window("feedback")) << korvix.log();
+
+    ASSERT_EQ(korvix.click_element("feedback.message").status, 0) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "feedback")) << korvix.log();
+    ASSERT_EQ(korvix.type("Columns jump after sleep").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("feedback.send", [](const Value& send) {
+        return KorvixOnDesktop::flag(send, "enabled");
+    })) << korvix.log();
+    ASSERT_EQ(korvix.click_element("feedback.send").status, 0);
+    std::string mail;
+    EXPECT_TRUE(eventually([&] {
+        const Value opened = state("openedURLs");
+        for (const Value& url : opened.is_array() ? opened.as_array() : json::Array{})
+            if (url.is_string() && url.as_string().rfind("mailto:", 0) == 0) mail = url.as_string();
+        return !mail.empty();
+    })) << korvix.log();
+    EXPECT_NE(mail.find("Columns%20jump%20after%20sleep"), std::string::npos) << mail;
+    ASSERT_TRUE(korvix.wait_for_element("feedback.done")) << "the confirmation follows";
+    ASSERT_EQ(korvix.click_element("feedback.done").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("feedback")) << korvix.log();
+
+    // Copy Diagnostics in the settings window, found by its search.
+    ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+a").status, 0);
+    ASSERT_EQ(korvix.type("diagnostics").status, 0);
+    ASSERT_TRUE(waitUntilStill(korvix, "general.copy-diagnostics")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("general.copy-diagnostics").status, 0) << korvix.log();
+    std::optional<Value> report;
+    EXPECT_TRUE(eventually([&] {
+        const Value text = state("pasteboard");
+        if (!text.is_string()) return false;
+        auto parsed = json::parse_value(text.as_string());
+        if (parsed) report = *parsed;
+        return report.has_value();
+    })) << korvix.log();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(KorvixOnDesktop::text(*report, "version"), korvix_app::store::AppStore::currentVersion());
+    EXPECT_TRUE(report->find("managedWindowCount")) << "the report of this Mac";
+}
+
+}  // namespace
+}  // namespace korvix::e2e
