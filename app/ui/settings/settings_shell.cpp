@@ -236,10 +236,18 @@ void SettingsShell::presentSheet(QDialog* sheet) {
     // Opened over a window that does not show yet, a sheet would stand apart
     // from it and end up behind it when it comes.
     if (window()->isVisible()) {
-        sheet->open();
+        openOverWindow(sheet);
         return;
     }
     sheet->setProperty(waitingForWindow, true);
+}
+
+void SettingsShell::openOverWindow(QDialog* sheet) {
+    // As a sheet: centred across the window, hanging from its top edge.
+    sheet->adjustSize();
+    const QRect host = window()->geometry();
+    sheet->setGeometry(host.x() + (host.width() - sheet->width()) / 2, host.y(), sheet->width(), sheet->height());
+    sheet->open();
 }
 
 void SettingsShell::openWaitingSheets() {
@@ -248,7 +256,7 @@ void SettingsShell::openWaitingSheets() {
                            static_cast<QDialog*>(whatsNewSheet_.data()), practiceSheet_.data(), deskCaptureSheet_.data()})
         if (sheet && sheet->property(waitingForWindow).toBool()) {
             sheet->setProperty(waitingForWindow, false);
-            sheet->open();
+            openOverWindow(sheet);
         }
 }
 

@@ -112,6 +112,7 @@ private:
     // Opens the sheet over the window, or once the window shows.
     void presentSheet(QDialog* sheet);
     void openWaitingSheets();
+    void openOverWindow(QDialog* sheet);
     void handSheetTheKeys();
     void placeSaving();
     // The index's hits for the search now (kept until the search, the layout

@@ -402,6 +402,8 @@ TEST_F(Presenter, WhatsNewIsFlaggedOnEachOpeningUntilSeenAndOnboardingDoesNotTou
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(shows.names, (std::vector<std::string>{"settings", "settings.whatsNew"}));
     EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+    EXPECT_EQ(sheet->geometry().center().x(), window->geometry().center().x()) << "centred across its window";
+    EXPECT_EQ(sheet->geometry().top(), window->geometry().top()) << "hanging from its top edge";
     // The window made key again (a link brings it forward) hands the keys to its sheet.
     window->activateWindow();
     settle();
