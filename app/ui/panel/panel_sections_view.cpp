@@ -247,12 +247,21 @@ void BlockedView::refresh() {
     state_ = BlockedState::make(store_);
     sentence_->setText(qtext(state_.sentence));
     setAccessibleName(qtext(state_.sentence));
-    const QString title = state_.buttonTitle ? qtext(*state_.buttonTitle) : QString();
-    if (button_ && button_->title() == title) return;
-    delete button_;
-    button_ = nullptr;
-    if (!state_.buttonTitle) return;
-    // The button's title is fixed when it is made.
+    // Refreshed from inside the button's own click (the action changes the
+    // state at once), so the button is retitled or let go later, never deleted here.
+    if (!state_.buttonTitle) {
+        if (button_) {
+            button_->hide();
+            button_->deleteLater();
+            button_ = nullptr;
+        }
+        return;
+    }
+    const QString title = qtext(*state_.buttonTitle);
+    if (button_) {
+        if (button_->title() != title) button_->setTitle(title);
+        return;
+    }
     button_ = new controls::BrandPrimaryButton(title, std::string("popover.blocked.action"), false, true,
                                                [this] { BlockedState::perform(store_); }, this);
     layout()->addWidget(button_);
