@@ -67,7 +67,6 @@ RuleEditorSheet::RuleEditorSheet(core::store::AppStore& store, core::ids::Uuid r
     scroll_->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(20, 20, 20, 20);
     form_ = new RuleSection(store_, ruleID_, screens_);
@@ -76,6 +75,9 @@ RuleEditorSheet::RuleEditorSheet(core::store::AppStore& store, core::ids::Uuid r
     holderColumn->addWidget(card);
     holderColumn->addStretch(1);
     scroll_->setWidget(holder);
+    // The sheet's ground shows through (setWidget made it opaque, which also
+    // hid the form from the desktop's list of elements).
+    holder->setAutoFillBackground(false);
 
     column->addWidget(new Hairline);
     auto* bar = new QHBoxLayout;

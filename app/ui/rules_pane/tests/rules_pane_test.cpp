@@ -29,6 +29,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/app_icons.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
 #include "app/ui/rules_pane/rule_pattern_editor.h"
 #include "app/ui/rules_pane/rule_row.h"
@@ -149,6 +150,7 @@ TEST_F(RulesPaneTest, AddingAnApplicationAppendsAFloatingRuleAndOpensIt) {
     EXPECT_EQ(row->summary()->text(), "Floats");
     EXPECT_EQ(row->name()->text(), QString("\u2068Notes\u2069"));
     EXPECT_FALSE(row->placeholderIcon());
+    saveToGallery(*scroll, "apps-pane-added");
 
     delete pane->editor();
     pane->list()->addButton()->click();  // the same application again
@@ -184,6 +186,11 @@ TEST_F(RulesPaneTest, TheEditorWritesEachChangeAtOnceAndEscapeKeepsThem) {
     EXPECT_TRUE(shown(section->workspaceRow()));
     EXPECT_FALSE(shown(section->placementRow()));
     EXPECT_FALSE(section->advancedOpen());
+    // The form's controls are elements of the sheet on the desktop.
+    std::set<std::string> listed;
+    for (const auto& element : desktop::describeWindow(pane->editor(), 1, true).elements) listed.insert(element.identifier);
+    EXPECT_TRUE(listed.contains("rules.advanced"));
+    EXPECT_TRUE(listed.contains("rules.editor.done"));
     saveToGallery(*pane->editor(), "apps-rule-editor-tiled");
 
     section->size()->setValue(625);

@@ -1,0 +1,158 @@
+// The Layout and Apps panes of the real Korvix on the simulated desktop: a
+// gap changed with the pane's slider reaches settings.json, the engine's
+// file and the running engine after the edit debounce; a rule added through
+// the application panel floats that application's new windows; a title
+// pattern that does not compile is refused with the store's message and
+// never reaches the engine.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+#include "base/json/reader.h"
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+// The data folder Korvix writes (XDG_DATA_HOME of the harness).
+std::filesystem::path korvixData(DesktopDaemon& desktop) { return desktop.folder / "data" / "Korvix"; }
+
+// The engine Korvix runs, asked for its status over its socket; null when it does not answer.
+Value engineStatus(DesktopDaemon& desktop) {
+    const auto socket = desktop.folder / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock");
+    const Finished answer = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action",
+                                        "status"},
+                                       desktop.folder / "status");
+    auto value = json::parse_value(answer.out);
+    return value ? *value : Value();
+}
+
+// The state the engine answers with.
+const Value* stateOf(const Value& answer) {
+    const Value* state = answer.find("state");
+    return state && state->is_object() ? state : nullptr;
+}
+
+std::optional<double> configuredGap(const Value& status) {
+    const Value* state = stateOf(status);
+    const Value* config = state ? state->find("config") : nullptr;
+    if (!config) return std::nullopt;
+    const Value* gap = config->find("gap");
+    if (!gap || !gap->is_number()) return std::nullopt;
+    return gap->as_double();
+}
+
+bool fileHasGap(const std::filesystem::path& file, int gap) {
+    static const std::regex anyGap("\"gap\"\\s*:\\s*(-?[0-9.]+)");
+    const std::string text = file_text(file);
+    std::smatch match;
+    return std::regex_search(text, match, anyGap) && std::stod(match[1].str()) == gap;
+}
+
+// The settings window on a pane, past the What's New sheet of a first opening.
+void openSettings(KorvixOnDesktop& korvix, const std::string& pane) {
+    ASSERT_EQ(korvix.run_again({"korvix://settings?pane=" + pane}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("settings.pane." + pane)) << korvix.log();
+    if (korvix.window("settings.whatsNew")) {
+        ASSERT_EQ(korvix.click_element("settings.whatsNew.continue").status, 0);
+        ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
+    }
+}
+
+TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngine) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return configuredGap(engineStatus(desktop)) == 12; }, 60s)) << korvix.log();
+    openSettings(korvix, "layout");
+    const auto before = desktop.frames();
+
+    ASSERT_TRUE(korvix.wait_for_element("layout.gap.slider")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("layout.gap.slider").status, 0);
+    ASSERT_EQ(korvix.key("right").status, 0);
+    // Whatever the click did, the key moves one step of 2 points from there;
+    // the engine ends at what the slider shows once the edits have settled.
+    int shown = 12;
+    const auto sliderValue = [&] {
+        const auto slider = korvix.element("layout.gap.slider");
+        const std::string value = slider ? KorvixOnDesktop::text(*slider, "value") : std::string();
+        return value.empty() ? 12 : std::stoi(value);
+    };
+    EXPECT_TRUE(eventually([&] {
+        shown = sliderValue();
+        return shown != 12 && configuredGap(engineStatus(desktop)) == shown;
+    }, 60s)) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "settings.json", shown); }, 60s))
+        << file_text(korvixData(desktop) / "settings.json");
+    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "engine-config.json", shown); }, 60s))
+        << file_text(korvixData(desktop) / "engine-config.json");
+    EXPECT_TRUE(eventually([&] { return desktop.frames() != before; }, 60s)) << "the windows move to the new gap";
+}
+
+// The engine's window of the application, if it lists one.
+std::optional<Value> engineWindow(DesktopDaemon& desktop, const std::string& bundle) {
+    const Value status = engineStatus(desktop);
+    const Value* state = stateOf(status);
+    const Value* windows = state ? state->find("windows") : nullptr;
+    if (!windows || !windows->is_array()) return std::nullopt;
+    for (const Value& w : windows->as_array())
+        if (KorvixOnDesktop::text(w, "bundleId") == bundle) return w;
+    return std::nullopt;
+}
+
+TEST(SettingsPanes, AFloatingRuleAddedInTheAppsPaneFloatsTheApplicationAndABadPatternIsRefused) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"install-app", "--bundle-id", "com.example.Floater", "--name", "Floater"}).status, 0);
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    openSettings(korvix, "apps");
+
+    ASSERT_EQ(desktop.drive({"panel-answer", "--path", "/Applications/Floater.app"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("rules.add-first")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("rules.add-first").status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("rules.editor")) << korvix.log();
+
+    // A pattern that does not compile: the store's message, and the engine never hears of it.
+    ASSERT_TRUE(korvix.wait_for_element("rules.advanced")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("rules.advanced").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("rules.title-pattern")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("rules.title-pattern").status, 0);
+    ASSERT_EQ(korvix.type("Inbox [").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("rules.title-pattern", [](const Value& field) {
+        return KorvixOnDesktop::text(field, "value") == "Inbox [";
+    })) << korvix.log();
+    ASSERT_EQ(korvix.click_element("rules.apply-pattern").status, 0);
+    ASSERT_EQ(korvix.click_element("rules.editor.done").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("rules.editor")) << korvix.log();
+    const std::string message = "A window rule contains an invalid app identifier or size.";
+    EXPECT_TRUE(korvix.wait_for_element("banner.message", [&](const Value& banner) {
+        return KorvixOnDesktop::text(banner, "label") == message || KorvixOnDesktop::text(banner, "value") == message;
+    })) << korvix.log();
+
+    // The rule itself (floating) is committed; new windows of the application float.
+    ASSERT_TRUE(eventually([&] {
+        return file_text(korvixData(desktop) / "engine-config.json").find("com.example.Floater") != std::string::npos;
+    }, 60s)) << korvix.log();
+    EXPECT_EQ(file_text(korvixData(desktop) / "engine-config.json").find("Inbox ["), std::string::npos);
+    EXPECT_EQ(file_text(korvixData(desktop) / "settings.json").find("Inbox ["), std::string::npos);
+    ASSERT_EQ(desktop.drive({"launch-app", "--bundle-id", "com.example.Floater", "--name", "Floater", "--windows", "1"})
+                  .status,
+              0);
+    EXPECT_TRUE(eventually([&] {
+        const auto w = engineWindow(desktop, "com.example.Floater");
+        return w && KorvixOnDesktop::flag(*w, "floating");
+    }, 60s)) << korvix.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
