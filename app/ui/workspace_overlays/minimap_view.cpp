@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QPainter>
@@ -66,11 +65,8 @@ MinimapView::MinimapView(MinimapModel& model, Select onSelect, QWidget* parent)
     badge_ = new workspaces::WorkspaceBadge(0, this);
     row_->addWidget(badge_, 0, Qt::AlignCenter);
     options_ = new MinimapOptionsButton(this);
-    connect(options_, &QAbstractButton::clicked, this, [this] {
-        QMenu menu(this);
-        fillMenu(menu);
-        menu.exec(QCursor::pos());
-    });
+    connect(options_, &QAbstractButton::clicked, this,
+            [this] { popUpMenu(options_->mapToGlobal(QPoint(0, options_->height()))); });
     row_->addWidget(options_, 0, Qt::AlignCenter);
     connection_ = model_.changed.connect([this](MinimapModel::Field) { sync(); });
     sync();
@@ -120,15 +116,23 @@ void MinimapView::fillMenu(QMenu& menu) const {
         }
         QAction* action = menu.addAction(QString::fromStdString(item.title).replace('&', "&&"));
         const auto command = item.command;
-        connect(action, &QAction::triggered, &menu, [this, command] { model_.perform(command); });
+        connect(action, &QAction::triggered, this, [this, command] { model_.perform(command); });
     }
+}
+
+QMenu* MinimapView::popUpMenu(const QPoint& globalPosition) {
+    // On the heap and not run in a loop of its own: the minimap may go while
+    // the menu is open (management stops, Korvix quits), and the menu with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu);
+    menu->popup(globalPosition);
+    return menu;
 }
 
 void MinimapView::contextMenuEvent(QContextMenuEvent* event) {
     if (!model_.offersMenu()) return;
-    QMenu menu(this);
-    fillMenu(menu);
-    menu.exec(event->globalPos());
+    popUpMenu(event->globalPos());
 }
 
 }  // namespace korvix_ui::workspace_overlays

@@ -53,6 +53,8 @@ public:
     MinimapOptionsButton* optionsButton() const { return options_; }
     // The menu of the options button and of a right click, filled now.
     void fillMenu(QMenu& menu) const;
+    // The menu shown at a point of the desktop; it deletes itself when closed.
+    QMenu* popUpMenu(const QPoint& globalPosition);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/core/localization/localizer.h"
+#include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/theme/theme.h"
@@ -50,7 +51,8 @@ void TabButton::setTab(const core::engine_link::EngineState::ManagedWindow& wind
                        bool selected, bool iconOnly) {
     windowID_ = window.id;
     bundleID_ = window.bundleId;
-    label_ = QString::fromStdString(label);
+    // A title with line breaks keeps to the tab's one line.
+    label_ = QString::fromStdString(core::text::lineBreaksToSpaces(label));
     selected_ = selected;
     iconOnly_ = iconOnly;
     setObjectName(QString("overlay.tabs.%1").arg(window.id));
@@ -113,7 +115,8 @@ void TabButton::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         painter.setPen(ink);
         const double textX = rtl ? x : x + tabIconSize + contentSpacing;
-        painter.drawText(QRectF(textX, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        painter.drawText(QRectF(textX, box.top(), textWidth + 1, box.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
     }
 }
 
@@ -174,14 +177,17 @@ void TabStripView::place() {
 
 void TabStripView::showMenu(TabButton* tab, const QPoint& globalPosition) {
     if (!actions_) return;  // without commands there is no menu
-    QMenu menu(this);
+    // On the heap and not run in a loop of its own: the strip may go (its
+    // column untabbed) while the menu is open, and the menu goes with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::int64_t window = tab->windowID();
     for (const auto& item : TabStripTexts::menu(*actions_)) {
         if (item.action == "-") {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(menuText(item.title));
+        QAction* action = menu->addAction(menuText(item.title));
         const std::string command = item.action;
         connect(action, &QAction::triggered, this, [this, window, command] {
             if (command.empty()) {
@@ -191,7 +197,7 @@ void TabStripView::showMenu(TabButton* tab, const QPoint& globalPosition) {
             }
         });
     }
-    menu.exec(globalPosition);
+    menu->popup(globalPosition);
 }
 
 }  // namespace korvix_ui::workspace_overlays

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/ui/design/strip_preview.h"
@@ -249,6 +251,109 @@ TEST_F(WorkspaceOverlaysTest, TheMinimapBadgeAndMenu) {
     for (QMenu* m : {&menu, &off}) m->resize(m->sizeHint());
     testing::saveToGallery(menu, "workspace-overlays/minimap-menu");
     testing::saveToGallery(off, "workspace-overlays/minimap-menu-off");
+}
+
+// A menu open while its overlay goes (the column untabbed, management paused)
+// goes with it. The removal is queued before the menu opens: a menu running a
+// loop of its own would see its overlay, and itself, deleted inside that loop.
+TEST_F(WorkspaceOverlaysTest, AMenuOpenWhileItsOverlayGoesGoesWithIt) {
+    std::vector<std::pair<std::string, std::int64_t>> performed;
+    core::store::TabActions actions;
+    actions.perform = [&](const std::string& action, std::int64_t window) { performed.emplace_back(action, window); };
+    o().setTabActions(actions);
+    o().setControls(controls());
+    const EngineState s = tabbedState();
+    EngineState untabbed = tabbedState();
+    (*untabbed.groups)[0].tabbed = false;
+    EngineState paused = tabbedState();
+    paused.paused = true;
+
+    struct Case {
+        const char* name;
+        const EngineState* after;
+        std::function<QWidget*()> view;
+        std::function<void(QWidget*)> open;
+    };
+    const std::vector<Case> cases = {
+        {"tab strip, column untabbed", &untabbed, [this] { return strip("g1"); },
+         [](QWidget* view) {
+             auto* tabs = static_cast<TabStripView*>(view);
+             tabs->showMenu(tabs->tabs()[1], tabs->mapToGlobal(QPoint(150, 14)));
+         }},
+        {"minimap options, management paused", &paused,
+         [this] { return o().minimapPanel()->findChild<MinimapView*>(); },
+         [](QWidget* view) { static_cast<MinimapView*>(view)->optionsButton()->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update(&s, true);
+        QPointer<QWidget> view = c.view();
+        ASSERT_TRUE(view);
+        bool gone = false;
+        QTimer::singleShot(0, [&] {
+            o().update(c.after, true, true, titles);
+            settle(seconds(1));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            gone = true;
+        });
+        c.open(view);
+        QPointer<QMenu> menu = view ? view->findChild<QMenu*>() : nullptr;
+        ASSERT_TRUE(menu && menu->isVisible()) << "the menu shows and returns at once";
+        for (int i = 0; i < 100 && !gone; ++i) QCoreApplication::processEvents();
+        ASSERT_TRUE(gone);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.isNull());
+        EXPECT_TRUE(menu.isNull()) << "the menu went with its overlay";
+    }
+    EXPECT_TRUE(performed.empty());
+
+    // A menu chosen from does its command and lets itself go.
+    update(&s);
+    TabStripView* tabs = strip("g1");
+    ASSERT_NE(tabs, nullptr);
+    tabs->showMenu(tabs->tabs()[1], tabs->mapToGlobal(QPoint(150, 14)));
+    QPointer<QMenu> menu = tabs->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 4);
+    menu->actions()[2]->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(performed, (std::vector<std::pair<std::string, std::int64_t>>{{"unstack", 2}}));
+    EXPECT_TRUE(menu.isNull());
+}
+
+// The options menu drops from under its button, wherever the pointer is.
+TEST_F(WorkspaceOverlaysTest, TheOptionsMenuOpensUnderItsButton) {
+    core::workspace_overlays::MinimapModel model;
+    model.setControls(controls());
+    model.setClickable(true);
+    MinimapView view(model, [](std::int64_t) {});
+    view.setGeometry(120, 140, 200, 56);
+    view.show();
+    settle();
+    QAbstractButton* options = view.optionsButton();
+    ASSERT_TRUE(options->isVisible());
+    options->click();
+    QPointer<QMenu> menu = view.findChild<QMenu*>();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->pos(), options->mapToGlobal(QPoint(0, options->height())));
+    menu->close();
+}
+
+// A title with a line break keeps to the tab's one line: it draws as a space.
+TEST_F(WorkspaceOverlaysTest, TabTitlesWithLineBreaksKeepToOneLine) {
+    const EngineState s = tabbedState();
+    auto picture = [&](const std::string& title) {
+        titles[1] = title;
+        update(&s);
+        auto* tab = testing::UiFixture::find<TabButton>(*tabPanel("g1"), "overlay.tabs.1");
+        return tab ? tab->grab().toImage() : QImage();
+    };
+    const QImage spaced = picture("Apple Start");
+    ASSERT_FALSE(spaced.isNull());
+    EXPECT_NE(picture("Apple Stop"), spaced) << "the picture shows the title";
+    for (const char* broken : {"Apple\nStart", "Apple\r\nStart", "Apple\u2028Start"})
+        EXPECT_EQ(picture(broken), spaced) << broken;
 }
 
 TEST_F(WorkspaceOverlaysTest, Gallery) {
