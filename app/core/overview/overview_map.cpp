@@ -6,6 +6,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
 #include "app/core/overview/overview_layout.h"
+#include "app/core/text/text.h"
 
 namespace korvix_app::overview {
 
@@ -25,7 +26,8 @@ std::int64_t TileNumbering::position(std::int64_t windowID) const {
 std::string OverviewMap::Tile::accessibilityLabel() const {
     const std::array<std::int64_t, 2> numbers{position, total};
     // The counts first: the name is outside text and may hold a "%d" itself.
-    return localization::formatText(localization::formatCounts(L("%@, window %d of %d"), numbers), window.name);
+    return localization::formatText(localization::formatCounts(L("%@, window %d of %d"), numbers),
+                                    text::composable(window.name));
 }
 
 std::string OverviewMap::Tile::accessibilityValue() const { return title == window.name ? std::string() : title; }

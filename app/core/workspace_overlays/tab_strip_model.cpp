@@ -4,8 +4,9 @@
 #include <array>
 
 #include "app/core/localization/localizer.h"
-#include "app/core/signals/assign_if_changed.h"
 #include "app/core/localization/safe_format.h"
+#include "app/core/signals/assign_if_changed.h"
+#include "app/core/text/text.h"
 
 namespace korvix_app::workspace_overlays {
 
@@ -37,7 +38,8 @@ std::string TabStripModel::accessibilityLabel(const Window& window, std::size_t 
     auto add = [&parts](const std::string& part) {
         if (part.empty()) return;
         if (!parts.empty()) parts += ", ";
-        parts += part;
+        // Outside text: an override in a title must not reorder the rest.
+        parts += text::composable(part);
     };
     add(window.appName);
     if (auto title = titles_.find(window.id); title != titles_.end()) add(title->second);
@@ -72,7 +74,8 @@ std::vector<TabStripLayout::Tab> TabStripLayout::layout(std::size_t count, std::
 
 std::string TabStripTexts::tooltip(const std::string& label, const store::TabActions* actions) {
     if (!actions) return label;
-    std::string text = label;
+    // The lines below must not be reordered by an override in the title.
+    std::string text = text::composable(label);
     if (actions->keys) {
         if (auto keys = actions->keys("unstack")) text += "\n" + formatText(L("Release tab: %@"), *keys);
         if (auto keys = actions->keys("toggle-tabs")) text += "\n" + formatText(L("Tabs or stack: %@"), *keys);

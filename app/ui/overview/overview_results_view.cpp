@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "app/core/localization/localizer.h"
+#include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/glyphs/glyph_painter.h"
@@ -141,14 +142,16 @@ void OverviewResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QFont headingFont = theme::Typeface::body().font();
     const QFont subtitleFont = theme::Typeface::callout().font();
     const QFontMetricsF headingMetrics(headingFont), subtitleMetrics(subtitleFont);
-    const std::string subtitle = entry.subtitle();
+    // A title or a name with line breaks keeps to its one line.
+    const std::string subtitle = core::text::lineBreaksToSpaces(entry.subtitle());
     const double block = headingMetrics.height() + (subtitle.empty() ? 0 : 1 + subtitleMetrics.height());
     double y = text.center().y() - block / 2;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const int align = int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop) | Qt::TextSingleLine;
     painter->setFont(headingFont);
     painter->setPen(ink);
     painter->drawText(QRectF(text.left(), y, text.width(), headingMetrics.height()), align,
-                      headingMetrics.elidedText(QString::fromStdString(entry.heading()), Qt::ElideRight, text.width()));
+                      headingMetrics.elidedText(QString::fromStdString(core::text::lineBreaksToSpaces(entry.heading())),
+                                                Qt::ElideRight, text.width()));
     if (!subtitle.empty()) {
         y += headingMetrics.height() + 1;
         painter->setFont(subtitleFont);

@@ -82,6 +82,7 @@ StripOverviewView::StripOverviewView(OverviewModel& model, QWidget* parent) : QW
     resultsColumn->addWidget(results_, 1, Qt::AlignHCenter);
     results_->setMinimumWidth(OverviewResultsView::maximumWidth);
     noResults_ = new QLabel(QString::fromStdString(L("No results")), resultsPage_);
+    noResults_->setTextFormat(Qt::PlainText);
     noResults_->setObjectName("overlay.overview.noresults");
     noResults_->setAccessibleName(noResults_->text());
     noResults_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

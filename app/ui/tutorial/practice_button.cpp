@@ -7,6 +7,7 @@
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
 #include "app/ui/tutorial/practice_drawing.h"
 
 namespace korvix_ui::tutorial {
@@ -39,7 +40,7 @@ void PracticeButton::setTitle(const QString& title) {
     if (title == title_) return;
     title_ = title;
     setAccessibleName(title_);
-    setToolTip(title_);
+    setToolTip(theme::toolTipText(title_.toStdString()));
     updateGeometry();
     update();
 }

@@ -112,6 +112,17 @@ TEST(OverviewMap, TilesSpeakTheirPlaceAndTitle) {
     strip::StripModel odd = twoAndThree();
     odd.columns[0].windows[0].name = "100%d";
     EXPECT_EQ(OverviewMap::make(odd, {}, {1200, 900}).tiles[0].accessibilityLabel(), "100%d, window 1 of 5");
+
+    // An override in a name would reverse the words after it: it is isolated.
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"\u202Eevil", "\u2068evil\u2069, window 1 of 5"},
+        {"\u202BMail\u202C", "\u2068Mail\u2069, window 1 of 5"},
+        {"Mail", "Mail, window 1 of 5"},
+    };
+    for (const auto& [name, label] : names) {
+        odd.columns[0].windows[0].name = name;
+        EXPECT_EQ(OverviewMap::make(odd, {}, {1200, 900}).tiles[0].accessibilityLabel(), label) << name;
+    }
 }
 
 TEST(OverviewMap, ClicksBetweenTilesHitTheBackground) {

@@ -42,6 +42,29 @@ TEST(TabStripModel, LabelsFallBackToTheApplicationsName) {
     EXPECT_EQ(model.accessibilityLabel(model.windows()[2], 2), "Mail, %d%@, tab 3 of 3") << "a title is data";
 }
 
+// A right-to-left override (U+202E) or embedding in a name would reverse
+// everything after it: the name loses its controls and is isolated.
+TEST(TabStripModel, OutsideTextCannotReorderWhatFollowsIt) {
+    struct Case {
+        std::string app, title, label, tooltip;
+    };
+    const std::vector<Case> cases = {
+        {"Safari", "\u202Eevil", "Safari, \u2068evil\u2069, tab 1 of 1", "\u2068evil\u2069\nRight-click for more"},
+        {"\u202BApp\u202C", "Plan", "\u2068App\u2069, Plan, tab 1 of 1", "Plan\nRight-click for more"},
+        {"\u202EApp", "", "\u2068App\u2069, tab 1 of 1", "\u2068App\u2069\nRight-click for more"},
+        {"Safari", "\u05E9\u05DC\u05D5\u05DD", "Safari, \u05E9\u05DC\u05D5\u05DD, tab 1 of 1",
+         "\u05E9\u05DC\u05D5\u05DD\nRight-click for more"},
+    };
+    const store::TabActions actions;
+    for (const Case& c : cases) {
+        TabStripModel model;
+        model.setWindows({engine_link::testing::window(1, c.app)});
+        model.setTitles({{1, c.title}});
+        EXPECT_EQ(model.accessibilityLabel(model.windows()[0], 0), c.label) << c.title;
+        EXPECT_EQ(TabStripTexts::tooltip(model.label(model.windows()[0]), &actions), c.tooltip) << c.title;
+    }
+}
+
 TEST(TabStripModel, AnnouncesOnlyChangedFields) {
     TabStripModel model;
     std::vector<TabStripModel::Field> fields;

@@ -363,6 +363,29 @@ TEST_F(StripOverviewTest, LosingTheKeyboardPausingOrQuittingCloseIt) {
     EXPECT_EQ(controller->panel(), nullptr) << "gone at once";
 }
 
+// A title with a line break keeps to its result's one line: it draws as a space.
+TEST_F(StripOverviewTest, ResultTitlesWithLineBreaksKeepToOneLine) {
+    launchRunning(threeColumns());
+    auto picture = [&](const std::string& title) {
+        titleSource = {{1, title}};
+        open(true);
+        settle();
+        StripOverviewView* view = controller->view();
+        if (!view) return QImage();
+        view->resize(1000, 600);
+        type("saf");
+        settle(seconds(1));
+        QImage image = view->resultsView()->grab().toImage();
+        controller->hide();
+        settle(seconds(1));
+        return image;
+    };
+    const QImage spaced = picture("Apple Start");
+    ASSERT_FALSE(spaced.isNull());
+    EXPECT_NE(picture("Apple Stop"), spaced) << "the picture shows the title";
+    EXPECT_EQ(picture("Apple\nStart"), spaced);
+}
+
 TEST_F(StripOverviewTest, Gallery) {
     launchRunning(threeColumns());
     store->renameWorkspace(2, "Mail & Chat");

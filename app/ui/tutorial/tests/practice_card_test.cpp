@@ -62,7 +62,8 @@ TEST_F(PracticeCardTest, AFreshCardCoachesTheFirstMoveWithOnlyItsButton) {
     EXPECT_TRUE(card->button(Action::focusNext)->highlighted());
     for (Action a : {Action::moveWindow, Action::wider, Action::narrower, Action::stack, Action::toggleTabs})
         EXPECT_FALSE(card->button(a)->isEnabled());
-    EXPECT_EQ(card->button(Action::moveWindow)->toolTip(), "Move window") << "its help tag is its title";
+    EXPECT_EQ(card->button(Action::moveWindow)->toolTip(), "<qt>Move window</qt>")
+        << "its help tag is its title, as written";
     EXPECT_EQ(card->modeControl()->accessibleName(), "Layout");
     EXPECT_EQ(card->orientationControl()->accessibleName(), "Orientation");
     testing::saveToGallery(*card, "practice/card-start");
