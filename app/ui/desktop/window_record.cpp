@@ -196,14 +196,30 @@ void addPainted(const QWidget* widget, const ElementSource& source, std::vector<
     }
 }
 
+// Whether any of the widget lies inside all its ancestors up to its window.
+bool withinAncestors(const QWidget* widget) {
+    QRect area = widget->rect();
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        area = area.translated(w->pos()).intersected(w->parentWidget()->rect());
+        if (area.isEmpty()) return false;
+    }
+    return true;
+}
+
 void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) {
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isWindow() || !w->isVisible() || w->visibleRegion().isEmpty()) continue;
-        addWidgetElement(w, out);
-        if (const auto* source = dynamic_cast<const ElementSource*>(w)) addPainted(w, *source, out);
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) addRows(view, out);
-        if (const auto* bar = qobject_cast<const QTabBar*>(w)) addTabs(bar, out);
+        if (!w || w->isWindow() || !w->isVisible()) continue;
+        // A widget wholly covered by its own opaque children (a scroll area's
+        // viewport under its content) shows nothing itself, but its children show.
+        if (!w->visibleRegion().isEmpty()) {
+            addWidgetElement(w, out);
+            if (const auto* source = dynamic_cast<const ElementSource*>(w)) addPainted(w, *source, out);
+            if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) addRows(view, out);
+            if (const auto* bar = qobject_cast<const QTabBar*>(w)) addTabs(bar, out);
+        } else if (!withinAncestors(w)) {
+            continue;
+        }
         addElements(w, out);
     }
 }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -285,6 +286,32 @@ TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {
     click("Notes");
     ASSERT_EQ(strip.presses.size(), 1u);
     EXPECT_EQ(strip.presses[0], QPoint(80, 25));
+}
+
+// A scroll area's content is opaque and covers its viewport: what it holds is
+// listed all the same, and what is scrolled out of sight is not.
+TEST_F(DesktopBridgeTest, WhatAnOpaqueScrolledPageHoldsIsListed) {
+    QScrollArea area;
+    area.setObjectName("settings");
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    auto* shown = new QPushButton("Shown");
+    shown->setObjectName("page.shown");
+    column->addWidget(shown);
+    column->addSpacing(900);
+    auto* below = new QPushButton("Below");
+    below->setObjectName("page.below");
+    column->addWidget(below);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.setGeometry(100, 100, 300, 200);
+    area.show();
+    settle();
+    const auto r = record("settings");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(element(*r, "page.shown"));
+    EXPECT_FALSE(element(*r, "page.below")) << "scrolled out of sight";
 }
 
 TEST_F(DesktopBridgeTest, AMenusItemsAndATabBarsTabsAreElementsThatTakeClicks) {
