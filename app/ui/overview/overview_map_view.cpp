@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/theme/theme.h"
@@ -24,8 +25,10 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-// At most two centred lines, the second cut with an ellipsis.
-void paintTitle(QPainter& painter, const QRectF& box, const QString& text, const QFont& font) {
+// At most two centred lines, the second cut with an ellipsis; a title's own
+// line breaks are spaces, so it never runs past the tile.
+void paintTitle(QPainter& painter, const QRectF& box, const QString& title, const QFont& font) {
+    const QString text = QString::fromStdString(core::text::lineBreaksToSpaces(title.toStdString()));
     const QFontMetricsF metrics(font);
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignHCenter);

@@ -386,6 +386,29 @@ TEST_F(StripOverviewTest, ResultTitlesWithLineBreaksKeepToOneLine) {
     EXPECT_EQ(picture("Apple\nStart"), spaced);
 }
 
+// On the map too, a title's line break draws as a space, inside its tile.
+TEST_F(StripOverviewTest, MapTitlesWithLineBreaksDrawAsSpaces) {
+    launchRunning(threeColumns());
+    auto picture = [&](const std::string& title) {
+        titleSource = {{1, title}};
+        open(true);
+        settle();
+        StripOverviewView* view = controller->view();
+        if (!view) return QImage();
+        view->resize(1000, 600);
+        settle(seconds(1));
+        QImage image = view->mapView()->grab().toImage();
+        controller->hide();
+        settle(seconds(1));
+        return image;
+    };
+    const QImage spaced = picture("Apple Start");
+    ASSERT_FALSE(spaced.isNull());
+    EXPECT_NE(picture("Apple Stop"), spaced) << "the picture shows the title";
+    EXPECT_EQ(picture("Apple\nStart"), spaced);
+    EXPECT_EQ(picture("Apple\u2028Start"), spaced);
+}
+
 TEST_F(StripOverviewTest, Gallery) {
     launchRunning(threeColumns());
     store->renameWorkspace(2, "Mail & Chat");
