@@ -6,6 +6,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/core/menu_panel/menu_popover.h"
 #include "app/core/store/app_store.h"
+#include "app/core/text/text.h"
 #include "app/core/workspaces/workspace_names.h"
 
 namespace korvix_app::menu_panel {
@@ -167,7 +168,8 @@ RowPresentation RowPresentation::make(const MenuPopoverItem& item, const std::op
     } else {
         row.tooltip = item.title;
     }
-    row.accessibilityLabel = item.detail ? item.title + ", " + *item.detail : item.title;
+    row.accessibilityLabel = item.detail ? text::composable(item.title) + ", " + text::composable(*item.detail)
+                                       : item.title;
     if (item.expanded) row.accessibilityValue = *item.expanded ? L("Expanded") : L("Collapsed");
     row.identifier = "popover." + item.id;
     return row;

@@ -2,6 +2,7 @@
 
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
+#include "app/core/text/text.h"
 
 namespace korvix_app::profiles {
 
@@ -30,7 +31,7 @@ ConfirmationContent linkConfirmationContent(const LinkConfirmationRequest& reque
     content.note = L("Links can come from any web page or app. Go ahead only if you opened this one yourself.");
     if (request.kind == LinkConfirmationRequest::Kind::applyProfile) {
         content.title = L("Apply this profile?");
-        content.message = localization::formatText(L("A link asks to apply \u201c%@\u201d."), request.profileName);
+        content.message = localization::formatText(L("A link asks to apply \u201c%@\u201d."), text::composable(request.profileName));
         addLine(content.lines, "", L("Its layout settings replace the ones in use."));
         if (hasDock) addLine(content.lines, "", L("It changes your Dock."));
         if (hasDesk) addLine(content.lines, "", L("It arranges your windows and may open or quit apps."));
@@ -39,7 +40,7 @@ ConfirmationContent linkConfirmationContent(const LinkConfirmationRequest& reque
     }
     content.title = L("Set up this desk?");
     content.message =
-        localization::formatText(L("A link asks to set up the desk of \u201c%@\u201d."), request.profileName);
+        localization::formatText(L("A link asks to set up the desk of \u201c%@\u201d."), text::composable(request.profileName));
     addLine(content.lines, "", L("It arranges your windows and may open or quit apps."));
     content.confirmLabel = L("Set Up");
     return content;
@@ -49,7 +50,7 @@ ConfirmationContent deskConfirmationContent(const DeskConfirmationRequest& reque
     ConfirmationContent content;
     content.title = L("Set up your desk?");
     content.message =
-        localization::formatText(L("Applying \u201c%@\u201d will change your apps like this."), request.profileName);
+        localization::formatText(L("Applying \u201c%@\u201d will change your apps like this."), text::composable(request.profileName));
     addGroup(content.lines, "xmark.circle.fill", L("These apps quit. An app with unsaved work asks you first."),
              request.plan.quit);
     addGroup(content.lines, "play.fill", L("These apps open."), request.plan.launch);
@@ -64,7 +65,7 @@ ConfirmationContent dockConfirmationContent(const DockConfirmationRequest& reque
     ConfirmationContent content;
     content.title = L("Change your Dock?");
     content.message =
-        localization::formatText(L("Applying \u201c%@\u201d will change your Dock like this."), request.profileName);
+        localization::formatText(L("Applying \u201c%@\u201d will change your Dock like this."), text::composable(request.profileName));
     // The Dock's line stands even for a Dock without apps: it says what happens to the user's.
     addLine(content.lines, "dock.rectangle", L("The apps in your Dock are replaced by the apps below, in this order."),
             request.dock.apps);

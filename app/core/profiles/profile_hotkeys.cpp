@@ -3,6 +3,7 @@
 #include "app/core/catalog/shortcut_catalog.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
+#include "app/core/text/text.h"
 
 namespace korvix_app::profiles {
 
@@ -57,7 +58,7 @@ ProfileHotkeys::Owners ProfileHotkeys::reserved(const std::vector<settings::Shor
     own(undo, L("Undo layout change"));
     for (const auto& profile : profiles) {
         if (excluding && profile.id == *excluding) continue;
-        if (profile.hotkey) own(*profile.hotkey, profile.displayName());
+        if (profile.hotkey) own(*profile.hotkey, text::composable(profile.displayName()));
     }
     return owners;
 }

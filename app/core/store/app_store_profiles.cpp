@@ -29,7 +29,7 @@ void AppStore::applyProfile(const settings::LayoutProfile& profile, bool interac
     const bool layoutChanged = next != current;
     assign(profileDockUndo_, std::optional<profiles::ProfileDockUndo>(), StoreField::profileDockUndo);
     updateConfiguration(next);
-    const std::string name = profile.displayName();
+    const std::string name = text::composable(profile.displayName());
     if (live_.running()) {
         setNotice(L("Profile applied") + ": " + name);
     } else {
@@ -49,7 +49,8 @@ void AppStore::applyProfileForCurrentArrangement() {
     if (profile == nullptr) return;
     const settings::LayoutProfile chosen = *profile;
     applyProfile(chosen, false);
-    setNotice(localization::formatText(L("Displays changed. Applied the %@ profile."), chosen.displayName()));
+    setNotice(localization::formatText(L("Displays changed. Applied the %@ profile."),
+                                              text::composable(chosen.displayName())));
 }
 
 void AppStore::saveProfile(std::string_view name) {

@@ -16,6 +16,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
+#include "app/core/text/text.h"
 #include "app/ui/controls/brand_empty_state.h"
 #include "app/ui/controls/icon_note.h"
 #include "app/ui/controls/setting_anchor.h"
@@ -336,7 +337,8 @@ void ShortcutsPane::rebuildGroups() {
     }
     if (showEmpty) {
         const std::string detail = core::localization::formatText(
-            L("No move is called “%@” or uses those keys. Try a word like left, stack or workspace."), filter);
+            L("No move is called “%@” or uses those keys. Try a word like left, stack or workspace."),
+            core::text::composable(filter));
         emptyState_ = new controls::BrandEmptyState("keyboard", localized("No results"), QString::fromStdString(detail),
                                                     localized("Show All Shortcuts"), "shortcuts.clear-filter",
                                                     [this] { filter_->clear(); }, groupsArea_);

@@ -75,6 +75,12 @@ TEST(ConfirmationContent, NamesFromOutsideStayAsGiven) {
     EXPECT_EQ(link.message, "A link asks to apply \u201c" + name + "\u201d.");
     const auto desk = deskConfirmationContent({ids::Uuid::random(), ids::Uuid::random(), name, {}});
     EXPECT_EQ(desk.message, "Applying \u201c" + name + "\u201d will change your apps like this.");
+
+    // A name that reverses what follows it is isolated inside the sentence.
+    const std::string reversing = "Work\u202E";
+    const auto isolated = linkConfirmationContent(
+        {ids::Uuid::random(), LinkConfirmationRequest::Kind::applyProfile, ids::Uuid::random(), reversing}, nullptr);
+    EXPECT_EQ(isolated.message, "A link asks to apply \u201c\u2068Work\u2069\u201d.");
 }
 
 TEST(ConfirmationContent, TheDeskSheetListsOnlyWhatHappens) {
