@@ -224,6 +224,35 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
     EXPECT_EQ(shortcutOf(settingsFile, "focus-right"), "ctrl+alt+l;ctrl+alt+right");
 }
 
+// The General pane's login switch registers Korvix as a login item with the
+// system, and unregisters it; the switch shows what the system says.
+TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, notesSeen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    auto loginItem = [&] {
+        const Value state = korvix.app_state();
+        return KorvixOnDesktop::text(state, "loginItem");
+    };
+    auto switchShows = [&](const std::string& value) {
+        return korvix.wait_for_element("general.launch-login.switch", [&](const Value& e) {
+            return KorvixOnDesktop::text(e, "value") == value;
+        }).has_value();
+    };
+    ASSERT_EQ(loginItem(), "notRegistered");
+    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(switchShows("0")) << korvix.log();
+
+    ASSERT_EQ(korvix.click_element("general.launch-login.switch").status, 0) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return loginItem() == "enabled"; })) << korvix.log();
+    EXPECT_TRUE(switchShows("1")) << korvix.log();
+
+    ASSERT_EQ(korvix.click_element("general.launch-login.switch").status, 0) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return loginItem() == "notRegistered"; })) << korvix.log();
+    EXPECT_TRUE(switchShows("0")) << korvix.log();
+}
+
 TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePasteboard) {
     DesktopDaemon desktop;
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();

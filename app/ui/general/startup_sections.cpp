@@ -56,6 +56,7 @@ StartupSection::StartupSection(core::store::AppStore& store, QWidget* parent) : 
     approval_->setWordWrap(true);
     lines->addWidget(approval_);
     launch_ = namedToggle(localized("Launch at login"));
+    launch_->setObjectName(QStringLiteral("general.launch-login.switch"));
     connect(launch_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.setLaunchAtLogin(on);
         // The system's answer, not the wish.
