@@ -20,12 +20,14 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -164,7 +166,18 @@ public:
     }
 
     // ---- what a person does ----
-    Finished click_element(const std::string& name) { return desktop_.drive({"click-element", name}); }
+    // Clicks the element as a person would once it shows: a window just listed
+    // may still be laid out, placed or brought forward, so a click that finds
+    // nothing to press is tried again for a few seconds before it counts.
+    Finished click_element(const std::string& name) {
+        Finished clicked = desktop_.drive({"click-element", name});
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (clicked.status != 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(50ms);
+            clicked = desktop_.drive({"click-element", name});
+        }
+        return clicked;
+    }
     Finished type(const std::string& text_typed) { return desktop_.drive({"type", text_typed}); }
     Finished key(const std::string& chord) { return desktop_.drive({"key", chord}); }
     Finished snapshot(const std::filesystem::path& png) { return desktop_.drive({"snapshot", "--out", png.string()}); }

@@ -56,6 +56,10 @@ bool fileHasGap(const std::filesystem::path& file, int gap) {
 
 // The settings window on a pane, past the What's New sheet of a first opening.
 void openSettings(KorvixOnDesktop& korvix, const std::string& pane) {
+    // The engine's start brings a managed window forward: the settings window
+    // opens after that, so no other application's window comes in front of it.
+    const bool focused = eventually([&] { return korvix.engine_status().find("\"focused\":true") != std::string::npos; });
+    ASSERT_TRUE(focused) << korvix.engine_status();
     ASSERT_EQ(korvix.run_again({"korvix://settings?pane=" + pane}).status, 0);
     ASSERT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("settings.pane." + pane)) << korvix.log();

@@ -104,7 +104,7 @@ std::optional<Value> openSettings(KorvixOnDesktop& korvix, const std::string& pa
 std::optional<Value> openShortcuts(KorvixOnDesktop& korvix) { return openSettings(korvix, "shortcuts", "Shortcuts"); }
 
 TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
-    DesktopDaemon desktop;
+    DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     KorvixOnDesktop korvix(desktop);
     ASSERT_TRUE(korvix.started()) << korvix.log();
@@ -227,7 +227,7 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
 // The General pane's login switch registers Korvix as a login item with the
 // system, and unregisters it; the switch shows what the system says.
 TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
-    DesktopDaemon desktop;
+    DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     KorvixOnDesktop korvix(desktop, notesSeen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
@@ -254,7 +254,7 @@ TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
 }
 
 TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePasteboard) {
-    DesktopDaemon desktop;
+    DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     KorvixOnDesktop korvix(desktop, notesSeen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
@@ -266,7 +266,8 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
 
     // Send Feedback… from the General pane's help menu, found by the search.
     ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
-    ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
+    const auto search = korvix.click_element("settings.search");
+    ASSERT_EQ(search.status, 0) << search.err;
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("tutorial").status, 0);
     // The help menu's button is a little further down the pane: the wheel over it.
