@@ -70,7 +70,9 @@ TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItse
     // The desktop's picture shows it; a busy machine may let it go first, so it is asked for again.
     bool pictured = false;
     for (int attempt = 0; attempt < 5 && !pictured; ++attempt) {
-        if (attempt > 0) ASSERT_TRUE(applyProfile(korvix, desktop));
+        if (attempt > 0) {
+            ASSERT_TRUE(applyProfile(korvix, desktop));
+        }
         const auto whole = [](const Value& w) { return w.find("image") && KorvixOnDesktop::number(w, "alpha") == 1; };
         const auto shown = korvix.wait_for_window("overlay.change", whole, 10s);
         if (!shown) continue;
