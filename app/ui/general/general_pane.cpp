@@ -39,14 +39,7 @@ GeneralPane::~GeneralPane() = default;
 void GeneralPane::build() {
     // Every section in one column, so a rebuild swaps them all at once.
     const bool wasOpen = advanced_ && advanced_->isOpen();
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    auto* sections = new QVBoxLayout(content_);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(column()->spacing());
+    auto* sections = settings::freshContent(content_, this, column()->spacing());
     status_ = new StatusSection(store_, content_);
     controls::settingAnchor(status_, "general.accessibility");
     floating_ = new FloatingSection(store_, content_);

@@ -36,14 +36,7 @@ LayoutPane::~LayoutPane() = default;
 
 void LayoutPane::build() {
     const bool namesOpen = names_ && names_->isOpen();
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    auto* sections = new QVBoxLayout(content_);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(column()->spacing());
+    auto* sections = settings::freshContent(content_, this, column()->spacing());
     layoutMode_ = new LayoutModeSection(store_, content_);
     essentials_ = new EssentialsSection(store_, content_);
     spacing_ = new SpacingSection(store_, content_);

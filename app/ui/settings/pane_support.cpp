@@ -1,8 +1,23 @@
 #include "app/ui/settings/pane_support.h"
 
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include "app/core/settings_index/settings_navigation_state.h"
 
 namespace korvix_ui::settings {
+
+QVBoxLayout* freshContent(QWidget*& content, QWidget* parent, int spacing) {
+    if (content) {
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget(parent);
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(spacing);
+    return sections;
+}
 
 HighlightFollower::HighlightFollower(korvix_app::settings_index::SettingsNavigationState& navigation, Reveal reveal)
     : last_(navigation.highlightedSetting()) {

@@ -15,11 +15,18 @@
 
 #include "app/core/signals/signal.h"
 
+class QVBoxLayout;
+class QWidget;
+
 namespace korvix_app::settings_index {
 class SettingsNavigationState;
 }
 
 namespace korvix_ui::settings {
+
+// Puts a fresh column of sections in place of `content` (the old one goes once
+// the event being handled is over) and returns its layout, spaced as given.
+QVBoxLayout* freshContent(QWidget*& content, QWidget* parent, int spacing);
 
 class HighlightFollower {
 public:

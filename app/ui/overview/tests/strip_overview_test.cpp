@@ -363,50 +363,34 @@ TEST_F(StripOverviewTest, LosingTheKeyboardPausingOrQuittingCloseIt) {
     EXPECT_EQ(controller->panel(), nullptr) << "gone at once";
 }
 
-// A title with a line break keeps to its result's one line: it draws as a space.
-TEST_F(StripOverviewTest, ResultTitlesWithLineBreaksKeepToOneLine) {
+// A title's line break draws as a space, in a result's one line and inside a
+// map tile alike.
+TEST_F(StripOverviewTest, TitlesWithLineBreaksDrawAsSpaces) {
     launchRunning(threeColumns());
-    auto picture = [&](const std::string& title) {
+    enum class Part { results, map };
+    auto picture = [&](Part part, const std::string& title) {
         titleSource = {{1, title}};
         open(true);
         settle();
         StripOverviewView* view = controller->view();
         if (!view) return QImage();
         view->resize(1000, 600);
-        type("saf");
+        if (part == Part::results) type("saf");
         settle(seconds(1));
-        QImage image = view->resultsView()->grab().toImage();
+        QWidget* drawn = part == Part::results ? static_cast<QWidget*>(view->resultsView()) : view->mapView();
+        QImage image = drawn->grab().toImage();
         controller->hide();
         settle(seconds(1));
         return image;
     };
-    const QImage spaced = picture("Apple Start");
-    ASSERT_FALSE(spaced.isNull());
-    EXPECT_NE(picture("Apple Stop"), spaced) << "the picture shows the title";
-    EXPECT_EQ(picture("Apple\nStart"), spaced);
-}
-
-// On the map too, a title's line break draws as a space, inside its tile.
-TEST_F(StripOverviewTest, MapTitlesWithLineBreaksDrawAsSpaces) {
-    launchRunning(threeColumns());
-    auto picture = [&](const std::string& title) {
-        titleSource = {{1, title}};
-        open(true);
-        settle();
-        StripOverviewView* view = controller->view();
-        if (!view) return QImage();
-        view->resize(1000, 600);
-        settle(seconds(1));
-        QImage image = view->mapView()->grab().toImage();
-        controller->hide();
-        settle(seconds(1));
-        return image;
-    };
-    const QImage spaced = picture("Apple Start");
-    ASSERT_FALSE(spaced.isNull());
-    EXPECT_NE(picture("Apple Stop"), spaced) << "the picture shows the title";
-    EXPECT_EQ(picture("Apple\nStart"), spaced);
-    EXPECT_EQ(picture("Apple\u2028Start"), spaced);
+    for (Part part : {Part::results, Part::map}) {
+        SCOPED_TRACE(part == Part::results ? "results" : "map");
+        const QImage spaced = picture(part, "Apple Start");
+        ASSERT_FALSE(spaced.isNull());
+        EXPECT_NE(picture(part, "Apple Stop"), spaced) << "the picture shows the title";
+        EXPECT_EQ(picture(part, "Apple\nStart"), spaced);
+        EXPECT_EQ(picture(part, "Apple\u2028Start"), spaced);
+    }
 }
 
 TEST_F(StripOverviewTest, Gallery) {
