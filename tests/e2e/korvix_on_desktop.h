@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -151,6 +152,19 @@ public:
             return found && (!also || also(*found));
         }, 60s, 20ms);
         return found && (!also || also(*found)) ? found : std::nullopt;
+    }
+
+    // Waits for the element to show in full where it stays: a pane that
+    // scrolls or glides to a row moves it, and a click taken mid-way would
+    // land beside it.
+    bool wait_until_still(const std::string& name) {
+        std::string before;
+        return eventually([&] {
+            const auto found = element(name);
+            if (!found || number(*found->find("frame"), "h") < 20) return false;
+            const std::string now = json::to_compact(*found->find("frame"));
+            return std::exchange(before, now) == now;
+        }, 60s, 100ms);
     }
 
     // ---- what Korvix keeps ----

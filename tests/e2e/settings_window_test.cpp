@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -43,26 +41,6 @@ std::string shortcutOf(const std::filesystem::path& settings, const std::string&
     for (const Value& binding : shortcuts->as_array())
         if (KorvixOnDesktop::text(binding, "action") == action) return KorvixOnDesktop::text(binding, "key");
     return {};
-}
-
-// What the engine Korvix runs says of itself (its status document).
-std::string engineStatus(DesktopDaemon& desktop) {
-    const auto socket = desktop.folder / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock");
-    return run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action", "status"},
-                      desktop.folder / "status")
-        .out;
-}
-
-// Waits for the element to show in full where it stays (a search glides the
-// pane to the row it finds; a click taken mid-glide would land beside it).
-bool waitUntilStill(KorvixOnDesktop& korvix, const std::string& name) {
-    std::string before;
-    return eventually([&] {
-        const auto found = korvix.element(name);
-        if (!found || KorvixOnDesktop::number(*found->find("frame"), "h") < 20) return false;
-        const std::string now = json::to_compact(*found->find("frame"));
-        return std::exchange(before, now) == now;
-    }, 60s, 100ms);
 }
 
 // Waits until the window is the key window, the one typed keys go to (a
@@ -186,8 +164,8 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
     // The engine's configuration has it, on disk and in the running engine.
     const std::string engineChord = korvix_app::engine_link::engineChord("ctrl+alt+shift+y");
     EXPECT_TRUE(eventually([&] { return fileText(engineFile).find(engineChord) != std::string::npos; })) << korvix.log();
-    EXPECT_TRUE(eventually([&] { return engineStatus(desktop).find(engineChord) != std::string::npos; }))
-        << engineStatus(desktop);
+    EXPECT_TRUE(eventually([&] { return korvix.engine_status().find(engineChord) != std::string::npos; }))
+        << korvix.engine_status();
 
     // The engine acts on it: from the last column, the new chord focuses the one on its left.
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
@@ -271,7 +249,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("tutorial").status, 0);
     // The help menu's button is a little further down the pane: the wheel over it.
-    ASSERT_TRUE(waitUntilStill(korvix, "general.tutorial")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_still("general.tutorial")) << korvix.log();
     const auto tutorial = korvix.element("general.tutorial");
     ASSERT_TRUE(tutorial) << korvix.log();
     const Value& at = *tutorial->find("frame");
@@ -283,7 +261,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
         desktop.drive({"scroll", "--dy", "-3"});
         return false;
     })) << korvix.log();
-    ASSERT_TRUE(waitUntilStill(korvix, "general.browse")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_still("general.browse")) << korvix.log();
     const auto browse = korvix.click_element("general.browse");
     ASSERT_EQ(browse.status, 0) << browse.err;
     ASSERT_TRUE(korvix.wait_for_element("Send Feedback…")) << korvix.log();
@@ -314,7 +292,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.key("cmd+a").status, 0);
     ASSERT_EQ(korvix.type("diagnostics").status, 0);
-    ASSERT_TRUE(waitUntilStill(korvix, "general.copy-diagnostics")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_still("general.copy-diagnostics")) << korvix.log();
     ASSERT_EQ(korvix.click_element("general.copy-diagnostics").status, 0) << korvix.log();
     std::optional<Value> report;
     EXPECT_TRUE(eventually([&] {
