@@ -12,7 +12,7 @@
 
 #include "app/core/localization/localizer.h"
 #include "app/ui/controls/symbol_view.h"
-#include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::controls {
@@ -229,11 +229,11 @@ QMenu* EditableList::contextMenuFor(const std::string& id) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (config_.extraMenu) config_.extraMenu(*menu, id);
-    menu->addAction(sheets::buttonText(config_.editLabel.toStdString()), this, [this, id] {
+    menu->addAction(theme::actionText(config_.editLabel), this, [this, id] {
         if (config_.onEdit) config_.onEdit(id);
     });
     menu->addSeparator();
-    menu->addAction(sheets::buttonText(korvix_app::localization::L("Delete")), this, [this, id] {
+    menu->addAction(theme::actionText(korvix_app::localization::L("Delete")), this, [this, id] {
         if (config_.onDelete) config_.onDelete(id);
     });
     return menu;

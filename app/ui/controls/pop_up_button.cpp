@@ -5,14 +5,9 @@
 #include <QMenu>
 
 #include "app/ui/controls/bordered_button.h"
+#include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::controls {
-
-namespace {
-
-QString menuText(QString title) { return title.replace(QLatin1Char('&'), QLatin1String("&&")); }
-
-}  // namespace
 
 PopUpButton::PopUpButton(std::vector<Option> options, int selection, std::function<void(int)> onChoose, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selection_(selection), onChoose_(std::move(onChoose)) {
@@ -57,7 +52,7 @@ void PopUpButton::rebuildMenu() {
     QString title;
     for (const Option& option : options_) {
         if (option.separatorBefore) menu_->addSeparator();
-        QAction* action = menu_->addAction(menuText(option.title));
+        QAction* action = menu_->addAction(theme::actionText(option.title));
         action->setCheckable(true);
         action->setChecked(option.tag == selection_);
         action->setData(option.tag);

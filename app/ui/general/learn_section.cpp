@@ -17,7 +17,7 @@
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/updates/update_service.h"
 
@@ -61,12 +61,12 @@ LearnSection::LearnSection(core::store::AppStore& store, updates::UpdateService*
     auto* menu = new QMenu(browse_);
     for (const auto& guide : core::identity::GuideLinks::guides()) {
         const std::string slug(guide.slug);
-        QAction* item = menu->addAction(sheets::buttonText(L(guide.title)), this, [this, slug] { store_.openWebsite(slug); });
+        QAction* item = menu->addAction(theme::actionText(L(guide.title)), this, [this, slug] { store_.openWebsite(slug); });
         item->setObjectName(QString::fromStdString("general.guide." + slug));
     }
     menu->addSeparator();
-    menu->addAction(sheets::buttonText(L("What\u2019s new")), this, [this] { store_.setShowWhatsNew(true); });
-    menu->addAction(sheets::buttonText(L("Send Feedback\u2026")), this, [this] {
+    menu->addAction(theme::actionText(L("What\u2019s new")), this, [this] { store_.setShowWhatsNew(true); });
+    menu->addAction(theme::actionText(L("Send Feedback\u2026")), this, [this] {
         if (store_.presentFeedback) store_.presentFeedback();
     });
     browse_->setMenu(menu);

@@ -14,7 +14,7 @@
 #include "app/ui/controls/progress_spinner.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::general {
@@ -132,8 +132,8 @@ void SetupFindingRow::press(const SetupFix& fix) {
     auto* box = new QMessageBox(QMessageBox::Question, text(*question), text(*question), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("general.setup.confirmation"));
     box->setTextFormat(Qt::PlainText);
-    QPushButton* go = box->addButton(sheets::buttonText(core::setup_check::fixTitle(fix)), QMessageBox::AcceptRole);
-    box->addButton(sheets::buttonText(core::localization::L("Cancel")), QMessageBox::RejectRole);
+    QPushButton* go = box->addButton(theme::actionText(core::setup_check::fixTitle(fix)), QMessageBox::AcceptRole);
+    box->addButton(theme::actionText(core::localization::L("Cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(go);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Only the confirming button runs the fix; every other way out runs nothing.

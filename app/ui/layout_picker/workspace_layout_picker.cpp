@@ -11,6 +11,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/brand_link.h"
 #include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/system_look.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
 #include "app/ui/panel/qt_text.h"
@@ -28,16 +29,12 @@ using panel::qtext;
 
 namespace {
 
-
 QPushButton* linkButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFont(theme::Typeface::footnote().font());
     design::brandLink(button);
     return button;
 }
-
-// Button texts: '&' would mark a mnemonic.
-QString buttonText(const std::string& s) { return qtext(s).replace('&', "&&"); }
 
 }  // namespace
 
@@ -133,10 +130,10 @@ void WorkspaceLayoutPicker::refresh() {
     footnote_->setVisible(model_.slotsFootnote.has_value());
     if (model_.slotsFootnote) footnote_->setText(qtext(*model_.slotsFootnote));
     inherit_->setVisible(model_.inheritTitle.has_value());
-    if (model_.inheritTitle) inherit_->setText(buttonText(*model_.inheritTitle));
+    if (model_.inheritTitle) inherit_->setText(theme::actionText(*model_.inheritTitle));
     focus_->setVisible(model_.focus.has_value());
     if (model_.focus) {
-        focus_->setText(buttonText(model_.focus->title));
+        focus_->setText(theme::actionText(model_.focus->title));
         focus_->setEnabled(model_.focus->enabled);
     }
 }

@@ -6,6 +6,7 @@
 #include "app/core/identity/guide_links.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/updates/update_service.h"
 
 namespace korvix_ui::menus {
@@ -17,7 +18,7 @@ using core::catalog::CommandMenus;
 using core::catalog::CommandSection;
 using core::catalog::MenuKeyEquivalent;
 
-QString localizedTitle(std::string_view key) { return AppCommands::actionText(core::localization::L(key)); }
+QString localizedTitle(std::string_view key) { return theme::actionText(core::localization::L(key)); }
 
 core::runtime::Task<void> undoLayoutChange(std::shared_ptr<core::store::AppStore> store) { co_await store->undo(); }
 
@@ -29,10 +30,6 @@ bool showsCheckMark(const core::catalog::AppCommand& command) {
 }
 
 }  // namespace
-
-QString AppCommands::actionText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 QKeySequence AppCommands::keySequence(const MenuKeyEquivalent& equivalent) {
     int key = 0;
@@ -74,7 +71,7 @@ AppCommands::AppCommands(core::store::AppStore& store, updates::UpdateService& u
         return action;
     };
 
-    application_.setTitle(actionText(std::string(core::identity::ProductInfo::name)));
+    application_.setTitle(theme::actionText(core::identity::ProductInfo::name));
     checkForUpdates_ = fixed(application_, "Check for Updates…");
     QObject::connect(checkForUpdates_, &QAction::triggered, [this] { updater_.checkForUpdates(); });
     settings_ = fixed(application_, "Settings…");
@@ -226,7 +223,7 @@ void AppCommands::refresh() {
     const auto context = store.commandContext();
     for (const auto& [action, command] : commands_) {
         const auto entry = CommandMenus::entry(command, context, core::localization::L);
-        action->setText(actionText(entry.title));
+        action->setText(theme::actionText(entry.title));
         action->setEnabled(entry.enabled);
         std::optional<MenuKeyEquivalent> equivalent;
         if (entry.chord) equivalent = MenuKeyEquivalent::make(*entry.chord);
@@ -240,7 +237,7 @@ void AppCommands::refresh() {
             section = family.section;
             families = CommandMenus::families(family.section, context, core::localization::L);
         }
-        if (family.index < families.size()) family.menu->setTitle(actionText(families[family.index].title));
+        if (family.index < families.size()) family.menu->setTitle(theme::actionText(families[family.index].title));
     }
 }
 

@@ -54,8 +54,6 @@ public:
 
     // The chord shown beside a menu item; an empty sequence for none.
     static QKeySequence keySequence(const korvix_app::catalog::MenuKeyEquivalent& equivalent);
-    // A text as an action shows it: "&" is a literal ampersand, not a mnemonic.
-    static QString actionText(const std::string& text);
 
 private:
     struct CommandItem {

@@ -15,8 +15,8 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
-#include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/sheets/sheet_parts.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::profiles {
@@ -115,7 +115,7 @@ DeskCaptureSheet::DeskCaptureSheet(core::store::AppStore& store, const core::pro
     buttons->addWidget(cancel_);
     auto* capture = new controls::BrandPrimaryButton(localized("Capture"), "deskCapture.capture", true, false,
                                                      [this] { accept(); }, this);
-    capture->setText(sheets::buttonText(L("Capture")));
+    capture->setText(theme::actionText(L("Capture")));
     capture_ = capture;
     buttons->addWidget(capture_);
     column->addLayout(buttons);

@@ -25,7 +25,7 @@
 #include "app/ui/profiles/profile_editor_sheet.h"
 #include "app/ui/profiles/profile_row.h"
 #include "app/ui/profiles/restore_dock_row.h"
-#include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::profiles {
@@ -158,8 +158,8 @@ ProfilesPane::ProfilesPane(core::store::AppStore& store, settings::SettingsServi
         const auto* profile = core::profiles::findProfile(store_.settings().profiles, id);
         if (!profile) return;
         const core::ids::Uuid uuid = profile->id;
-        menu.addAction(sheets::buttonText(L("Apply")), this, [this, uuid] { applyProfile(uuid); });
-        menu.addAction(sheets::buttonText(L("Export\u2026")), this, [this, uuid] { exportProfile(uuid); });
+        menu.addAction(theme::actionText(L("Apply")), this, [this, uuid] { applyProfile(uuid); });
+        menu.addAction(theme::actionText(L("Export\u2026")), this, [this, uuid] { exportProfile(uuid); });
         menu.addSeparator();
     };
     config.onSelect = [this](const std::string& id) {
@@ -284,8 +284,8 @@ void ProfilesPane::askToDelete(const core::ids::Uuid& id) {
     box->setObjectName(QStringLiteral("profiles.delete"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(localized("Its Dock and desk go with it. Your current windows stay as they are."));
-    QPushButton* remove = box->addButton(sheets::buttonText(L("Delete")), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(sheets::buttonText(L("Cancel")), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(theme::actionText(L("Delete")), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(theme::actionText(L("Cancel")), QMessageBox::RejectRole);
     // Return keeps the profile: only a deliberate press deletes it.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

@@ -17,7 +17,7 @@
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/sheets/confirmation_sheet.h"
+#include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::profiles {
 
@@ -84,8 +84,8 @@ void RestoreDockRow::confirm() {
     box->setObjectName(QStringLiteral("profiles.restore-dock.confirmation"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(localized("Folders and the Trash in your Dock are not touched."));
-    QPushButton* restore = box->addButton(sheets::buttonText(L("Restore My Original Dock")), QMessageBox::AcceptRole);
-    box->addButton(sheets::buttonText(L("Cancel")), QMessageBox::RejectRole);
+    QPushButton* restore = box->addButton(theme::actionText(L("Restore My Original Dock")), QMessageBox::AcceptRole);
+    box->addButton(theme::actionText(L("Cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(restore);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(restore, &QPushButton::clicked, this, [this] { store_.restoreOriginalDock(); });

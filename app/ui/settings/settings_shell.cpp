@@ -38,8 +38,8 @@
 #include "app/ui/profiles/profiles_pane.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_sidebar.h"
-#include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/shortcuts/shortcuts_pane.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::settings {
@@ -541,7 +541,7 @@ void SettingsShell::refreshAlert() {
     box->setObjectName(QStringLiteral("settings.fatal"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(QString::fromStdString(*message));
-    box->addButton(sheets::buttonText(L("OK")), QMessageBox::AcceptRole);
+    box->addButton(theme::actionText(L("OK")), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Every way of closing it acknowledges the message.
     connect(box, &QDialog::finished, this, [this] { store_.acknowledgeFatalMessage(); });

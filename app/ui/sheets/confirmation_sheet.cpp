@@ -10,6 +10,7 @@
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/sheets/sheet_parts.h"
+#include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::sheets {
 
@@ -18,10 +19,6 @@ namespace {
 QString plain(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-QString buttonText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 ConfirmationSheet::ConfirmationSheet(const korvix_app::profiles::ConfirmationContent& content,
                                      std::function<void()> confirm, std::function<void()> cancel)
@@ -48,10 +45,10 @@ ConfirmationSheet::ConfirmationSheet(const korvix_app::profiles::ConfirmationCon
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancelButton_ = new controls::BorderedButton(buttonText(korvix_app::localization::L("Cancel")), this);
+    cancelButton_ = new controls::BorderedButton(plain(korvix_app::localization::L("Cancel")), this);
     auto* go = new controls::BrandPrimaryButton(plain(content.confirmLabel), std::nullopt, true, false,
                                                 [this] { accept(); }, this);
-    go->setText(buttonText(content.confirmLabel));
+    go->setText(theme::actionText(content.confirmLabel));
     confirmButton_ = go;
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancelButton_);

@@ -40,7 +40,4 @@ private:
     QPushButton* cancelButton_ = nullptr;
 };
 
-// A button's text as data: '&' would otherwise mark a mnemonic and vanish.
-QString buttonText(const std::string& text);
-
 }  // namespace korvix_ui::sheets

@@ -13,8 +13,8 @@
 #include "app/ui/controls/icon_note.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/glyphs/glyph_painter.h"
-#include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/shortcuts/chord_field.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::shortcuts {
@@ -242,14 +242,14 @@ QMenu* ShortcutEditorRow::buildMenu(bool context) const {
     auto* menu = new QMenu(const_cast<ShortcutEditorRow*>(this));
     auto* self = const_cast<ShortcutEditorRow*>(this);
     const auto m = model();
-    QAction* add = menu->addAction(sheets::buttonText(L("Add another shortcut")), self, [self] { self->startAdding(); });
+    QAction* add = menu->addAction(theme::actionText(L("Add another shortcut")), self, [self] { self->startAdding(); });
     add->setEnabled(m.canAddFromMenu());
     if (context) {
         if (!m.binding().chords().empty())
-            menu->addAction(sheets::buttonText(L("Remove shortcuts")), self, [self] { self->removeAll(); });
+            menu->addAction(theme::actionText(L("Remove shortcuts")), self, [self] { self->removeAll(); });
         menu->addSeparator();
     }
-    menu->addAction(sheets::buttonText(L("Restore defaults")), self, [self] { self->restoreDefault(); });
+    menu->addAction(theme::actionText(L("Restore defaults")), self, [self] { self->restoreDefault(); });
     return menu;
 }
 

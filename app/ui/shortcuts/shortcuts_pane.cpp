@@ -22,9 +22,9 @@
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/shortcuts/chord_field.h"
 #include "app/ui/shortcuts/shortcut_editor_row.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::shortcuts {
@@ -109,7 +109,7 @@ void ShortcutsPane::buildTop() {
     presets_->setObjectName(QStringLiteral("shortcuts.presets"));
     auto* menu = new QMenu(presets_);
     for (ShortcutPreset preset : allPresets) {
-        QAction* item = menu->addAction(sheets::buttonText(L(core::catalog::title(preset))), this,
+        QAction* item = menu->addAction(theme::actionText(L(core::catalog::title(preset))), this,
                                         [this, preset] { choosePreset(preset); });
         item->setObjectName(QString::fromStdString(std::string(core::coding::EnumWords<ShortcutPreset>::words[std::size_t(preset)])));
     }
@@ -402,7 +402,7 @@ void ShortcutsPane::choosePreset(ShortcutPreset preset) {
                                     L("Replace your shortcuts with “%@”?"), L(core::catalog::title(preset)))),
                                 localized("The shortcuts you changed yourself will be replaced."), QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    QPushButton* replace = box->addButton(sheets::buttonText(L("Replace Shortcuts")), QMessageBox::DestructiveRole);
+    QPushButton* replace = box->addButton(theme::actionText(L("Replace Shortcuts")), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -415,7 +415,7 @@ void ShortcutsPane::askToRestoreDefaults() {
     auto* box = new QMessageBox(QMessageBox::Warning, localized("Restore the default shortcuts?"), QString(),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    QPushButton* restore = box->addButton(sheets::buttonText(L("Restore defaults")), QMessageBox::DestructiveRole);
+    QPushButton* restore = box->addButton(theme::actionText(L("Restore defaults")), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);

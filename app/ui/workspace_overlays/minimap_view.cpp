@@ -9,6 +9,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/ui/design/strip_preview.h"
 #include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/tool_tip_text.h"
 #include "app/ui/workspaces/workspace_indicator.h"
@@ -114,7 +115,7 @@ void MinimapView::fillMenu(QMenu& menu) const {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(item.title).replace('&', "&&"));
+        QAction* action = menu.addAction(theme::actionText(item.title));
         const auto command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { model_.perform(command); });
     }

@@ -9,6 +9,7 @@
 #include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
+#include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/tool_tip_text.h"
 
@@ -34,9 +35,6 @@ QFont labelFont(bool selected) {
     font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
     return font;
 }
-
-// Text the user did not write: "&" stays a character in a menu.
-QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
 
 }  // namespace
 
@@ -187,7 +185,7 @@ void TabStripView::showMenu(TabButton* tab, const QPoint& globalPosition) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(menuText(item.title));
+        QAction* action = menu->addAction(theme::actionText(item.title));
         const std::string command = item.action;
         connect(action, &QAction::triggered, this, [this, window, command] {
             if (command.empty()) {

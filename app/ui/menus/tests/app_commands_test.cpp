@@ -19,6 +19,7 @@
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/theme/action_text.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -55,7 +56,7 @@ protected:
     // The catalog command's action, wherever it is listed.
     QAction* command(std::string_view id) {
         const auto* found = core::catalog::CommandCatalog::command(id);
-        const QString title = AppCommands::actionText(found->title(core::localization::L));
+        const QString title = theme::actionText(found->title(core::localization::L));
         for (QMenu* menu : commands().menus()) {
             std::vector<QMenu*> pending{menu};
             while (!pending.empty()) {
@@ -148,10 +149,10 @@ TEST_F(AppCommandsTest, NavigateAndWindowListTheCatalogSectionsInOrder) {
     std::vector<QString> expected;
     for (const auto& entry : catalog::CommandMenus::entries(catalog::CommandSection::navigate, context,
                                                             core::localization::L))
-        expected.push_back(AppCommands::actionText(entry.title));
+        expected.push_back(theme::actionText(entry.title));
     for (auto section : {catalog::CommandSection::navigate, catalog::CommandSection::workspaces})
         for (const auto& family : catalog::CommandMenus::families(section, context, core::localization::L))
-            expected.push_back(AppCommands::actionText(family.title));
+            expected.push_back(theme::actionText(family.title));
     EXPECT_EQ(titles(commands().navigate()), expected);
     // Workspaces give only their numbered families: each a submenu of nine.
     const auto families =
@@ -164,7 +165,7 @@ TEST_F(AppCommandsTest, NavigateAndWindowListTheCatalogSectionsInOrder) {
     expected = {"Turn On"};
     for (auto section : catalog::CommandMenus::windowSections())
         for (const auto& entry : catalog::CommandMenus::entries(section, context, core::localization::L))
-            expected.push_back(AppCommands::actionText(entry.title));
+            expected.push_back(theme::actionText(entry.title));
     EXPECT_EQ(titles(commands().window()), expected);
 }
 
@@ -208,7 +209,7 @@ TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
     ASSERT_GE(texts.size(), guides.size());
     for (std::size_t i = 0; i < guides.size(); ++i)
         EXPECT_EQ(texts[texts.size() - guides.size() + i],
-                  AppCommands::actionText(core::localization::L(guides[i].title)));
+                  theme::actionText(core::localization::L(guides[i].title)));
     EXPECT_NE(item(commands().help(), "Copy Diagnostics"), nullptr);
     EXPECT_NE(item(commands().help(), "Shortcut cheat sheet"), nullptr);
 }
@@ -256,15 +257,6 @@ TEST_F(AppCommandsTest, PracticeAndWhatsNewOpenTheWindowWithTheirFlag) {
     item(own.help(), QString::fromUtf8("What\u2019s new"))->trigger();
     EXPECT_TRUE(store().showWhatsNew());
     EXPECT_EQ(presented, 2);
-}
-
-TEST(AppCommandsText, AmpersandsAreShownNotTakenAsMnemonics) {
-    for (auto [text, shown] : {std::pair{"Tabs & stacks", "Tabs && stacks"}, std::pair{"&&", "&&&&"},
-                               std::pair{"Plain", "Plain"}}) {
-        QAction action(AppCommands::actionText(text));
-        EXPECT_EQ(action.text(), QString::fromUtf8(shown)) << text;
-        EXPECT_EQ(action.iconText(), QString::fromUtf8(text)) << "the text a person reads";
-    }
 }
 
 TEST(AppCommandsKeys, MenuKeyEquivalentsBecomeQtSequences) {
