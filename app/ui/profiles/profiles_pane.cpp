@@ -25,6 +25,7 @@
 #include "app/ui/profiles/profile_editor_sheet.h"
 #include "app/ui/profiles/profile_row.h"
 #include "app/ui/profiles/restore_dock_row.h"
+#include "app/ui/sheets/message_box_text.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 
@@ -283,7 +284,7 @@ void ProfilesPane::askToDelete(const core::ids::Uuid& id) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("profiles.delete"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(localized("Its Dock and desk go with it. Your current windows stay as they are."));
+    sheets::setPlainInformativeText(*box, localized("Its Dock and desk go with it. Your current windows stay as they are."));
     QPushButton* remove = box->addButton(theme::actionText(L("Delete")), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(theme::actionText(L("Cancel")), QMessageBox::RejectRole);
     // Return keeps the profile: only a deliberate press deletes it.

@@ -17,6 +17,7 @@
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/sheets/message_box_text.h"
 #include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::profiles {
@@ -83,7 +84,7 @@ void RestoreDockRow::confirm() {
                                 localized("Restore My Original Dock"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("profiles.restore-dock.confirmation"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(localized("Folders and the Trash in your Dock are not touched."));
+    sheets::setPlainInformativeText(*box, localized("Folders and the Trash in your Dock are not touched."));
     QPushButton* restore = box->addButton(theme::actionText(L("Restore My Original Dock")), QMessageBox::AcceptRole);
     box->addButton(theme::actionText(L("Cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(restore);

@@ -38,6 +38,7 @@
 #include "app/ui/profiles/profiles_pane.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_sidebar.h"
+#include "app/ui/sheets/message_box_text.h"
 #include "app/ui/shortcuts/shortcuts_pane.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
@@ -533,14 +534,14 @@ void SettingsShell::refreshAlert() {
         return;
     }
     if (alert_) {
-        alert_->setInformativeText(QString::fromStdString(*message));
+        sheets::setPlainInformativeText(*alert_, QString::fromStdString(*message));
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Critical, localized("Korvix needs your attention"), localized("Korvix needs your attention"),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("settings.fatal"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QString::fromStdString(*message));
+    sheets::setPlainInformativeText(*box, QString::fromStdString(*message));
     box->addButton(theme::actionText(L("OK")), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Every way of closing it acknowledges the message.

@@ -8,6 +8,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::sheets {
 
@@ -80,7 +81,7 @@ AppIconRow::AppIconRow(const std::vector<std::string>& apps, double iconSize, st
         auto* icon = new design::AppIconView(apps[i], "macwindow", iconSize, this);
         const QString name = applicationName(apps[i]);
         icon->setAccessibleName(name);
-        icon->setToolTip(name);
+        icon->setToolTip(theme::toolTipText(name.toStdString()));
         line->addWidget(icon, 0, Qt::AlignVCenter);
         shownApps_.push_back(apps[i]);
         names << name;

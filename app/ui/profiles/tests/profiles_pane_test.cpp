@@ -10,6 +10,7 @@
 #include <iterator>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -212,6 +213,10 @@ TEST_F(Profiles, DeletingAsksFirstAndClearsTheSelectionOnlyForTheDeletedProfile)
     pane->askToDelete(home);
     ASSERT_NE(pane->deleteConfirmation(), nullptr);
     EXPECT_EQ(pane->deleteConfirmation()->text(), "Delete \u201cHome\u201d?");
+    for (QLabel* label : pane->deleteConfirmation()->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     saveToGallery(*pane->deleteConfirmation(), "profiles-delete-confirmation");
     pane->deleteConfirmation()->reject();
     settle();

@@ -214,6 +214,11 @@ TEST_F(Shell, TheFatalAlertIsAcknowledgedOnce) {
     ASSERT_TRUE(store->fatalMessage());
     ASSERT_NE(shell->fatalAlert(), nullptr);
     EXPECT_EQ(shell->fatalAlert()->text(), "Korvix needs your attention");
+    // The engine's message is drawn as written, never read as markup.
+    for (QLabel* label : shell->fatalAlert()->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     shell->fatalAlert()->buttons().front()->click();
     settle();
     EXPECT_FALSE(store->fatalMessage());
