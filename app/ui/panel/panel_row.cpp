@@ -5,6 +5,7 @@
 #include <cmath>
 #include <QStyle>
 
+#include "app/core/text/text.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/panel/row_glyphs.h"
 #include "app/ui/panel/qt_text.h"
@@ -36,8 +37,10 @@ QSize PanelRow::sizeHint() const { return {284, minimumHeight}; }
 
 void PanelRow::present(const MenuPopoverItem& item, const std::optional<std::string>& highlighted) {
     auto presentation = RowPresentation::make(item, highlighted);
-    QString title = qtext(item.title);
-    QString detail = item.detail ? qtext(*item.detail) : QString();
+    // Titles and details are names from outside (windows, apps, profiles):
+    // a line break in one is drawn as a space, keeping the row to one line.
+    QString title = qtext(korvix_app::text::lineBreaksToSpaces(item.title));
+    QString detail = item.detail ? qtext(korvix_app::text::lineBreaksToSpaces(*item.detail)) : QString();
     std::optional<QString> symbol;
     if (item.symbol) symbol = qtext(*item.symbol);
     const bool drawn = title != title_ || detail != detail_ || symbol != symbol_ || item.glyph != glyph_ ||

@@ -323,6 +323,26 @@ TEST_F(PanelView, RowsShowOutsideTextAsPlainText) {
     EXPECT_EQ(row->toolTip(), "<qt>&lt;b&gt;Evil&lt;/b&gt; &amp; &lt;img src=x&gt;</qt>") << "never read as markup";
 }
 
+TEST_F(PanelView, RowTitlesWithLineBreaksKeepToOneLine) {
+    // A window title or an app name may hold any line break; the row keeps to one line.
+    const auto drawn = [](const std::string& title, const std::string& detail) {
+        korvix_app::menu_panel::MenuPopoverItem item{.id = "window-1", .title = title, .detail = detail};
+        PanelRow row;
+        row.resize(row.sizeHint());
+        row.present(item, std::nullopt);
+        return row.grab().toImage();
+    };
+    const QImage oneLine = drawn("Report Q3 draft", "Pages");
+    for (const char* title : {"Report\nQ3\ndraft", "Report\r\nQ3 draft", "Report\u2028Q3\u2029draft"})
+        EXPECT_EQ(drawn(title, "Pages"), oneLine) << title;
+    EXPECT_EQ(drawn("Report Q3 draft", "Pa\nges"), drawn("Report Q3 draft", "Pa ges")) << "the detail too";
+
+    PanelRow row;
+    row.resize(row.sizeHint());
+    row.present({.id = "window-1", .title = "Report\nQ3\ndraft", .detail = "Pages"}, std::nullopt);
+    testing::saveToGallery(row, "panel/row-title-with-line-breaks");
+}
+
 TEST_F(PanelView, RightToLeft) {
     launchRunning(desktop());
     store->updateSettings([](auto& s) { s.language = "ar"; });
