@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "app/core/defaults/user_defaults.h"
+#include "app/core/engine_link/engine_error.h"
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/ui/controls/banner_view.h"
 #include "app/ui/controls/brand_primary_button.h"
@@ -114,6 +116,57 @@ TEST_F(PanelView, BlockedWithoutAccessibility) {
     settle();
     EXPECT_TRUE(store->enableWhenTrusted());
     EXPECT_EQ(prompts, 1);
+}
+
+// The blocked view is refreshed from inside its action's own click whenever
+// the click changes the state at once: the action is retitled in place, or
+// hidden and let go once the click is over, never deleted under the click.
+TEST_F(PanelView, TheBlockedActionOutlivesTheClickThatChangesIt) {
+    trusted = false;
+    writeSettings(onboarded());
+    makeStore();
+    makeView();
+    const auto action = [this] {
+        return dynamic_cast<controls::BrandPrimaryButton*>(find<QAbstractButton>("popover.blocked.action"));
+    };
+    action()->click();  // refused at the prompt
+    settle();
+    trusted = true;
+    store->permissionDenied();  // granted, but the engine refuses the stale permission
+    settle();
+    QPointer<controls::BrandPrimaryButton> button = action();
+    ASSERT_TRUE(button);
+    ASSERT_EQ(button->title(), "Try Again");
+
+    // The engine's refusal comes back while the click is handled: "Reset Permission".
+    engine->script["start"] = {Scripted::fails(korvix_app::engine_link::EngineError(
+        korvix_app::engine_link::EngineFailure::permissionDenied()))};
+    auto refusal = std::make_unique<QObject>();
+    QObject::connect(button.data(), &QAbstractButton::clicked, refusal.get(), [this] { store->permissionDenied(); });
+    button->click();
+    ASSERT_TRUE(button) << "deleted under its own click";
+    EXPECT_EQ(button->title(), "Reset Permission");
+    settle();
+    EXPECT_EQ(action(), button.data()) << "the same action, retitled";
+    EXPECT_TRUE(button->isVisibleTo(view.get()));
+    EXPECT_EQ(button->title(), "Reset Permission") << "the engine refused again";
+    testing::saveToGallery(*view, "panel/blocked-reset-permission");
+
+    // The click clears the block at once (macOS drops the stale entry and grants
+    // afresh): the action is retitled on the way, then hides, and goes once the
+    // click is over.
+    refusal.reset();
+    QObject::connect(button.data(), &QAbstractButton::clicked, view.get(), [this] {
+        store->setAccessibilityGranted(false);
+        store->setAccessibilityGranted(true);
+        view->blocked()->refresh();
+    });
+    button->click();
+    ASSERT_TRUE(button) << "deleted under its own click";
+    EXPECT_FALSE(button->isVisibleTo(view.get()));
+    EXPECT_EQ(view->blocked()->button(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(button) << "let go once the click is over";
 }
 
 TEST_F(PanelView, RunningWithItsSwitchOn) {
