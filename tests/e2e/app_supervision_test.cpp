@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/json/writer.h"
 #include "tests/e2e/desktop_daemon.h"
 
 namespace korvix::e2e {
@@ -92,12 +91,6 @@ std::map<std::uint64_t, korvix::json::Value> settledFrames(DesktopDaemon& deskto
     return last;
 }
 
-std::string listing(const std::map<std::uint64_t, korvix::json::Value>& frames) {
-    std::string text;
-    for (const auto& [id, frame] : frames) text += std::to_string(id) + " " + korvix::json::to_compact(frame) + "\n";
-    return text;
-}
-
 TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
     if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     DesktopDaemon desktop;
@@ -131,7 +124,7 @@ TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
     EXPECT_TRUE(eventually([&] {
         const auto engine = app.engine();
         return engine && *engine != first && desktop.frames()[moved] == leftmost->second;
-    })) << "tiled:\n" << listing(tiled) << "now:\n" << listing(desktop.frames()) << app.log();
+    })) << "tiled:\n" << frames_text(tiled) << "now:\n" << frames_text(desktop.frames()) << app.log();
 }
 
 // Killed, Korvix can put nothing back itself: its engine sees its parent go,
@@ -160,7 +153,7 @@ TEST(AppOnTheDesktop, KorvixKilledBySignal9LeavesItsEngineToPutEveryWindowBack) 
         return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
     };
     EXPECT_TRUE(eventually([&] { return ended() && settledFrames(desktop) == before; }))
-        << "before:\n" << listing(before) << "now:\n" << listing(desktop.frames()) << app.log();
+        << "before:\n" << frames_text(before) << "now:\n" << frames_text(desktop.frames()) << app.log();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// What `korvix-sim windows` prints, read back: window id → frame.
+// What `korvix-sim windows` prints, read back: window id → frame, and as text.
 
 #include <cstdint>
 #include <map>
@@ -7,6 +7,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/value.h"
+#include "base/json/writer.h"
 
 namespace korvix::e2e {
 
@@ -22,6 +23,13 @@ inline std::map<std::uint64_t, korvix::json::Value> window_frames(const std::str
             frames[id->as_unsigned()] = *frame;
     }
     return frames;
+}
+
+// The frames one window a line ("id {frame}"), to compare and to show in a failure.
+inline std::string frames_text(const std::map<std::uint64_t, korvix::json::Value>& frames) {
+    std::string text;
+    for (const auto& [id, frame] : frames) text += std::to_string(id) + " " + korvix::json::to_compact(frame) + "\n";
+    return text;
 }
 
 }  // namespace korvix::e2e

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/core/store/app_store.h"
-#include "base/json/writer.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
@@ -83,20 +82,13 @@ std::string describeTiles(const std::map<int, Frame>& shown) {
     return out;
 }
 
-// The desktop's windows and their frames, one a line.
-std::string listing(const std::map<std::uint64_t, Value>& frames) {
-    std::string out;
-    for (const auto& [id, f] : frames) out += "window " + std::to_string(id) + " " + json::to_compact(f) + "\n";
-    return out;
-}
-
 // The desktop's windows once they have left where the world put them and
 // stood still for a few readings: the engine tiles them after it starts.
 std::string stillDesktop(DesktopDaemon& desktop, const std::string& placedByTheWorld) {
     std::string now, before;
     int same = 0;
     eventually([&] {
-        now = listing(desktop.frames());
+        now = frames_text(desktop.frames());
         same = std::exchange(before, now) == now ? same + 1 : 0;
         return now != placedByTheWorld && same >= 4;
     }, 60s, 150ms);
@@ -118,7 +110,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     DesktopDaemon desktop((worlds / "three.json").string());
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     ASSERT_EQ(desktop.frames().size(), 3u);
-    const std::string placedByTheWorld = listing(desktop.frames());
+    const std::string placedByTheWorld = frames_text(desktop.frames());
     KorvixOnDesktop korvix(desktop, gridSettings());
     ASSERT_TRUE(korvix.started()) << korvix.log();
 
@@ -216,7 +208,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
         return t.count(1) && t.count(2) && t.at(2).x < t.at(1).x;
     }, shown)) << describeTiles(shown);
 
-    EXPECT_EQ(listing(desktop.frames()), reference) << "while the sheet shows";
+    EXPECT_EQ(frames_text(desktop.frames()), reference) << "while the sheet shows";
 
     // Done closes the sheet and leaves the settings window.
     ASSERT_EQ(korvix.click_element("practice.done").status, 0) << korvix.log();
@@ -226,7 +218,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     // Not one window of the desktop moved, while the engine still runs and
     // would have moved them (its answer comes after anything asked of it before).
     EXPECT_NE(korvix.engine_status().find("\"paused\":false"), std::string::npos) << korvix.engine_status();
-    EXPECT_EQ(listing(desktop.frames()), reference) << korvix.log();
+    EXPECT_EQ(frames_text(desktop.frames()), reference) << korvix.log();
 }
 
 }  // namespace

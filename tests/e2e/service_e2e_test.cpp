@@ -70,12 +70,6 @@ Value columns_of(const Value& state) {
     return columns;
 }
 
-std::string describe(const Frames& frames) {
-    std::string text;
-    for (const auto& [id, frame] : frames) text += std::to_string(id) + " " + json::to_compact(frame) + "\n";
-    return text;
-}
-
 const Value& member(const Value& object, std::string_view key) {
     static const Value kMissing;
     const Value* found = object.find(key);
@@ -157,14 +151,14 @@ TEST(ServiceEndToEnd, PausePutsEveryWindowBackAndResumeTilesThemAgain) {
 
     ASSERT_TRUE(e.ok("pause"));
     EXPECT_TRUE(eventually([&] { return same_frames(e.desktop.frames(), e.before); }))
-        << "before:\n" << describe(e.before) << "now:\n" << describe(e.desktop.frames());
+        << "before:\n" << frames_text(e.before) << "now:\n" << frames_text(e.desktop.frames());
     EXPECT_EQ(member(e.state(), "paused"), Value(true));
     EXPECT_EQ(member(e.request("focus", R"({"direction":"left"})"), "error"), Value("Window management is paused"));
 
     ASSERT_TRUE(e.ok("resume"));
     EXPECT_TRUE(eventually([&] {
         return columns_of(e.state()) == columns_of(state) && same_on_screen(e.desktop.frames(), tiled, width);
-    })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
+    })) << "tiled:\n" << frames_text(tiled) << "now:\n" << frames_text(e.desktop.frames());
     EXPECT_EQ(member(e.state(), "paused"), Value(false));
 }
 
@@ -192,7 +186,7 @@ TEST(ServiceEndToEnd, UndoAfterSetLayoutRestoresThePreviousLayout) {
     EXPECT_TRUE(eventually([&] {
         return columns_of(e.state()) == columns_of(state) &&
                same_on_screen(e.desktop.frames(), tiled, width);
-    })) << "tiled:\n" << describe(tiled) << "now:\n" << describe(e.desktop.frames());
+    })) << "tiled:\n" << frames_text(tiled) << "now:\n" << frames_text(e.desktop.frames());
 }
 
 // What `configure` set is what `export-config` hands back, and what a new
@@ -265,7 +259,7 @@ TEST(ServiceEndToEnd, AfterAKillTheNextEngineStillPutsEveryWindowBack) {
     ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
     EXPECT_EQ(e.engine->wait(10s), 0) << e.engine->err();
     EXPECT_TRUE(same_frames(e.desktop.frames(), e.before))
-        << "before:\n" << describe(e.before) << "now:\n" << describe(e.desktop.frames());
+        << "before:\n" << frames_text(e.before) << "now:\n" << frames_text(e.desktop.frames());
 }
 
 }  // namespace
