@@ -54,14 +54,18 @@ std::vector<std::uint32_t> onlineDisplays(core::ports::ScreensPort& screens) {
     return online.displays;
 }
 
+// Not a coroutine itself: under GCC 12 a lambda made inside a co_await of a
+// coroutine is destroyed a second time after the worker has destroyed its move.
 core::runtime::Task<core::store::ToolResult> runToolInBackground(core::engine_link::BackgroundCalls& background,
                                                                  core::ports::ToolsPort& tools,
                                                                  std::filesystem::path program,
                                                                  std::vector<std::string> arguments) {
-    auto outcome = co_await background.run<core::ports::ToolOutcome>(
-        [&tools, program, arguments] { return tools.runTool(program.string(), arguments, 10'000); });
-    if (!outcome.exitStatus) co_return korvix::fail(core::process::LaunchFailure{outcome.launchFailure});
-    co_return *outcome.exitStatus;
+    return background.run<core::store::ToolResult>(
+        [&tools, program = std::move(program), arguments = std::move(arguments)]() -> core::store::ToolResult {
+            const auto outcome = tools.runTool(program.string(), arguments, 10'000);
+            if (!outcome.exitStatus) return korvix::fail(core::process::LaunchFailure{outcome.launchFailure});
+            return *outcome.exitStatus;
+        });
 }
 
 core::runtime::Task<void> waitThen(core::runtime::Task<void> work, std::function<void()> then) {

@@ -178,6 +178,25 @@ TEST_F(AppDelegateTest, TheStoresServicesReachTheDesktop) {
         return std::ranges::find(store.conflicts(), std::string("Rectangle")) != store.conflicts().end();
     }));
 
+    // A setup fix runs its tool on the desktop (in the background, and back
+    // with the tool's status): macOS's edge tiling is turned off, then on again.
+    desktop->set_preference("com.apple.WindowManager", "EnableTilingByEdgeDrag", korvix::json::Value(true));
+    store.refreshSetupFindings();
+    using korvix_app::setup_check::SetupFinding;
+    auto edgeTiling = [&]() -> const SetupFinding* {
+        for (const auto& finding : store.setupFindings())
+            if (finding.kind == SetupFinding::Kind::edgeTiling) return &finding;
+        return nullptr;
+    };
+    ASSERT_TRUE(settleUntil([&] { return edgeTiling() != nullptr; }));
+    const SetupFinding finding = *edgeTiling();
+    store.performSetupFix(finding.fixes.front(), finding);
+    EXPECT_TRUE(settleUntil([&] { return store.setupOutcomes().isFixed(SetupFinding::Kind::edgeTiling); }));
+    EXPECT_EQ(desktop->preference("com.apple.WindowManager", "EnableTilingByEdgeDrag"), korvix::json::Value(false));
+    store.undoSetupFix(finding);
+    EXPECT_TRUE(settleUntil([&] { return edgeTiling() != nullptr; }));
+    EXPECT_EQ(desktop->preference("com.apple.WindowManager", "EnableTilingByEdgeDrag"), korvix::json::Value(true));
+
     // macOS's input sources are read from its preferences.
     desktop->set_preference("com.apple.HIToolbox", "AppleEnabledInputSources",
                             *korvix::json::parse_value(R"([{"InputSourceKind":"Keyboard Layout"},)"
