@@ -154,14 +154,14 @@ public:
         return found && (!also || also(*found)) ? found : std::nullopt;
     }
 
-    // Waits for the element to show in full where it stays: a pane that
-    // scrolls or glides to a row moves it, and a click taken mid-way would
-    // land beside it.
-    bool wait_until_still(const std::string& name) {
+    // Waits for the element to show in full (`height` at least) where it
+    // stays: a pane that scrolls or glides to a row moves it, and a click
+    // taken mid-way would land beside it.
+    bool wait_until_still(const std::string& name, double height = 20) {
         std::string before;
         return eventually([&] {
             const auto found = element(name);
-            if (!found || number(*found->find("frame"), "h") < 20) return false;
+            if (!found || number(*found->find("frame"), "h") < height) return false;
             const std::string now = json::to_compact(*found->find("frame"));
             return std::exchange(before, now) == now;
         }, 60s, 100ms);

@@ -231,6 +231,63 @@ TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
     EXPECT_TRUE(switchShows("0")) << korvix.log();
 }
 
+// The `defaults` runs the desktop has seen, each as its arguments joined by spaces.
+std::vector<std::string> defaultsRuns(KorvixOnDesktop& korvix) {
+    std::vector<std::string> runs;
+    const Value state = korvix.app_state();
+    const Value* listed = state.find("toolRuns");
+    for (const Value& run : listed && listed->is_array() ? listed->as_array() : json::Array{}) {
+        if (KorvixOnDesktop::text(run, "path") != "/usr/bin/defaults") continue;
+        std::string line;
+        if (const Value* arguments = run.find("arguments"); arguments && arguments->is_array())
+            for (const Value& argument : arguments->as_array())
+                line += (line.empty() ? "" : " ") + (argument.is_string() ? argument.as_string() : std::string());
+        runs.push_back(line);
+    }
+    return runs;
+}
+
+// A setup finding of the Mac (macOS's edge tiling is on) shows in the General
+// pane with its fix; the fix writes the preference with `defaults`, and the
+// row says it is fixed and offers to undo it, which writes the old value back
+// and brings the finding again.
+TEST(SettingsWindow, ASetupFindingsFixRunsItsToolAndItsRowShowsFixedWithUndo) {
+    DesktopDaemon desktop("empty");  // no other application's window to come in front
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"set-pref", "com.apple.WindowManager", "EnableTilingByEdgeDrag", "true"}).status, 0);
+    KorvixOnDesktop korvix(desktop, notesSeen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    const std::string write = "write com.apple.WindowManager EnableTilingByEdgeDrag -bool ";
+    auto ran = [&](const std::string& line) {
+        return eventually([&] { return std::ranges::count(defaultsRuns(korvix), line) == 1; });
+    };
+
+    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    // The check reads the Mac in the background: its section comes in at the
+    // top of the pane once the reading is in.
+    const std::string fix = "general.setup.fix.edgeTiling.Turn Off";
+    ASSERT_TRUE(korvix.wait_for_element("general.setup.edgeTiling", [](const Value& row) {
+        return KorvixOnDesktop::text(row, "label") == "Turn off macOS edge tiling";
+    })) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_still(fix)) << korvix.log();
+    EXPECT_TRUE(defaultsRuns(korvix).empty());
+    ASSERT_EQ(korvix.click_element(fix).status, 0) << korvix.log();
+    EXPECT_TRUE(ran(write + "false")) << ::testing::PrintToString(defaultsRuns(korvix)) << korvix.log();
+    const std::string undo = "general.setup.undo.edgeTiling";
+    ASSERT_TRUE(korvix.wait_for_element(undo)) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element("general.setup.fixed", [](const Value& fixed) {
+        return KorvixOnDesktop::text(fixed, "label") == "Fixed";
+    })) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return !korvix.element(fix); })) << "the fix is done with";
+
+    ASSERT_TRUE(korvix.wait_until_still(undo, 14)) << korvix.log();
+    ASSERT_EQ(korvix.click_element(undo).status, 0) << korvix.log();
+    EXPECT_TRUE(ran(write + "true")) << ::testing::PrintToString(defaultsRuns(korvix)) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element(fix)) << "the finding is open again" << korvix.log();
+    EXPECT_TRUE(eventually([&] { return !korvix.element(undo) && !korvix.element("general.setup.fixed"); }))
+        << korvix.log();
+}
+
 TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePasteboard) {
     DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
