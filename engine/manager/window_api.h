@@ -74,10 +74,11 @@ public:
     virtual void place(const Frame& frame) = 0;
     // Reads the frame from the window, caches and returns it.
     virtual EngineResult<Frame> update_frame() = 0;
-    // The cached frame when it is what the window last reported and nothing was
-    // written to it since (a resize that reads back leaves it so); otherwise none,
-    // and only update_frame can tell.
-    virtual std::optional<Frame> frame_as_read() const { return std::nullopt; }
+    // The size the window last reported while no size was written to it since:
+    // a resize that reads back leaves it so, and a move keeps it, as moving a
+    // window does not change its size. Otherwise none, and only update_frame
+    // can tell.
+    virtual std::optional<core::Size> size_as_read() const { return std::nullopt; }
     // From now on every change of the cached frame is noted in `changes` (it
     // replaces a count given before). False when the window cannot report
     // them: its frame may change unnoted, so whoever keeps it must compare it.

@@ -214,7 +214,7 @@ void WindowOS::set_size(std::int32_t w, std::int32_t h) {
     (void)ports_.accessibility().set_attribute_value(
         element_, "AXSize", ax_size_for(w, h, horizontal_padding_, vertical_padding_));
     cache_frame({frame_.min, {core::add_sat(frame_.min.x, w), core::add_sat(frame_.min.y, h)}});
-    frame_is_read_ = false;
+    size_is_read_ = false;
 }
 
 void WindowOS::set_position(std::int32_t x, std::int32_t y) {
@@ -223,7 +223,6 @@ void WindowOS::set_position(std::int32_t x, std::int32_t y) {
     const std::int32_t w = width(frame_);
     const std::int32_t h = height(frame_);
     cache_frame({{x, y}, {core::add_sat(x, w), core::add_sat(y, h)}});
-    frame_is_read_ = false;
 }
 
 EngineResult<Frame> WindowOS::update_frame() {
@@ -252,7 +251,7 @@ EngineResult<Frame> WindowOS::frame_from(const macos::AxAttributeValues& answers
     const auto size = geometry_answer<macos::Size>(answers.values[first + 1]);
     if (!size) return korvix::fail(size.error());
     cache_frame(frame_from_ax(*position, *size, horizontal_padding_, vertical_padding_));
-    frame_is_read_ = true;
+    size_is_read_ = true;
     return frame_;
 }
 
@@ -278,7 +277,6 @@ std::function<void()> WindowOS::reposition_later(std::int32_t x, std::int32_t y)
     // The value is made here: the paddings may change before the write runs.
     auto value = ax_position_for(x, y, horizontal_padding_, vertical_padding_);
     cache_frame({{x, y}, {core::add_sat(x, width(frame_)), core::add_sat(y, height(frame_))}});
-    frame_is_read_ = false;
     return [this, value = std::move(value)] {
         auto guard = EnhancedUiGuard::acquire(*this);
         (void)ports_.accessibility().set_attribute_value(element_, "AXPosition", value);

@@ -68,8 +68,9 @@ public:
     std::function<void()> reposition_later(std::int32_t x, std::int32_t y) override;
     void place(const Frame& frame) override;
     EngineResult<Frame> update_frame() override;
-    std::optional<Frame> frame_as_read() const override {
-        return frame_is_read_ ? std::optional<Frame>(frame_) : std::nullopt;
+    std::optional<core::Size> size_as_read() const override {
+        if (!size_is_read_) return std::nullopt;
+        return core::Size{core::width_of(frame_), core::height_of(frame_)};
     }
     bool report_frame_changes_to(const std::shared_ptr<FrameChangeCount>& changes) override;
     // Frame, minimized and full screen in one round trip.
@@ -127,7 +128,7 @@ private:
     macos::WindowId id_;
     macos::AxElement element_;
     Frame frame_{};
-    bool frame_is_read_ = false;  // frame_ came from a read, with no write since
+    bool size_is_read_ = false;  // frame_'s size came from a read, with no size written since
     std::shared_ptr<FrameChangeCount> frame_changes_;
     std::int32_t vertical_padding_ = 0;
     std::int32_t horizontal_padding_ = 0;

@@ -43,8 +43,8 @@ std::uint64_t total(const Counts& counts) {
 }
 
 // What the engine asks of the windows and applications: accessibility reads and
-// registrations. Writes are left out, and so are window-id look-ups, which follow
-// the desktop's echoes of those writes and so the pace of the frames.
+// registrations. Writes are left out, as they follow the pace of the frames, and
+// so are window-id look-ups, which are bounded on their own.
 std::uint64_t questions(const Counts& counts) {
     std::uint64_t sum = 0;
     for (const auto& [name, count] : counts) {
@@ -141,13 +141,14 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     // Per window at start-up: its four notifications, then one read of its title,
     // role, subrole, frame and whether it is minimized or in full screen, and
     // whether it can be resized; then what its first placement reads back, each
-    // frame in one call. 11.2 to 11.5 in all with its application's share. The
+    // frame in one call. 10.2 in all with its application's share. The
     // desktop's echo of the first size write is the engine's own: asking the
-    // window its frame and full-screen state again for it makes 13 and more,
-    // and so does a frame read in two calls (position, then size); any
-    // question asked twice makes 12.2 and more.
+    // window its frame and full-screen state again for it makes 12 and more,
+    // and so does a frame read in two calls (position, then size); the frame
+    // read again because the window was moved after its size was read back
+    // made up to 10.8; any question asked twice makes 11.2 and more.
     const double asked = per_window(questions(large.started), questions(small.started));
-    EXPECT_LE(asked, 12.0) << "questions per window at start-up";
+    EXPECT_LE(asked, 11.0) << "questions per window at start-up";
     auto count_of = [](const Counts& counts, const std::string& name) -> std::uint64_t {
         const auto found = counts.find(name);
         return found == counts.end() ? 0 : found->second;
@@ -155,7 +156,18 @@ TEST(DesktopCalls, EachWindowIsAskedEachThingOnceAtStartUpAndPutBackWithoutRepea
     const std::string full_screen = "accessibility.copy_attribute_value AXFullScreen";
     EXPECT_LE(per_window(count_of(large.started, full_screen), count_of(small.started, full_screen)), 0.25)
         << "full-screen questions per window at start-up, beyond the one read with its frame";
-    EXPECT_GE(asked, 10.0) << "the count no longer sees the start-up reads";
+    EXPECT_GE(asked, 9.5) << "the count no longer sees the start-up reads";
+    // Per window at start-up: its window number asked once, when it is listed
+    // (the echoes of the engine's own writes name their window without asking),
+    // and its size written once, by its first placement. Either made twice
+    // makes 2 and more. (Its moves glide frame by frame and so follow the pace
+    // of the frames.)
+    const std::string window_ids = "accessibility.window_id";
+    EXPECT_LE(per_window(count_of(large.started, window_ids), count_of(small.started, window_ids)), 1.25)
+        << "window-id calls per window at start-up";
+    const std::string size_writes = "accessibility.set_attribute_value AXSize";
+    EXPECT_LE(per_window(count_of(large.started, size_writes), count_of(small.started, size_writes)), 1.25)
+        << "size writes per window at start-up";
     // Per running application at start-up (four windows each): its running
     // application (activation policy and bundle identifier) read once.
     const std::string details = "processes.running_application";

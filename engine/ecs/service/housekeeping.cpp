@@ -42,11 +42,13 @@ std::unordered_map<Entity, bool> strips_holding(StripsQuery& strips, ResizedWind
     return held_by_fixed;
 }
 
-// The frame a window keeps: the one a resize read back this frame when nothing
-// was written since, else a read of its own.
-manager::EngineResult<layout::Rect> actual_frame(manager::WindowApi& window) {
-    if (auto read = window.frame_as_read()) return *read;
-    return window.update_frame();
+// The size a window keeps: the one a resize read back when no size was written
+// since (the engine's own moves since leave it as it was), else a read of its own.
+manager::EngineResult<layout::Size> actual_size(manager::WindowApi& window) {
+    if (auto read = window.size_as_read()) return *read;
+    auto frame = window.update_frame();
+    if (!frame) return korvix::fail(std::move(frame).error());
+    return layout::Size{layout::width_of(*frame), layout::height_of(*frame)};
 }
 
 }  // namespace
@@ -252,9 +254,9 @@ void detect_height_floors(ecs::Res<service::ServiceState> state, ResizedWindows 
     const auto held = strips_holding(strips, resized);
     for (auto [entity, window, bounds] : resized) {
         if (!window.window || !held.contains(entity)) continue;
-        auto actual = actual_frame(*window.window);
+        auto actual = actual_size(*window.window);
         if (!actual) continue;
-        const std::int32_t height = layout::height_of(*actual);
+        const std::int32_t height = actual->height;
         if (std::int64_t(bounds.get().height) + 1 >= height) continue;  // at most 1 point taller
         commands.entity(entity).try_insert(HeightFloor{height});
         if (auto wanted = preferred.get(entity)) {
@@ -280,10 +282,10 @@ void learn_minimum_sizes(ecs::Res<service::ServiceState> state, ResizedWindows r
         if (holding == held.end()) continue;
         const bool fixed = holding->second;
         if (!fixed && !minimum) continue;
-        auto actual = actual_frame(*window.window);
+        auto actual = actual_size(*window.window);
         if (!actual) continue;
-        const std::int32_t width = layout::width_of(*actual);
-        const std::int32_t height = layout::height_of(*actual);
+        const std::int32_t width = actual->width;
+        const std::int32_t height = actual->height;
         const bool wider = width > std::int64_t(bounds.get().width) + tolerance;
         const bool taller = height > std::int64_t(bounds.get().height) + tolerance;
 

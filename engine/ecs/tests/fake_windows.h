@@ -32,7 +32,7 @@ struct WindowFacts {
     std::optional<std::string> subrole = "AXStandardWindow";
     std::vector<Frame> repositions;  // every reposition/resize, as the frame asked for
     int frame_reads = 0;
-    std::optional<Frame> read_back;  // what frame_as_read answers
+    std::optional<core::Size> size_read_back;  // what size_as_read answers
     // Whether the window reports its frame changes; only the window's own
     // writes and reads are reported, not a test's writes to `frame`.
     bool reports_frame_changes = false;
@@ -92,7 +92,7 @@ public:
         cache(*facts_->actual);
         return *facts_->actual;
     }
-    std::optional<Frame> frame_as_read() const override { return facts_->read_back; }
+    std::optional<core::Size> size_as_read() const override { return facts_->size_read_back; }
     bool report_frame_changes_to(const std::shared_ptr<manager::FrameChangeCount>& changes) override {
         if (!facts_->reports_frame_changes) return false;
         frame_changes_ = changes;

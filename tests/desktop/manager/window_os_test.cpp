@@ -185,22 +185,28 @@ TEST_F(Windows, AResizeThatReachesTheRequestOrCannotGrowIsNotStaged) {
     EXPECT_THAT(writes(before), ::testing::ElementsAre("AXSize 500x300"));
 }
 
-// Whoever needs the frame a window keeps may take the cached one only while it
-// is what the window last reported: a read or a resize's read-back, no write since.
-TEST_F(Windows, TheCachedFrameCountsAsReadUntilTheNextWrite) {
+// Whoever needs the size a window keeps may take the cached one only while it
+// is what the window last reported: a read or a resize's read-back, with no size
+// written since. A move changes no size, so it leaves the size as read.
+TEST_F(Windows, TheCachedSizeCountsAsReadUntilTheNextSizeWritten) {
     auto w = window({{100, 100}, {200, 300}});
-    EXPECT_FALSE(w->frame_as_read()) << "nothing read yet";
+    EXPECT_FALSE(w->size_as_read()) << "nothing read yet";
     ASSERT_TRUE(w->update_frame().ok());
-    EXPECT_EQ(w->frame_as_read(), std::optional<Frame>(w->frame()));
+    EXPECT_EQ(w->size_as_read(), std::optional<core::Size>(core::Size{200, 300}));
     w->reposition(120, 100);
-    EXPECT_FALSE(w->frame_as_read()) << "a move is not read back";
+    EXPECT_EQ(w->size_as_read(), std::optional<core::Size>(core::Size{200, 300})) << "a move keeps the size";
+    w->place(Frame{{100, 100}, {350, 350}});
+    EXPECT_FALSE(w->size_as_read()) << "a size written and not read back";
     w->resize(400, 300);
-    EXPECT_EQ(w->frame_as_read(), std::optional<Frame>(Frame{{120, 100}, {520, 400}})) << "the resize read back";
+    EXPECT_EQ(w->size_as_read(), std::optional<core::Size>(core::Size{400, 300})) << "the resize read back";
 
+    // Held short at the display's edge: the staging's last read counts, and the
+    // move back to the origin keeps it.
     auto staged = window({{1500, 500}, {200, 300}});
     ASSERT_TRUE(staged->update_frame().ok());
     staged->resize(400, 300);
-    EXPECT_FALSE(staged->frame_as_read()) << "a staged resize ends with a move back";
+    ASSERT_EQ(real_frame().size, (macos::Size{400, 300}));
+    EXPECT_EQ(staged->size_as_read(), std::optional<core::Size>(core::Size{400, 300}));
 }
 
 TEST_F(Windows, AResizeWhoseFirstReadFailsDoesNotMoveTheWindowAndReleasesTheGuard) {

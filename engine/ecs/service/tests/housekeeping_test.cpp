@@ -267,11 +267,11 @@ TEST(HeightFloors, OnlyMoreThanOnePointTallerCounts) {
     }
 }
 
-TEST(HeightFloors, AFrameTheResizeReadBackIsNotReadAgain) {
+TEST(HeightFloors, ASizeTheResizeReadBackIsNotReadAgain) {
     for (const bool read_back : {false, true}) {
         SizesFixture f;
         auto [window, facts] = f.window_in_strip(false);
-        if (read_back) facts->read_back = frame_of(0, 0, 400, 280);
+        if (read_back) facts->size_read_back = layout::Size{400, 280};
         const int reads = facts->frame_reads;
         f.ask(window, *facts, {400, 250}, {400, 280});
         EXPECT_EQ(facts->frame_reads - reads, read_back ? 0 : 1) << read_back;
