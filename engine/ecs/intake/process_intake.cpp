@@ -202,8 +202,9 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
     }
     // Each application answers for itself: they are asked side by side, and
     // each one's windows are taken as far as they can be before the model
-    // decides on them: observed and read as listed, and asked whether they can
-    // be resized, which their window rules will want to know.
+    // decides on them: observed and read as listed, and, unless an entry of
+    // theirs decides whether they float, asked whether they can be resized,
+    // which their window rules will want to know.
     const ecs::TaskPool* workers = &*pool;
     ecs::fan_out(workers, found.size(), [&](std::size_t i) {
         Discovery& d = found[i];
@@ -214,7 +215,7 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
         d.listed = wm.existing_application_window_list(*d.application, spaces, configuration);
         if (!*d.listed) return;
         for (const manager::ObservedWindow& listed : (*d.listed)->windows)
-            if (!listed.state.full_screen) (void)default_floating(*listed.window);
+            if (!listed.state.full_screen) (void)window_params_for(*d.application, *listed.window, configuration);
     });
 
     // One hand-over in the order the applications were found: consumed from its

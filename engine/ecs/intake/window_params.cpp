@@ -1,5 +1,6 @@
 #include "engine/ecs/intake/window_params.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@ WindowParamsMatch window_params_for(const manager::ApplicationApi& application, 
     WindowParamsMatch match;
     match.entries = config.find_window_params(title ? std::string_view(*title) : std::string_view(), bundle,
                                               role_text, subrole_text);
-    match.default_floating = default_floating(window);
+    const bool decided = std::any_of(match.entries.begin(), match.entries.end(),
+                                     [](const config::WindowParams& entry) { return entry.floating.has_value(); });
+    if (!decided) match.default_floating = default_floating(window);
     return match;
 }
 

@@ -15,6 +15,8 @@ namespace korvix_engine::intake {
 struct WindowParamsMatch {
     std::vector<config::WindowParams> entries;  // in the table's order
     // With no entry deciding: subrole "AXFloatingWindow", or a window that cannot be resized.
+    // Worked out only then (asking whether a window can be resized is a round
+    // trip to its application); false when an entry sets `floating`.
     bool default_floating = false;
 };
 

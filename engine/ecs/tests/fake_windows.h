@@ -38,6 +38,7 @@ struct WindowFacts {
     bool reports_frame_changes = false;
     bool valid = true;        // false once the window is closed
     bool resizable = true;
+    int resizable_asks = 0;  // is_resizable calls: each a round trip on macOS
     int title_invalidations = 0;
     // Raise and focus calls in order: "raise", "focus_with_raise", "focus_without_raise".
     std::vector<std::string> calls;
@@ -67,7 +68,10 @@ public:
     bool is_valid() const override { return facts_->valid; }
     bool is_minimized() const override { return false; }
     bool is_full_screen() const override { return facts_->full_screen; }
-    bool is_resizable() const override { return facts_->resizable; }
+    bool is_resizable() const override {
+        ++facts_->resizable_asks;
+        return facts_->resizable;
+    }
     EngineStatus set_full_screen(bool full_screen) override {
         facts_->calls.push_back(full_screen ? "enter_full_screen" : "exit_full_screen");
         facts_->full_screen = full_screen;

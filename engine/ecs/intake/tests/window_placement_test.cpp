@@ -98,26 +98,34 @@ TEST(PlacementDecisions, InsertionIndex) {
 
 std::string windows_entry(const std::string& body) { return "[windows.entry]\ntitle = \".*\"\n" + body; }
 
+// Whether a window can be resized is asked only when no entry decides whether
+// it floats: each answer is a round trip to its application.
 TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
     struct Case {
         const char* entry_floating;  // the entry's `floating`, or "" for none
         const char* subrole;
+        bool resizable;
         bool floats;
         bool engine_floated;
+        bool asks_resizable;
     };
     const std::vector<Case> cases = {
-        {"", "AXStandardWindow", false, false},
-        {"", "AXFloatingWindow", true, true},
-        {"floating = true\n", "AXStandardWindow", true, false},
-        {"floating = true\n", "AXFloatingWindow", true, false},
-        {"floating = false\n", "AXFloatingWindow", false, false},
+        {"", "AXStandardWindow", true, false, false, true},
+        {"", "AXStandardWindow", false, true, true, true},
+        {"", "AXFloatingWindow", true, true, true, false},
+        {"floating = true\n", "AXStandardWindow", true, true, false, false},
+        {"floating = true\n", "AXFloatingWindow", true, true, false, false},
+        {"floating = false\n", "AXFloatingWindow", true, false, false, false},
+        {"floating = false\n", "AXStandardWindow", false, false, false, false},
     };
     for (const auto& c : cases) {
         PlacementFixture f(windows_entry(c.entry_floating));
         auto [window, facts] = f.window(10, frame_of(100, 100, 600, 500));
         facts->subrole = c.subrole;
+        facts->resizable = c.resizable;
         f.frame();
-        const std::string label = std::string(c.entry_floating) + c.subrole;
+        const std::string label =
+            std::string(c.entry_floating) + c.subrole + (c.resizable ? " resizable" : " fixed size");
         EXPECT_EQ(f.world().has<Unmanaged>(window), c.floats) << label;
         if (c.floats) {
             EXPECT_EQ(f.world().get<Unmanaged>(window)->reason, Unmanaged::Floating);
@@ -125,6 +133,7 @@ TEST(WindowPositions, FloatingDecisionAndEngineFloated) {
         EXPECT_EQ(f.world().has<EngineFloated>(window), c.engine_floated) << label;
         EXPECT_EQ(f.world().get<model::LayoutStrip>(f.strip)->contains(window), !c.floats) << label;
         EXPECT_EQ(f.focused_ids().size(), c.floats ? 0u : 1u) << "a floating window is not focused here: " << label;
+        EXPECT_EQ(facts->resizable_asks > 0, c.asks_resizable) << label;
     }
 }
 
