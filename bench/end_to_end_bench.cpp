@@ -30,9 +30,11 @@
 // of the engine's frames were busy over 4 and over 8 ms.
 //
 //   end_to_end_bench [--seconds S] [--sizes 10,100,1000] [--engine PATH] [--requests N]
-//   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...]
+//   end_to_end_bench --only startup [--rounds N] [--sizes ...] [--engine A,B,...] [--calls on]
 //     times start-up and stop alone, N rounds, each round every size with every
-//     engine in turn, so that engines are compared side by side on one machine
+//     engine in turn, so that engines are compared side by side on one machine;
+//     with --calls on, also the start-up calls per window by call, which says
+//     where the count comes from
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -305,6 +307,7 @@ double resident_mb(pid_t pid) {
 struct Figures {
     double startup_ms = -1;
     std::uint64_t startup_calls = 0;  // desktop calls made until every window was found
+    std::map<std::string, std::uint64_t> startup_by_call;  // the same, by call
     double idle_cpu_percent = -1;
     double cpu_per_status_ms = -1;  // engine CPU time per status request (clock ticks: coarse)
     Latency status, echo, echo_sized, idle_stall, idle_echo, swipe_stall;
@@ -356,9 +359,13 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
         return figures;
     }
     figures.startup_ms = ms_since(launched);
-    if (const korvix::json::Value* total = desktop.view("calls").find("total");
+    const korvix::json::Value calls = desktop.view("calls");
+    if (const korvix::json::Value* total = calls.find("total");
         total && total->kind() == korvix::json::Value::Kind::Unsigned)
         figures.startup_calls = total->as_unsigned();
+    if (const korvix::json::Value* by_call = calls.find("calls"); by_call && by_call->is_object())
+        for (const auto& [name, count] : by_call->as_object())
+            if (count.kind() == korvix::json::Value::Kind::Unsigned) figures.startup_by_call[name] = count.as_unsigned();
 
     if (startup_only) {
         const auto stopping = Clock::now();
@@ -435,12 +442,31 @@ Figures measure(int windows, double idle_seconds, bool startup_only = false) {
 
 double ratio(double large, double small) { return small > 0 ? large / small : 0; }
 
+// The start-up calls per window by call, most first; calls made less than once
+// per hundred windows are summed as one line.
+void print_calls_per_window(int windows, const std::map<std::string, std::uint64_t>& calls) {
+    std::vector<std::pair<std::uint64_t, std::string>> lines;
+    std::uint64_t rest = 0, total = 0;
+    for (const auto& [name, count] : calls) {
+        total += count;
+        if (count * 100 >= std::uint64_t(windows))
+            lines.emplace_back(count, name);
+        else
+            rest += count;
+    }
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("  start-up calls per window at %d windows: %.3f\n", windows, double(total) / windows);
+    for (const auto& [count, name] : lines) std::printf("  %9.3f  %s\n", double(count) / windows, name.c_str());
+    std::printf("  %9.3f  (%s)\n", double(rest) / windows, "each under 0.01 a window");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double idle_seconds = 10;
     std::vector<int> sizes = {10, 100, 1000};
     bool startup_only = false;
+    bool calls_by_name = false;
     int rounds = 1;
     std::vector<std::string> engines;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -450,6 +476,7 @@ int main(int argc, char** argv) {
             for (std::string path; std::getline(list, path, ',');) engines.push_back(path);
         }
         if (option == "--only") startup_only = std::string(argv[i + 1]) == "startup";
+        if (option == "--calls") calls_by_name = std::string(argv[i + 1]) == "on";
         if (option == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
         if (option == "--requests") memory_requests = std::stoul(argv[i + 1]);
         if (option == "--seconds") idle_seconds = std::stod(argv[i + 1]);
@@ -472,6 +499,7 @@ int main(int argc, char** argv) {
                     else
                         std::printf("%6d %8d %-40s %10.1f %11llu %9.1f\n", round, windows, engine.c_str(), f.startup_ms,
                                     static_cast<unsigned long long>(f.startup_calls), f.stop_ms);
+                    if (f.failure.empty() && calls_by_name) print_calls_per_window(windows, f.startup_by_call);
                     std::fflush(stdout);
                 }
         return 0;
