@@ -95,12 +95,6 @@ std::string stillDesktop(DesktopDaemon& desktop, const std::string& placedByTheW
     return now;
 }
 
-// The element's centre, as the pointer takes it.
-std::string centreOf(const Value& element) {
-    const Frame f = frameOf(element);
-    return std::to_string(int(f.x + f.w / 2)) + "," + std::to_string(int(f.y + f.h / 2));
-}
-
 bool near(double a, double b) { return std::abs(a - b) <= 2; }
 
 TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
@@ -128,16 +122,21 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
             "settings", [](const Value& w) { return KorvixOnDesktop::text(w, "title") == "General"; }, 6s);
     }
     ASSERT_TRUE(settings) << korvix.log();
-    ASSERT_TRUE(korvix.wait_until_still("settings.pane.general")) << korvix.log();
-    ASSERT_EQ(desktop.drive({"pointer", centreOf(*korvix.element("settings.pane.general"))}).status, 0);
-    ASSERT_TRUE(eventually([&] {
-        if (korvix.element("general.tutorial.practice")) return true;
-        desktop.drive({"scroll", "--dy", "-3"});
-        return false;
-    })) << korvix.log();
-    ASSERT_TRUE(korvix.wait_until_still("general.tutorial.practice")) << korvix.log();
-    ASSERT_EQ(korvix.click_element("general.tutorial.practice").status, 0) << korvix.log();
-    ASSERT_TRUE(korvix.wait_for_window("settings.practice")) << korvix.log();
+    // The search brings the row into view, as a person looking for it would.
+    ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.type("practice").status, 0);
+    // A click taken while the pane still moved lands beside the button: it is
+    // clicked again while no sheet shows (a second press only asks for the
+    // same sheet, and the sheet keeps it from the window behind).
+    std::optional<Value> sheet;
+    for (int attempt = 0; attempt < 5 && !sheet; ++attempt) {
+        ASSERT_TRUE(korvix.wait_until_still("general.tutorial.practice")) << korvix.log();
+        korvix.click_element("general.tutorial.practice");
+        sheet = korvix.wait_for_window("settings.practice", {}, 10s);
+    }
+    ASSERT_TRUE(sheet) << korvix.log();
 
     // The grid practice: four miniature windows, two rows of two.
     std::map<int, Frame> shown;
