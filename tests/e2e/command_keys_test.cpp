@@ -81,6 +81,15 @@ KeySeen key_look(DesktopDaemon& desktop) {
 
 bool key_near(double a, double b) { return std::abs(a - b) <= 2; }
 
+// The focus and the frames, to show what a failed step saw.
+std::string describe_look(const KeySeen& seen) {
+    std::string out = "focused " + std::to_string(seen.focused) + "\n";
+    for (const auto& [id, f] : seen.frames)
+        out += std::to_string(id) + " " + std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.w) +
+               "x" + std::to_string(f.h) + "\n";
+    return out;
+}
+
 struct KeyStep {
     const char* chord;
     const char* expected;
@@ -125,6 +134,16 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
             return a.focused == b.focused && a.index(a.focused) == (to == 99 ? b.index(b.focused) + 1 : to == -99 ? b.index(b.focused) - 1 : to);
         };
     };
+    // The focus went to the window above (-1) or below (+1) the one that had
+    // it, in the same column. Judged where both stand now: the strip may still
+    // have been gliding when the chord was pressed.
+    auto focus_within_column = [](int direction) {
+        return [direction](const KeySeen& b, const KeySeen& a) {
+            if (a.focused == b.focused || !a.frames.count(b.focused) || !a.frames.count(a.focused)) return false;
+            const KeyFrame& left = a.frames.at(b.focused);
+            return key_near(a.focus().x, left.x) && (direction < 0 ? a.focus().y < left.y : a.focus().y > left.y);
+        };
+    };
     auto width_changed = [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && !key_near(a.focus().w, b.focus().w); };
     auto same_frame = [](const KeyFrame& p, const KeyFrame& q) { return key_near(p.x, q.x) && key_near(p.y, q.y) && key_near(p.w, q.w) && key_near(p.h, q.h); };
 
@@ -151,10 +170,8 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
          [](const KeySeen&, const KeySeen& a) { return a.focus().w < a.displays[0].w * 0.5 && a.order().size() == 4; }},
         {"ctrl+alt+l", "focus right", moved_focus(1)},
         {"ctrl+alt+s", "stack into the left column", [](const KeySeen&, const KeySeen& a) { return a.column_mates().size() == 1; }},
-        {"ctrl+alt+k", "focus up within the stack",
-         [](const KeySeen& b, const KeySeen& a) { return a.focused != b.focused && a.focus().y < b.focus().y && key_near(a.focus().x, b.focus().x); }},
-        {"ctrl+alt+j", "focus down within the stack",
-         [](const KeySeen& b, const KeySeen& a) { return a.focused != b.focused && a.focus().y > b.focus().y && key_near(a.focus().x, b.focus().x); }},
+        {"ctrl+alt+k", "focus up within the stack", focus_within_column(-1)},
+        {"ctrl+alt+j", "focus down within the stack", focus_within_column(+1)},
         {"ctrl+alt+shift+equal", "taller",
          [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h > b.focus().h + 10; }},
         {"ctrl+alt+0", "equalise the stack",
@@ -189,7 +206,8 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
         const KeySeen before = key_look(desktop);
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
         EXPECT_TRUE(eventually([&] { return step.holds(before, key_look(desktop)); }))
-            << step.chord << ": " << step.expected;
+            << step.chord << ": " << step.expected << "\nbefore: " << describe_look(before)
+            << "now: " << describe_look(key_look(desktop));
     }
 }
 
