@@ -8,6 +8,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,6 +57,7 @@ struct ProbedEngine {
     std::unique_ptr<Child> engine;
     std::vector<std::string> looks;  // every line read, in order
     bool started = false;
+    static inline int kept = 0;
 
     // `settings`: the application's settings file as the engine reads it.
     ProbedEngine(const std::string& world, const std::string& settings) {
@@ -71,6 +74,19 @@ struct ProbedEngine {
     }
     ~ProbedEngine() {
         if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
+        // KORVIX_KEEP_FAILED names a folder that keeps a failing run's desktop
+        // folder (the engine's log with it, e.g. traced with SPDLOG_LEVEL): a
+        // failure seen once in hundreds of loaded runs is read from its frames.
+        if (const char* keep = std::getenv("KORVIX_KEEP_FAILED"); keep && ::testing::Test::HasFailure() && desktop) {
+            std::error_code ignored;
+            const std::filesystem::path to = std::filesystem::path(keep) / (std::to_string(::getpid()) + "-" + std::to_string(++kept));
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(desktop->folder.path(), ignored)) {
+                if (!entry.is_regular_file()) continue;
+                const auto target = to / std::filesystem::relative(entry.path(), desktop->folder.path());
+                std::filesystem::create_directories(target.parent_path(), ignored);
+                std::filesystem::copy_file(entry.path(), target, ignored);
+            }
+        }
     }
 
     void drive(const std::vector<std::string>& args) {

@@ -428,3 +428,70 @@ TEST(EdgeWarp, NothingHappensWithoutTheOption) {
 
 }  // namespace
 }  // namespace korvix_engine::testing
+
+namespace korvix_engine::testing {
+namespace {
+
+// Three windows A, B and C, 400 points wide, as the end-to-end drag test has them.
+korvix::sim::WorldSpec three_windows() {
+    korvix::sim::WorldSpec world = four_windows();
+    world.apps.front().windows.erase(world.apps.front().windows.begin());  // no D
+    return world;
+}
+
+// A drop past the neighbour's centre moves two columns; the third keeps its
+// place in the strip but not necessarily on the screen: the strip may be
+// gliding when the drop comes, or follow the dropped window afterwards. Every
+// column ends closed up beside the others and where the model has it, however
+// the drop, the strip's glide and the application's word of the moves meet.
+TEST(DragDrops, ThePlacesThatDidNotChangeAreShownAgainWhereverTheStripGoes) {
+    struct Case {
+        const char* name;
+        bool modifier;       // else by the title bar
+        int glide;           // the strip already under way by this much at the press
+        int told_after;      // frames after the release the moves are told; -1: as they happen
+        int frames_between;  // frames between the hand's steps
+    };
+    const Case cases[] = {
+        {"title bar, at rest", false, 0, -1, 1},
+        {"title bar, moves told late", false, 0, 4, 0},
+        {"title bar, strip gliding right", false, 60, -1, 1},
+        {"title bar, strip gliding left, moves told late", false, -60, 2, 0},
+        {"modifier, at rest", true, 0, -1, 1},
+        {"modifier, strip gliding right", true, 60, -1, 0},
+        {"modifier, strip gliding left, moves told late", true, -60, 8, 1},
+    };
+    for (const Case& c : cases) {
+        PointerDesktop e(kDragModifier, three_windows());
+        const std::uint64_t flags = c.modifier ? kCtrlCmd : 0;
+        const std::vector<std::string> order = e.column_titles();
+        ASSERT_EQ(order.size(), 3u);
+        const layout::Rect first = e.frame_of(order[0]);
+        const layout::Point grip{(first.min.x + first.max.x) / 2, c.modifier ? first.min.y + 300 : first.min.y + 10};
+        const int to = grip.x + layout::width_of(e.frame_of(order[1])) * 5 / 4;
+        if (c.glide != 0) {
+            const model::Position at = *e.world().get<model::Position>(e.active_strip());
+            e.world().insert(e.active_strip(), model::RepositionMarker{at.x + c.glide, at.y});
+        }
+        if (c.told_after >= 0) e.notifications().hold("AXWindowMoved");
+        e.sim().press(PointerDesktop::at(grip), korvix::sim::MouseButton::Left, flags);
+        for (int step = 1; step <= 5; ++step) {
+            for (int i = 0; i < c.frames_between; ++i) e.frame();
+            e.sim().move_pointer(PointerDesktop::at({grip.x + (to - grip.x) * step / 5, grip.y}), flags);
+        }
+        e.sim().release(PointerDesktop::at({to, grip.y}), korvix::sim::MouseButton::Left, flags);
+        for (int i = 0; i <= c.told_after; ++i) e.frame();
+        if (c.told_after >= 0) e.notifications().let_go();
+        e.run_for(3s);
+        ASSERT_TRUE(e.settle()) << c.name << ": the desktop never showed what the model holds";
+
+        EXPECT_EQ(e.column_titles(), (std::vector<std::string>{order[1], order[0], order[2]})) << c.name;
+        std::string shown;
+        for (const std::string& title : e.column_titles()) shown += title + "@" + std::to_string(e.frame_of(title).min.x) + " ";
+        EXPECT_EQ(e.frame_of(order[1]).max.x, e.frame_of(order[0]).min.x) << c.name << ": " << shown;
+        EXPECT_EQ(e.frame_of(order[0]).max.x, e.frame_of(order[2]).min.x) << c.name << ": " << shown;
+    }
+}
+
+}  // namespace
+}  // namespace korvix_engine::testing
