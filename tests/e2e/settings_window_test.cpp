@@ -103,8 +103,11 @@ TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
     ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("dock").status, 0);
-    EXPECT_TRUE(eventually([&] { return !korvix.element("settings.sidebar.shortcuts"); })) << korvix.log();
-    EXPECT_TRUE(korvix.element("settings.sidebar.layout"));
+    // The sidebar narrows letter by letter: a shorter word on the way to "dock"
+    // may hide every section for a moment.
+    EXPECT_TRUE(eventually([&] {
+        return !korvix.element("settings.sidebar.shortcuts") && korvix.element("settings.sidebar.layout");
+    })) << korvix.log();
     ASSERT_EQ(korvix.key("cmd+a").status, 0);
     ASSERT_EQ(korvix.type("zzz").status, 0);
     const auto empty = korvix.wait_for_element("settings.search.empty");
