@@ -128,16 +128,17 @@ QList<QWidget*> DeskCaptureSheet::strips() const {
 void DeskCaptureSheet::done(int result) {
     const bool first = !answered_;
     answered_ = true;
-    const bool open = openApps_->isChecked();
-    QDialog::done(result);
-    if (!first) return;
-    // Only the request this sheet shows is answered.
+    // The store hears the answer before the sheet closes: the window that shows
+    // the sheet cancels a request still open when its sheet finishes.
     const auto& shown = store_.deskCapture();
-    if (!shown || shown->id != requestID_) return;
-    if (result == QDialog::Accepted)
-        store_.confirmDeskCapture(open);
-    else
-        store_.cancelDeskCapture();
+    // Only the request this sheet shows is answered.
+    if (first && shown && shown->id == requestID_) {
+        if (result == QDialog::Accepted)
+            store_.confirmDeskCapture(openApps_->isChecked());
+        else
+            store_.cancelDeskCapture();
+    }
+    QDialog::done(result);
 }
 
 }  // namespace korvix_ui::profiles
