@@ -66,7 +66,7 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     auto sheet = ask();
     ASSERT_TRUE(sheet) << korvix.log();
     EXPECT_TRUE(KorvixOnDesktop::flag(*sheet, "key")) << "a sheet that asks takes the keys";
-    EXPECT_EQ(KorvixOnDesktop::number(*sheet, "level"), 0);
+    EXPECT_EQ(KorvixOnDesktop::number(*sheet, "level"), 8) << "a modal panel, above the windows it blocks";
     const auto message = korvix.element("sheet.message");
     ASSERT_TRUE(message);
     EXPECT_NE(KorvixOnDesktop::text(*message, "value").find("Deep Work"), std::string::npos);

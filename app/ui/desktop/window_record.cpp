@@ -258,6 +258,7 @@ int windowLevel(const QWidget* window) {
     if (const int level = window->property("korvix.level").toInt(&ok); ok) return level;
     if (window->windowType() == Qt::Popup) return popUpMenuLevel;
     if (window->windowFlags() & Qt::WindowStaysOnTopHint) return floatingLevel;
+    if (window->windowModality() == Qt::ApplicationModal) return modalPanelLevel;
     return 0;
 }
 

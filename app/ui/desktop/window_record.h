@@ -29,6 +29,9 @@ namespace korvix_ui::desktop {
 
 // The window levels the bridge gives windows that do not say theirs.
 inline constexpr int floatingLevel = 3;
+// An application-modal dialog: as macOS keeps a modal panel, above the
+// application's other windows, which it blocks.
+inline constexpr int modalPanelLevel = 8;
 inline constexpr int popUpMenuLevel = 101;
 
 // Whether the desktop shows this top-level widget at all (tool tips and the

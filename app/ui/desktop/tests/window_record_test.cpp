@@ -35,11 +35,18 @@ TEST(WindowRecord, LevelsAndClickThroughComeFromTheConventions) {
     QMenu menu;
     QWidget noKeys(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     QWidget tip(nullptr, Qt::ToolTip);
+    QDialog modal;
+    modal.setModal(true);
+    QWidget window;
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
 
     EXPECT_EQ(windowLevel(&plain), 0);
     EXPECT_EQ(windowLevel(&floating), floatingLevel);
     EXPECT_EQ(windowLevel(&notice), 6) << "the property wins";
     EXPECT_EQ(windowLevel(&menu), popUpMenuLevel);
+    EXPECT_EQ(windowLevel(&modal), modalPanelLevel) << "stays above the windows it blocks";
+    EXPECT_EQ(windowLevel(&sheet), 0) << "a sheet goes with its window";
     EXPECT_FALSE(isClickThrough(&floating));
     EXPECT_TRUE(isClickThrough(&notice));
     EXPECT_TRUE(isClickThrough(&ignoring));
