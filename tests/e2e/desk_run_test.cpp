@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/core/testing/run_to_completion.h"
 #include "base/json/writer.h"
 #include "sim/wire/desktop_ports.h"
+#include "tests/e2e/desk_world.h"
 #include "tests/e2e/engine_on_desktop.h"
 
 namespace korvix::e2e {
@@ -25,20 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace store = korvix_app::store;
 namespace settings = korvix_app::settings;
-using korvix_engine::formats::testing::put_file;
 using korvix_engine::formats::testing::ScratchFolder;
-
-// Mail and Notes on the built-in display, Code on the external one.
-constexpr const char* kDeskWorld = R"({
-  "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37},
-               {"x": 1728, "y": 0, "width": 1920, "height": 1080, "menuBarHeight": 24}],
-  "apps": [
-    {"bundleId": "com.example.mail", "name": "Mail", "windows": [{"title": "Mail", "frame": [100, 100, 600, 400]}]},
-    {"bundleId": "com.example.notes", "name": "Notes", "windows": [{"title": "Notes", "frame": [300, 200, 600, 400]}]},
-    {"bundleId": "com.example.code", "name": "Code", "windows": [{"title": "Code", "frame": [1900, 100, 800, 600]}]}
-  ]})";
-
-const std::vector<std::string> kApps = {"com.example.mail", "com.example.notes", "com.example.code"};
 
 // The change notices the store shows; read on the store's thread.
 struct RecordedNotices final : store::ChangeNoticePresenting {
@@ -50,15 +39,10 @@ struct RecordedNotices final : store::ChangeNoticePresenting {
     void hide() override {}
 };
 
-std::string writtenWorld(const ScratchFolder& folder) {
-    put_file(folder / "world.json", kDeskWorld);
-    return (folder / "world.json").string();
-}
-
 // The store on the desktop's ports, with the engine it starts there.
 struct DeskOnDesktop {
     ScratchFolder worlds;
-    EngineOnDesktop linked{writtenWorld(worlds), [this] { return onlineDisplays(); }};
+    EngineOnDesktop linked{desk_world_file(worlds), [this] { return onlineDisplays(); }};
     DesktopDaemon& desktop = linked.desktop;
     std::unique_ptr<korvix_app::ports::AppPorts> ports;
     std::shared_ptr<RecordedNotices> notices = std::make_shared<RecordedNotices>();
@@ -81,9 +65,7 @@ struct DeskOnDesktop {
 
     DeskOnDesktop() {
         if (!desktop.ready()) return;
-        for (const auto& [id, name] : {std::pair{"com.example.mail", "Mail"}, std::pair{"com.example.notes", "Notes"},
-                                       std::pair{"com.example.code", "Code"}})
-            desktop.drive({"install-app", "--bundle-id", id, "--name", name});
+        install_desk_apps(desktop);
         auto opened = korvix::sim::open_app_desktop_ports();
         if (!opened) return;
         ports = std::move(*opened);
@@ -142,6 +124,10 @@ struct DeskOnDesktop {
             return std::int64_t{0};
         });
     }
+    // Every application's window on the display the world opened it on.
+    bool inTheirPlaces() {
+        return std::ranges::all_of(kDeskApps, [&](const DeskApp& app) { return displayOf(app.bundle) == app.display; });
+    }
     bool running(const std::string& bundle) {
         for (const auto& application : ports->workspace().runningApplicationsWithBundleIdentifier(bundle))
             if (!application.terminated) return true;
@@ -158,10 +144,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
     ASSERT_TRUE(d.app) << "the application's ports did not open";
 
     d.run([](store::AppStore& s) { return s.launch(); });
-    ASSERT_TRUE(eventually([&] {
-        return d.displayOf("com.example.mail") == 1 && d.displayOf("com.example.notes") == 1 &&
-               d.displayOf("com.example.code") == 2;
-    }, 20s)) << d.log();
+    ASSERT_TRUE(eventually([&] { return d.inTheirPlaces(); }, 20s)) << d.log();
 
     // Captured into a profile, with its applications to open.
     const auto profileID = d.on([&] {
@@ -182,8 +165,8 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
     EXPECT_EQ(desk->slotCount(), 3);
 
     // The applications quit; the engine lets their windows go.
-    for (const auto& bundle : kApps)
-        for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(bundle))
+    for (const DeskApp& desk : kDeskApps)
+        for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(desk.bundle))
             d.ports->workspace().terminate(application.pid);
     ASSERT_TRUE(eventually([&] { return d.managedApps().empty(); }, 20s)) << d.log();
 
@@ -198,11 +181,8 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
         d.app->confirmDeskApply();
         return true;
     });
-    EXPECT_TRUE(eventually([&] {
-        return d.displayOf("com.example.mail") == 1 && d.displayOf("com.example.notes") == 1 &&
-               d.displayOf("com.example.code") == 2;
-    }, 30s)) << d.log();
-    for (const auto& bundle : kApps) EXPECT_TRUE(d.running(bundle)) << bundle;
+    EXPECT_TRUE(eventually([&] { return d.inTheirPlaces(); }, 30s)) << d.log();
+    for (const DeskApp& desk : kDeskApps) EXPECT_TRUE(d.running(desk.bundle)) << desk.name;
     // Every slot found its window and one arrangement placed them.
     EXPECT_TRUE(eventually([&] {
         return d.on([&] {

@@ -1,12 +1,21 @@
 // The Profiles pane of the real program on the korvix-sim desktop: a profile
 // made there is what scripts list and is still there after a restart; a hot
 // key recorded in its editor is registered with the desktop and applies it;
-// applying a profile with a Dock asks before the Dock changes.
+// applying a profile with a Dock asks before the Dock changes; a desk captured
+// in a profile's editor is saved and, applied, asks before it opens an
+// application and brings the windows back to their places.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "app/core/settings/persisted_settings.h"
 #include "base/json/writer.h"
+#include "tests/e2e/desk_world.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
@@ -193,6 +202,173 @@ TEST(ProfilesPane, ApplyingAProfileWithADockAsksBeforeTheDockChanges) {
     EXPECT_EQ(after.apps.find("com.apple.Terminal"), std::string::npos) << after;
     EXPECT_EQ(after.tileSize, "64.0");
     EXPECT_TRUE(std::filesystem::exists(desktop.folder / "data" / "Korvix" / "dock-original.json"));
+}
+
+
+// Where the engine has an application's window: the display of the group that
+// holds it and the group's left edge; display 0 when it manages none.
+struct Placed {
+    std::int64_t display = 0;
+    double x = 0;
+};
+Placed placedByEngine(const Value& status, const std::string& bundle) {
+    const Value* state = status.find("state");
+    const Value* windows = state ? state->find("windows") : nullptr;
+    const Value* groups = state ? state->find("groups") : nullptr;
+    if (!windows || !windows->is_array() || !groups || !groups->is_array()) return {};
+    for (const Value& window : windows->as_array()) {
+        if (KorvixOnDesktop::text(window, "bundleId") != bundle) continue;
+        const double id = KorvixOnDesktop::number(window, "id");
+        for (const Value& group : groups->as_array()) {
+            const Value* ids = group.find("windowIds");
+            const Value* frame = group.find("frame");
+            if (!ids || !ids->is_array() || !frame) continue;
+            for (const Value& member : ids->as_array())
+                if (member.is_number() && member.as_double() == id)
+                    return {std::int64_t(KorvixOnDesktop::number(group, "displayId")),
+                            KorvixOnDesktop::number(*frame, "x")};
+        }
+    }
+    return {};
+}
+
+// The desk's applications display by display, left to right, as the engine
+// has them now ("Mail Notes | Code"); empty while one of them has no window.
+std::string deskOrder(KorvixOnDesktop& korvix) {
+    const auto status = json::parse_value(korvix.engine_status());
+    if (!status) return {};
+    std::vector<std::tuple<std::int64_t, double, std::string>> placed;
+    for (const DeskApp& app : kDeskApps) {
+        const Placed at = placedByEngine(*status, app.bundle);
+        if (at.display == 0) return {};
+        placed.emplace_back(at.display, at.x, app.name);
+    }
+    std::ranges::sort(placed);
+    std::string order;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i > 0) order += std::get<0>(placed[i]) == std::get<0>(placed[i - 1]) ? " " : " | ";
+        order += std::get<2>(placed[i]);
+    }
+    return order;
+}
+
+// The desk's applications a window lists, in its order; with `after`, only
+// the first application named after each element whose identifier starts so.
+std::string appsListed(const Value& window, const std::string& after = "") {
+    std::vector<std::string> names;
+    bool wanted = after.empty();
+    const Value* elements = window.find("elements");
+    for (const Value& element : elements && elements->is_array() ? elements->as_array() : json::Array{}) {
+        if (!after.empty() && KorvixOnDesktop::text(element, "identifier").starts_with(after)) wanted = true;
+        const std::string label = KorvixOnDesktop::text(element, "label");
+        const bool app = std::ranges::any_of(kDeskApps, [&](const DeskApp& a) { return a.name == label; });
+        if (!app || !wanted || (!names.empty() && names.back() == label)) continue;
+        names.push_back(label);
+        wanted = after.empty();
+    }
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+// The applications of the profile's saved desk in settings.json, as deskOrder writes them.
+std::string savedDesk(KorvixOnDesktop& korvix) {
+    const auto document = json::parse_value(korvix.settings_text());
+    const Value* profiles = document ? document->find("profiles") : nullptr;
+    if (!profiles || !profiles->is_array() || profiles->as_array().empty()) return {};
+    const Value* desk = profiles->as_array().front().find("desk");
+    const Value* displays = desk ? desk->find("displays") : nullptr;
+    if (!displays || !displays->is_array()) return {};
+    std::string out;
+    for (const Value& display : displays->as_array()) {
+        if (!out.empty()) out += " |";
+        const Value* columns = display.find("columns");
+        for (const Value& column : columns && columns->is_array() ? columns->as_array() : json::Array{})
+            if (const Value* slots = column.find("slots"); slots && slots->is_array())
+                for (const Value& slot : slots->as_array())
+                    out += (out.empty() ? "" : " ") + KorvixOnDesktop::text(slot, "appName");
+    }
+    return out;
+}
+
+// Three applications on two displays captured into a profile's desk from its
+// editor (the sheet lists them display by display), saved in the profile, and
+// brought back in their places when the profile is applied from the pane,
+// after the confirmation that an application quit since will open again.
+TEST(ProfilesPane, ACapturedDeskListsItsApplicationsAndApplyingItArrangesThemAfterConfirmation) {
+    if (std::string answer; !engine_knows_action("arrange-desk", answer)) GTEST_SKIP() << answer;
+    korvix_engine::formats::testing::ScratchFolder worlds;
+    DesktopDaemon desktop(desk_world_file(worlds));
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    install_desk_apps(desktop);
+    korvix_app::settings::PersistedSettings settings;
+    settings.onboarded = true;
+    korvix_app::settings::AppConfiguration roomy;
+    roomy.gap = 20;  // not the layout in use, so the pane offers to apply it
+    const auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Work", roomy);
+    settings.profiles = {profile};
+    KorvixOnDesktop korvix(desktop, json::to_indented(settings.encode()));
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    // The engine's arrangement once it stays the same for a few readings.
+    std::string captured;
+    int agreeing = 0;
+    ASSERT_TRUE(eventually([&] {
+        const std::string now = deskOrder(korvix);
+        agreeing = !now.empty() && now == captured ? agreeing + 1 : 0;
+        captured = now;
+        return agreeing >= 3;
+    })) << korvix.engine_status() << korvix.log();
+    ASSERT_NE(captured.find(" | Code"), std::string::npos) << captured;
+
+    const std::string edit = "profiles.edit." + profile.id.text();
+    ASSERT_TRUE(openProfiles(korvix, edit)) << korvix.log();
+    ASSERT_EQ(korvix.click_element(edit).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("profiles.editor")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("profiles.desk.header")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.desk.header").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("profiles.desk.capture")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.desk.capture").status, 0);
+    // The sheet lists the running applications display by display.
+    const auto sheet = korvix.wait_for_window("profiles.deskCapture", [&](const Value& w) {
+        return appsListed(w) == std::regex_replace(captured, std::regex(" \\| "), " ");
+    });
+    ASSERT_TRUE(sheet) << captured << json::to_compact(Value(korvix.windows()));
+    EXPECT_EQ(KorvixOnDesktop::text(*sheet, "label"), "Capture this desk?");
+    ASSERT_EQ(korvix.click_element("deskCapture.capture").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("profiles.deskCapture")) << korvix.log();
+
+    // Saved: the editor lists its slots, the profile's file holds them.
+    EXPECT_TRUE(korvix.wait_for_window("profiles.editor", [&](const Value& w) {
+        return appsListed(w, "profiles.desk.slot.") == std::regex_replace(captured, std::regex(" \\| "), " ");
+    })) << captured << json::to_compact(Value(korvix.windows()));
+    EXPECT_TRUE(eventually([&] { return savedDesk(korvix) == captured; })) << savedDesk(korvix) << " " << captured;
+    ASSERT_EQ(korvix.click_element("profiles.editor.done").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("profiles.editor")) << korvix.log();
+
+    // Notes quits; opened again by hand it would join the strip after Mail.
+    const Value apps = desktop.view("apps");
+    for (const Value& app : apps.is_array() ? apps.as_array() : json::Array{})
+        if (KorvixOnDesktop::text(app, "bundleId") == "com.example.notes")
+            ASSERT_EQ(desktop.drive({"quit-app", std::to_string(int(KorvixOnDesktop::number(app, "pid")))}).status, 0);
+    ASSERT_TRUE(eventually([&] {
+        const auto status = json::parse_value(korvix.engine_status());
+        return status && placedByEngine(*status, "com.example.notes").display == 0;
+    })) << korvix.engine_status();
+
+    // Applying the profile asks first, naming the application it opens.
+    const std::string apply = "profiles.apply." + profile.id.text();
+    ASSERT_EQ(korvix.click_element(apply).status, 0);
+    const auto question = korvix.wait_for_window("confirmationSheet", [](const Value& w) {
+        return appsListed(w) == "Notes";
+    });
+    ASSERT_TRUE(question) << json::to_compact(Value(korvix.windows()));
+    EXPECT_EQ(KorvixOnDesktop::text(*question, "label"), "Set up your desk?");
+    EXPECT_TRUE(deskOrder(korvix).empty()) << "nothing opens before the answer";
+    const auto applied = korvix.click_element("Apply");
+    ASSERT_EQ(applied.status, 0) << applied.err << json::to_compact(Value(korvix.windows()));
+    EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return deskOrder(korvix) == captured; }))
+        << deskOrder(korvix) << " captured " << captured << korvix.log();
 }
 
 }  // namespace
