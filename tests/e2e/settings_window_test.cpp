@@ -210,6 +210,10 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
 TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
     DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    // A Mac with nothing worth fixing: the setup check's section, which comes
+    // in above the switch once its reading is in, would move the switch
+    // between two clicks.
+    ASSERT_EQ(desktop.drive({"set-pref", "com.apple.WindowManager", "EnableTilingByEdgeDrag", "false"}).status, 0);
     KorvixOnDesktop korvix(desktop, notesSeen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     auto loginItem = [&] {
