@@ -82,6 +82,9 @@ void SimDesktop::Impl::activate_app_client(AppClientId client) {
 void SimDesktop::Impl::forget_app_window_pointer(const AppWindowKey& key) {
     if (app.pointer_over == key) app.pointer_over = {};
     if (app.pointer_grab == key) app.pointer_grab = {};
+    // A window hidden or gone takes the VoiceOver cursor with it.
+    if (app.voice_over_cursor && AppWindowKey{app.voice_over_cursor->client, app.voice_over_cursor->window} == key)
+        app.voice_over_cursor.reset();
 }
 
 void SimDesktop::Impl::remove_app_windows_of(AppClientId client) {
@@ -89,6 +92,7 @@ void SimDesktop::Impl::remove_app_windows_of(AppClientId client) {
     app.window_event_handlers.erase(client);
     if (app.pointer_over.first == client) app.pointer_over = {};
     if (app.pointer_grab.first == client) app.pointer_grab = {};
+    if (app.voice_over_cursor && app.voice_over_cursor->client == client) app.voice_over_cursor.reset();
 }
 
 bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
@@ -262,6 +266,12 @@ void SimAppWindows::removeWindow(std::uint64_t id) {
     auto s = client_.world();
     s->app.windows.erase({client_.id(), id});
     s->forget_app_window_pointer({client_.id(), id});
+}
+
+void SimAppWindows::postFocusChange(std::uint64_t window, std::string_view element) {
+    auto s = client_.world();
+    if (!s->app.windows.contains({client_.id(), window})) return;
+    s->app.voice_over_cursor = VoiceOverCursor{client_.id(), window, std::string(element)};
 }
 
 void SimAppWindows::setEventHandler(app_ports::AppWindowEventHandler handler, void* context) {

@@ -109,6 +109,13 @@ struct Announcement {
     std::int32_t priority = 0;
 };
 
+// Where the VoiceOver cursor stands: an element of one of an application's windows.
+struct VoiceOverCursor {
+    AppClientId client = 0;
+    std::uint64_t window = 0;  // the owner's id
+    std::string element;       // its identifier
+};
+
 struct AppWorld {
     // Preference domains by name, then key; values are property-list values.
     std::map<std::string, std::map<std::string, korvix::json::Value>, std::less<>> domains;
@@ -157,6 +164,7 @@ struct AppWorld {
 
     bool voice_over = false;
     std::vector<Announcement> announcements;
+    std::optional<VoiceOverCursor> voice_over_cursor;  // none until an application moves it
     int beeps = 0;
     // Lookups of applications' icons and names, by bundle identifier.
     std::map<std::string, int, std::less<>> icon_lookups;

@@ -182,6 +182,7 @@ public:
     void setWindowImage(std::uint64_t id, const app_ports::AppWindowImage& image) override;
     void removeWindow(std::uint64_t id) override;
     void setEventHandler(app_ports::AppWindowEventHandler handler, void* context) override;
+    void postFocusChange(std::uint64_t window, std::string_view element) override;
 
     void set_event_handler_with_token(std::uint64_t handler);
 

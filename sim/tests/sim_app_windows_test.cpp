@@ -11,6 +11,7 @@
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
 #include "sim/tests/sim_fixture.h"
+#include "sim/wire/app_driver_requests.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
 
@@ -278,6 +279,31 @@ TEST_F(AppWindows, ASheetStaysInFrontOfItsWindow) {
     EXPECT_TRUE(desktop->click_app_element("Continue")) << "shown again, the window brings its sheet with it";
 }
 
+TEST_F(AppWindows, TheVoiceOverCursorStandsOnTheElementNamedUntilItsWindowHidesOrGoes) {
+    auto& windows = app->appWindows();
+    auto onboarding = window(1, "onboarding", 0, {150, 150, 300, 200});
+    windows.setWindow(onboarding);
+    windows.postFocusChange(7, "nowhere.title");
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor) << "a window the desktop does not know";
+    windows.postFocusChange(1, "onboarding.title");
+    auto cursor = desktop->app_world().voice_over_cursor;
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->window, 1u);
+    EXPECT_EQ(cursor->element, "onboarding.title");
+    const json::Value state = wire::app_state_json(desktop->app_world(), std::nullopt);
+    EXPECT_EQ(state.find("voiceOverCursor")->find("element")->as_string(), "onboarding.title");
+
+    onboarding.visible = false;
+    windows.setWindow(onboarding);
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor);
+    onboarding.visible = true;
+    windows.setWindow(onboarding);
+    windows.postFocusChange(1, "onboarding.title");
+    windows.removeWindow(1);
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor);
+    EXPECT_TRUE(wire::app_state_json(desktop->app_world(), std::nullopt).find("voiceOverCursor")->is_null());
+}
+
 // The smaller services the views read, and how the driver changes them.
 TEST_F(AppWindows, PointerIconsScreenReaderPanelsAndDisplayOptions) {
     desktop->move_pointer({10, 17});
@@ -360,6 +386,10 @@ TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
     ASSERT_EQ(world.windows.size(), 1u);
     EXPECT_EQ(world.windows.begin()->second.record, record);
     EXPECT_EQ(world.windows.begin()->second.image, image);
+
+    app->appWindows().postFocusChange(4, "overlay.change.title");
+    ASSERT_TRUE(desktop->app_world().voice_over_cursor);
+    EXPECT_EQ(desktop->app_world().voice_over_cursor->element, "overlay.change.title");
 
     ASSERT_TRUE(desktop->click_app_element("Profile"));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -192,6 +192,9 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
     for (const Announcement& a : app.announcements)
         announcements.push_back(
             Object::from_members({{"client", a.client}, {"text", a.text}, {"priority", a.priority}}));
+    Value cursor;
+    if (const auto& at = app.voice_over_cursor)
+        cursor = Object::from_members({{"client", at->client}, {"window", at->window}, {"element", at->element}});
     Object icons, names;
     for (const auto& [id, count] : app.icon_lookups) icons.set(id, count);
     for (const auto& [id, count] : app.name_lookups) names.set(id, count);
@@ -217,6 +220,7 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
                                  {"panelAnswersWaiting", std::move(waiting)},
                                  {"voiceOver", app.voice_over},
                                  {"announcements", std::move(announcements)},
+                                 {"voiceOverCursor", std::move(cursor)},
                                  {"beeps", app.beeps},
                                  {"iconLookups", std::move(icons)},
                                  {"nameLookups", std::move(names)},

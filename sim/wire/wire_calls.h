@@ -242,6 +242,7 @@
     CALL(app_windows, setWindow)                 \
     CALL(app_windows, setWindowImage)            \
     CALL(app_windows, removeWindow)              \
+    CALL(app_windows, postFocusChange)           \
     STEP(app_windows, set_event_handler_with_token)
 
 #define KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP) CALL(app_file_panels, runModal)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/geometry/geometry.h"
@@ -22,8 +23,8 @@ namespace korvix_app::ports {
 
 // One control or text inside a window that has an accessibility identifier or
 // label. `role` is one word: "button", "checkbox", "switch", "radio",
-// "textField", "staticText", "slider", "list", "row", "tab", "popUpButton",
-// "image", "progress", "scrollArea", "group".
+// "textField", "staticText", "heading", "slider", "list", "row", "tab",
+// "popUpButton", "image", "progress", "scrollArea", "group".
 struct WindowElement {
     std::string identifier;
     std::string role;
@@ -105,6 +106,11 @@ public:
     // The one handler of the application that hears the input for its windows;
     // none stops it.
     virtual void setEventHandler(AppWindowEventHandler handler, void* context) = 0;
+    // Moves the VoiceOver cursor to an element of one of its windows (by the
+    // element's identifier), as posting the layout-changed notification that
+    // names the element does (NSAccessibilityLayoutChangedNotification with
+    // NSAccessibilityUIElementsKey). Ignored for a window the desktop does not know.
+    virtual void postFocusChange(std::uint64_t window, std::string_view element) = 0;
 };
 
 }  // namespace korvix_app::ports

@@ -9,6 +9,7 @@
 
 #include "app/ui/desktop/mac_keys.h"
 #include "app/ui/desktop/pointer_monitor.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/desktop/window_record.h"
 
 namespace korvix_ui::desktop {
@@ -138,6 +139,16 @@ void DesktopBridge::flushRecords() {
         tracked.everSent = true;
         ++counts_.records;
     }
+    sendVoiceOverCursor();
+}
+
+void DesktopBridge::sendVoiceOverCursor() {
+    QWidget* element = voiceOverCursor_;
+    voiceOverCursor_ = nullptr;
+    if (!element || element->objectName().isEmpty() || !element->isVisible()) return;
+    const auto it = windows_.find(element->window());
+    if (it == windows_.end() || !it->second.everSent) return;
+    port_.postFocusChange(it->second.id, element->objectName().toStdString());
 }
 
 void DesktopBridge::flushImages() {
@@ -174,6 +185,13 @@ void DesktopBridge::keepFocusOff(QWidget* window) {
 bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == VoiceOverCursorEvent::eventType()) {
+        QWidget* element = static_cast<VoiceOverCursorEvent*>(event)->element();
+        if (!element || !windows_.count(element->window())) return true;  // a window the desktop never saw
+        voiceOverCursor_ = element;
+        markRecord(element->window());
+        return true;
+    }
     switch (event->type()) {
         case QEvent::Paint:
             if (!rendering_) {

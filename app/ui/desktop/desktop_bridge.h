@@ -18,6 +18,10 @@
 //
 // Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
 // never key, even where the Qt platform activates every window it shows.
+//
+// A view's request to move the VoiceOver cursor (voice_over.h) goes to the
+// desktop right after the window's record, so the desktop already lists the
+// element the cursor lands on.
 
 #include <QObject>
 #include <QPointer>
@@ -79,6 +83,7 @@ private:
     void scheduleImages();
     void flushRecords();
     void flushImages();
+    void sendVoiceOverCursor();
     void forget(QObject* window);
     bool isKey(const QWidget* window) const;
     // The desktop's number for the window a window-modal sheet belongs to, else 0.
@@ -89,6 +94,8 @@ private:
     korvix_app::ports::AppWindowsPort& port_;
     korvix_app::runtime::Executor& main_;
     std::map<const QObject*, Tracked> windows_;
+    // The element the VoiceOver cursor goes to with the next records.
+    QPointer<QWidget> voiceOverCursor_;
     std::uint64_t nextId_ = 1;
     bool recordsScheduled_ = false;
     bool imagesScheduled_ = false;

@@ -21,6 +21,7 @@
 #include <typeinfo>
 
 #include "app/ui/desktop/element_source.h"
+#include "app/ui/desktop/voice_over.h"
 
 namespace korvix_ui::desktop {
 
@@ -44,6 +45,7 @@ std::string roleWord(QAccessible::Role role) {
         case QAccessible::CheckBox: return "checkbox";
         case QAccessible::RadioButton: return "radio";
         case QAccessible::StaticText: return "staticText";
+        case QAccessible::Heading: return "heading";
         case QAccessible::EditableText:
         case QAccessible::SpinBox:
             return "textField";
@@ -209,7 +211,7 @@ bool withinAncestors(const QWidget* widget) {
 void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) {
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isWindow() || !w->isVisible()) continue;
+        if (!w || w->isWindow() || !w->isVisible() || hiddenFromVoiceOver(w)) continue;
         // A widget wholly covered by its own opaque children (a scroll area's
         // viewport under its content) shows nothing itself, but its children show.
         if (!w->visibleRegion().isEmpty()) {

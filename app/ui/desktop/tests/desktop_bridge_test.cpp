@@ -25,6 +25,7 @@
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/ui/desktop/element_source.h"
 #include "app/ui/desktop/pointer_monitor.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/desktop/window_record.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
@@ -192,6 +193,59 @@ TEST_F(DesktopBridgeTest, AWindowIsListedWithItsElementsAndOnlyItsChangesAreSent
     settings.reset();
     settle();
     EXPECT_THAT(desktop->app_world().windows, IsEmpty());
+}
+
+// A heading is listed as one, decoration not at all, and the VoiceOver cursor
+// lands on an element only once the desktop lists it.
+TEST_F(DesktopBridgeTest, HeadingsHiddenDecorationAndTheVoiceOverCursor) {
+    QWidget window;
+    window.setObjectName("onboarding");
+    auto* layout = new QVBoxLayout(&window);
+    auto* step = new QLabel("Step 1 of 4");
+    hideFromVoiceOver(step);
+    auto* decoration = new QWidget;
+    decoration->setObjectName("onboarding.decoration");
+    hideFromVoiceOver(decoration);
+    auto* inside = new QPushButton("Inside", decoration);
+    inside->setObjectName("onboarding.inside");
+    auto* title = new QLabel("Ready");
+    title->setObjectName("onboarding.title");
+    markHeading(title);
+    for (QWidget* w : std::initializer_list<QWidget*>{step, decoration, title}) layout->addWidget(w);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    settle();
+    auto r = record("onboarding");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->elements.size(), 1u) << "neither the step label nor the decoration and what is inside it";
+    EXPECT_EQ(r->elements[0].identifier, "onboarding.title");
+    EXPECT_EQ(r->elements[0].role, "heading");
+    EXPECT_EQ(r->elements[0].label, "Ready");
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor);
+
+    // A title that has just come: the desktop hears of it before the cursor moves there.
+    auto* next = new QLabel("Allow Korvix to move windows");
+    next->setObjectName("onboarding.next");
+    layout->addWidget(next);
+    next->show();
+    moveVoiceOverCursor(next);
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor) << "only once the records go";
+    settle();
+    const auto cursor = desktop->app_world().voice_over_cursor;
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->window, bridge->windowId(&window));
+    EXPECT_EQ(cursor->element, "onboarding.next");
+    EXPECT_TRUE(element(*record("onboarding"), "onboarding.next"));
+
+    QWidget unseen;
+    auto* elsewhere = new QLabel("Elsewhere", &unseen);
+    elsewhere->setObjectName("unseen.title");
+    moveVoiceOverCursor(elsewhere);
+    settle();
+    EXPECT_EQ(desktop->app_world().voice_over_cursor->element, "onboarding.next") << "a window never shown";
+    window.hide();
+    settle();
+    EXPECT_FALSE(desktop->app_world().voice_over_cursor) << "the window took it with it";
 }
 
 TEST_F(DesktopBridgeTest, ClicksAndKeysReachTheWidgetsAsQtEvents) {
