@@ -1,7 +1,7 @@
 // The first launch of the real program on the korvix-sim desktop: with no
 // settings Korvix opens the onboarding window instead of managing windows;
 // the permission page waits for the permission and moves on by itself once
-// the desktop grants it; turning Korvix on saves the settings, starts the
+// the desktop grants it; VoiceOver goes on to each new page's title; turning Korvix on saves the settings, starts the
 // engine and shows the tutorial coach, which steps as the person moves
 // windows with the keys. "Set up later" ends onboarding with the engine off.
 
@@ -28,6 +28,16 @@ bool regularPolicy(KorvixOnDesktop& korvix) {
     return false;
 }
 
+// Whether the desktop has the VoiceOver cursor on this element of this window.
+bool voiceOverCursorOn(KorvixOnDesktop& korvix, const std::string& window, const std::string& element) {
+    const Value state = korvix.app_state();
+    const Value* cursor = state.find("voiceOverCursor");
+    if (!cursor || !cursor->is_object()) return false;
+    const auto shown = korvix.window(window);
+    return shown && KorvixOnDesktop::text(*cursor, "element") == element &&
+           KorvixOnDesktop::number(*cursor, "window") == KorvixOnDesktop::number(*shown, "id");
+}
+
 TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
     std::string answer;
     if (!engine_answers_status(answer)) GTEST_SKIP() << answer;
@@ -43,10 +53,22 @@ TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
 
     // The permission page waits while the desktop withholds the permission...
     ASSERT_TRUE(korvix.wait_for_element("onboarding.0.primary"));
+    EXPECT_TRUE(korvix.app_state().find("voiceOverCursor")->is_null()) << "nothing moved it yet";
     korvix.click_element("onboarding.0.primary");
     ASSERT_TRUE(korvix.wait_for_element("onboarding.1.primary", [](const Value& e) {
         return KorvixOnDesktop::text(e, "label") == "Open System Settings";
     })) << korvix.log();
+    // VoiceOver reads the new page from its title, a heading; the step label is not listed.
+    EXPECT_TRUE(eventually([&] { return voiceOverCursorOn(korvix, "onboarding", "onboarding.title"); }))
+        << json::to_compact(*korvix.app_state().find("voiceOverCursor"));
+    const auto title = korvix.wait_for_element("onboarding.title", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == "Allow Korvix to move windows";
+    });
+    ASSERT_TRUE(title) << korvix.log();
+    EXPECT_EQ(KorvixOnDesktop::text(*title, "role"), "heading");
+    const auto step = korvix.element("Step 2 of 4");
+    EXPECT_TRUE(!step || KorvixOnDesktop::text(*step, "identifier") == "onboarding.steps")
+        << "only the footer's dots say the step";
     korvix.click_element("onboarding.1.primary");
     ASSERT_TRUE(korvix.wait_for_element("onboarding.check.2", [](const Value& e) {
         return KorvixOnDesktop::text(e, "value") == "Waiting for access\u2026";

@@ -2,7 +2,6 @@
 #include "app/ui/controls/banner_view.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "app/ui/controls/line_limited_label.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/motion/motion.h"
+#include "app/ui/motion/widget_opacity.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/theme/theme.h"
 
@@ -90,16 +90,7 @@ void BannerView::place(double offset, double opacity) {
     // The content moves inside the banner's own frame, which keeps its height.
     const int shift = int(std::lround(offset));
     layout()->setContentsMargins(16, 12 + shift, 16, 12 - shift);
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (opacity >= 1) {
-        if (fade) setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!fade) {
-        fade = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(fade);
-    }
-    fade->setOpacity(opacity);
+    motion::setWidgetOpacity(this, opacity);
 }
 
 void BannerView::enter(bool reduced) {

@@ -1,7 +1,8 @@
 #pragma once
 // Plain text that wraps to the width it is given, up to a number of lines;
 // what does not fit ends the last line with an ellipsis. Its height follows
-// its width (at most that many lines).
+// its width (at most that many lines). It may first shrink its font, down to
+// a minimum scale, so that the whole text fits before any of it is cut.
 
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,12 @@ public:
 
     void setText(QString text);
     const QString& text() const { return text_; }
+    // How far the font may shrink (0.8: to 80 % of its size) before the text
+    // is cut; 1, the default, never shrinks.
+    void setMinimumScale(double scale);
+    // The scale the text is drawn at for a width: 1 when it fits its lines,
+    // else the largest down to the minimum at which it fits, else the minimum.
+    double scaleAt(int width) const;
     // The lines shown at the given width (the last one elided when cut).
     QStringList shownLines(int width) const;
     bool hasHeightForWidth() const override { return true; }
@@ -26,11 +33,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QFont fontAt(double scale) const;
+    int linesNeeded(const QFont& font, int width) const;
+    QFont shownFont(int width) const { return fontAt(scaleAt(width)); }
+
     QString text_;
     int maximumLines_;
     theme::DynamicColor color_;
+    double minimumScale_ = 1;
+    // The last width asked for and its scale: layouts ask again and again.
+    mutable int scaledWidth_ = -1;
+    mutable double scale_ = 1;
 };
 
 }  // namespace korvix_ui::controls

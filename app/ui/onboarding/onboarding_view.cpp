@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/localization/app_languages.h"
@@ -12,11 +14,14 @@
 #include "app/core/localization/safe_format.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/controls/line_limited_label.h"
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/brand_scene.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/motion/motion.h"
+#include "app/ui/motion/widget_opacity.h"
 #include "app/ui/onboarding/accessibility_page.h"
 #include "app/ui/onboarding/enable_page.h"
 #include "app/ui/onboarding/onboarding_footer.h"
@@ -38,6 +43,27 @@ using theme::Theme;
 constexpr auto pollInterval = core::runtime::seconds(1);
 constexpr auto advanceDelay = core::runtime::seconds(0.8);
 constexpr int pageWidth = 600;
+// The page's margins at rest: 40 points on each side, 20 on top, 12 below.
+constexpr int pageSide = 40;
+constexpr int pageTop = 20;
+constexpr int pageBottom = 12;
+constexpr double titleMinimumScale = 0.8;
+constexpr int titleLines = 2;
+
+// A picture of the page being left: what it showed, with no controls to
+// press or read while it fades out.
+class LeavingPage final : public QWidget {
+public:
+    LeavingPage(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
 
 core::runtime::Task<void> finishOnboarding(std::shared_ptr<core::store::AppStore> store) {
     co_await store->finishOnboarding();
@@ -140,7 +166,7 @@ OnboardingView::OnboardingView(core::store::AppStore& store, Services services, 
                                                   });
     }
     buildPage();
-    placeHero(false);
+    placeHero();
     if (step_ == OnboardingStep::accessibility) wait_.shown(store_.environment().clock->now());
     // The Mac setup check runs when the window shows, so the style page's warning is current.
     store_.refreshSetupFindings();
@@ -171,8 +197,7 @@ void OnboardingView::storeChanged(StoreField field) {
                 step_ = store_.onboarding().step();
                 if (step_ == OnboardingStep::accessibility && previous != step_)
                     wait_.arrived(store_.environment().clock->now());
-                buildPage();
-                placeHero(true);
+                stepChanged();
                 hero_->setFocusPane(double(int(step_) + 1));
             }
             refresh();
@@ -202,7 +227,7 @@ void OnboardingView::buildPage() {
     delete pageHost_->layout();
 
     auto* hostLine = new QHBoxLayout(pageHost_);
-    hostLine->setContentsMargins(40, 20, 40, 12);
+    hostLine->setContentsMargins(pageSide, pageTop, pageSide, pageBottom);
     hostLine->setSpacing(0);
     content_ = new QWidget(pageHost_);
     content_->setObjectName(QStringLiteral("onboarding.page"));
@@ -222,15 +247,16 @@ void OnboardingView::buildPage() {
     stepLabel_ = new controls::ThemedLabel(
         QString::fromStdString(core::localization::formatCounts(core::localization::L("Step %d of %d"), numbers)),
         {theme::TextStyle::footnote, QFont::DemiBold}, Theme::jade(), header);
-    // Read through the title, not the step label.
-    stepLabel_->setAccessibleName(QStringLiteral(" "));
+    // VoiceOver lands on the title and reads the page from there, not the step.
+    desktop::hideFromVoiceOver(stepLabel_);
     headerColumn->addWidget(stepLabel_);
     const auto copy = core::onboarding::pageCopy(step_);
-    title_ = new controls::ThemedLabel(localized(copy.title), theme::Typeface::body(), Theme::heroInk(), header);
+    title_ = new controls::LineLimitedLabel(localized(copy.title), titleLines, theme::Typeface::body(),
+                                            Theme::heroInk(), header);
     title_->setFont(titleFont());
-    title_->setWordWrap(true);
+    title_->setMinimumScale(titleMinimumScale);
     title_->setObjectName(QStringLiteral("onboarding.title"));
-    title_->setAccessibleName(title_->text());
+    desktop::markHeading(title_);
     headerColumn->addWidget(title_);
     detail_ = new controls::ThemedLabel(localized(copy.detail), theme::Typeface::body(), Theme::inkMuted(), header);
     detail_->setWordWrap(true);
@@ -265,31 +291,69 @@ void OnboardingView::refresh() {
     updatePolling();
 }
 
-void OnboardingView::placeHero(bool animated) {
-    const double target = core::onboarding::heroHeight(step_, double(height()));
-    const double from = hero_->height() > 0 ? double(hero_->height()) : target;
-    if (!animated || !isVisible()) {
-        heroEase_.stop();
-        heroShown_ = target;
-        hero_->setFixedHeight(int(std::round(target)));
+void OnboardingView::placeHero() {
+    stepEase_.finish();
+    hero_->setFixedHeight(int(std::round(core::onboarding::heroHeight(step_, double(height())))));
+}
+
+void OnboardingView::stepChanged() {
+    // A change still under way ends first, so the picture taken is the page at rest.
+    stepEase_.finish();
+    const bool animated = isVisible() && content_ && !content_->size().isEmpty();
+    QPixmap leaving;
+    QRect leavingAt;
+    if (animated) {
+        leaving = content_->grab();
+        leavingAt = QRect(content_->mapTo(scroll_->viewport(), QPoint(0, 0)), content_->size());
+    }
+    buildPage();
+    // VoiceOver reads the new page from its title.
+    desktop::moveVoiceOverCursor(title_);
+    if (!animated) {
+        placeHero();
         return;
     }
-    const auto animation =
-        motion::motionReduced(this) ? theme::Theme::Motion::fadeFast() : theme::Theme::Motion::settle();
-    heroEase_.start(animation, [this, from, target](double p) {
-        heroShown_ = from + (target - from) * p;
-        hero_->setFixedHeight(int(std::round(heroShown_)));
-    });
+    leaving_ = new LeavingPage(std::move(leaving), scroll_->viewport());
+    leaving_->setGeometry(leavingAt);
+    leaving_->show();
+    leaving_->lower();
+
+    const bool reduced = motion::motionReduced(this);
+    const double offset = motion::enterOffset(reduced, motion::Edge::bottom);
+    const double heroFrom = hero_->height();
+    const double heroTo = core::onboarding::heroHeight(step_, double(height()));
+    placePage(offset, 0);
+    stepEase_.start(
+        motion::animationFor(motion::AnimationKind::settle, reduced),
+        [this, offset, heroFrom, heroTo, leavingAt](double p) {
+            hero_->setFixedHeight(int(std::round(heroFrom + (heroTo - heroFrom) * p)));
+            placePage(offset * (1 - p), p);
+            if (!leaving_) return;
+            leaving_->move(leavingAt.topLeft() + QPoint(0, int(std::lround(offset * p))));
+            motion::setWidgetOpacity(leaving_, 1 - p);
+        },
+        [this] {
+            delete leaving_;
+            leaving_ = nullptr;
+        });
+}
+
+void OnboardingView::placePage(double offset, double opacity) {
+    // The margins trade the offset, so the page area keeps its height and nothing else moves.
+    const int shift = int(std::lround(offset));
+    pageHost_->layout()->setContentsMargins(pageSide, pageTop + shift, pageSide, pageBottom - shift);
+    pageHost_->layout()->activate();
+    motion::setWidgetOpacity(content_, std::clamp(opacity, 0.0, 1.0));
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!heroEase_.running()) placeHero(false);
+    if (!stepEase_.running()) placeHero();
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    placeHero(false);
+    placeHero();
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {

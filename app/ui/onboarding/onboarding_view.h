@@ -4,7 +4,12 @@
 // current step under its header ("Step 2 of 4", the title, the detail),
 // scrolling when it does not fit, and the footer. The step lives in the
 // store's onboarding flow; a change of it replaces the page and the hero
-// eases to its new height.
+// eases to its new height, on the step animation (a settle, a fast fade with
+// reduced motion): the new page fades in rising 6 points into place while a
+// picture of the old one fades out sinking 6 points (a plain fade with
+// reduced motion), and the VoiceOver cursor moves to the new title, a heading
+// of at most two lines that shrinks to 80 % before it is cut. The step label
+// above it is not read.
 //
 // It also keeps the accessibility page's wait for the permission, which
 // outlives the page: while that page shows, its window can be seen and the
@@ -33,6 +38,7 @@ enum class StoreField : std::uint8_t;
 }  // namespace korvix_app::store
 
 namespace korvix_ui::controls {
+class LineLimitedLabel;
 class ThemedLabel;
 }
 namespace korvix_ui::design {
@@ -76,13 +82,15 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
     OnboardingFooter* footer() const { return footer_; }
     controls::ThemedLabel* stepLabel() const { return stepLabel_; }
-    controls::ThemedLabel* title() const { return title_; }
+    controls::LineLimitedLabel* title() const { return title_; }
     controls::ThemedLabel* detail() const { return detail_; }
     // The page of the step, if it is that one.
     AccessibilityPage* accessibilityPage() const { return accessibility_; }
     StylePage* stylePage() const { return style_; }
     EnablePage* enablePage() const { return enable_; }
     QWidget* page() const { return content_; }
+    // The picture of the page being left, while it fades out.
+    QWidget* leavingPage() const { return leaving_; }
 
     QSize sizeHint() const override { return {720, 580}; }
     QSize minimumSizeHint() const override { return {minimumWidth, minimumHeight}; }
@@ -96,7 +104,10 @@ private:
     void storeChanged(korvix_app::store::StoreField field);
     void buildPage();
     void refresh();
-    void placeHero(bool animated);
+    void stepChanged();
+    void placeHero();
+    // The page `offset` points below its place, at an opacity.
+    void placePage(double offset, double opacity);
     void trustChanged(bool granted);
     void becameActive();
     void updatePolling();
@@ -113,13 +124,14 @@ private:
 
     design::BrandScene* hero_ = nullptr;
     QWidget* heroLine_ = nullptr;
-    double heroShown_ = 0;
-    motion::Tween heroEase_;
+    // The step change under way: the hero's height and both pages.
+    motion::Tween stepEase_;
     QScrollArea* scroll_ = nullptr;
     QWidget* pageHost_ = nullptr;
     QWidget* content_ = nullptr;
+    QWidget* leaving_ = nullptr;
     controls::ThemedLabel* stepLabel_ = nullptr;
-    controls::ThemedLabel* title_ = nullptr;
+    controls::LineLimitedLabel* title_ = nullptr;
     controls::ThemedLabel* detail_ = nullptr;
     AccessibilityPage* accessibility_ = nullptr;
     StylePage* style_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/motion/widget_opacity.h"
 #include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/theme/theme.h"
 
@@ -62,19 +62,6 @@ private:
     std::vector<std::string> apps_;
     double opacity_ = 1;
 };
-
-void setOpacity(QWidget* widget, double opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (opacity >= 1) {
-        if (effect) widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
 
 }  // namespace
 
@@ -181,7 +168,7 @@ AppListRow::AppListRow(std::string bundleID, double iconSize, std::function<void
         missing_ = new controls::ThemedLabel(localized("Not installed on this Mac"), theme::Typeface::footnote(),
                                              Theme::inkMuted(), names);
         column->addWidget(missing_);
-        setOpacity(names, 0.6);
+        motion::setWidgetOpacity(names, 0.6);
     }
     line->addWidget(names, 1, Qt::AlignVCenter);
     remove_ = new controls::SymbolButton("minus.circle", Theme::inkMuted(), 16, QSize(16, 16),

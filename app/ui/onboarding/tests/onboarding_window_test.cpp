@@ -1,5 +1,6 @@
-// The onboarding window: its pages from welcome to "Turn On Korvix", the
-// footer on each, the permission page's wait (polled once a second while
+// The onboarding window: its pages from welcome to "Turn On Korvix", how one
+// page gives way to the next (for the eye and for VoiceOver), the title's
+// fit, the footer on each, the permission page's wait (polled once a second while
 // shown, moving on 0.8 s after the grant, the repair on return or after the
 // patience), the style page's choices written into the flow, the enable
 // page's demo and problem line, and every way of leaving early. Pictures of
@@ -22,8 +23,10 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/brand_scene.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/desktop/window_record.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
+#include "app/ui/motion/widget_opacity.h"
 #include "app/ui/onboarding/accessibility_page.h"
 #include "app/ui/onboarding/check_row_view.h"
 #include "app/ui/onboarding/dot_row.h"
@@ -134,6 +137,160 @@ TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
     settle(seconds(1));
     EXPECT_EQ(step(), OnboardingStep::welcome);
     EXPECT_EQ(view().heroHeight(), 278);
+}
+
+TEST_F(OnboardingTest, AStepChangeBringsTheNewPageUpIntoPlaceWhileTheOldOneSinksAway) {
+    struct Case {
+        std::string name;
+        bool reduced;
+        double midway;  // seconds into the change
+    };
+    const Case cases[] = {{"full motion", false, 0.1}, {"reduced motion: a plain fade", true, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder = scratch.path() / c.name;
+        theme::SystemLookCenter::instance().apply({.reduceMotion = c.reduced});
+        open();
+        QWidget* viewport = view().scrollArea()->viewport();
+        const QPoint oldAt = view().page()->mapTo(viewport, QPoint(0, 0));
+        footer().primary()->click();
+        settle(seconds(c.midway));
+
+        QWidget* page = view().page();
+        EXPECT_EQ(view().title()->text(), "Allow Korvix to move windows");
+        const double entering = motion::widgetOpacity(page);
+        EXPECT_GT(entering, 0);
+        EXPECT_LT(entering, 1);
+        const int midY = page->mapTo(viewport, QPoint(0, 0)).y();
+        QWidget* leaving = view().leavingPage();
+        ASSERT_NE(leaving, nullptr);
+        EXPECT_GT(motion::widgetOpacity(leaving), 0);
+        EXPECT_LT(motion::widgetOpacity(leaving), 1);
+        const int sunk = leaving->y() - oldAt.y();
+        EXPECT_GE(sunk, 0);
+        EXPECT_LE(sunk, 6);
+        if (c.reduced) EXPECT_EQ(sunk, 0);
+        EXPECT_EQ(window->findChildren<QWidget*>("onboarding.title").size(), 1u) << "the old page is gone already";
+        testing::saveToGallery(*window, c.reduced ? "onboarding/step-change-reduced" : "onboarding/step-change");
+
+        settle(seconds(0.5));
+        EXPECT_EQ(view().page(), page);
+        EXPECT_EQ(motion::widgetOpacity(page), 1);
+        const int risen = midY - page->mapTo(viewport, QPoint(0, 0)).y();
+        if (c.reduced) {
+            EXPECT_EQ(risen, 0) << "in place all along";
+        } else {
+            EXPECT_GT(risen, 0) << "it was below its place";
+            EXPECT_LE(risen, 6);
+        }
+        EXPECT_EQ(view().leavingPage(), nullptr);
+        window.reset();
+        run(store->shutdown());
+        store.reset();
+        theme::SystemLookCenter::instance().apply({});
+    }
+}
+
+TEST_F(OnboardingTest, ALongTitleShrinksToFourFifthsBeforeItIsCut) {
+    struct Case {
+        int windowWidth;
+        QString title;
+        enum { whole, shrunk, cut } fit;
+    };
+    const QString medium = "Allow Korvix to move and resize the windows of every application you use";
+    const QString longer =
+        "Allow Korvix to move and resize the windows of every application you use, on every display you connect, "
+        "in every workspace";
+    const Case cases[] = {
+        {720, "Ready", Case::whole},
+        {640, "Allow Korvix to move windows", Case::whole},
+        {720, medium, Case::shrunk},
+        {640, medium, Case::shrunk},
+        {640, longer, Case::cut},
+        {640, "Zugriffsberechtigungsverwaltungseinstellungenübersichtsseite", Case::shrunk},
+    };
+    open();
+    controls::LineLimitedLabel* title = view().title();
+    const double fullSize = title->font().pointSizeF();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " at " + std::to_string(c.windowWidth));
+        window->resize(c.windowWidth, 580);
+        title->setText(c.title);
+        for (int round = 0; round < 3; ++round) settle();  // the title, its header, then the page lay out anew
+        const double scale = title->scaleAt(title->width());
+        const QStringList lines = title->shownLines(title->width());
+        EXPECT_LE(lines.size(), 2);
+        EXPECT_EQ(title->height(), title->heightForWidth(title->width())) << "as high as its lines";
+        switch (c.fit) {
+            case Case::whole:
+                EXPECT_EQ(scale, 1);
+                break;
+            case Case::shrunk:
+                EXPECT_LT(scale, 1);
+                EXPECT_GE(scale, 0.8);
+                break;
+            case Case::cut:
+                EXPECT_EQ(scale, 0.8);
+                break;
+        }
+        const QString shown = lines.join(QString());
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.fit == Case::cut) << shown.toStdString();
+        if (c.fit != Case::cut) EXPECT_EQ(QString(shown).remove(' '), QString(c.title).remove(' ')) << "all of it";
+        EXPECT_EQ(title->font().pointSizeF(), fullSize) << "the size it shrinks from stays";
+    }
+    window->resize(640, 580);
+    title->setText(medium);
+    settle();
+    testing::saveToGallery(*window, "onboarding/title-shrunk");
+    title->setText(longer);
+    settle();
+    testing::saveToGallery(*window, "onboarding/title-cut");
+}
+
+// On each step change VoiceOver goes to the new page's title, a heading; the
+// step label above it is never read.
+TEST_F(OnboardingTest, VoiceOverLandsOnTheNewTitleAndNeverReadsTheStepLabel) {
+    struct CursorMoves : QObject {
+        std::vector<std::string> moves;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == desktop::VoiceOverCursorEvent::eventType())
+                if (QWidget* element = static_cast<desktop::VoiceOverCursorEvent*>(event)->element())
+                    moves.push_back(element->objectName().toStdString() + ": " +
+                                    element->accessibleName().toStdString());
+            return false;
+        }
+    } cursor;
+    qApp->installEventFilter(&cursor);
+    open();
+    EXPECT_TRUE(cursor.moves.empty()) << "the window opens where VoiceOver starts it";
+
+    primary();
+    EXPECT_EQ(cursor.moves, (std::vector<std::string>{"onboarding.title: Allow Korvix to move windows"}));
+    const auto record = desktop::describeWindow(window.get(), 1, true);
+    int titles = 0;
+    for (const auto& element : record.elements) {
+        if (element.label == "Step 2 of 4") EXPECT_EQ(element.identifier, "onboarding.steps") << "the footer's dots only";
+        EXPECT_NE(element.label, " ") << element.identifier;
+        if (element.identifier != "onboarding.title") continue;
+        ++titles;
+        EXPECT_EQ(element.role, "heading");
+        EXPECT_EQ(element.label, "Allow Korvix to move windows");
+    }
+    EXPECT_EQ(titles, 1);
+    EXPECT_TRUE(view().stepLabel()->isVisible()) << "shown, only not read";
+
+    // Every way the step changes: back, and the page moving on by itself after the grant.
+    footer().back()->click();
+    settle(seconds(0.5));
+    primary();
+    trusted = true;
+    settle(seconds(2));
+    EXPECT_EQ(step(), OnboardingStep::style);
+    EXPECT_EQ(cursor.moves, (std::vector<std::string>{"onboarding.title: Allow Korvix to move windows",
+                                                      "onboarding.title: Your workspace, your way.",
+                                                      "onboarding.title: Allow Korvix to move windows",
+                                                      "onboarding.title: Choose how you like to work"}));
+    qApp->removeEventFilter(&cursor);
 }
 
 TEST_F(OnboardingTest, ThePagesControlsAreListedForAutomation) {
