@@ -49,6 +49,7 @@ constexpr int pageTop = 20;
 constexpr int pageBottom = 12;
 constexpr double titleMinimumScale = 0.8;
 constexpr int titleLines = 2;
+constexpr int detailLines = 3;
 
 // A picture of the page being left: what it showed, with no controls to
 // press or read while it fades out.
@@ -258,8 +259,8 @@ void OnboardingView::buildPage() {
     title_->setObjectName(QStringLiteral("onboarding.title"));
     desktop::markHeading(title_);
     headerColumn->addWidget(title_);
-    detail_ = new controls::ThemedLabel(localized(copy.detail), theme::Typeface::body(), Theme::inkMuted(), header);
-    detail_->setWordWrap(true);
+    detail_ = new controls::LineLimitedLabel(localized(copy.detail), detailLines, theme::Typeface::body(),
+                                             Theme::inkMuted(), header);
     headerColumn->addWidget(detail_);
     column->addWidget(header);
 

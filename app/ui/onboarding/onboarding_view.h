@@ -83,7 +83,7 @@ public:
     OnboardingFooter* footer() const { return footer_; }
     controls::ThemedLabel* stepLabel() const { return stepLabel_; }
     controls::LineLimitedLabel* title() const { return title_; }
-    controls::ThemedLabel* detail() const { return detail_; }
+    controls::LineLimitedLabel* detail() const { return detail_; }
     // The page of the step, if it is that one.
     AccessibilityPage* accessibilityPage() const { return accessibility_; }
     StylePage* stylePage() const { return style_; }
@@ -132,7 +132,7 @@ private:
     QWidget* leaving_ = nullptr;
     controls::ThemedLabel* stepLabel_ = nullptr;
     controls::LineLimitedLabel* title_ = nullptr;
-    controls::ThemedLabel* detail_ = nullptr;
+    controls::LineLimitedLabel* detail_ = nullptr;
     AccessibilityPage* accessibility_ = nullptr;
     StylePage* style_ = nullptr;
     EnablePage* enable_ = nullptr;

@@ -169,7 +169,9 @@ TEST_F(OnboardingTest, AStepChangeBringsTheNewPageUpIntoPlaceWhileTheOldOneSinks
         const int sunk = leaving->y() - oldAt.y();
         EXPECT_GE(sunk, 0);
         EXPECT_LE(sunk, 6);
-        if (c.reduced) EXPECT_EQ(sunk, 0);
+        if (c.reduced) {
+            EXPECT_EQ(sunk, 0);
+        }
         EXPECT_EQ(window->findChildren<QWidget*>("onboarding.title").size(), 1u) << "the old page is gone already";
         testing::saveToGallery(*window, c.reduced ? "onboarding/step-change-reduced" : "onboarding/step-change");
 
@@ -235,7 +237,9 @@ TEST_F(OnboardingTest, ALongTitleShrinksToFourFifthsBeforeItIsCut) {
         }
         const QString shown = lines.join(QString());
         EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.fit == Case::cut) << shown.toStdString();
-        if (c.fit != Case::cut) EXPECT_EQ(QString(shown).remove(' '), QString(c.title).remove(' ')) << "all of it";
+        if (c.fit != Case::cut) {
+            EXPECT_EQ(QString(shown).remove(' '), QString(c.title).remove(' ')) << "all of it";
+        }
         EXPECT_EQ(title->font().pointSizeF(), fullSize) << "the size it shrinks from stays";
     }
     window->resize(640, 580);
@@ -245,6 +249,24 @@ TEST_F(OnboardingTest, ALongTitleShrinksToFourFifthsBeforeItIsCut) {
     title->setText(longer);
     settle();
     testing::saveToGallery(*window, "onboarding/title-cut");
+}
+
+// The detail under the title keeps to three lines however long its text, as
+// high as the lines it shows, and says it was cut.
+TEST_F(OnboardingTest, TheDetailKeepsToThreeLines) {
+    open();
+    window->resize(640, 580);
+    controls::LineLimitedLabel* detail = view().detail();
+    QString text;
+    for (int sentence = 0; sentence < 12; ++sentence) text += "Korvix lines your windows up side by side. ";
+    detail->setText(text.trimmed());
+    for (int round = 0; round < 3; ++round) settle();
+    const QStringList lines = detail->shownLines(detail->width());
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+    EXPECT_EQ(detail->height(), detail->heightForWidth(detail->width()));
+    EXPECT_EQ(detail->scaleAt(detail->width()), 1) << "the detail never shrinks";
+    testing::saveToGallery(*window, "onboarding/detail-cut");
 }
 
 // On each step change VoiceOver goes to the new page's title, a heading; the
@@ -269,7 +291,9 @@ TEST_F(OnboardingTest, VoiceOverLandsOnTheNewTitleAndNeverReadsTheStepLabel) {
     const auto record = desktop::describeWindow(window.get(), 1, true);
     int titles = 0;
     for (const auto& element : record.elements) {
-        if (element.label == "Step 2 of 4") EXPECT_EQ(element.identifier, "onboarding.steps") << "the footer's dots only";
+        if (element.label == "Step 2 of 4") {
+            EXPECT_EQ(element.identifier, "onboarding.steps") << "the footer's dots only";
+        }
         EXPECT_NE(element.label, " ") << element.identifier;
         if (element.identifier != "onboarding.title") continue;
         ++titles;
