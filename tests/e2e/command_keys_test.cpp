@@ -22,16 +22,11 @@ namespace {
 
 namespace json = korvix::json;
 
-struct KeyFrame {
-    double x = 0, y = 0, w = 0, h = 0;
-    double centre_x() const { return x + w / 2; }
-};
-
 // What the user sees: the window with the keyboard focus and where every window on screen is.
 struct KeySeen {
     std::uint64_t focused = 0;
-    std::map<std::uint64_t, KeyFrame> frames;
-    std::vector<KeyFrame> displays;
+    std::map<std::uint64_t, Box> frames;
+    std::vector<Box> displays;
 
     // Window ids left to right (top to bottom within a column) on the first display.
     std::vector<std::uint64_t> order() const {
@@ -39,7 +34,7 @@ struct KeySeen {
         for (const auto& [id, box] : frames)
             if (box.centre_x() >= displays[0].x && box.centre_x() < displays[0].x + displays[0].w) ids.push_back(id);
         std::sort(ids.begin(), ids.end(), [&](auto a, auto b) {
-            const KeyFrame &p = frames.at(a), &q = frames.at(b);
+            const Box &p = frames.at(a), &q = frames.at(b);
             return p.x != q.x ? p.x < q.x : p.y < q.y;
         });
         return ids;
@@ -48,7 +43,7 @@ struct KeySeen {
         const auto ids = order();
         return std::find(ids.begin(), ids.end(), id) - ids.begin();
     }
-    const KeyFrame& focus() const { return frames.at(focused); }
+    const Box& focus() const { return frames.at(focused); }
     // Windows other than the focused one in its column (the same left edge).
     std::vector<std::uint64_t> column_mates() const {
         std::vector<std::uint64_t> out;
@@ -58,24 +53,19 @@ struct KeySeen {
     }
 };
 
-KeyFrame key_frame_of(const json::Value& frame) {
-    return {frame.find("x")->as_double(), frame.find("y")->as_double(), frame.find("w")->as_double(),
-            frame.find("h")->as_double()};
-}
-
 KeySeen key_look(DesktopDaemon& desktop) {
     KeySeen seen;
     const json::Value windows = desktop.view("windows");
     if (windows.is_array())
         for (const json::Value& w : windows.as_array())
-            if (w.find("onScreen")->as_bool()) seen.frames[w.find("id")->as_unsigned()] = key_frame_of(*w.find("frame"));
+            if (w.find("onScreen")->as_bool()) seen.frames[w.find("id")->as_unsigned()] = Box::of(w.find("frame"));
     const json::Value apps = desktop.view("apps");
     if (apps.is_array())
         for (const json::Value& app : apps.as_array())
             if (app.find("frontmost")->as_bool()) seen.focused = app.find("focusedWindow")->as_unsigned();
     const json::Value displays = desktop.view("displays");
     if (displays.is_array())
-        for (const json::Value& d : displays.as_array()) seen.displays.push_back(key_frame_of(*d.find("frame")));
+        for (const json::Value& d : displays.as_array()) seen.displays.push_back(Box::of(d.find("frame")));
     return seen;
 }
 
@@ -140,12 +130,12 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     auto focus_within_column = [](int direction) {
         return [direction](const KeySeen& b, const KeySeen& a) {
             if (a.focused == b.focused || !a.frames.count(b.focused) || !a.frames.count(a.focused)) return false;
-            const KeyFrame& left = a.frames.at(b.focused);
+            const Box& left = a.frames.at(b.focused);
             return key_near(a.focus().x, left.x) && (direction < 0 ? a.focus().y < left.y : a.focus().y > left.y);
         };
     };
     auto width_changed = [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && !key_near(a.focus().w, b.focus().w); };
-    auto same_frame = [](const KeyFrame& p, const KeyFrame& q) { return key_near(p.x, q.x) && key_near(p.y, q.y) && key_near(p.w, q.w) && key_near(p.h, q.h); };
+    auto same_frame = [](const Box& p, const Box& q) { return key_near(p.x, q.x) && key_near(p.y, q.y) && key_near(p.w, q.w) && key_near(p.h, q.h); };
 
     const std::vector<KeyStep> steps = {
         {"ctrl+alt+cmd+left", "focus the first column", focused_at(0)},

@@ -69,6 +69,17 @@ public:
     }
     // Window id → frame, as `korvix-sim windows` lists them.
     std::map<std::uint64_t, korvix::json::Value> frames() { return window_frames(drive({"windows"}).out); }
+    // Title → frame, from one listing.
+    std::map<std::string, Box> frames_by_title() { return e2e::frames_by_title(view("windows")); }
+    // The window with this title as `windows` lists it; null when there is none.
+    korvix::json::Value window(const std::string& title) { return window_titled(view("windows"), title); }
+    // Its id; 0 when there is none.
+    std::uint64_t id_of(const std::string& title) {
+        const korvix::json::Value w = window(title);
+        const korvix::json::Value* id = w.find("id");
+        return id ? id->as_unsigned() : 0;
+    }
+    Box frame_of(const std::string& title) { return Box::of(window(title).find("frame")); }
 
     // The engine on this desktop, with its socket and configuration here; its
     // output goes to `name` + ".out" and ".err".

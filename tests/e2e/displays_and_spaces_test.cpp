@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,19 +24,6 @@ namespace {
 using korvix_engine::formats::testing::put_file;
 using korvix_engine::formats::testing::ScratchFolder;
 namespace json = korvix::json;
-
-struct Box {
-    double x = 0, y = 0, w = 0, h = 0;
-    static Box of(const json::Value* frame) {
-        if (frame == nullptr) return {};
-        auto number = [&](const char* key) {
-            const json::Value* v = frame->find(key);
-            return v ? v->as_double() : 0.0;
-        };
-        return {number("x"), number("y"), number("w"), number("h")};
-    }
-    bool overlaps(const Box& o) const { return x < o.x + o.w && x + w > o.x && y < o.y + o.h && y + h > o.y; }
-};
 
 // The desktop of one world file, with the engine started on it and its windows tiled.
 struct EngineOnDaemon {
@@ -55,25 +43,11 @@ struct EngineOnDaemon {
     }
     bool started = false;
 
-    // The window with this title as `korvix-sim windows` lists it; null when there is none.
-    json::Value window(const std::string& title) {
-        const json::Value windows = desktop->view("windows");
-        if (!windows.is_array()) return json::Value();
-        for (const json::Value& w : windows.as_array())
-            if (const json::Value* t = w.find("title"); t && *t == title) return w;
-        return json::Value();
-    }
-    std::uint64_t id_of(const std::string& title) {
-        const json::Value w = window(title);
-        const json::Value* id = w.find("id");
-        return id ? id->as_unsigned() : 0;
-    }
     std::uint64_t space_of(const std::string& title) {
-        const json::Value w = window(title);
+        const json::Value w = desktop->window(title);
         const json::Value* space = w.find("space");
         return space ? space->as_unsigned() : 0;
     }
-    Box frame_of(const std::string& title) { return Box::of(window(title).find("frame")); }
     std::optional<Box> display_frame(std::uint64_t id) {
         const json::Value displays = desktop->view("displays");
         if (!displays.is_array()) return std::nullopt;
@@ -92,43 +66,20 @@ struct EngineOnDaemon {
             spaces.push_back(space.as_unsigned());
         return spaces;
     }
-    // Whether each of these windows shows on the display.
+    // Whether each of these windows shows on the display, in one listing.
     bool all_on(const std::vector<std::string>& titles, std::uint64_t display) {
         const auto bounds = display_frame(display);
         if (!bounds) return false;
-        return std::all_of(titles.begin(), titles.end(), [&](const std::string& t) { return frame_of(t).overlaps(*bounds); });
-    }
-    // The frames of these windows, read from one listing so they agree with each other.
-    std::vector<std::pair<std::string, Box>> frames_of(const std::vector<std::string>& titles) {
-        std::vector<std::pair<std::string, Box>> frames;
-        const json::Value windows = desktop->view("windows");
-        for (const std::string& title : titles) {
-            Box box;
-            if (windows.is_array())
-                for (const json::Value& w : windows.as_array())
-                    if (const json::Value* t = w.find("title"); t && *t == title) box = Box::of(w.find("frame"));
-            frames.emplace_back(title, box);
-        }
-        // By left edge; the desktop keeps moving while it is read, so never sort on live reads.
-        std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
-        return frames;
-    }
-    // Whether the windows stand side by side without overlapping, in some order.
-    bool side_by_side(const std::vector<std::string>& titles) {
-        const auto frames = frames_of(titles);
-        for (std::size_t i = 1; i < frames.size(); ++i)
-            if (frames[i - 1].second.x + frames[i - 1].second.w > frames[i].second.x) return false;
-        return true;
-    }
-    // The titles ordered by the left edge of their frames.
-    std::vector<std::string> left_to_right(const std::vector<std::string>& titles) {
-        std::vector<std::string> order;
-        for (const auto& [title, box] : frames_of(titles)) order.push_back(title);
-        return order;
+        const auto frames = desktop->frames_by_title();
+        return std::all_of(titles.begin(), titles.end(), [&](const std::string& t) {
+            const auto it = frames.find(t);
+            return it != frames.end() && it->second.overlaps(*bounds);
+        });
     }
 };
 
-constexpr const char* kTwoDisplays = R"({
+// Two displays side by side, each with two windows of its own application.
+constexpr const char* kLeftAndRightDisplays = R"({
   "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37},
                {"x": 1728, "y": 0, "width": 1920, "height": 1080, "menuBarHeight": 24}],
   "apps": [
@@ -139,7 +90,7 @@ constexpr const char* kTwoDisplays = R"({
   ]})";
 
 TEST(DisplaysAndSpaces, UnpluggingKeepsEveryWindowOnTheDisplayThatStaysAndPluggingBackReturnsTheStrip) {
-    EngineOnDaemon e(kTwoDisplays);
+    EngineOnDaemon e(kLeftAndRightDisplays);
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     const std::vector<std::string> left{"Left 1", "Left 2"}, right{"Right 1", "Right 2"};
     ASSERT_TRUE(eventually([&] { return e.all_on(right, 2) && e.all_on(left, 1); }));
@@ -160,37 +111,41 @@ TEST(DisplaysAndSpaces, UnpluggingKeepsEveryWindowOnTheDisplayThatStaysAndPluggi
     EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
 }
 
-constexpr const char* kThreeWindows = R"({
+// One display with two Spaces; three windows of one application.
+constexpr const char* kThreeWindowsOnTwoSpaces = R"({
   "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37, "spaces": 2}],
   "apps": [{"bundleId": "com.example.notes", "name": "Notes", "windows": [
       {"title": "A", "frame": [100, 100, 400, 400]}, {"title": "B", "frame": [200, 120, 400, 400]},
       {"title": "C", "frame": [300, 140, 400, 400]}]}]})";
 
 TEST(DisplaysAndSpaces, ANativeFullScreenWindowReturnsToItsColumn) {
-    EngineOnDaemon e(kThreeWindows);
+    EngineOnDaemon e(kThreeWindowsOnTwoSpaces);
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     const std::vector<std::string> titles{"A", "B", "C"};
     // Tiled side by side, in the order the engine took them.
-    ASSERT_TRUE(eventually([&] { return e.side_by_side(titles); })) << e.desktop->drive({"windows"}).out;
-    const std::vector<std::string> order = e.left_to_right(titles);
+    ASSERT_TRUE(eventually([&] { return side_by_side(e.desktop->frames_by_title(), titles); }))
+        << e.desktop->drive({"windows"}).out;
+    const std::vector<std::string> order = left_to_right(e.desktop->frames_by_title(), titles);
 
-    const std::string middle = std::to_string(e.id_of(order[1]));
+    const std::string middle = std::to_string(e.desktop->id_of(order[1]));
     ASSERT_EQ(e.desktop->drive({"full-screen", middle, "on"}).status, 0);
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(e.desktop->drive({"full-screen", middle, "off"}).status, 0);
     std::this_thread::sleep_for(2s);
-    EXPECT_TRUE(eventually([&] { return e.left_to_right(titles) == order; })) << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] { return left_to_right(e.desktop->frames_by_title(), titles) == order; }))
+        << e.desktop->drive({"windows"}).out;
 }
 
 TEST(DisplaysAndSpaces, SwitchingTheSpaceSwitchesStrips) {
-    EngineOnDaemon e(kThreeWindows);
+    EngineOnDaemon e(kThreeWindowsOnTwoSpaces);
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
-    ASSERT_TRUE(eventually([&] { return e.side_by_side({"A", "B", "C"}); })) << e.desktop->drive({"windows"}).out;
+    ASSERT_TRUE(eventually([&] { return side_by_side(e.desktop->frames_by_title(), {"A", "B", "C"}); }))
+        << e.desktop->drive({"windows"}).out;
     const std::vector<std::uint64_t> spaces = e.spaces_of_first_display();
     ASSERT_EQ(spaces.size(), 2u);
     const std::string home = std::to_string(spaces[0]), other = std::to_string(spaces[1]);
-    const std::vector<std::string> order = e.left_to_right({"A", "B", "C"});
-    const double first_x = e.frame_of(order[0]).x;
+    const std::vector<std::string> order = left_to_right(e.desktop->frames_by_title(), {"A", "B", "C"});
+    const double first_x = e.desktop->frame_of(order[0]).x;
 
     // The first window goes to the other Space in Mission Control; switching there
     // makes that Space's strip the one in use, which takes the window in, and the
@@ -198,15 +153,18 @@ TEST(DisplaysAndSpaces, SwitchingTheSpaceSwitchesStrips) {
     // first did. The engine reads the Space in use when it handles a switch, so
     // the other Space stays in use until that shows.
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", other}).status, 0);
-    ASSERT_EQ(e.desktop->drive({"move-window-to-space", std::to_string(e.id_of(order[0])), other}).status, 0);
+    ASSERT_EQ(e.desktop->drive({"move-window-to-space", std::to_string(e.desktop->id_of(order[0])), other}).status, 0);
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", home}).status, 0);
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", other}).status, 0);
-    EXPECT_TRUE(eventually([&] { return e.frame_of(order[1]).x == first_x; })) << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] { return e.desktop->frame_of(order[1]).x == first_x; }))
+        << e.desktop->drive({"windows"}).out;
 
     // Back on the first Space, its strip is the closed-up one and the window stays away.
     ASSERT_EQ(e.desktop->drive({"switch-space", "1", home}).status, 0);
-    EXPECT_TRUE(eventually([&] { return e.frame_of(order[1]).x == first_x && e.side_by_side({order[1], order[2]}); }))
-        << e.desktop->drive({"windows"}).out;
+    EXPECT_TRUE(eventually([&] {
+        auto frames = e.desktop->frames_by_title();
+        return frames[order[1]].x == first_x && side_by_side(frames, {order[1], order[2]});
+    })) << e.desktop->drive({"windows"}).out;
     EXPECT_EQ(std::to_string(e.space_of(order[0])), other);
 }
 

@@ -42,12 +42,15 @@ constexpr const char* kTwoApps = R"({
       {"title": "M1", "frame": [100, 100, 300, 400]}, {"title": "M2", "frame": [200, 120, 300, 400]}]}
   ]})";
 
-struct Box {
-    double x = 0, y = 0, w = 0, h = 0;
-    double centre_x() const { return x + w / 2; }
-    double centre_y() const { return y + h / 2; }
-    friend bool operator==(const Box&, const Box&) = default;
-};
+// Side by side in this order with one gap between every two and their tops
+// level: the columns closed up.
+bool closed_up(const std::map<std::string, Box>& boxes, const std::vector<std::string>& order) {
+    if (!in_order(boxes, order)) return false;
+    auto gap = [&](std::size_t i) { return boxes.at(order[i]).x - boxes.at(order[i - 1]).right(); };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (gap(i) != gap(1) || boxes.at(order[i]).y != boxes.at(order[0]).y) return false;
+    return true;
+}
 
 std::string point(double x, double y) { return std::to_string(int(x)) + "," + std::to_string(int(y)); }
 
@@ -93,63 +96,8 @@ struct ProbedEngine {
         const Finished done = desktop->drive(args);
         EXPECT_EQ(done.status, 0) << args[0] << ": " << done.err;
     }
-    json::Value window(const std::string& title) {
-        const json::Value windows = desktop->view("windows");
-        if (windows.is_array())
-            for (const json::Value& w : windows.as_array())
-                if (const json::Value* t = w.find("title"); t && *t == title) return w;
-        return json::Value();
-    }
-    std::string id_of(const std::string& title) {
-        const json::Value w = window(title);
-        const json::Value* id = w.find("id");
-        return id ? std::to_string(id->as_unsigned()) : "0";
-    }
-    // Title → frame of every window, from one listing.
-    std::map<std::string, Box> frames() {
-        std::map<std::string, Box> boxes;
-        const json::Value windows = desktop->view("windows");
-        if (!windows.is_array()) return boxes;
-        for (const json::Value& w : windows.as_array()) {
-            const json::Value* title = w.find("title");
-            const json::Value* frame = w.find("frame");
-            if (!title || !title->is_string() || !frame) continue;
-            auto number = [&](const char* key) {
-                const json::Value* v = frame->find(key);
-                return v && v->is_number() ? v->as_double() : 0.0;
-            };
-            boxes[title->as_string()] = {number("x"), number("y"), number("w"), number("h")};
-        }
-        return boxes;
-    }
-    Box frame_of(const std::string& title) { return frames()[title]; }
-    // The titles ordered by the left edges of their frames.
-    std::vector<std::string> left_to_right(std::vector<std::string> titles) {
-        std::map<std::string, Box> boxes = frames();
-        std::sort(titles.begin(), titles.end(),
-                  [&](const std::string& a, const std::string& b) { return boxes[a].x < boxes[b].x; });
-        return titles;
-    }
-    // Whether the windows stand side by side without overlapping, in this order.
-    bool in_order(const std::vector<std::string>& order) {
-        std::map<std::string, Box> boxes = frames();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (!boxes.contains(order[i]) || boxes[order[i]].w <= 0) return false;
-            if (i > 0 && boxes[order[i - 1]].x + boxes[order[i - 1]].w > boxes[order[i]].x) return false;
-        }
-        return true;
-    }
-    bool side_by_side(const std::vector<std::string>& titles) { return in_order(left_to_right(titles)); }
-    // Side by side in this order with one gap between every two and their tops
-    // level: the columns closed up.
-    bool closed_up(const std::vector<std::string>& order) {
-        if (!in_order(order)) return false;
-        std::map<std::string, Box> boxes = frames();
-        auto gap = [&](std::size_t i) { return boxes[order[i]].x - (boxes[order[i - 1]].x + boxes[order[i - 1]].w); };
-        for (std::size_t i = 1; i < order.size(); ++i)
-            if (gap(i) != gap(1) || boxes[order[i]].y != boxes[order[0]].y) return false;
-        return true;
-    }
+    std::string id_of(const std::string& title) { return std::to_string(desktop->id_of(title)); }
+    std::map<std::string, Box> frames() { return desktop->frames_by_title(); }
     // The engine's status as one line, kept with the earlier ones; empty when it did not answer.
     std::string status_line() {
         const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", desktop->engine_socket.string(),
@@ -186,7 +134,7 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     ProbedEngine e(kTwoApps, R"({"focusFollowsMouse": true})");
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     const std::vector<std::string> all{"A", "B", "C", "M1", "M2"};
-    ASSERT_TRUE(eventually([&] { return e.side_by_side(all); })) << e.desktop->drive({"windows"}).out;
+    ASSERT_TRUE(eventually([&] { return side_by_side(e.frames(), all); })) << e.desktop->drive({"windows"}).out;
     ASSERT_TRUE(eventually([&] { return e.status_line().starts_with("focused 1 "); })) << e.status_text();
 
     // Clicks on windows of both applications, each followed by the engine.
@@ -198,7 +146,7 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     }
     // The pointer resting on another shown window takes the focus there.
     const std::string b = e.id_of("B");
-    const Box b_frame = e.frame_of("B");
+    const Box b_frame = e.desktop->frame_of("B");
     e.drive({"pointer", point(b_frame.centre_x(), b_frame.centre_y())});
     std::this_thread::sleep_for(100ms);
     e.drive({"pointer", point(b_frame.centre_x() + 5, b_frame.centre_y() + 5)});
@@ -212,12 +160,12 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
     // The focus leaves the closed window; the engine is read all the while.
     EXPECT_TRUE(eventually([&] { return !e.status_line().starts_with("focused 1 " + m2 + " "); }))
         << e.status_text();
-    const json::Value mail = e.window("M1");
+    const json::Value mail = e.desktop->window("M1");
     ASSERT_TRUE(mail.find("pid") != nullptr);
     e.drive({"quit-app", std::to_string(mail.find("pid")->as_unsigned())});
     EXPECT_TRUE(eventually([&] {
         const std::string line = e.status_line();
-        return !line.starts_with("focused 1 " + m1 + " ") && e.side_by_side({"A", "B", "C"});
+        return !line.starts_with("focused 1 " + m1 + " ") && side_by_side(e.frames(), {"A", "B", "C"});
     })) << e.desktop->drive({"windows"}).out;
 
     const std::vector<std::string> lines = e.status_lines();
@@ -237,7 +185,7 @@ TEST(FocusAndPointer, ExactlyOneWindowHoldsTheFocusAtEveryFrameAfterStartUp) {
 }
 
 // Two displays side by side, each with its own application's strip.
-constexpr const char* kTwoDisplays = R"({
+constexpr const char* kTwoDisplaysTwoStrips = R"({
   "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37},
                {"x": 1728, "y": 0, "width": 1920, "height": 1080, "menuBarHeight": 24}],
   "apps": [
@@ -248,10 +196,12 @@ constexpr const char* kTwoDisplays = R"({
   ]})";
 
 TEST(FocusAndPointer, FocusGoingBackAndForthBetweenDisplaysLeavesOneStripInUseAtEveryFrame) {
-    ProbedEngine e(kTwoDisplays, "{}");
+    ProbedEngine e(kTwoDisplaysTwoStrips, "{}");
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
-    ASSERT_TRUE(eventually([&] { return e.side_by_side({"L1", "L2"}) && e.side_by_side({"R1", "R2"}); }))
-        << e.desktop->drive({"windows"}).out;
+    ASSERT_TRUE(eventually([&] {
+        const auto frames = e.frames();
+        return side_by_side(frames, {"L1", "L2"}) && side_by_side(frames, {"R1", "R2"});
+    })) << e.desktop->drive({"windows"}).out;
     ASSERT_TRUE(eventually([&] { return e.status_line().starts_with("focused 1 "); })) << e.status_text();
 
     for (const char* title : {"R2", "L1", "R1", "L2", "R2"}) {
@@ -274,7 +224,7 @@ TEST(FocusAndPointer, FocusGoingBackAndForthBetweenDisplaysLeavesOneStripInUseAt
 }
 
 // Three windows of one application, tiled side by side.
-constexpr const char* kThreeWindows = R"({
+constexpr const char* kThreeWindowsOnOneDisplay = R"({
   "displays": [{"width": 1728, "height": 1117, "menuBarHeight": 37}],
   "apps": [{"bundleId": "com.example.notes", "name": "Notes", "windows": [
       {"title": "A", "frame": [100, 100, 400, 400]}, {"title": "B", "frame": [200, 120, 400, 400]},
@@ -295,24 +245,27 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProbedEngine e(kThreeWindows, R"({"dragModifier": "ctrlCmd"})");
+        ProbedEngine e(kThreeWindowsOnOneDisplay, R"({"dragModifier": "ctrlCmd"})");
         ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
         const std::vector<std::string> titles{"A", "B", "C"};
         // The grab point comes from the frames the engine laid out, not from a
         // frame still on its way there: one title bar's height off, and a press
         // meant for the title bar lands in the window.
-        ASSERT_TRUE(eventually([&] { return e.closed_up(e.left_to_right(titles)); })) << e.desktop->drive({"windows"}).out;
+        ASSERT_TRUE(eventually([&] {
+            const auto frames = e.frames();
+            return closed_up(frames, left_to_right(frames, titles));
+        })) << e.desktop->drive({"windows"}).out;
         // Closed up is not yet at rest: the strip may still glide to centre the
         // focus. Take the frames once two listings a moment apart agree.
         std::map<std::string, Box> laid_out = e.frames();
         ASSERT_TRUE(eventually([&] {
             std::this_thread::sleep_for(150ms);
             std::map<std::string, Box> again = e.frames();
-            const bool at_rest = again == laid_out && e.closed_up(e.left_to_right(titles));
+            const bool at_rest = again == laid_out && closed_up(again, left_to_right(again, titles));
             laid_out = std::move(again);
             return at_rest;
         }));
-        const std::vector<std::string> order = e.left_to_right(titles);
+        const std::vector<std::string> order = left_to_right(laid_out, titles);
         const Box first = laid_out[order[0]], second = laid_out[order[1]];
         ASSERT_GT(first.w, 0);
 
@@ -331,7 +284,7 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
 
         const std::vector<std::string> expected =
             c.reorders ? std::vector<std::string>{order[1], order[0], order[2]} : order;
-        EXPECT_TRUE(eventually([&] { return e.closed_up(expected); })) << e.desktop->drive({"windows"}).out;
+        EXPECT_TRUE(eventually([&] { return closed_up(e.frames(), expected); })) << e.desktop->drive({"windows"}).out;
         EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
     }
 }

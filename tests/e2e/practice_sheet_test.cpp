@@ -33,36 +33,24 @@ std::string gridSettings() {
            R"(", "configuration": {"layoutMode": "grid", "animationMilliseconds": 0}})";
 }
 
-struct Frame {
-    double x = 0, y = 0, w = 0, h = 0;
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-};
-
-Frame frameOf(const Value& element) {
-    const Value& f = *element.find("frame");
-    return {KorvixOnDesktop::number(f, "x"), KorvixOnDesktop::number(f, "y"), KorvixOnDesktop::number(f, "w"),
-            KorvixOnDesktop::number(f, "h")};
-}
-
 // The practice sheet's miniature windows shown now, by window number: the
 // tiles "practice.window.N" of the window "settings.practice".
-std::map<int, Frame> tiles(KorvixOnDesktop& korvix) {
-    std::map<int, Frame> out;
+std::map<int, Box> tiles(KorvixOnDesktop& korvix) {
+    std::map<int, Box> out;
     const auto sheet = korvix.window("settings.practice");
     const Value* elements = sheet ? sheet->find("elements") : nullptr;
     if (!elements || !elements->is_array()) return out;
     const std::string prefix = "practice.window.";
     for (const Value& e : elements->as_array()) {
         const std::string id = KorvixOnDesktop::text(e, "identifier");
-        if (id.rfind(prefix, 0) == 0) out[std::stoi(id.substr(prefix.size()))] = frameOf(e);
+        if (id.rfind(prefix, 0) == 0) out[std::stoi(id.substr(prefix.size()))] = Box::of(e.find("frame"));
     }
     return out;
 }
 
 // Waits until the tiles stand still (they glide to new places) and satisfy `arranged`.
-bool waitForTiles(KorvixOnDesktop& korvix, const std::function<bool(const std::map<int, Frame>&)>& arranged,
-                  std::map<int, Frame>& shown) {
+bool waitForTiles(KorvixOnDesktop& korvix, const std::function<bool(const std::map<int, Box>&)>& arranged,
+                  std::map<int, Box>& shown) {
     std::string before;
     return eventually([&] {
         shown = tiles(korvix);
@@ -74,7 +62,7 @@ bool waitForTiles(KorvixOnDesktop& korvix, const std::function<bool(const std::m
     }, 60s, 100ms);
 }
 
-std::string describeTiles(const std::map<int, Frame>& shown) {
+std::string describeTiles(const std::map<int, Box>& shown) {
     std::string out;
     for (const auto& [n, f] : shown)
         out += "practice.window." + std::to_string(n) + " at " + std::to_string(int(f.x)) + "," +
@@ -139,14 +127,14 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     ASSERT_TRUE(sheet) << korvix.log();
 
     // The grid practice: four miniature windows, two rows of two.
-    std::map<int, Frame> shown;
-    ASSERT_TRUE(waitForTiles(korvix, [](const std::map<int, Frame>& t) {
+    std::map<int, Box> shown;
+    ASSERT_TRUE(waitForTiles(korvix, [](const std::map<int, Box>& t) {
         return t.size() == 4 && near(t.at(0).y, t.at(1).y) && near(t.at(2).y, t.at(3).y) && t.at(2).y > t.at(0).y &&
                near(t.at(0).x, t.at(2).x) && t.at(1).x > t.at(0).x;
     }, shown)) << describeTiles(shown) << korvix.log();
-    const std::map<int, Frame> grid = shown;
-    auto allOf = [](const std::map<int, Frame>& t) {
-        Frame f = t.begin()->second;
+    const std::map<int, Box> grid = shown;
+    auto allOf = [](const std::map<int, Box>& t) {
+        Box f = t.begin()->second;
         for (const auto& [n, g] : t) {
             const double right = std::max(f.right(), g.right()), bottom = std::max(f.bottom(), g.bottom());
             f.x = std::min(f.x, g.x);
@@ -156,24 +144,24 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
         }
         return f;
     };
-    const Frame area = allOf(grid);
+    const Box area = allOf(grid);
 
     // Layout focus: the focused window alone fills the practice desktop.
     ASSERT_EQ(korvix.click_element("practice.layoutFocus").status, 0) << korvix.log();
-    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Frame>& t) {
+    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Box>& t) {
         return t.size() == 1 && t.count(0) && t.at(0).w > grid.at(0).w * 1.8 && t.at(0).h > grid.at(0).h * 1.8;
     }, shown)) << describeTiles(shown);
 
     // Closing it leaves layout focus: three windows, the first of them in the left half at full height.
     ASSERT_EQ(korvix.click_element("practice.close").status, 0) << korvix.log();
-    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Frame>& t) {
+    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Box>& t) {
         return t.size() == 3 && !t.count(0) && t.at(1).h > t.at(2).h * 1.5 && near(t.at(2).x, t.at(3).x) &&
                t.at(2).x > t.at(1).right() && t.at(3).y > t.at(2).bottom();
     }, shown)) << describeTiles(shown);
 
     // Columns: the same three side by side at full height.
     ASSERT_EQ(korvix.click_element("Columns").status, 0) << korvix.log();
-    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Frame>& t) {
+    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Box>& t) {
         return t.size() == 3 && near(t.at(1).y, t.at(2).y) && near(t.at(2).y, t.at(3).y) &&
                near(t.at(1).h, t.at(3).h) && t.at(1).right() < t.at(2).x && t.at(2).right() < t.at(3).x &&
                t.at(1).h > area.h * 0.8;
@@ -182,10 +170,10 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     // The strip practice: the next window takes the focus and the lane
     // scrolls to it; moving it swaps it with the window on its right.
     ASSERT_EQ(korvix.click_element("Scroll").status, 0) << korvix.log();
-    ASSERT_TRUE(waitForTiles(korvix, [](const std::map<int, Frame>& t) {
+    ASSERT_TRUE(waitForTiles(korvix, [](const std::map<int, Box>& t) {
         return t.count(0) && t.count(1) && t.at(0).x < t.at(1).x;
     }, shown)) << describeTiles(shown);
-    const std::map<int, Frame> lane = shown;
+    const std::map<int, Box> lane = shown;
     ASSERT_TRUE(korvix.wait_for_element("practice.moveNumber", [](const Value& e) {
         return KorvixOnDesktop::text(e, "label") == "Move 1 of 5";
     })) << korvix.log();
@@ -193,7 +181,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     EXPECT_TRUE(korvix.wait_for_element("practice.moveNumber", [](const Value& e) {
         return KorvixOnDesktop::text(e, "label") == "Move 2 of 5";
     })) << korvix.log();
-    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Frame>& t) {
+    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Box>& t) {
         return t.count(1) && t.at(1).x < lane.at(1).x - 20;
     }, shown)) << describeTiles(shown);
     ASSERT_TRUE(korvix.wait_for_element("practice.action.2", [](const Value& e) {
@@ -203,7 +191,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     EXPECT_TRUE(korvix.wait_for_element("practice.moveNumber", [](const Value& e) {
         return KorvixOnDesktop::text(e, "label") == "Move 3 of 5";
     })) << korvix.log();
-    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Frame>& t) {
+    EXPECT_TRUE(waitForTiles(korvix, [&](const std::map<int, Box>& t) {
         return t.count(1) && t.count(2) && t.at(2).x < t.at(1).x;
     }, shown)) << describeTiles(shown);
 

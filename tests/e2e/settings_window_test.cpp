@@ -312,7 +312,8 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     ASSERT_EQ(search.status, 0) << search.err;
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("tutorial").status, 0);
-    // The help menu's button is a little further down the pane: the wheel over it.
+    // The help menu's button is a little further down the pane: the wheel
+    // over it, a turn at a time, the pane come to rest after each.
     ASSERT_TRUE(korvix.wait_until_still("general.tutorial")) << korvix.log();
     const auto tutorial = korvix.element("general.tutorial");
     ASSERT_TRUE(tutorial) << korvix.log();
@@ -320,15 +321,23 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     const int x = int(KorvixOnDesktop::number(at, "x") + KorvixOnDesktop::number(at, "w") / 2);
     const int y = int(KorvixOnDesktop::number(at, "y") + KorvixOnDesktop::number(at, "h") / 2);
     ASSERT_EQ(desktop.drive({"pointer", std::to_string(x) + "," + std::to_string(y)}).status, 0);
-    ASSERT_TRUE(eventually([&] {
-        if (korvix.element("general.browse")) return true;
-        desktop.drive({"scroll", "--dy", "-3"});
-        return false;
-    })) << korvix.log();
-    ASSERT_TRUE(korvix.wait_until_still("general.browse")) << korvix.log();
-    const auto browse = korvix.click_element("general.browse");
-    ASSERT_EQ(browse.status, 0) << browse.err;
-    ASSERT_TRUE(korvix.wait_for_element("Send Feedback…")) << korvix.log();
+    auto browseShows = [&] {
+        const auto browse = korvix.element("general.browse");
+        return browse && KorvixOnDesktop::number(*browse->find("frame"), "h") >= 20;
+    };
+    for (int turn = 0; turn < 10 && !browseShows(); ++turn) {
+        ASSERT_EQ(desktop.drive({"scroll", "--dy", "-3"}).status, 0);
+        ASSERT_TRUE(korvix.wait_until_still("general.learn")) << korvix.log();
+    }
+    // A click taken while the pane still moved lands beside the button: it is
+    // clicked again while the menu does not show.
+    bool menuShows = false;
+    for (int attempt = 0; attempt < 5 && !menuShows; ++attempt) {
+        ASSERT_TRUE(korvix.wait_until_still("general.browse")) << korvix.log();
+        korvix.click_element("general.browse");
+        menuShows = eventually([&] { return korvix.element("Send Feedback…").has_value(); }, 10s, 20ms);
+    }
+    ASSERT_TRUE(menuShows) << korvix.log();
     ASSERT_EQ(korvix.click_element("Send Feedback…").status, 0) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_window("feedback")) << korvix.log();
 
