@@ -427,12 +427,23 @@ void SettingsShell::startHighlight() {
         if (pane_) {
             if (QWidget* anchor = controls::findAnchor(pane_, *id)) {
                 // The row's centre in the middle of the visible part, as far as the pane allows, gliding there.
+                // Where that is is read again each frame: sections that come in or grow above the row while
+                // it glides (the Mac setup check's, read in the background) would leave it out of view.
                 QScrollBar* bar = scroll_->verticalScrollBar();
-                const int centre = anchor->mapTo(pane_, QPoint(0, anchor->height() / 2)).y();
-                const int to = std::clamp(centre - scroll_->viewport()->height() / 2, bar->minimum(), bar->maximum());
+                QPointer<QWidget> pane = pane_, row = anchor;
+                QPointer<QScrollArea> scroll = scroll_;
+                auto target = [pane, row, scroll, bar, last = bar->value()]() mutable {
+                    if (pane && row && scroll) {
+                        const int centre = row->mapTo(pane, QPoint(0, row->height() / 2)).y();
+                        last = std::clamp(centre - scroll->viewport()->height() / 2, bar->minimum(), bar->maximum());
+                    }
+                    return last;
+                };
                 const int from = bar->value();
                 scrollGlide_.start(motion::animationFor(motion::AnimationKind::move, motion::motionReduced(this)),
-                                   [bar, from, to](double p) { bar->setValue(int(std::lround(from + (to - from) * p))); });
+                                   [bar, from, target](double p) mutable {
+                                       bar->setValue(int(std::lround(from + (target() - from) * p)));
+                                   });
             }
         }
         highlightClear_.schedule(executor, highlightHold, [this, id] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QWindow>
@@ -65,6 +66,15 @@ WindowPlacement oneScreen() {
 struct Shell : testing::SettingsFixture {
     std::unique_ptr<SettingsShell> shell;
 
+    // The Shortcuts pane shown in a window too low for all of it, one of its rows highlighted.
+    void highlightOnTheShortcutsPane(const std::string& id) {
+        launchRunning();
+        store->setSelectedSection(Section::shortcuts);
+        open();
+        shell->resize(860, 500);
+        settle();
+        store->settingsNavigation().setHighlightedSetting(id);
+    }
     void open() {
         shell = std::make_unique<SettingsShell>(*store, services());
         shell->resize(860, 620);
@@ -153,12 +163,7 @@ TEST_F(Shell, SearchNarrowsTheSidebarFollowsTheFirstHitAndHighlightsIt) {
 }
 
 TEST_F(Shell, AHighlightWithoutSearchScrollsThenGoes) {
-    launchRunning();
-    store->setSelectedSection(Section::shortcuts);
-    open();
-    shell->resize(860, 500);
-    settle();
-    store->settingsNavigation().setHighlightedSetting("shortcuts.undo");
+    highlightOnTheShortcutsPane("shortcuts.undo");
     settle(50ms);
     EXPECT_EQ(shell->paneScroll()->verticalScrollBar()->value(), 0) << "not before 0.1 s";
     QWidget* anchor = korvix_ui::controls::findAnchor(shell->pane(), "shortcuts.undo");
@@ -176,6 +181,27 @@ TEST_F(Shell, AHighlightWithoutSearchScrollsThenGoes) {
     EXPECT_EQ(store->settingsNavigation().highlightedSetting(), "shortcuts.preset");
     settle(200ms);
     EXPECT_EQ(store->settingsNavigation().highlightedSetting(), std::nullopt);
+}
+
+// A section that comes in above the row while the pane glides to it (the Mac
+// setup check's, read in the background) does not leave the row out of view.
+TEST_F(Shell, TheGlideToAHighlightFollowsContentThatComesInAboveTheRow) {
+    highlightOnTheShortcutsPane("shortcuts.undo");
+    settle(150ms);  // the glide has begun
+    auto* column = qobject_cast<QBoxLayout*>(shell->pane()->layout());
+    ASSERT_NE(column, nullptr);
+    auto* arrived = new QWidget;
+    arrived->setFixedHeight(400);
+    column->insertWidget(0, arrived);
+    settle(500ms);
+    QWidget* anchor = korvix_ui::controls::findAnchor(shell->pane(), "shortcuts.undo");
+    ASSERT_NE(anchor, nullptr);
+    QScrollBar* bar = shell->paneScroll()->verticalScrollBar();
+    const int centre = anchor->mapTo(shell->pane(), QPoint(0, anchor->height() / 2)).y();
+    EXPECT_EQ(bar->value(), std::clamp(centre - shell->paneScroll()->viewport()->height() / 2, bar->minimum(),
+                                       bar->maximum()));
+    const QPoint shown = anchor->mapTo(shell->paneScroll()->viewport(), QPoint(0, anchor->height() / 2));
+    EXPECT_TRUE(shell->paneScroll()->viewport()->rect().contains(shown)) << shown.y();
 }
 
 TEST_F(Shell, NoticesLastSixSecondsOnScreenAndBannersShowTheirAction) {
