@@ -242,12 +242,13 @@ TEST_F(OnboardingTest, ALongTitleShrinksToFourFifthsBeforeItIsCut) {
         }
         EXPECT_EQ(title->font().pointSizeF(), fullSize) << "the size it shrinks from stays";
     }
+    // Pictured once the title, its header and the page have laid out anew, as above.
     window->resize(640, 580);
     title->setText(medium);
-    settle();
+    for (int round = 0; round < 3; ++round) settle();
     testing::saveToGallery(*window, "onboarding/title-shrunk");
     title->setText(longer);
-    settle();
+    for (int round = 0; round < 3; ++round) settle();
     testing::saveToGallery(*window, "onboarding/title-cut");
 }
 
