@@ -132,6 +132,17 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
         eventually([&] { return run.engine->focusedID() != before; }, 10s, 50ms);
     }
     ASSERT_NE(KorvixOnDesktop::text(run.engine->focused(), "appName"), "Safari");
+    // The engine's model moves the focus before the desktop has brought that
+    // application forward; the hot key waits for the desktop, or the activation
+    // coming in after it would take the keys from the overview just opened.
+    const auto frontShowsFocus = [&] {
+        const Value apps = run.desktop.view("apps");
+        for (const Value& app : apps.is_array() ? apps.as_array() : json::Array{})
+            if (KorvixOnDesktop::flag(app, "frontmost"))
+                return std::int64_t(KorvixOnDesktop::number(app, "focusedWindow")) == run.engine->focusedID();
+        return false;
+    };
+    ASSERT_TRUE(eventually(frontShowsFocus, 30s, 50ms)) << run.desktop.drive({"apps"}).out;
 
     auto openOverview = [&] {
         EXPECT_EQ(korvix.key("ctrl+alt+space").status, 0);

@@ -348,8 +348,9 @@ TEST(ProfilesPane, ACapturedDeskListsItsApplicationsAndApplyingItArrangesThemAft
     // Notes quits; opened again by hand it would join the strip after Mail.
     const Value apps = desktop.view("apps");
     for (const Value& app : apps.is_array() ? apps.as_array() : json::Array{})
-        if (KorvixOnDesktop::text(app, "bundleId") == "com.example.notes")
+        if (KorvixOnDesktop::text(app, "bundleId") == "com.example.notes") {
             ASSERT_EQ(desktop.drive({"quit-app", std::to_string(int(KorvixOnDesktop::number(app, "pid")))}).status, 0);
+        }
     ASSERT_TRUE(eventually([&] {
         const auto status = json::parse_value(korvix.engine_status());
         return status && placedByEngine(*status, "com.example.notes").display == 0;
