@@ -7,6 +7,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/config_binding.h"
+#include "app/core/text/text.h"
 #include "app/ui/controls/disclosure_button.h"
 #include "app/ui/controls/form_section.h"
 #include "app/ui/controls/localized.h"
@@ -30,10 +31,8 @@ using core::settings::AppConfiguration;
 using core::settings::LayoutMode;
 using theme::Theme;
 
-QString plain(const std::string& text) {
-    // Outside text: isolated so a right-to-left name keeps its place.
-    return QChar(0x2068) + QString::fromStdString(text) + QChar(0x2069);
-}
+// Outside text: isolated so a right-to-left name keeps its place.
+QString plain(const std::string& text) { return QString::fromStdString(core::text::isolated(text)); }
 
 std::vector<controls::PopUpButton::Option> axisOptions(const char* inheritTitle) {
     return {{localized(inheritTitle), int(AxisChoice::inherit), false},

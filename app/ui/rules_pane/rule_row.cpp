@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/rules_pane/rule_summary.h"
+#include "app/core/text/text.h"
 #include "app/ui/controls/line_limited_label.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
@@ -15,8 +16,6 @@ namespace {
 
 namespace core = korvix_app;
 using theme::Theme;
-
-QString isolated(const std::string& text) { return QChar(0x2068) + QString::fromStdString(text) + QChar(0x2069); }
 
 }  // namespace
 
@@ -40,7 +39,7 @@ RuleRow::RuleRow(const core::settings::WindowRule& rule, QWidget* parent) : QWid
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     const QString name = applicationName(rule.bundleIdentifier);
-    name_ = new controls::ThemedLabel(isolated(name.toStdString()), theme::Typeface::body(), Theme::ink());
+    name_ = new controls::ThemedLabel(QString::fromStdString(core::text::isolated(name.toStdString())), theme::Typeface::body(), Theme::ink());
     lines->addWidget(name_);
     const QString summary = QString::fromStdString(core::rules_pane::RuleSummary::text(rule));
     summary_ = new controls::LineLimitedLabel(summary, 1, theme::Typeface::callout(), Theme::inkMuted());

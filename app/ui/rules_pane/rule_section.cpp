@@ -11,6 +11,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/core/rules_pane/rule_edits.h"
 #include "app/core/store/app_store.h"
+#include "app/core/text/text.h"
 #include "app/core/workspaces/workspace_names.h"
 #include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/disclosure_button.h"
@@ -40,7 +41,7 @@ using theme::Theme;
 
 constexpr int sliderSteps = 1000;  // per unit: the sliders are continuous
 
-QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+QString isolated(const std::string& text) { return QString::fromStdString(core::text::isolated(text)); }
 
 QSlider* fractionSlider(const QString& name) {
     auto* slider = new QSlider(Qt::Horizontal);
@@ -96,7 +97,7 @@ RuleSection::RuleSection(core::store::AppStore& store, core::ids::Uuid ruleID, S
         headerLine->addWidget(new design::AppIconView(bundle, "app", 36), 0, Qt::AlignVCenter);
     auto* names = new QWidget;
     auto* nameLines = stack(names, 2);
-    title_ = new controls::ThemedLabel(isolated(applicationName(bundle)), {theme::TextStyle::title3, QFont::DemiBold},
+    title_ = new controls::ThemedLabel(isolated(applicationName(bundle).toStdString()), {theme::TextStyle::title3, QFont::DemiBold},
                                        Theme::ink());
     nameLines->addWidget(title_);
     bundle_ = new controls::ThemedLabel(QString::fromStdString(bundle), theme::Typeface::footnote(), Theme::inkMuted());
@@ -129,7 +130,7 @@ RuleSection::RuleSection(core::store::AppStore& store, core::ids::Uuid ruleID, S
     for (const auto& screen : screens_ ? screens_() : std::vector<core::ports::Screen>{}) {
         if (screen.displayID == 0) continue;
         displayChoices_.push_back(screen.displayID);
-        displays.push_back({isolated(QString::fromStdString(screen.localizedName)), int(displayChoices_.size()), false});
+        displays.push_back({isolated(screen.localizedName), int(displayChoices_.size()), false});
     }
     display_ = new controls::PopUpButton(std::move(displays), 0, [this](int tag) {
         const std::uint32_t id = tag > 0 && std::size_t(tag) <= displayChoices_.size() ? displayChoices_[std::size_t(tag) - 1] : 0;
