@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QSlider>
-#include <cctype>
 #include <QVBoxLayout>
 
 #include "app/core/layout_pane/layout_choices.h"
 #include "app/core/layout_pane/layout_preview.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/config_binding.h"
+#include "app/core/text/text.h"
 #include "app/ui/controls/form_section.h"
 #include "app/ui/controls/info_button.h"
 #include "app/ui/controls/localized.h"
@@ -56,9 +56,7 @@ std::vector<controls::PopUpButton::Option> optionsOf(const std::array<core::layo
 }
 
 QString axisTitle(LayoutAxis axis) {
-    std::string word(core::coding::EnumWords<LayoutAxis>::words[std::size_t(axis)]);
-    word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
-    return localized(word);
+    return localized(core::text::capitalizedFirst(core::coding::EnumWords<LayoutAxis>::words[std::size_t(axis)]));
 }
 
 }  // namespace
