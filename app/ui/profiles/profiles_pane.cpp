@@ -10,7 +10,6 @@
 #include "app/core/controls/list_move.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
-#include "app/core/profiles/profile_library.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/brand_empty_state.h"
@@ -232,17 +231,10 @@ void ProfilesPane::refreshLibrary() {
     empty_->setVisible(none);
     library_->setFooter(profiles.size() >= 2 ? localized("Drag to change the order they have in the menu bar.") : QString());
     // The rows are made again only when what they show changed.
-    std::vector<std::string> wanted;
-    for (const auto& profile : profiles) {
-        const auto model = core::profiles::ProfileRowModel::of(profile, store_.settings().configuration);
-        std::string key = profile.id.text() + "\n" + model.name + "\n" + model.summary + "\n" +
-                          (model.inUse ? "1" : "0") + std::to_string(int(model.mode)) + (model.turned ? "1" : "0") +
-                          (model.dock.value_or("")) + (model.dockOn ? "1" : "0") + (model.desk ? "1" : "0") +
-                          (model.deskOn ? "1" : "0") + (model.hasChips ? "1" : "0");
-        if (model.hotkey)
-            for (const auto& cap : *model.hotkey) key += cap;
-        wanted.push_back(std::move(key));
-    }
+    std::vector<std::pair<std::string, core::profiles::ProfileRowModel>> wanted;
+    for (const auto& profile : profiles)
+        wanted.emplace_back(profile.id.text(),
+                            core::profiles::ProfileRowModel::of(profile, store_.settings().configuration));
     if (wanted == shownRows_) return;
     shownRows_ = std::move(wanted);
     std::vector<controls::EditableList::Item> items;

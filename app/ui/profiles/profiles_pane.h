@@ -13,8 +13,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/ids/uuid.h"
+#include "app/core/profiles/profile_library.h"
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
 #include "app/ui/settings/settings_services.h"
@@ -83,7 +86,8 @@ private:
     QAbstractButton* import_ = nullptr;
     RestoreDockRow* restoreDock_ = nullptr;
     std::optional<std::string> selection_;
-    std::vector<std::string> shownRows_;  // what the rows were made from
+    // What the rows were made from, by profile identifier.
+    std::vector<std::pair<std::string, korvix_app::profiles::ProfileRowModel>> shownRows_;
     QPointer<ProfileEditorSheet> editor_;
     QPointer<QMessageBox> deleting_;
     korvix_app::signals::Connection changed_;
