@@ -1,6 +1,5 @@
 #include "engine/ecs/intake/window_params.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,7 @@ WindowParamsMatch window_params_for(const manager::ApplicationApi& application, 
     WindowParamsMatch match;
     match.entries = config.find_window_params(title ? std::string_view(*title) : std::string_view(), bundle,
                                               role_text, subrole_text);
-    const bool decided = std::any_of(match.entries.begin(), match.entries.end(),
-                                     [](const config::WindowParams& entry) { return entry.floating.has_value(); });
-    if (!decided) match.default_floating = default_floating(window);
+    if (!first_set(match.entries, &config::WindowParams::floating)) match.default_floating = default_floating(window);
     return match;
 }
 
@@ -31,9 +28,7 @@ bool default_floating(const manager::WindowApi& window) {
 }
 
 bool floating_decision(const WindowParamsMatch& match) {
-    for (const auto& entry : match.entries)
-        if (entry.floating) return *entry.floating;
-    return match.default_floating;
+    return first_set(match.entries, &config::WindowParams::floating).value_or(match.default_floating);
 }
 
 }  // namespace korvix_engine::intake

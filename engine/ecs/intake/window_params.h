@@ -4,6 +4,7 @@
 // decorations.
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/core/option_handle.h"
@@ -25,6 +26,15 @@ struct GridCell {
     double x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const GridCell&, const GridCell&) = default;
 };
+
+// The value of the first entry that sets the key.
+template <class T>
+std::optional<T> first_set(std::span<const config::WindowParams> entries,
+                           std::optional<T> config::WindowParams::*key) {
+    for (const auto& entry : entries)
+        if (entry.*key) return entry.*key;
+    return std::nullopt;
+}
 
 // The matching entries of the window (unreadable title: empty text; unreadable
 // role or subrole: none; no bundle identifier: empty text).

@@ -37,15 +37,6 @@ namespace korvix_engine::intake {
 
 using model::Entity;
 
-// The value of the first entry that sets the key.
-template <class T>
-std::optional<T> first_set(std::span<const config::WindowParams> entries,
-                           std::optional<T> config::WindowParams::*key) {
-    for (const auto& entry : entries)
-        if (entry.*key) return entry.*key;
-    return std::nullopt;
-}
-
 // ---- Grid cells ----------------------------------------------------------------------
 
 // "c:r:x:y:w:h", a cell w by h cells large at cell (x, y) of a c-by-r grid, as
