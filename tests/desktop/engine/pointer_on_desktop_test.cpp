@@ -426,12 +426,6 @@ TEST(EdgeWarp, NothingHappensWithoutTheOption) {
     EXPECT_EQ(e.sim().cursor_warps().size(), before);
 }
 
-}  // namespace
-}  // namespace korvix_engine::testing
-
-namespace korvix_engine::testing {
-namespace {
-
 // Three windows A, B and C, 400 points wide, as the end-to-end drag test has them.
 korvix::sim::WorldSpec three_windows() {
     korvix::sim::WorldSpec world = four_windows();
