@@ -172,12 +172,11 @@ void StylePage::refresh() {
 
     // The focus-right keys follow the style at once.
     auto keys = core::onboarding::focusRightKeycaps(flow.preset);
-    if (!keys_ || keys != shownKeys_) {
+    if (!keys_ || keys != keys_->keycaps()) {
         delete keys_;
-        keys_ = new theme::KeycapRow(keys, keysRow_);
+        keys_ = new theme::KeycapRow(std::move(keys), keysRow_);
         keys_->setObjectName(QStringLiteral("onboarding.focus-right-keys"));
         keysRow_->layout()->addWidget(keys_);
-        shownKeys_ = std::move(keys);
     }
 
     // Read anew each time: screens come and go.

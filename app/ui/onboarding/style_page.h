@@ -68,7 +68,6 @@ private:
     controls::PopUpButton* preset_ = nullptr;
     QWidget* keysRow_ = nullptr;
     theme::KeycapRow* keys_ = nullptr;
-    std::vector<std::string> shownKeys_;
     QCheckBox* leaveBuiltIn_ = nullptr;
     std::optional<std::uint32_t> builtIn_;
     QWidget* warning_ = nullptr;

@@ -148,11 +148,10 @@ void CoachView::refresh() {
         request_->setVisible(needsWindows);
         keysRow_->setVisible(!needsWindows);
         auto keys = store_.keycaps(*move);
-        if (!keys_ || keys != shownKeys_) {
+        if (!keys_ || keys != keys_->keycaps()) {
             delete keys_;
-            keys_ = new theme::KeycapRow(keys, keysRow_);
+            keys_ = new theme::KeycapRow(std::move(keys), keysRow_);
             static_cast<QHBoxLayout*>(keysRow_->layout())->insertWidget(1, keys_, 0, Qt::AlignVCenter);
-            shownKeys_ = std::move(keys);
         }
         moveBody_->setAccessibleName(needsWindows ? title + QStringLiteral(", ") + request_->text()
                                                   : title + QStringLiteral(", ") + localized("Press") +

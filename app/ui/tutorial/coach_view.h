@@ -72,7 +72,6 @@ private:
     controls::ThemedLabel* request_ = nullptr;
     QWidget* keysRow_ = nullptr;
     theme::KeycapRow* keys_ = nullptr;
-    std::vector<std::string> shownKeys_;
     QWidget* finishedBody_ = nullptr;
     controls::ThemedLabel* finishedText_ = nullptr;
     std::optional<std::int64_t> completed_;
