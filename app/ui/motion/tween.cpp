@@ -68,20 +68,20 @@ void Tween::scheduleFrame() {
     });
 }
 
-void Tween::stop() {
-    if (!state_) return;
-    if (state_->hasPending && state_->generation == AnimationDriver::generation())
-        state_->executor->cancel(state_->pending);
-    state_->owner = nullptr;
-    state_.reset();
-}
-
-void Tween::finish() {
-    if (!state_) return;
+std::shared_ptr<Tween::State> Tween::release() {
     auto state = std::move(state_);
+    if (!state) return nullptr;
     state->owner = nullptr;
     if (state->hasPending && state->generation == AnimationDriver::generation())
         state->executor->cancel(state->pending);
+    return state;
+}
+
+void Tween::stop() { release(); }
+
+void Tween::finish() {
+    const auto state = release();
+    if (!state) return;
     if (state->onFrame) state->onFrame(1.0);
     if (state->onDone) state->onDone();
 }

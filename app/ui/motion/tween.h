@@ -41,6 +41,8 @@ public:
 private:
     struct State;
     void scheduleFrame();
+    // Lets go of the running state, its pending frame cancelled; none when idle.
+    std::shared_ptr<State> release();
     std::shared_ptr<State> state_;
 };
 
