@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/ui/motion/motion.h"
 #include "app/ui/theme/theme.h"
@@ -15,12 +16,13 @@ DotRow::DotRow(double height, double spacing, QWidget* parent)
 
 void DotRow::setDots(std::vector<Dot> dots) {
     std::vector<double> from = shownWidths();
-    const bool sameCount = from.size() == dots.size();
-    bool changed = !sameCount;
-    for (std::size_t i = 0; sameCount && i < dots.size(); ++i) changed |= from[i] != dots[i].width;
+    // Only new widths for the same dots ease; a new count shows at once.
+    const bool eases = from.size() == dots.size() &&
+                       !std::equal(from.begin(), from.end(), dots.begin(),
+                                   [](double width, const Dot& dot) { return width == dot.width; });
     dots_ = std::move(dots);
     updateGeometry();
-    if (!changed || !sameCount) {
+    if (!eases) {
         ease_.stop();
         progress_ = 1;
         from_.clear();
