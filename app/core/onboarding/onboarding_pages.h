@@ -39,7 +39,7 @@ struct PrimaryButton {
 };
 PrimaryButton primaryButton(OnboardingStep step, bool trusted, int busyOperations);
 
-// One capsule of the page dots (and the coach's step dots).
+// One capsule of the footer's page dots.
 struct StepDot {
     enum class Tone : std::uint8_t { current, done, ahead };
     double width;
