@@ -226,9 +226,12 @@ namespace {
 constexpr const char* waitingForWindow = "korvix.waitingForWindow";
 }  // namespace
 
+std::array<QDialog*, 5> SettingsShell::sheets() const {
+    return {alert_.data(), importSheet_.data(), whatsNewSheet_.data(), practiceSheet_.data(), deskCaptureSheet_.data()};
+}
+
 QDialog* SettingsShell::openSheet() const {
-    for (QDialog* sheet : {static_cast<QDialog*>(alert_.data()), static_cast<QDialog*>(importSheet_.data()),
-                           static_cast<QDialog*>(whatsNewSheet_.data()), practiceSheet_.data(), deskCaptureSheet_.data()})
+    for (QDialog* sheet : sheets())
         if (sheet && sheet->isVisible()) return sheet;
     return nullptr;
 }
@@ -253,8 +256,7 @@ void SettingsShell::openOverWindow(QDialog* sheet) {
 
 void SettingsShell::openWaitingSheets() {
     if (!window()->isVisible()) return;
-    for (QDialog* sheet : {static_cast<QDialog*>(alert_.data()), static_cast<QDialog*>(importSheet_.data()),
-                           static_cast<QDialog*>(whatsNewSheet_.data()), practiceSheet_.data(), deskCaptureSheet_.data()})
+    for (QDialog* sheet : sheets())
         if (sheet && sheet->property(waitingForWindow).toBool()) {
             sheet->setProperty(waitingForWindow, false);
             openOverWindow(sheet);

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +113,8 @@ private:
     // Opens the sheet over the window, or once the window shows.
     void presentSheet(QDialog* sheet);
     void openWaitingSheets();
+    // Every sheet the window may show, absent ones null.
+    std::array<QDialog*, 5> sheets() const;
     void openOverWindow(QDialog* sheet);
     void handSheetTheKeys();
     void placeSaving();
