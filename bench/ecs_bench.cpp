@@ -130,7 +130,7 @@ void engine_schedule(App& app) {
                     chain(system("add_existing_process", nothing), system("add_existing_application", nothing),
                           system("finish_setup", nothing))
                         .run_if(initializing()),
-                    chain(system("refresh_notices", nothing), system("apply_window_defaults", nothing),
+                    chain(system("sync_strips_with_config", nothing), system("apply_window_defaults", nothing),
                           system("apply_restored_widths", nothing), system("adopt_tabbed_windows", nothing),
                           system("apply_window_positions", nothing), system("apply_window_rules", nothing))
                         .run_if(not_paused())

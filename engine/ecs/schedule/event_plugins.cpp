@@ -34,8 +34,8 @@
 #include "engine/ecs/pointer/modifier_drag.h"
 #include "engine/ecs/pointer/pointer_buttons.h"
 #include "engine/ecs/pointer/pointer_motion.h"
-#include "engine/ecs/schedule/pending_systems.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/schedule/observer_directory.h"
 #include "engine/ecs/schedule/run_conditions.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
 #include "engine/ecs/scroll/scroll_systems.h"
@@ -49,7 +49,6 @@ using namespace std::chrono_literals;
 using ecs::chain;
 using ecs::group;
 using ecs::OnAdd;
-using ecs::OnRemove;
 using ecs::Phase;
 using ecs::system;
 using ecs::Trigger;
@@ -71,7 +70,6 @@ void register_triggers(ecs::App& app) {
     observe(app, "spawn_window_trigger", intake::spawn_window_trigger);
     observe(app, "requeue_event_trigger", window_state::forward_event_trigger);
     observe(app, "remove_despawned_window", window_state::remove_despawned_window);
-    observe_pending<OnRemove<Timeout>>(app, "cleanup_timeout_trigger");
     observe(app, "restore_window_state", session::restore_window_state);
 }
 

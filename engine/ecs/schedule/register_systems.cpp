@@ -24,7 +24,6 @@
 #include "engine/ecs/focus/focus_intake.h"
 #include "engine/ecs/window_state/lifecycle_housekeeping.h"
 #include "engine/ecs/session/restored_widths.h"
-#include "engine/ecs/schedule/pending_systems.h"
 #include "engine/ecs/schedule/pump_events.h"
 #include "engine/ecs/schedule/run_conditions.h"
 #include "engine/ecs/schedule/schedule_plugins.h"
@@ -74,10 +73,10 @@ void register_systems(ecs::App& app) {
                   .before("apply_window_rules"),
               // New windows are placed when they arrive; the windows and the
               // window server are only acted on then.
-              chain(system("adopt_tabbed_windows", window_state::adopt_tabbed_windows).run_if(native_tabs_enabled()),
-                    system("refresh_notices", service::SyncStripsWithConfig{}),
+              chain(system("sync_strips_with_config", service::SyncStripsWithConfig{}),
                     system("apply_window_defaults", intake::apply_window_defaults),
                     system("apply_restored_widths", session::apply_restored_widths),
+                    system("adopt_tabbed_windows", window_state::adopt_tabbed_windows).run_if(native_tabs_enabled()),
                     system("apply_window_positions", intake::apply_window_positions),
                     system("apply_window_rules", intake::ApplyWindowRules{}))
                   .run_if(not_paused())

@@ -31,14 +31,16 @@ bool OnScreenCheckDue::operator()(ecs::Res<ecs::Time> time, ecs::Res<ecs::FrameC
     return true;
 }
 
-bool NotPaused::operator()(ecs::Res<service::ServiceState> state) const { return !state->paused; }
+bool NotPaused::operator()(std::optional<ecs::Res<service::ServiceState>> state) const {
+    return !state || !(*state)->paused;
+}
 
 bool ServiceReady::operator()(std::optional<ecs::Res<service::ServiceState>> state) const {
     return state.has_value();
 }
 
-bool NativeTabsEnabled::operator()(ecs::Res<config::Config> config) const {
-    return !config->options().disable_native_tabs.value_or(false);
+bool NativeTabsEnabled::operator()(std::optional<ecs::Res<config::Config>> config) const {
+    return !config || !(*config)->options().disable_native_tabs.value_or(false);
 }
 
 bool ReapEmptyWorkspacesEnabled::operator()(ecs::Res<config::Config> config) const {

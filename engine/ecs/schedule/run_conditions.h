@@ -74,9 +74,9 @@ inline auto every_with_on_screen_list(ecs::Duration period) {
                           OnScreenCheckDue{ecs::Timer(period, ecs::TimerMode::Repeating)});
 }
 
-// Window management is not paused.
+// Window management is not paused; true without ServiceState.
 struct NotPaused {
-    bool operator()(ecs::Res<service::ServiceState> state) const;
+    bool operator()(std::optional<ecs::Res<service::ServiceState>> state) const;
 };
 inline auto not_paused() { return ecs::gate("not_paused", NotPaused{}); }
 
@@ -86,13 +86,13 @@ struct ServiceReady {
 };
 inline auto service_ready() { return ecs::gate("service_ready", ServiceReady{}); }
 
-// disable_native_tabs is off.
+// disable_native_tabs is off; true without a configuration.
 struct NativeTabsEnabled {
-    bool operator()(ecs::Res<config::Config> config) const;
+    bool operator()(std::optional<ecs::Res<config::Config>> config) const;
 };
 inline auto native_tabs_enabled() { return ecs::gate("native_tabs_enabled", NativeTabsEnabled{}); }
 
-// reap_empty_workspaces is on.
+// reap_empty_workspaces is on; false without a configuration.
 struct ReapEmptyWorkspacesEnabled {
     bool operator()(ecs::Res<config::Config> config) const;
 };
@@ -105,14 +105,15 @@ inline auto low_power_tracked() {
                           [](std::optional<ecs::Res<model::LowPowerMode>> mode) { return mode.has_value(); });
 }
 
-// Mission Control is not showing.
+// Mission Control is not showing; true without MissionControlActive.
 inline auto mission_control_hidden() {
-    return ecs::gate("mission_control_hidden",
-                     [](ecs::Res<model::MissionControlActive> mission_control) { return !mission_control->active; });
+    return ecs::gate("mission_control_hidden", [](std::optional<ecs::Res<model::MissionControlActive>> mission_control) {
+        return !mission_control || !(*mission_control)->active;
+    });
 }
 
 // The configuration changed, a dim colour is configured or the active window's
-// border is on.
+// border is on; false without a configuration.
 struct DecorationsActive {
     bool operator()(ecs::Res<config::Config> config) const;
 };

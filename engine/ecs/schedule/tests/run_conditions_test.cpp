@@ -174,7 +174,7 @@ TEST(RunConditions, NoOnScreenListIsAskedForDuringStartUp) {
 TEST(RunConditions, PauseFollowsTheServiceState) {
     Probe unpaused(not_paused());
     Probe ready(service_ready());
-    EXPECT_FALSE(unpaused.pass()) << "no service state: nothing gated on the pause runs";
+    EXPECT_TRUE(unpaused.pass()) << "no service state: nothing is paused";
     EXPECT_FALSE(ready.pass());
     for (Probe* p : {&unpaused, &ready}) p->world().insert_resource(testing::quiet_service_state());
     EXPECT_TRUE(unpaused.pass());
@@ -190,7 +190,7 @@ TEST(RunConditions, ConfigurationFlags) {
     reaping.options.reap_empty_workspaces = true;
 
     Probe tabs_default(native_tabs_enabled());
-    EXPECT_FALSE(tabs_default.pass()) << "no configuration: nothing to decide on";
+    EXPECT_TRUE(tabs_default.pass()) << "no configuration: native tabs are on";
     tabs_default.world().insert_resource(config::Config{});
     EXPECT_TRUE(tabs_default.pass()) << "native tabs on by default";
     Probe tabs_off(native_tabs_enabled());
@@ -284,7 +284,7 @@ TEST(RunConditions, WindowDragPendingStopsAtTheFirstDrag) {
 
 TEST(RunConditions, MissionControlHidden) {
     Probe probe(mission_control_hidden());
-    EXPECT_FALSE(probe.pass()) << "nothing known about Mission Control yet";
+    EXPECT_TRUE(probe.pass()) << "nothing known about Mission Control: it is not showing";
     probe.world().insert_resource(model::MissionControlActive{});
     EXPECT_TRUE(probe.pass());
     probe.world().insert_resource(model::MissionControlActive{true});
