@@ -1,6 +1,8 @@
 // The Layout and Apps panes of the real Korvix on the simulated desktop: a
 // gap changed with the pane's slider reaches settings.json, the engine's
-// file and the running engine after the edit debounce; a rule added through
+// file and the running engine after the edit debounce, while the workspace
+// names the pane holds (untouched) survive leaving it, closing the window and
+// a restart; a rule added through
 // the application panel floats that application's new windows; a title
 // pattern that does not compile is refused with the store's message and
 // never reaches the engine.
@@ -8,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
@@ -69,11 +73,13 @@ void openSettings(KorvixOnDesktop& korvix, const std::string& pane) {
     }
 }
 
-TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngine) {
+TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheNamesStay) {
     if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     DesktopDaemon desktop;
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop);
+    auto running = std::make_unique<KorvixOnDesktop>(
+        desktop, R"({"onboarded": true, "workspaceNames": {"1": "Mail", "2": "Code"}})");
+    KorvixOnDesktop& korvix = *running;
     ASSERT_TRUE(korvix.started()) << korvix.log();
     ASSERT_TRUE(eventually([&] { return configuredGap(engineStatus(desktop)) == 12; }, 60s)) << korvix.log();
     openSettings(korvix, "layout");
@@ -99,6 +105,29 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngine) {
     EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "engine-config.json", shown); }, 60s))
         << file_text(korvixData(desktop) / "engine-config.json");
     EXPECT_TRUE(eventually([&] { return desktop.frames() != before; }, 60s)) << "the windows move to the new gap";
+
+    // On to General; then the window closes.
+    ASSERT_EQ(korvix.click_element("settings.sidebar.general").status, 0) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("settings.pane.general")) << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+
+    // The names nobody typed are in the file Korvix leaves at quit, and back in the pane after a restart.
+    running.reset();
+    const auto saved = json::parse_value(file_text(korvixData(desktop) / "settings.json"));
+    const Value* names = saved ? saved->find("workspaceNames") : nullptr;
+    ASSERT_TRUE(names);
+    EXPECT_EQ(json::to_compact(*names), R"({"1":"Mail","2":"Code"})");
+    KorvixOnDesktop again(desktop, "");
+    ASSERT_TRUE(again.started()) << again.log();
+    openSettings(again, "layout");
+    ASSERT_EQ(again.click_element("settings.search").status, 0) << again.log();
+    ASSERT_TRUE(again.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << again.log();
+    ASSERT_EQ(again.type("Workspace names").status, 0);
+    EXPECT_TRUE(again.wait_for_element("layout.workspace-name.1", [](const Value& field) {
+        return KorvixOnDesktop::text(field, "value") == "Mail";
+    })) << again.log();
 }
 
 // The engine's window of the application, if it lists one.

@@ -36,7 +36,7 @@ WorkspaceNameField::WorkspaceNameField(core::store::AppStore& store, std::int64_
 
 WorkspaceNameField::~WorkspaceNameField() {
     // The window or pane went while the user was typing: what they typed is kept.
-    if (auto store = store_.lock()) store->renameWorkspace(number_, text().toStdString());
+    commit();
 }
 
 void WorkspaceNameField::load() {
@@ -48,6 +48,9 @@ void WorkspaceNameField::load() {
 }
 
 void WorkspaceNameField::commit() {
+    // Only what the person typed goes to the store: a field never shown, or
+    // shown and left alone, holds no name of its own to write over the stored one.
+    if (!isModified()) return;
     auto store = store_.lock();
     if (!store) return;
     store->renameWorkspace(number_, text().toStdString());

@@ -4,7 +4,8 @@
 // keeps what the user types to itself until a commit (Return, leaving the
 // field, or the field going away: the group closing, the pane or the window
 // going), which renames the workspace through the store and shows the name
-// as it was kept.
+// as it was kept. A field the user has not typed into since it showed the
+// stored name commits nothing.
 
 #include <QLineEdit>
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QSlider>
 #include <fstream>
@@ -87,6 +88,11 @@ struct LayoutPaneTest : settings::testing::SettingsFixture {
     const AppConfiguration& config() const { return store->settings().configuration; }
     static std::string text(const QLabel* label) { return label->text().toStdString(); }
     static bool shown(const QWidget* w) { return w->isVisibleTo(w->window()); }
+    // Text typed into a field, as the keyboard delivers it.
+    static void type(QWidget* field, const QString& typed) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(field, &key);
+    }
     std::string file(const char* name) {
         std::ifstream in(folder / name);
         std::stringstream s;
@@ -313,7 +319,7 @@ TEST_F(LayoutPaneTest, WorkspaceNamesCommitCleanedOnReturnOnLeavingAndWhenThePan
     EXPECT_EQ(third->objectName(), "layout.workspace-name.3");
     EXPECT_EQ(third->placeholderText(), "Name");
 
-    third->setText("  Mail  ");
+    type(third, "  Mail  ");
     Q_EMIT third->returnPressed();
     EXPECT_EQ(store->settings().workspaceNames.at("3"), "Mail");
     EXPECT_EQ(third->text(), "Mail") << "the field shows the name as kept";
@@ -328,10 +334,39 @@ TEST_F(LayoutPaneTest, WorkspaceNamesCommitCleanedOnReturnOnLeavingAndWhenThePan
     settle();
     EXPECT_TRUE(names->isOpen()) << "a jump while the pane shows opens it again";
 
-    names->field(4)->setText("  Calls  ");
+    type(names->field(4), "  Calls  ");
     scroll.reset();  // the window goes while the user types
     settle();
     EXPECT_EQ(store->settings().workspaceNames.at("4"), "Calls");
+}
+
+// Fields nobody typed into never write: not when the pane goes with its group
+// closed (the fields never loaded), nor when a shown field is left alone while
+// its name changes elsewhere.
+TEST_F(LayoutPaneTest, WorkspaceNamesNobodyTypedAreKeptWhateverGoes) {
+    launchRunning();
+    store->renameWorkspace(1, "Mail");
+    store->renameWorkspace(2, "Code");
+    const std::map<std::string, std::string> stored{{"1", "Mail"}, {"2", "Code"}};
+    open();
+    ASSERT_FALSE(pane->workspaceNames()->isOpen());
+    scroll.reset();  // another section, or the window closing
+    settle();
+    EXPECT_EQ(store->settings().workspaceNames, stored);
+
+    open();
+    WorkspaceNamesSection* names = pane->workspaceNames();
+    names->disclosure()->click();
+    settle();
+    EXPECT_EQ(names->field(1)->text(), "Mail");
+    store->renameWorkspace(1, "Inbox");  // a profile or a link renames it meanwhile
+    names->field(2)->setFocus();
+    names->field(3)->setFocus();  // focus passes through without typing
+    names->disclosure()->click();
+    settle();
+    scroll.reset();
+    settle();
+    EXPECT_EQ(store->settings().workspaceNames, (std::map<std::string, std::string>{{"1", "Inbox"}, {"2", "Code"}}));
 }
 
 TEST_F(LayoutPaneTest, DisplayRowsFollowTheScreensAndKeepOneDisplayManaged) {
