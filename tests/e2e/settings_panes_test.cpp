@@ -2,7 +2,8 @@
 // gap changed with the pane's slider reaches settings.json, the engine's
 // file and the running engine after the edit debounce, while the workspace
 // names the pane holds (untouched) survive leaving it, closing the window and
-// a restart; a rule added through
+// a restart; a second click on the selected sidebar row keeps it selected; a
+// rule added through
 // the application panel floats that application's new windows; a title
 // pattern that does not compile is refused with the store's message and
 // never reaches the engine.
@@ -106,9 +107,15 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
         << file_text(korvixData(desktop) / "engine-config.json");
     EXPECT_TRUE(eventually([&] { return desktop.frames() != before; }, 60s)) << "the windows move to the new gap";
 
-    // On to General; then the window closes.
-    ASSERT_EQ(korvix.click_element("settings.sidebar.general").status, 0) << korvix.log();
-    ASSERT_TRUE(korvix.wait_for_element("settings.pane.general")) << korvix.log();
+    // On to General, whose row a second click leaves selected; then the window closes.
+    for (int click = 0; click < 2; ++click) {
+        ASSERT_EQ(korvix.click_element("settings.sidebar.general").status, 0) << korvix.log();
+        ASSERT_TRUE(korvix.wait_for_element("settings.pane.general")) << korvix.log();
+    }
+    const auto general = korvix.element("settings.sidebar.general");
+    ASSERT_TRUE(general);
+    EXPECT_TRUE(KorvixOnDesktop::flag(*general, "selected")) << json::to_compact(*general);
+    EXPECT_FALSE(general->find("checked")) << "a button with the selected trait, not a checkbox";
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
 

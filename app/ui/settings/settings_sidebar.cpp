@@ -71,7 +71,7 @@ void SettingsSidebar::setSections(const std::vector<Section>& basics, const std:
     const bool gap = !basics.empty() && !more.empty();
     selection_ = selection;
     if (visible == visible_ && gap == (gap_ != nullptr)) {
-        for (SidebarRow* row : rows_) row->setChecked(selection && row->section() == *selection);
+        for (SidebarRow* row : rows_) row->setSelected(selection && row->section() == *selection);
         return;
     }
     visible_ = visible;
@@ -129,12 +129,19 @@ SidebarRow::SidebarRow(core::settings_index::SettingsSectionID section, bool sel
     : QAbstractButton(parent), section_(section), title_(sectionTitle(section)) {
     setObjectName(QString::fromStdString(core::settings_window::sidebarIdentifier(section)));
     setAccessibleName(title_);
-    setCheckable(true);
-    setChecked(selected);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFont(theme::Typeface::body().font());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    selected_ = selected;
+    setProperty("korvix.selected", selected);
+}
+
+void SidebarRow::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    setProperty("korvix.selected", selected);
+    update();
 }
 
 QSize SidebarRow::sizeHint() const {
@@ -160,12 +167,12 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     const Appearance appearance = Appearance::current();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
-    if (isChecked())
+    if (selected_)
         painter.fillPath(shape, Theme::brand().resolve(appearance));
     else if (hovering_)
         painter.fillPath(shape, Theme::hover().resolve(appearance));
-    const QColor ink = (isChecked() ? Theme::onBrand() : Theme::ink()).resolve(appearance);
-    const QColor symbolInk = (isChecked() ? Theme::onBrand() : Theme::inkMuted()).resolve(appearance);
+    const QColor ink = (selected_ ? Theme::onBrand() : Theme::ink()).resolve(appearance);
+    const QColor symbolInk = (selected_ ? Theme::onBrand() : Theme::inkMuted()).resolve(appearance);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const double symbolX = rightToLeft ? width() - rowPadding - symbolWidth : rowPadding;
     glyphs::paintSymbol(painter, std::string(core::settings_window::sidebarSymbol(section_)),

@@ -52,7 +52,9 @@ public:
 
     SidebarRow(korvix_app::settings_index::SettingsSectionID section, bool selected, QWidget* parent);
     korvix_app::settings_index::SettingsSectionID section() const { return section_; }
-    bool selected() const { return isChecked(); }
+    // A plain button with the selected trait: clicking the selected row keeps it selected.
+    bool selected() const { return selected_; }
+    void setSelected(bool selected);
     bool hovering() const { return hovering_; }
     QSize sizeHint() const override;
 
@@ -65,6 +67,7 @@ protected:
 private:
     korvix_app::settings_index::SettingsSectionID section_;
     QString title_;
+    bool selected_ = false;
     bool hovering_ = false;
 };
 

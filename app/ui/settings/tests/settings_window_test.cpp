@@ -117,6 +117,19 @@ TEST_F(Shell, SidebarRowsAndArrowKeys) {
     settle();
     EXPECT_EQ(store->selectedSection(), Section::shortcuts);
     EXPECT_EQ(shell->pane()->objectName(), "settings.pane.shortcuts");
+    // A second click on the selected row keeps it selected; the desktop lists
+    // the rows as buttons with the selected trait, not as checkboxes.
+    shell->sidebar()->row(Section::shortcuts)->click();
+    settle();
+    EXPECT_TRUE(shell->sidebar()->row(Section::shortcuts)->selected());
+    EXPECT_FALSE(shell->sidebar()->row(Section::general)->selected());
+    for (const auto& element : desktop::describeWindow(shell.get(), 1, true).elements) {
+        if (element.identifier.rfind("settings.sidebar.", 0) != 0) continue;
+        EXPECT_EQ(element.role, "button") << element.identifier;
+        EXPECT_FALSE(element.checked) << element.identifier;
+        EXPECT_EQ(element.selected, std::optional<bool>(element.identifier == "settings.sidebar.shortcuts"))
+            << element.identifier;
+    }
     saveToGallery(*shell, "settings-window-shortcuts");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(shell->sidebar(), &down);
