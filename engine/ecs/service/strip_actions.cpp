@@ -1,6 +1,8 @@
 #include "engine/ecs/service/strip_actions.h"
 
 #include <algorithm>
+#include <optional>
+#include <ranges>
 #include <vector>
 
 #include "ecs/hierarchy.h"
@@ -13,6 +15,7 @@
 #include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/model/triggered_events.h"
 #include "engine/ecs/service/undo_snapshots.h"
+#include "engine/core/window_far_edge.h"
 #include "engine/layout/window_sizing.h"
 #include "engine/ecs/service/service_state.h"
 
@@ -208,15 +211,15 @@ korvix::Status centre_active_strip(ecs::World& world) {
     const Rect usable = arrange::display_usable_area(world, parent->parent, *display);
 
     const model::LayoutStrip& strip = *world.get<model::LayoutStrip>(*strip_entity);
-    const bool vertical = strip.axis == core::LayoutAxis::Vertical;
-    std::int32_t length = 0;
-    for (Entity window : strip.all_windows()) {
-        const auto* place = world.get<model::LayoutPosition>(window);
-        const auto* bounds = world.get<model::Bounds>(window);
-        if (place == nullptr || bounds == nullptr) continue;
-        length = std::max(length, vertical ? layout::add_sat(place->y, bounds->height)
-                                           : layout::add_sat(place->x, bounds->width));
-    }
+    const auto windows = strip.all_windows();
+    auto geometry = windows | std::views::transform([&](Entity window) -> std::optional<core::WindowGeometry> {
+                        const auto* place = world.get<model::LayoutPosition>(window);
+                        const auto* bounds = world.get<model::Bounds>(window);
+                        if (place == nullptr || bounds == nullptr) return std::nullopt;
+                        return core::WindowGeometry{place->x, place->y, bounds->width, bounds->height};
+                    });
+    // The farthest edge, even one before the strip's origin; 0 only without windows.
+    const std::int32_t length = core::max_window_far_edge(strip.axis, geometry).value_or(0);
     const layout::Point origin = layout::centred_strip_origin(usable, length, strip.axis);
     model::ManualStripOffset offset;
     for (Entity head : strip.column_heads())

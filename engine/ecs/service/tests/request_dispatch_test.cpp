@@ -288,6 +288,11 @@ TEST(RequestDispatch, CentringTheStripAndVerticalResizes) {
     EXPECT_EQ((layout::Point{target->x, target->y}), (layout::Point{200, 24}));
     ASSERT_NE(m.world.get<model::ManualStripOffset>(m.strip), nullptr);
     EXPECT_EQ(m.world.get<model::ManualStripOffset>(m.strip)->column_extents.size(), 3u);
+    // A strip lying wholly before its origin ends at its farthest edge (-100), not at 0.
+    for (auto [entity, x] : {std::pair{m.a, -1300}, {m.b, -900}, {m.c, -900}, {m.d, -500}})
+        m.world.insert(entity, model::LayoutPosition{x, 0});
+    ASSERT_TRUE(m.dispatch("center", R"({"mode":"strip"})"));
+    EXPECT_EQ(m.world.get<model::RepositionMarker>(m.strip)->x, 850);
 
     set_up(m, Vertical);
     ASSERT_TRUE(m.dispatch("resize", R"({"ratio":0.5})"));
