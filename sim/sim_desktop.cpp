@@ -348,6 +348,7 @@ SimDisplay& SimDesktop::Impl::add_display(const DisplaySpec& spec) {
     display.menu_bar_height = spec.menu_bar_height;
     display.safe_area_top = spec.safe_area_top;
     display.scale = spec.scale;
+    display.built_in = spec.built_in;
     display.uuid = display_uuid_for(id);
     for (int i = 0; i < std::max(spec.spaces, 1); ++i) add_space(id, macos::space_type::user);
     display.current_space = display.spaces.front();

@@ -35,6 +35,7 @@ struct SimDisplay {
     double menu_bar_height = 0;
     double safe_area_top = 0;
     double scale = 1;
+    bool built_in = false;  // CGDisplayIsBuiltin: the laptop's own screen
     macos::Uuid uuid{};
     std::vector<macos::SpaceId> spaces;
     macos::SpaceId current_space = 0;

@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -11,7 +12,7 @@ namespace korvix::sim {
 // World file format (JSON; every key optional, unknown keys are errors):
 // {
 //   "displays": [{"x":0, "y":0, "width":1728, "height":1117, "menuBarHeight":37,
-//                 "safeAreaTop":0, "scale":2, "spaces":1}],
+//                 "safeAreaTop":0, "scale":2, "spaces":1, "builtIn":false}],
 //   "dock": {"edge": "hidden" | "bottom" | "left" | "right", "size": 64},
 //   "trusted": true, "separateSpaces": true, "dark": false, "lowPower": false,
 //   "osMajorVersion": 15,
@@ -28,6 +29,7 @@ namespace korvix::sim {
 WorldSpec empty_world() {
     WorldSpec world;
     world.displays.push_back(DisplaySpec{});
+    world.displays.back().built_in = true;
     return world;
 }
 
@@ -126,7 +128,7 @@ struct Reader {
 
     bool display(const Value& j, DisplaySpec& d, const std::string& where) {
         if (!only_keys(
-                j, {"x", "y", "width", "height", "menuBarHeight", "safeAreaTop", "scale", "spaces"},
+                j, {"x", "y", "width", "height", "menuBarHeight", "safeAreaTop", "scale", "spaces", "builtIn"},
                 where))
             return false;
         read(j, "x", d.bounds.origin.x, where);
@@ -137,6 +139,7 @@ struct Reader {
         read(j, "safeAreaTop", d.safe_area_top, where);
         read(j, "scale", d.scale, where);
         read(j, "spaces", d.spaces, where);
+        read(j, "builtIn", d.built_in, where);
         if (d.bounds.size.width < 100 || d.bounds.size.height < 100)
             return fail(where + " must be at least 100 points wide and high");
         if (d.spaces < 1) return fail(where + ".spaces must be at least 1");
@@ -238,6 +241,8 @@ struct Reader {
             }
             const macos::Point& o = w.displays.front().bounds.origin;
             if (o.x != 0 || o.y != 0) return fail("the first display must be at x 0, y 0");
+            if (std::count_if(w.displays.begin(), w.displays.end(), [](const DisplaySpec& d) { return d.built_in; }) > 1)
+                return fail("at most one display is built in");
         }
         if (const Value* found = j.find("dock")) {
             const Value& dock = *found;

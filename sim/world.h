@@ -23,6 +23,7 @@ struct DisplaySpec {
     double safe_area_top = 0;
     double scale = 2;
     int spaces = 1;  // user Spaces made at start
+    bool built_in = false;  // the laptop's own screen (CGDisplayIsBuiltin); a world has at most one
 };
 
 struct WindowSpec {
@@ -63,7 +64,7 @@ struct WorldSpec {
     std::vector<AppSpec> apps;
 };
 
-// One 1728x1117 display with a 37-point menu bar, hidden Dock, trust and separate
+// One built-in 1728x1117 display (a laptop's) with a 37-point menu bar, hidden Dock, trust and separate
 // Spaces on, no application besides the Dock.
 WorldSpec empty_world();
 // The empty world plus a Finder-like app and a few apps with windows.

@@ -16,13 +16,14 @@ std::vector<app_ports::Screen> SimAppScreens::screens() {
     auto s = client_.world();
     std::vector<app_ports::Screen> out;
     if (s->asleep) return out;
-    auto add = [&](const SimDisplay& d, std::string name) {
+    auto add = [&](const SimDisplay& d) {
+        std::string name = d.built_in ? "Built-in Retina Display" : "Display " + std::to_string(d.id);
         out.push_back({d.id, std::move(name), to_app_rect(s->to_appkit(d.bounds)),
-                       to_app_rect(s->to_appkit(s->visible_frame(d))), d.scale});
+                       to_app_rect(s->to_appkit(s->visible_frame(d))), d.scale, d.built_in});
     };
-    add(s->displays.at(s->main_display), "Built-in Retina Display");
+    add(s->displays.at(s->main_display));
     for (const auto& [id, d] : s->displays)
-        if (id != s->main_display) add(d, "Display " + std::to_string(id));
+        if (id != s->main_display) add(d);
     return out;
 }
 

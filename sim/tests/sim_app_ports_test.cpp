@@ -191,6 +191,11 @@ TEST_F(AppPorts, ScreensAreInApplicationCoordinatesMainFirstAndTheirChangeIsTold
     EXPECT_EQ(screens[0].frame, (korvix_app::geometry::Rect{0, 0, 1728, 1117}));
     EXPECT_EQ(screens[0].visibleFrame, (korvix_app::geometry::Rect{0, 0, 1728, 1080}));
     EXPECT_EQ(screens[1].frame, (korvix_app::geometry::Rect{1728, 37, 1920, 1080}));
+    // The laptop's own screen is built in; a display plugged in is not.
+    EXPECT_TRUE(screens[0].builtIn);
+    EXPECT_EQ(screens[0].localizedName, "Built-in Retina Display");
+    EXPECT_FALSE(screens[1].builtIn);
+    EXPECT_NE(screens[1].localizedName, "Built-in Retina Display");
     EXPECT_EQ(app->screens().onlineDisplayList().displays.size(), 2u);
     EXPECT_FALSE(heardNow().empty());
     desktop->fail("CGGetOnlineDisplayList", 1000, 1);
@@ -339,6 +344,7 @@ TEST(AppPortsOverTheWire, AnswerAsInProcessAndCallBackThroughTheWakeUp) {
     std::int32_t pids[8] = {};
     EXPECT_EQ(app->setupSystem().listAllPids(pids, 8), 2);
     EXPECT_EQ(app->screens().screens().size(), 1u);
+    EXPECT_TRUE(app->screens().screens().front().builtIn);
     auto tool = app->tools().runTool("/usr/bin/defaults", {"write", "com.apple.dock", "tilesize", "-float", "40.5"},
                                      10'000);
     EXPECT_EQ(tool.exitStatus, 0);

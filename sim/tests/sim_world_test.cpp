@@ -14,6 +14,7 @@ TEST(World, TheEmptyWorldIsOneLaptopScreenAndTheDock) {
     ASSERT_EQ(w.displays.size(), 1u);
     EXPECT_EQ(w.displays[0].bounds, (macos::Rect{{0, 0}, {1728, 1117}}));
     EXPECT_EQ(w.displays[0].menu_bar_height, 37);
+    EXPECT_TRUE(w.displays[0].built_in);
     EXPECT_EQ(w.dock_edge, DockEdge::Hidden);
     EXPECT_TRUE(w.trusted);
     EXPECT_TRUE(w.separate_spaces);
@@ -34,7 +35,7 @@ TEST(World, TheDefaultWorldHasAppsWithWindowsAndAFrontApp) {
 
 TEST(World, AFileDescribesDisplaysAppsAndSwitches) {
     auto world = parse_world(R"({
-        "displays": [{"width": 1440, "height": 900, "menuBarHeight": 24},
+        "displays": [{"width": 1440, "height": 900, "menuBarHeight": 24, "builtIn": true},
                      {"x": 1440, "width": 1920, "height": 1080, "spaces": 3}],
         "dock": {"edge": "bottom", "size": 64},
         "trusted": false, "separateSpaces": false, "dark": true,
@@ -44,6 +45,8 @@ TEST(World, AFileDescribesDisplaysAppsAndSwitches) {
     ASSERT_TRUE(world) << world.error().message;
     EXPECT_EQ(world->displays.size(), 2u);
     EXPECT_EQ(world->displays[1].spaces, 3);
+    EXPECT_TRUE(world->displays[0].built_in);
+    EXPECT_FALSE(world->displays[1].built_in) << "a display is external unless it says otherwise";
     EXPECT_EQ(world->dock_edge, DockEdge::Bottom);
     EXPECT_FALSE(world->trusted);
     EXPECT_TRUE(world->dark);
@@ -65,6 +68,7 @@ TEST(World, MistakesInAFileAreNamed) {
         {R"({"displays": [{"x": 5}]})", "the first display must be at x 0, y 0"},
         {R"({"displays": [{"width": 50}]})", "displays[0] must be at least 100 points"},
         {R"({"displays": [{"spaces": 2.5}]})", "displays[0].spaces must be a whole number"},
+        {R"({"displays": [{"builtIn": true}, {"x": 1728, "builtIn": true}]})", "at most one display is built in"},
         {R"({"osMajorVersion": 1e300})", "the world.osMajorVersion must be a whole number"},
         {R"({"trusted": "yes"})", "trusted must be true or false"},
         {R"({"dock": {"edge": "top"}})", "dock.edge must be"},

@@ -100,6 +100,7 @@ Value displays_json(const WorldSnapshot& world) {
              {"frame", rect_json(d.bounds)},
              {"menuBarHeight", d.menu_bar_height},
              {"scale", d.scale},
+             {"builtIn", d.built_in},
              {"spaces", encode(d.spaces)},
              {"currentSpace", d.current_space},
              {"active", connected && d.id == world.active_display},

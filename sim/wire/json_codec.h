@@ -140,7 +140,7 @@ KORVIX_SIM_WIRE_RECORD(MenuActionRecord, callback, selector, tag)
 // The menu-bar application's ports and callbacks.
 KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Rect, x, y, width, height)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Screen, displayID, localizedName, frame, visibleFrame,
-                       backingScaleFactor)
+                       backingScaleFactor, builtIn)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::OnlineDisplays, status, displays)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::HotKeyID, signature, id)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::HotKeyRegistration, status, ref)

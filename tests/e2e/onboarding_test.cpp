@@ -4,6 +4,8 @@
 // the desktop grants it; VoiceOver goes on to each new page's title; turning Korvix on saves the settings, starts the
 // engine and shows the tutorial coach, which steps as the person moves
 // windows with the keys. "Set up later" ends onboarding with the engine off.
+// On a laptop with an external display the style page offers to leave the
+// built-in screen as it is, and the engine then leaves that display alone.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,58 @@ TEST(Onboarding, SetUpLaterEndsOnboardingWithTheEngineOff) {
     EXPECT_TRUE(eventually([&] { return onboardedOnDisk(korvix); })) << korvix.settings_text();
     EXPECT_TRUE(korvix.engine_status().empty()) << "management stays off";
     EXPECT_FALSE(korvix.window("overlay.coach"));
+}
+
+// The display's "enabled" in the engine's status document; null when it is not listed.
+Value displayEnabled(const std::string& status, std::uint64_t display) {
+    const auto parsed = json::parse_value(status);
+    if (!parsed) return Value();
+    const Value* state = parsed->find("state");
+    const Value* displays = state ? state->find("displays") : nullptr;
+    if (!displays || !displays->is_array()) return Value();
+    for (const Value& d : displays->as_array())
+        if (d.find("id") && d.find("id")->as_unsigned() == display && d.find("enabled")) return *d.find("enabled");
+    return Value();
+}
+
+TEST(Onboarding, TheBuiltInScreenBesideAnExternalOneCanBeLeftAsItIs) {
+    DesktopDaemon desktop;  // a laptop: its one display is built in
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    const auto added = desktop.drive({"add-display", "1920x1080"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const std::uint64_t external = std::stoull(added.out);
+    std::uint64_t builtIn = 0;
+    const Value displays = desktop.view("displays");
+    ASSERT_TRUE(displays.is_array());
+    for (const Value& d : displays.as_array())
+        if (KorvixOnDesktop::flag(d, "builtIn")) builtIn = d.find("id")->as_unsigned();
+    ASSERT_NE(builtIn, 0u);
+    ASSERT_NE(builtIn, external);
+
+    KorvixOnDesktop korvix(desktop, "{}");
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.0.primary")) << korvix.log();
+    korvix.click_element("onboarding.0.primary");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.1.primary")) << korvix.log();
+    korvix.click_element("onboarding.1.primary");
+    const auto option = korvix.wait_for_element("onboarding.leaveBuiltIn");
+    ASSERT_TRUE(option) << korvix.log();
+    EXPECT_EQ(KorvixOnDesktop::text(*option, "label"), "Leave the built-in screen as it is");
+    korvix.click_element("onboarding.leaveBuiltIn");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.leaveBuiltIn",
+                                        [](const Value& e) { return KorvixOnDesktop::flag(e, "checked"); }))
+        << korvix.log();
+    korvix.click_element("onboarding.2.primary");
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.3.primary")) << korvix.log();
+    korvix.click_element("onboarding.3.primary");
+    ASSERT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
+
+    std::string status;
+    EXPECT_TRUE(eventually([&] {
+        status = korvix.engine_status();
+        return displayEnabled(status, builtIn) == Value(false);
+    })) << status << korvix.log();
+    EXPECT_EQ(displayEnabled(status, external), Value(true)) << status;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct Screen {
     geometry::Rect frame;
     geometry::Rect visibleFrame;  // less the menu bar and the Dock
     double backingScaleFactor = 1;
+    bool builtIn = false;  // CGDisplayIsBuiltin
     friend bool operator==(const Screen&, const Screen&) = default;
 };
 

@@ -207,10 +207,9 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
                                  core::store::AppStore& forStore, std::function<void()> onClosed) -> QWidget* {
         onboarding::OnboardingView::Services services;
         services.announce = [&accessibility](const std::string& text) { accessibility.postAnnouncement(text, 90); };
-        // The desktop tells no built-in screen, so the built-in screen's opt-out does not show.
         services.screens = [&screens] {
             std::vector<core::onboarding::ConnectedScreen> connected;
-            for (const auto& screen : screens.screens()) connected.push_back({screen.displayID, false});
+            for (const auto& screen : screens.screens()) connected.push_back({screen.displayID, screen.builtIn});
             return connected;
         };
         auto* window = new onboarding::OnboardingWindow(forStore, std::move(services), std::move(onClosed));

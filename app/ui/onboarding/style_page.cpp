@@ -128,7 +128,8 @@ StylePage::StylePage(core::store::AppStore& store, Screens screens, QWidget* par
         const std::optional<std::uint32_t> id = on ? builtIn_ : std::nullopt;
         change([id](core::onboarding::OnboardingFlow& f) { f.leaveBuiltInAlone = id; });
     });
-    column->addWidget(leaveBuiltIn_);
+    // At its own width: a click beside its text would not toggle it.
+    column->addWidget(leaveBuiltIn_, 0, Qt::AlignLeft);
 
     warning_ = new QWidget(this);
     warning_->setObjectName(QStringLiteral("onboarding.setup-warning"));
