@@ -130,4 +130,13 @@ std::string_view prefix(std::string_view text, std::size_t max_bytes) {
     return text.substr(0, cut);
 }
 
+std::string_view first_characters(std::string_view text, std::size_t count) {
+    std::size_t cut = 0;
+    for (std::size_t taken = 0; taken < count && cut < text.size(); ++taken) {
+        const auto decoded = decode(text, cut);
+        cut += decoded ? decoded->length : 1;
+    }
+    return text.substr(0, cut);
+}
+
 }  // namespace korvix::utf8

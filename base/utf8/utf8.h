@@ -34,6 +34,9 @@ bool is_valid(std::string_view text);
 // character in two (a stray byte counts as one character).
 std::string_view prefix(std::string_view text, std::size_t max_bytes);
 
+// The first `count` characters of `text` (a stray byte counts as one character).
+std::string_view first_characters(std::string_view text, std::size_t count);
+
 // Unicode White_Space (tab to carriage return, space, U+0085, no-break spaces,
 // the U+2000 block, line and paragraph separators, ideographic space).
 bool is_white_space(char32_t c);

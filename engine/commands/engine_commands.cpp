@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "base/spdlog.h"
+#include "base/utf8/utf8.h"
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "ecs/task_pool.h"
@@ -76,7 +77,7 @@ std::string window_line(ecs::World& world, Entity entity, const model::Window& w
                        entity.to_string(), frame.min.x, frame.min.y, layout::width_of(frame), layout::height_of(frame),
                        focused == entity ? ", focused" : "",
                        unmanaged ? std::string(", ") + reason_name(unmanaged->reason) : std::string(), bundle,
-                       text(api.role()), text(api.subrole()), text(api.title()));
+                       text(api.role()), text(api.subrole()), korvix::utf8::first_characters(text(api.title()), 70));
 }
 
 std::string joined(const std::vector<std::string>& lines) {

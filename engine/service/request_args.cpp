@@ -31,7 +31,8 @@ std::optional<std::uint64_t> non_negative_integer(const korvix::json::Value* val
 
 korvix::Result<std::uint32_t> read_window_id(const korvix::json::Value& args) {
     auto id = non_negative_integer(args.find("id"));
-    if (!id || *id > std::numeric_limits<std::uint32_t>::max()) return korvix::fail("Invalid window ID");
+    // The status document writes ids as signed 32-bit values; the same range comes back.
+    if (!id || *id > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return korvix::fail("Invalid window ID");
     return static_cast<std::uint32_t>(*id);
 }
 

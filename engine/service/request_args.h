@@ -18,8 +18,8 @@ namespace korvix_engine::service {
 // A JSON integer that is not negative.
 std::optional<std::uint64_t> non_negative_integer(const korvix::json::Value* value);
 
-// `id`: a window-server window id, any unsigned 32-bit integer. Fails with
-// "Invalid window ID".
+// `id`: a window-server window id from 0 to 2^31 - 1, the ids the status
+// document writes. Fails with "Invalid window ID".
 korvix::Result<std::uint32_t> read_window_id(const korvix::json::Value& args);
 
 // `direction`: "up", "down", "left", "right", "first", "last", or one digit

@@ -110,5 +110,11 @@ TEST(Utf8, PrefixNeverCutsACharacter) {
     for (const Case& c : cases) EXPECT_EQ(prefix(c.text, c.max_bytes), c.prefix) << c.text << " " << c.max_bytes;
 }
 
+TEST(Utf8, FirstCharactersCountsCharactersNotBytes) {
+    EXPECT_EQ(first_characters("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2), "\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(first_characters("a\x80" "bc", 3), "a\x80" "b");  // a stray byte is one character
+    EXPECT_EQ(first_characters("ab", 70), "ab");
+}
+
 }  // namespace
 }  // namespace korvix::utf8

@@ -256,6 +256,7 @@ TEST(EngineCommands, TheStateDumpListsStripsThenTheRest) {
     CommandFixture f(2);
     auto [floating, facts] = f.window(f.app, 99, {{5, 6}, {105, 206}});
     f.world().insert(floating, model::Unmanaged{model::Unmanaged::Floating});
+    facts->title = std::string(69, 'x') + "\xE2\x82\xAC" + "cut";  // 72 characters
     const Entity orphan_window = f.window(f.app, 98, {{0, 0}, {10, 10}}).first;
     f.ModelBuilder::strip(std::nullopt, 9, 0, {StripColumn::single(orphan_window)});
     const auto records = internal_state_records(f.world());
@@ -267,6 +268,8 @@ TEST(EngineCommands, TheStateDumpListsStripsThenTheRest) {
               std::string::npos);
     EXPECT_EQ(records[0].find("id: 11, " + f.windows[1].to_string() + ", 100:0, 100x1000, focused"), std::string::npos);
     EXPECT_NE(records[1].find("id: 99, " + floating.to_string() + ", 5:6, 100x200, Floating"), std::string::npos);
+    EXPECT_NE(records[1].find("title: '" + std::string(69, 'x') + "\xE2\x82\xAC'"), std::string::npos)
+        << "the title is cut to its first 70 characters";
     EXPECT_NE(records[1].find("id: 98, "), std::string::npos) << "a strip without a display is not printed";
     EXPECT_EQ(records[1].rfind("Remaining:\n", 0), 0u);
 }

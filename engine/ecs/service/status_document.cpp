@@ -51,10 +51,10 @@ struct DocumentBuild {
 
     std::optional<std::uint64_t> current_space(std::uint32_t display) const { return desktop.space_of(display); }
 
-    std::optional<std::uint32_t> window_id(Entity window) const {
+    std::optional<std::int32_t> window_id(Entity window) const {
         const model::Window* handle = world.get<model::Window>(window);
         if (handle == nullptr || !handle->window) return std::nullopt;
-        return handle->window->id();
+        return written_window_id(handle->window->id());
     }
 };
 
@@ -252,7 +252,7 @@ std::vector<WindowEntry> window_entry_list(ecs::World& world, const WindowPlacem
         place.floating = world.has<model::Unmanaged>(entity);
         place.floated_by_engine = place.floating && world.has<model::EngineFloated>(entity);
         place.focused = world.has<model::FocusedMarker>(entity);
-        place.id = window->id();
+        place.id = written_window_id(window->id());
     }
     return entries;
 }
@@ -341,7 +341,7 @@ void for_each_scroll_strip(DocumentBuild& context, Each each) {
 void scroll_groups(DocumentBuild& context, StatusGroups& out) {
     for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
         korvix::json::Array built;
-        groups_to_value(context.world, strip_entity, strip, placement, built);
+        groups_to_value(context.world, strip, placement, built);
         out.add_from(strip_entity, std::move(built));
     });
 }
@@ -611,7 +611,7 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
     std::vector<ColumnGroup> columns;
     columns.reserve(cache.columns.entries.size());
     for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
-        column_groups(world, strip_entity, strip, placement, columns);
+        column_groups(world, strip, placement, columns);
     });
     StatusGroups slots;
     slot_groups(context, slots);

@@ -58,7 +58,7 @@ struct WindowEntryPlace {
     std::optional<std::uint32_t> display_id;
     std::optional<std::uint64_t> workspace;  // none for a window no strip holds
     layout::Rect frame{};
-    std::uint32_t id = 0;
+    std::int32_t id = 0;  // as written (written_window_id)
     bool floating = false;
     bool floated_by_engine = false;
     bool focused = false;

@@ -43,7 +43,7 @@ korvix::json::Object frame_json(layout::Point min, layout::Point max) {
     return frame;
 }
 
-void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+void column_groups(ecs::World& world, const layout::LayoutStrip& strip,
                    const StripPlacement& placement, std::vector<ColumnGroup>& groups) {
     std::vector<Entity> members;
     for (const layout::StripColumn& column : strip.columns()) {
@@ -57,14 +57,13 @@ void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::La
         group.axis = strip.axis;
         group.display_id = placement.display_id;
         group.display_bounds = placement.display_bounds;
-        group.strip_bits = strip_entity.to_bits();
         group.space_id = strip.id;
         group.visible = placement.visible;
         group.workspace = std::uint64_t(strip.virtual_index) + 1;
-        std::optional<std::uint32_t> smallest_id;
+        std::optional<std::int32_t> smallest_id;
         for (Entity member : members) {
             if (const manager::WindowApi* window = handle(world, member)) {
-                const std::uint32_t id = window->id();
+                const std::int32_t id = written_window_id(window->id());
                 group.window_ids.push_back(id);
                 smallest_id = std::min(smallest_id.value_or(id), id);
             }
@@ -83,7 +82,7 @@ void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::La
                 first_with([&](Entity e) { return world.has<model::FocusedMarker>(e); })
                     .value_or(first_with([&](Entity e) { return world.has<model::FrontTab>(e); }).value_or(members.front()));
             if (const manager::WindowApi* window = handle(world, selected)) {
-                group.selected_id = window->id();
+                group.selected_id = written_window_id(window->id());
                 group.rect = window->frame();
             }
         } else {
@@ -109,7 +108,7 @@ korvix::json::Object column_group_value(const ColumnGroup& group) {
 
     korvix::json::Array window_ids;
     window_ids.reserve(group.window_ids.size());
-    for (std::uint32_t id : group.window_ids) window_ids.emplace_back(id);
+    for (std::int32_t id : group.window_ids) window_ids.emplace_back(id);
 
     korvix::json::Object value;
     value.reserve(13);
@@ -118,7 +117,7 @@ korvix::json::Object column_group_value(const ColumnGroup& group) {
     value.set("focused", group.focused);
     value.set("frame", frame_json(frame.min, frame.max));
     value.set("heightRatio", std::move(height_ratio));
-    value.set("id", std::to_string(group.strip_bits) + ":" + std::to_string(group.smallest_id));
+    value.set("id", std::to_string(group.space_id) + ":" + std::to_string(group.smallest_id));
     value.set("selectedWindowId", group.selected_id ? korvix::json::Value(*group.selected_id) : korvix::json::Value(nullptr));
     value.set("spaceId", group.space_id);
     value.set("tabbed", group.tabbed);
@@ -129,10 +128,10 @@ korvix::json::Object column_group_value(const ColumnGroup& group) {
     return value;
 }
 
-void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+void groups_to_value(ecs::World& world, const layout::LayoutStrip& strip,
                      const StripPlacement& placement, korvix::json::Array& groups) {
     std::vector<ColumnGroup> columns;
-    column_groups(world, strip_entity, strip, placement, columns);
+    column_groups(world, strip, placement, columns);
     for (const ColumnGroup& group : columns) groups.emplace_back(column_group_value(group));
 }
 

@@ -5,7 +5,7 @@
 //
 // A group record, compactly (a tabbed stack of two on a 1600 × 1000 display):
 //   {"axis":"horizontal","displayId":1,"focused":true,"frame":{"height":828,"width":800,"x":12,"y":44},
-//    "heightRatio":0.8,"id":"<strip>:17","selectedWindowId":41,"spaceId":3,"tabbed":true,
+//    "heightRatio":0.8,"id":"3:17","selectedWindowId":41,"spaceId":3,"tabbed":true,
 //    "visible":true,"widthRatio":0.5,"windowIds":[41,17],"workspace":1}
 
 #include <cstdint>
@@ -21,6 +21,10 @@
 #include "engine/layout/layout_strip.h"
 
 namespace korvix_engine::service {
+
+// A window id as the document writes it: the window server's number taken as a
+// signed 32-bit value, the range socket requests accept back.
+constexpr std::int32_t written_window_id(std::uint32_t id) { return static_cast<std::int32_t>(id); }
 
 // A share of a display extent to four decimals (an extent below 1 counts as
 // 1); null when it is not finite.
@@ -44,25 +48,24 @@ struct ColumnGroup {
     std::optional<layout::Rect> display_bounds;
     bool focused = false;
     layout::Rect rect{};  // the selected tab's frame, or the members' frames together
-    std::uint64_t strip_bits = 0;
-    std::uint32_t smallest_id = 0;
-    std::optional<std::uint32_t> selected_id;  // tabbed stacks only
+    std::int32_t smallest_id = 0;  // with the Space id, the group's id
+    std::optional<std::int32_t> selected_id;  // tabbed stacks only
     std::uint64_t space_id = 0;
     bool tabbed = false;
     bool visible = false;
-    std::vector<std::uint32_t> window_ids;
+    std::vector<std::int32_t> window_ids;  // written ids, in member order
     std::uint64_t workspace = 0;
     friend bool operator==(const ColumnGroup&, const ColumnGroup&) = default;
 };
 
 // Appends one group per column of the strip, skipping columns left without
 // members (a window in native full screen is no member).
-void column_groups(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+void column_groups(ecs::World& world, const layout::LayoutStrip& strip,
                    const StripPlacement& placement, std::vector<ColumnGroup>& groups);
 korvix::json::Object column_group_value(const ColumnGroup& group);
 
 // Appends the record of each of the strip's column groups.
-void groups_to_value(ecs::World& world, ecs::Entity strip_entity, const layout::LayoutStrip& strip,
+void groups_to_value(ecs::World& world, const layout::LayoutStrip& strip,
                      const StripPlacement& placement, korvix::json::Array& groups);
 
 struct ColumnWindows {

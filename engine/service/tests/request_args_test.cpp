@@ -31,14 +31,14 @@ void check_table(Reader read, const std::vector<std::tuple<std::string, std::opt
     }
 }
 
-TEST(RequestArgs, WindowIdIsAnyUnsigned32BitInteger) {
+TEST(RequestArgs, WindowIdIsANonNegativeSigned32BitInteger) {
     const std::string bad = "Invalid window ID";
     check_table<std::uint32_t>([](const korvix::json::Value& a) { return read_window_id(a); },
                                {{R"({"id":0})", 0u, ""},
                                 {R"({"id":12})", 12u, ""},
-                                {R"({"id":2147483648})", 2147483648u, ""},
-                                {R"({"id":4294967295})", 4294967295u, ""},
-                                {R"({"id":4294967296})", std::nullopt, bad},
+                                {R"({"id":2147483647})", 2147483647u, ""},
+                                {R"({"id":2147483648})", std::nullopt, bad},
+                                {R"({"id":4294967295})", std::nullopt, bad},
                                 {R"({"id":-1})", std::nullopt, bad},
                                 {R"({"id":12.0})", std::nullopt, bad},
                                 {R"({"id":12e0})", std::nullopt, bad},

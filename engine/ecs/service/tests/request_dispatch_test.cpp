@@ -101,6 +101,7 @@ std::vector<Case> cases() {
         {Running, "focus-window", R"({"id":15})", "", {}, 0},
         {Running, "focus-window", "{}", "Invalid window ID", {}, 0},
         {Running, "focus-window", R"({"id":99})", "Window no longer exists", {}, 0},
+        {Running, "focus-window", R"({"id":2147483648})", "Invalid window ID", {}, 0},
         {Paused, "focus-window", R"({"id":11})", kPausedText, {}, 0},
         {Running, "move-to", R"({"id":11,"position":3})", "", {}, 1},
         {Running, "move-to", R"({"id":11,"position":1})", "", {}, 0},
@@ -176,6 +177,7 @@ std::vector<Case> cases() {
         {Paused, "workspace", R"({"number":3})", kPausedText, {}, 0},
         // The target guard comes first, then the fixed layout, then the pause.
         {Running, "stack", R"({"id":99})", "Window no longer exists", {}, 0},
+        {Running, "stack", R"({"id":2147483648})", "Invalid window ID", {}, 0},
         {Paused | Grid, "stack", R"({"id":"12"})", "Invalid window ID", {}, 0},
         {Running, "toggle-tabs", R"({"id":15})", "That window is on another display or workspace", {}, 0},
         // A command its handler would drop is refused, not answered ok.

@@ -21,7 +21,6 @@ constexpr layout::Rect kDisplay{{0, 0}, {1600, 1000}};
 
 struct GroupFixture : ModelFixture {
     Entity app = application(501);
-    Entity strip_entity{};
 
     Entity window_at(macos::WindowId id, Frame frame) { return window(app, id, frame).first; }
 
@@ -30,14 +29,12 @@ struct GroupFixture : ModelFixture {
         LayoutStrip strip = LayoutStrip::for_space(3);
         const auto built = strip.replace_columns(std::move(columns), {tabbed.begin(), tabbed.end()});
         EXPECT_TRUE(built.ok()) << built.error().message();
-        strip_entity = world.spawn(model::Position{});
         korvix::json::Array out;
-        groups_to_value(world, strip_entity, strip, StripPlacement{1, bounds, true}, out);
+        groups_to_value(world, strip, StripPlacement{1, bounds, true}, out);
         return out;
     }
-    std::string id_of(std::int32_t smallest) const {
-        return std::to_string(strip_entity.to_bits()) + ":" + std::to_string(smallest);
-    }
+    // The Space id of the strip, a colon, the smallest window id.
+    static std::string id_of(std::int32_t smallest) { return "3:" + std::to_string(smallest); }
 };
 
 TEST(StatusPieces, FrameObject) {
@@ -94,6 +91,20 @@ TEST(StatusPieces, UntabbedStackSpansItsMembers) {
     EXPECT_EQ(korvix::json::to_compact(*group.find("frame")), R"({"height":900,"width":500,"x":100,"y":25})");
     EXPECT_EQ(group.find("id")->as_string(), m.id_of(10));
     EXPECT_EQ(group.find("widthRatio")->as_double(), 0.3125);
+}
+
+// Ids past 2^31 - 1 come out as the signed values requests take, and the
+// group's id takes the smallest of those.
+TEST(StatusPieces, WindowIdsAreWrittenSigned) {
+    GroupFixture m;
+    Entity high = m.window_at(0x80000001u, frame_of(0, 100, 400, 400));
+    Entity low = m.window_at(7, frame_of(0, 100, 400, 400));
+    m.world.insert(high, model::FocusedMarker{});
+    auto out = m.groups({StripColumn::stack({StackEntry::single(high), StackEntry::single(low)})}, {high, low});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(korvix::json::to_compact(*out[0].find("windowIds")), "[-2147483647,7]");
+    EXPECT_EQ(*out[0].find("selectedWindowId"), korvix::json::Value(-2147483647));
+    EXPECT_EQ(out[0].find("id")->as_string(), m.id_of(-2147483647));
 }
 
 TEST(StatusPieces, MembersAndFallbacks) {
