@@ -1,7 +1,8 @@
 // The settings and feedback windows with the real program on the korvix-sim
 // desktop: a link from a second copy opens settings on the Shortcuts pane (with
-// the release notes' sheet over it, clicked away at once) and makes the
-// application a regular one while it shows; the search narrows the sidebar; a
+// the release notes' sheet over it, whose Continue gives the window its keys
+// back) and makes the application a regular one while it shows; the search
+// narrows the sidebar; a
 // chord recorded in a field is saved, reaches the engine and works; a chord
 // another action has is refused; feedback goes out as a mail link and Copy
 // Diagnostics fills the pasteboard.
@@ -99,7 +100,12 @@ TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
     ASSERT_EQ(onward.status, 0) << onward.err;
     EXPECT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
     EXPECT_TRUE(korvix.wait_for_element(field("Focus Left"))) << "the pane's fields are there";
+    // The window behind the sheet has the keys again: Command-W closes it.
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
 
+    ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
     ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("dock").status, 0);

@@ -182,6 +182,19 @@ void DesktopBridge::keepFocusOff(QWidget* window) {
     (void)window;
 }
 
+void DesktopBridge::handKeysBackFrom(QWidget* sheet) {
+    // As a sheet ends, the window it stood over becomes key again, unless
+    // something else took the keys meanwhile.
+    QPointer<QWidget> window = sheet->parentWidget()->window();
+    QPointer<QWindow> ended = sheet->windowHandle();
+    main_.post([window, ended, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock() || !window || !window->isVisible() || !window->windowHandle()) return;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus != ended) return;
+        QWindowSystemInterface::handleWindowActivated<Delivery>(window->windowHandle(), Qt::OtherFocusReason);
+    });
+}
+
 bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -202,6 +215,9 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Resize:
+            if (event->type() == QEvent::Hide && widget->isWindow() && sheetParent(widget) &&
+                QGuiApplication::focusWindow() == widget->windowHandle())
+                handKeysBackFrom(widget);
             if (widget->isWindow() && isDesktopWindow(widget)) {
                 markImage(widget);
                 Tracked* tracked = track(widget);

@@ -17,7 +17,9 @@
 // told through PointerMonitor (pointer_monitor.h).
 //
 // Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
-// never key, even where the Qt platform activates every window it shows.
+// never key, even where the Qt platform activates every window it shows; when
+// a key sheet (a window-modal dialog) ends, the window it stood over is key
+// again, as on macOS.
 //
 // A view's request to move the VoiceOver cursor (voice_over.h) goes to the
 // desktop right after the window's record, so the desktop already lists the
@@ -89,6 +91,8 @@ private:
     // The desktop's number for the window a window-modal sheet belongs to, else 0.
     std::uint64_t sheetParent(const QWidget* window) const;
     void keepFocusOff(QWidget* window);
+    // The key sheet is going: its window takes the keys back.
+    void handKeysBackFrom(QWidget* sheet);
     void activate(QWindow* window);
 
     korvix_app::ports::AppWindowsPort& port_;

@@ -2,6 +2,7 @@
 #include "app/ui/settings/settings_sheets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -153,12 +154,23 @@ void WhatsNewSheet::dismiss() {
     deleteLater();
 }
 
+void WhatsNewSheet::keyPressEvent(QKeyEvent* event) {
+    // Escape answers as Continue does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void WhatsNewSheet::done(int result) {
     core::store::AppStore* store = std::exchange(store_, nullptr);
     QDialog::done(result);
     if (!store) return;
-    // Continue and Escape both mean "seen".
     store->setShowWhatsNew(false);
+    // Only an answer (Continue, Escape) means "seen": closed any other way,
+    // the notes come again at the next opening.
+    if (result != QDialog::Accepted) return;
     store->updateSettings([](core::settings::PersistedSettings& s) {
         s.lastSeenVersion = core::store::AppStore::currentVersion();
     });

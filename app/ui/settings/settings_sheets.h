@@ -2,7 +2,8 @@
 // The settings window's own sheets: confirming an imported profile before it
 // joins the library (Return imports, Escape cancels; nothing is added
 // otherwise), and the release notes of the running version, shown once per
-// version (Continue or Escape records the version as seen).
+// version (Continue or Escape records the version as seen; closed any other
+// way, it comes again at the next opening).
 
 #include <QDialog>
 #include <functional>
@@ -52,6 +53,7 @@ public:
     QStringList items() const;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,13 +296,22 @@ TEST_F(DesktopBridgeTest, ClicksAndKeysReachTheWidgetsAsQtEvents) {
     EXPECT_EQ(field->text(), "x");
 }
 
+// A window "settings" holding one field, "settings.field", shown at `frame`.
+struct WindowWithField {
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    explicit WindowWithField(QRect frame) {
+        window.setObjectName("settings");
+        field->setObjectName("settings.field");
+        window.setGeometry(frame);
+        window.show();
+    }
+};
+
 TEST_F(DesktopBridgeTest, AWindowThatTakesNoKeysNeverBecomesKey) {
-    QWidget settings;
-    settings.setObjectName("settings");
-    auto* field = new QLineEdit(&settings);
-    field->setObjectName("settings.field");
-    settings.setGeometry(100, 100, 300, 100);
-    settings.show();
+    WindowWithField shown({100, 100, 300, 100});
+    QWidget& settings = shown.window;
+    QLineEdit* field = shown.field;
     settle();
     Swatch sheet(Qt::yellow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     sheet.setObjectName("overlay.cheatsheet");
@@ -320,6 +330,47 @@ TEST_F(DesktopBridgeTest, AWindowThatTakesNoKeysNeverBecomesKey) {
     type("ok");
     EXPECT_EQ(field->text(), "ok");
     EXPECT_TRUE(record("settings")->key);
+}
+
+// A sheet that ends hands the keys back to the window it stood over, as on
+// macOS; one that ends while another application has the keys leaves them there.
+TEST_F(DesktopBridgeTest, TheWindowBehindASheetIsKeyAgainWhenTheSheetEnds) {
+    WindowWithField shown({100, 100, 400, 300});
+    QWidget& settings = shown.window;
+    QLineEdit* field = shown.field;
+    settle();
+    click("settings.field");
+    auto openSheet = [&] {
+        auto* sheet = new QDialog(&settings);
+        sheet->setObjectName("settings.sheet");
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        auto* done = new QPushButton("Continue", sheet);
+        done->setObjectName("settings.sheet.done");
+        QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setGeometry(150, 100, 300, 120);
+        sheet->open();
+        settle();
+        return sheet;
+    };
+    QPointer<QDialog> sheet = openSheet();
+    ASSERT_TRUE(record("settings.sheet")->key);
+    ASSERT_EQ(record("settings.sheet")->parent, record("settings")->id);
+
+    click("settings.sheet.done");
+    ASSERT_FALSE(sheet);
+    EXPECT_TRUE(record("settings")->key);
+    type("ok");
+    EXPECT_EQ(field->text(), "ok");
+
+    sheet = openSheet();
+    desktop->press({1500, 900});  // another application takes the keys
+    desktop->release({1500, 900});
+    settle();
+    sheet->accept();
+    settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
+    EXPECT_FALSE(record("settings")->key);
 }
 
 TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {

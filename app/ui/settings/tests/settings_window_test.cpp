@@ -308,7 +308,25 @@ TEST_F(Shell, ImportSheetConfirmsOrCancelsAndWhatsNewRecordsTheVersion) {
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->items().size(), 5);
     saveToGallery(*notes, "settings-whats-new");
-    notes->continueButton()->click();
+    // Closed other than by its buttons: gone, and not seen.
+    const auto unseen = store->settings().lastSeenVersion;
+    notes->close();
+    settle();
+    EXPECT_FALSE(store->showWhatsNew());
+    EXPECT_EQ(store->settings().lastSeenVersion, unseen);
+    // Escape answers as Continue does.
+    store->setShowWhatsNew(true);
+    settle();
+    ASSERT_NE(shell->whatsNewSheet(), nullptr);
+    QApplication::sendEvent(shell->whatsNewSheet(), &escape);
+    settle();
+    EXPECT_FALSE(store->showWhatsNew());
+    EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion());
+    store->updateSettings([](auto& s) { s.lastSeenVersion.reset(); });
+    store->setShowWhatsNew(true);
+    settle();
+    ASSERT_NE(shell->whatsNewSheet(), nullptr);
+    shell->whatsNewSheet()->continueButton()->click();
     settle();
     EXPECT_FALSE(store->showWhatsNew());
     EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion());
@@ -453,8 +471,14 @@ TEST_F(Presenter, WhatsNewIsFlaggedOnEachOpeningUntilSeenAndOnboardingDoesNotTou
     settle();
     settle();  // the sheet's own activation
     EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+    // Closing the window is no answer: the notes come again at the next opening.
+    window->close();
+    settle();
+    EXPECT_EQ(store->settings().lastSeenVersion, "0.0.1");
+    ASSERT_EQ(presenter->settingsWindow(), nullptr);
     store->setShowWhatsNew(false);
     presenter->present();
+    settle();
     EXPECT_TRUE(store->showWhatsNew()) << "flagged again until it was closed once";
 }
 
