@@ -112,14 +112,6 @@ korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args)
     return {};
 }
 
-// Leaves the layout focus of the strip holding the window.
-void exit_layout_focus(ecs::World& world, std::optional<Entity> window) {
-    const std::optional<Entity> strip = window ? model::strip_holding(world, *window) : std::nullopt;
-    if (!strip) return;
-    auto layout = world.get_mut<model::LayoutStrip>(*strip);
-    if (layout.get().fixed) layout->fixed->focus.reset();
-}
-
 using NamedBranch = std::function<korvix::Status(ecs::World&, const korvix::json::Value&)>;
 
 // The actions handled by name, each with its own checks; nullopt when the name is not one of them.
@@ -179,11 +171,11 @@ std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Req
             return resize_cross_axis(w, *grow);
         });
     if (action == "toggle-focus") return arrange::toggle_layout_focus(world, kPushSnapshot);
-    if (action == "full-width" && fixed) return arrange::toggle_layout_focus(world);
+    if (action == "full-width" && fixed) return arrange::toggle_layout_focus(world, kPushSnapshot);
     if (action == "exit-focus")
         return unless_paused([](ecs::World& w, const korvix::json::Value&) -> korvix::Status {
             push_undo_snapshot(w);
-            exit_layout_focus(w, focus::focused_window(w));
+            arrange::clear_layout_focus(w, focus::focused_window(w));
             return {};
         });
     return std::nullopt;

@@ -136,8 +136,8 @@ std::vector<Case> cases() {
         // Layout focus.
         {Running, "toggle-focus", "{}", "", {}, 1},
         {Paused, "toggle-focus", "{}", kPausedText, {}, 0},
-        {Grid, "full-width", "{}", "", {}, 0},
-        {FocusView, "full-width", "{}", "", {}, 0},
+        {Grid, "full-width", "{}", "", {}, 1},
+        {FocusView, "full-width", "{}", "", {}, 1},
         {Running, "exit-focus", "{}", "", {}, 1},
         {Paused, "exit-focus", "{}", kPausedText, {}, 0},
         // The window commands of the default branch.
@@ -204,6 +204,29 @@ TEST(RequestDispatch, EveryActionWithItsGuardsTextsCommandsAndSnapshots) {
         EXPECT_EQ(m.operations(), c.operations);
         EXPECT_EQ(m.state().undo_history.size(), c.snapshots);
     }
+}
+
+// exit-focus leaves the layout focus as the key does: with a floating window
+// focused it is the active strip's, and without one no strip counts as changed.
+TEST(RequestDispatch, ExitFocusFallsBackToTheActiveStripAndTouchesNothingElse) {
+    ServiceModel m;
+    set_up(m, FocusView);
+    m.world.remove<model::FocusedMarker>(m.a);
+    m.world.insert(m.f, model::FocusedMarker{});
+    ASSERT_TRUE(m.dispatch("exit-focus"));
+    EXPECT_EQ(m.layout_of(m.strip).fixed->focus, std::nullopt);
+
+    const auto changed = [&](Entity strip) {
+        return ecs::Query<ecs::Ref<model::LayoutStrip>>(m.world).get(strip)->last_changed();
+    };
+    m.world.remove<model::FocusedMarker>(m.f);
+    m.world.insert(m.e, model::FocusedMarker{});
+    m.layout_of(m.hidden_strip).fixed.emplace();  // a fixed state, but no layout focus
+    const auto active = changed(m.strip), hidden = changed(m.hidden_strip);
+    m.world.begin_run();
+    ASSERT_TRUE(m.dispatch("exit-focus"));
+    EXPECT_EQ(changed(m.strip), active);
+    EXPECT_EQ(changed(m.hidden_strip), hidden) << "a strip without a layout focus is left unmarked";
 }
 
 TEST(RequestDispatch, EachRequestNamesItsOwnTarget) {
