@@ -56,12 +56,20 @@ bool return_from_fullscreen(types::Direction direction, Scene& scene) {
     if (direction.kind() != Kind::West) return false;
     const auto* marker = scene.world.get<model::NativeFullscreenMarker>(*scene.strip);
     if (marker == nullptr) return false;
-    if (const auto* origin = scene.world.get<model::LayoutStrip>(marker->previous_strip)) {
-        if (!origin->columns().empty()) {
-            if (auto head = origin->columns().back().head()) {
-                spdlog::debug("fullscreen: swap raising {}", head->to_string());
-                model::focus_with_timeout(*head, scene.focused, scene.commands);
-            }
+    // The strip may have been made anew since (a display that came back):
+    // then the first strip of the Space it belonged to.
+    const layout::LayoutStrip* origin = scene.world.get<model::LayoutStrip>(marker->previous_strip);
+    if (origin == nullptr) {
+        for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(scene.world)) {
+            if (strip.id != marker->previous_space) continue;
+            origin = &strip;
+            break;
+        }
+    }
+    if (origin != nullptr && !origin->columns().empty()) {
+        if (auto head = origin->columns().back().head()) {
+            spdlog::debug("fullscreen: swap raising {}", head->to_string());
+            model::focus_with_timeout(*head, scene.focused, scene.commands);
         }
     }
     return true;

@@ -63,6 +63,28 @@ TEST(FocusCommands, AFloatingWindowMovesSpatiallyExceptForAColumnNumber) {
     EXPECT_TRUE(f.world().has<model::ReshuffleAroundMarker>(f.windows[2]));
 }
 
+// From a full-screen Space, focus west returns to the last column of the strip
+// the window came from; when that strip entity is gone (its display came back
+// with new strips), to the first strip of the Space it was on.
+TEST(FocusCommands, WestFromAFullScreenSpaceReturnsToTheStripOfItsSpace) {
+    for (const bool origin_alive : {true, false}) {
+        SCOPED_TRACE(origin_alive ? "the strip it came from" : "a new strip of its Space");
+        CommandFixture f(3);
+        const Entity full_screen = f.window(f.app, 50, {{0, 0}, {1000, 1000}}).first;
+        Entity origin = f.strip;
+        if (!origin_alive) {
+            origin = f.world().spawn(layout::LayoutStrip::for_space(9, 0));
+            f.world().despawn(origin);
+        }
+        f.world().remove<model::ActiveWorkspaceMarker>(f.strip);
+        const Entity fs_strip = f.ModelBuilder::strip(f.display, 8, 0, {StripColumn::single(full_screen)}, true);
+        f.world().insert(fs_strip, model::NativeFullscreenMarker{origin, 7, 1});
+        f.focus(full_screen);
+        perform<FocusCommand>(f, Command::Window{Operation::Focus{Direction::west()}});
+        EXPECT_TRUE(f.world().has<model::VerifyFocus>(f.windows[2]));
+    }
+}
+
 TEST(SwapCommands, CarryTheColumnOrTheStackRowOrTheSlot) {
     {
         CommandFixture f(5);
