@@ -190,8 +190,11 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     if (inputs.configuration_file == paths->toml) inputs.configuration = std::move(toml.read_back);
     AppResult built = build_app_in_pool(std::move(inputs));
     if (!built) {
-        // The permission can go between the first check and this one: the same exit.
-        if (built.error().kind() == EngineError::Kind::PermissionDenied) {
+        // The permission can go between the first check and assembly: the same
+        // exit. Any other failure (an event source refused while the permission
+        // holds) is reported as itself, not as a missing permission.
+        if (!ports->accessibility().is_process_trusted()) {
+            spdlog::info("assembly stopped: {}", built.error().display());
             spdlog::error("{}", kAccessibilityMissingMessage);
             return kExitAccessibilityMissing;
         }

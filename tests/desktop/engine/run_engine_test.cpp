@@ -217,6 +217,29 @@ TEST(RunEngine, LosingThePermissionBeforeAssemblyAlsoExits77) {
     EXPECT_FALSE(fs::exists(f.socket)) << "the socket this run bound is gone";
 }
 
+// Only the missing permission ends with 77: an event source refused while the
+// permission holds ends as any failure does, with its own text in the log.
+TEST(RunEngine, AnEventSourceRefusedWithThePermissionHeldIsReportedAsItself) {
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"CGEventTapCreate", "Permission denied: korvix_engine::platform::InputHandler::install_tap: Can not create EventTap."},
+        {"CGDisplayRegisterReconfigurationCallback", "Permission denied: registering display handler callback: 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        testing_support::LogCapture log;
+        RunFixture f;
+        f.desktop->fail(c.call, 1000);
+        auto status = f.run();
+        ASSERT_FALSE(status) << "ended with " << *status;
+        EXPECT_EQ(status.error().display(), c.error);
+        EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display());
+    }
+}
+
 // One request line to the socket and the reply line. The socket's file shows
 // between its bind and its listen: a refused connection is tried again.
 std::string ask(const fs::path& socket, const std::string& line) {
