@@ -78,6 +78,18 @@ TomlRead<BindingTexts> read_bindings(const TomlField& field) {
     return bindings;
 }
 
+// Rows 1 to 9 are what the row commands and the socket reach; a larger count
+// would only make start-up spawn that many strips for every Space.
+constexpr std::uint32_t kMostDefaultWorkspaces = 9;
+
+TomlRead<std::uint32_t> read_default_workspaces(const TomlField& field) {
+    TomlRead<std::uint32_t> count = read_u32(field);
+    if (count && *count > kMostDefaultWorkspaces)
+        return field.fail("invalid value: " + describe_unexpected(field.value) + ", expected a workspace count from 0 to " +
+                          std::to_string(kMostDefaultWorkspaces));
+    return count;
+}
+
 // Reads the root table into `config` and the binding texts.
 TomlReadStatus read_root(const TomlValue& root, InnerConfig& config, BindingTexts& bindings) {
     const TomlField document{root, ""};
@@ -89,7 +101,7 @@ TomlReadStatus read_root(const TomlValue& root, InnerConfig& config, BindingText
         else if (key == "bindings") status = store(read_bindings(field), bindings);
         else if (key == "windows") status = store(read_windows_table(field), config.windows);
         else if (key == "decorations") status = store(read_decorations(field), config.decorations);
-        else if (key == "default_workspaces") status = store(read_u32(field), config.default_workspaces);
+        else if (key == "default_workspaces") status = store(read_default_workspaces(field), config.default_workspaces);
         else if (key == "swipe") status = store(read_swipe(field), config.swipe);
         else if (key == "drag") status = store(read_drag(field), config.drag);
         else if (key == "padding") status = store(read_padding(field), config.padding);

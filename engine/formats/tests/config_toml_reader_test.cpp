@@ -33,7 +33,14 @@ TEST(ConfigTomlReader, AnEmptyTextLeavesEveryTableUnsetAndNeverReadsTheLayout) {
 TEST(ConfigTomlReader, RootKeys) {
     struct Case { const char* text; const char* expected; };
     const Case cases[] = {
-        {"default_workspaces = 4294967295\n[unknown]\nanything = [1, \"x\"]\n", "(read)"},
+        {"default_workspaces = 9\n[unknown]\nanything = [1, \"x\"]\n", "(read)"},
+        // More rows than the row commands reach would only stall start-up.
+        {"default_workspaces = 10\n",
+         "Generic error: invalid value: integer `10`, expected a workspace count from 0 to 9 for key "
+         "`default_workspaces` at line 1 column 22"},
+        {"default_workspaces = 4294967295\n",
+         "Generic error: invalid value: integer `4294967295`, expected a workspace count from 0 to 9 for key "
+         "`default_workspaces` at line 1 column 22"},
         {"default_workspaces = -1\n",
          "Generic error: invalid value: integer `-1`, expected u32 for key `default_workspaces` at line 1 column 22"},
         {"default_workspaces = \"3\"\n",
