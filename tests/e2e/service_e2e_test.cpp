@@ -189,6 +189,48 @@ TEST(ServiceEndToEnd, UndoAfterSetLayoutRestoresThePreviousLayout) {
     })) << "tiled:\n" << frames_text(tiled) << "now:\n" << frames_text(e.desktop.frames());
 }
 
+// A row request is answered with the row it chose, not the one before it.
+TEST(ServiceEndToEnd, ARowRequestIsAnsweredWithTheRowItChose) {
+    EngineOnSim e;
+    e.tiled();
+    auto shown_row = [](const Value& reply) {
+        return member(member(reply, "state"), "displays").as_array().at(0).find("workspace");
+    };
+    const Value switched = e.request("workspace", R"({"number":2})");
+    ASSERT_EQ(member(switched, "ok"), Value(true)) << json::to_compact(switched);
+    EXPECT_EQ(*shown_row(switched), Value(2));
+    const Value back = e.request("workspace", R"({"number":1})");
+    EXPECT_EQ(*shown_row(back), Value(1));
+}
+
+// With a floating window focused, exit-focus leaves the layout focus of the
+// strip in use.
+TEST(ServiceEndToEnd, ExitFocusWithAFloatingWindowFocusedEndsTheLayoutFocus) {
+    EngineOnSim e;
+    e.tiled();
+    std::uint64_t floating = 0;
+    const Value start = e.state();
+    for (const Value& window : member(start, "windows").as_array())
+        if (member(window, "focused") != Value(true)) floating = member(window, "id").as_unsigned();
+    ASSERT_NE(floating, 0u);
+    const std::string id = R"({"id":)" + std::to_string(floating) + "}";
+    ASSERT_TRUE(e.ok("toggle-floating", id));
+    const Value focused = e.request("toggle-focus");
+    ASSERT_EQ(member(focused, "ok"), Value(true)) << json::to_compact(focused);
+    ASSERT_TRUE(member(member(focused, "state"), "captureGroups").is_array()) << "the layout focus shows";
+    ASSERT_TRUE(e.ok("focus-window", id));
+    ASSERT_TRUE(eventually([&] {
+        const Value now = e.state();
+        for (const Value& window : member(now, "windows").as_array())
+            if (member(window, "id").as_unsigned() == floating) return member(window, "focused") == Value(true);
+        return false;
+    }));
+
+    const Value exited = e.request("exit-focus");
+    ASSERT_EQ(member(exited, "ok"), Value(true)) << json::to_compact(exited);
+    EXPECT_TRUE(member(member(exited, "state"), "captureGroups").is_null()) << json::to_compact(exited);
+}
+
 // What `configure` set is what `export-config` hands back, and what a new
 // engine reads from the files the commit wrote.
 TEST(ServiceEndToEnd, ConfigureThenExportGivesTheSameConfiguration) {

@@ -147,9 +147,14 @@ void DisplayEventsPlugin::build(ecs::App& app) const {
 }
 
 void WorkspaceEventsPlugin::build(ecs::App& app) const {
+    // Row commands come from key presses and from socket requests: they run once
+    // the frame's events and requests are in (the service orders its request
+    // chain before them), so a key takes effect in its own frame and a reply
+    // shows the row it asked for.
     app.add_systems(Phase::PreUpdate,
                     group(system("switch_virtual_workspace_bind", workspaces::switch_virtual_workspace_bind),
-                          system("move_virtual_workspace_bind", workspaces::move_virtual_workspace_bind)));
+                          system("move_virtual_workspace_bind", workspaces::move_virtual_workspace_bind))
+                        .after("pump_events"));
     app.add_systems(Phase::PreUpdate,
                     system("find_orphaned_workspaces", displays::find_orphaned_workspaces)
                         .after("debounce_display_changes")

@@ -38,7 +38,10 @@ void register_service_systems(ecs::App& app) {
 void add_service_chains(ecs::App& app) {
     app.add_systems(Phase::PreUpdate, chain(system("handle_toggle_pause", HandleTogglePause{}),
                                             system("process_requests", ProcessRequests{}),
-                                            system("snapshot_before_commands", SnapshotBeforeCommands{}),
+                                            // The row commands are command handlers too.
+                                            system("snapshot_before_commands", SnapshotBeforeCommands{})
+                                                .before("switch_virtual_workspace_bind")
+                                                .before("move_virtual_workspace_bind"),
                                             system("handle_fixed_layout_commands", arrange::HandleFixedLayoutCommands{})));
     register_service_systems(app);
     app.add_systems(Phase::Last, chain(system("restore_on_app_exit", restore_on_app_exit),

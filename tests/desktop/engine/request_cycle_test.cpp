@@ -107,6 +107,49 @@ TEST(RequestCycle, RequestsAfterAWindowCommandWaitForTheNextFrame) {
     EXPECT_TRUE(second.try_receive().value);
 }
 
+// The row a request asks for is in its own reply: the row commands run after
+// the requests of the frame are dispatched.
+TEST(RequestCycle, ARowRequestIsAnsweredWithTheRowItChose) {
+    CycleEngine e;
+    e.settle();
+    auto shown_row = [](const service::Reply& reply) {
+        return reply.whole().state->find("displays")->as_array().at(0).find("workspace")->as_unsigned();
+    };
+    auto switched = e.submit("1", "workspace", korvix::json::Object::from_members({{"number", 2}}));
+    e.frame();
+    auto reply = switched.try_receive().value;
+    ASSERT_TRUE(reply && reply->response.ok);
+    EXPECT_EQ(shown_row(*reply), 2u);
+
+    auto back = e.submit("2", "workspace", korvix::json::Object::from_members({{"number", 1}}));
+    e.settle();
+    reply = back.try_receive().value;
+    ASSERT_TRUE(reply && reply->response.ok);
+    EXPECT_EQ(shown_row(*reply), 1u);
+    // Row 1's window has its focus back by now.
+    auto status = e.submit("3", "status");
+    e.frame();
+    const korvix::json::Value before = *status.try_receive().value->whole().state;
+    korvix::json::Value moving;
+    for (const korvix::json::Value& window : before.find("windows")->as_array())
+        if (window.find("focused")->as_bool()) moving = *window.find("id");
+    ASSERT_TRUE(moving.is_number());
+
+    auto moved = e.submit("4", "move-to-workspace", korvix::json::Object::from_members({{"number", 3}}));
+    e.frame();
+    reply = moved.try_receive().value;
+    ASSERT_TRUE(reply && reply->response.ok);
+    EXPECT_EQ(shown_row(*reply), 3u) << "the view follows the window";
+    int found = 0;
+    const korvix::json::Value after = *reply->whole().state;
+    for (const korvix::json::Value& window : after.find("windows")->as_array()) {
+        if (*window.find("id") != moving) continue;
+        ++found;
+        EXPECT_EQ(window.find("workspace")->as_unsigned(), 3u);
+    }
+    EXPECT_EQ(found, 1);
+}
+
 TEST(RequestCycle, WaitStatusReachingTheMainLoopIsAnUnknownAction) {
     CycleEngine e;
     auto polled = e.submit("1", "wait-status", korvix::json::Object::from_members({{"revision", 0}}));
