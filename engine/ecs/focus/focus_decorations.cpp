@@ -29,13 +29,13 @@ const config::GeneralDimOptions* inactive_dim(const config::InnerConfig& inner) 
     return inactive ? present(inactive->dim) : nullptr;
 }
 
-// The inactive windows' dim opacity: the decoration's (its night value under a
-// dark appearance), else the general option.
-std::optional<float> configured_dim(const config::InnerConfig& inner, bool dark) {
-    if (const auto* dim = inactive_dim(inner)) {
-        if (dark && dim->opacity_night) return dim->opacity_night;
-        if (dim->opacity) return dim->opacity;
-    }
+// The overlay's dim opacity, only with a dim colour: without one the inactive
+// windows' brightness is lowered instead, and the overlay would dim them twice.
+// The decoration's opacity, else the general option; the night value plays no part.
+std::optional<float> overlay_dim(const config::InnerConfig& inner) {
+    const auto* dim = inactive_dim(inner);
+    if (!(dim && dim->color) && !inner.options.dim_inactive_color) return std::nullopt;
+    if (dim && dim->opacity) return dim->opacity;
     return inner.options.dim_inactive_windows;
 }
 
@@ -84,8 +84,8 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
                               ecs::Query<model::Application> applications,
                               ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                               ecs::Res<model::MissionControlActive> mission_control,
-                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Res<model::DarkMode> dark,
-                              ecs::Local<DecorationCache> cache, ecs::Commands commands) {
+                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Local<DecorationCache> cache,
+                              ecs::Commands commands) {
     using namespace focus_decorations_detail;
     auto strip_item = active.first();
     if (!strip_item) return;
@@ -96,8 +96,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
     const auto& [strip, scrolling] = *strip_item;
     platform::OverlayWindows& drawn = *overlays->overlays;
     const std::shared_ptr<const config::InnerConfig> inner = config->snapshot();
-    const bool night = dark->dark;
-    const float dim = dim_amount(configured_dim(*inner, night));
+    const float dim = dim_amount(overlay_dim(*inner));
     const bool border_on = border_enabled(*inner);
 
     const bool full_screen_space = strip.is_fullscreen();

@@ -38,7 +38,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
                               ecs::Query<model::Application> applications,
                               ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                               ecs::Res<model::MissionControlActive> mission_control,
-                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Res<model::DarkMode> dark,
-                              ecs::Local<DecorationCache> cache, ecs::Commands commands);
+                              ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Local<DecorationCache> cache,
+                              ecs::Commands commands);
 
 }  // namespace korvix_engine::focus

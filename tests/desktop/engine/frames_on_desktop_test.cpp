@@ -95,6 +95,12 @@ struct DesktopFrames : WithDesktop, testing::ClockedModelApp {
         world().get_mut<LayoutStrip>(strip)->append_window(e);
         return e;
     }
+    std::vector<korvix::sim::SimOverlay> dim_overlays() const {
+        std::vector<korvix::sim::SimOverlay> found;
+        for (const auto& overlay : desktop.desktop->snapshot().overlays)
+            if (overlay.view && std::holds_alternative<macos::DimViewSpec>(*overlay.view)) found.push_back(overlay);
+        return found;
+    }
     int position_writes(macos::WindowId id) {
         const auto sim = desktop.desktop->window(id);
         int writes = 0;
@@ -173,6 +179,7 @@ TEST(FramesOnDesktop, TheFocusedWindowIsLeftUndimmedAndFramedAndASwipeHidesTheOv
     DesktopFrames t;
     config::InnerConfig inner;
     inner.options.dim_inactive_windows = 0.4f;
+    inner.options.dim_inactive_color = "#000000";
     inner.options.border_active_window = true;
     inner.options.border_radius = config::BorderRadiusValue::value(6);
     t.configure(inner);
@@ -181,12 +188,7 @@ TEST(FramesOnDesktop, TheFocusedWindowIsLeftUndimmedAndFramedAndASwipeHidesTheOv
     t.world().insert(window, FocusedMarker{});
     t.frame();
 
-    auto dims = [&] {
-        std::vector<korvix::sim::SimOverlay> found;
-        for (const auto& overlay : t.desktop.desktop->snapshot().overlays)
-            if (overlay.view && std::holds_alternative<macos::DimViewSpec>(*overlay.view)) found.push_back(overlay);
-        return found;
-    };
+    auto dims = [&] { return t.dim_overlays(); };
     ASSERT_FALSE(dims().empty());
     const korvix::sim::SimOverlay shown = dims().front();
     const auto& dim = std::get<macos::DimViewSpec>(*shown.view);
@@ -209,6 +211,45 @@ TEST(FramesOnDesktop, TheFocusedWindowIsLeftUndimmedAndFramedAndASwipeHidesTheOv
     t.configure({});
     t.frame();
     EXPECT_TRUE(dims().empty());
+}
+
+// The overlay dims only with a dim colour, at the day opacity: without a colour
+// the brightness of inactive windows is lowered instead, and dimming them here too
+// would dim them twice.
+TEST(FramesOnDesktop, TheOverlayDimsOnlyWithADimColourAndNeverAtTheNightOpacity) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> option_colour;
+        std::optional<std::string> decoration_colour;
+        bool dark;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"no colour: brightness mode", std::nullopt, std::nullopt, true, 0.0f},
+        {"the older colour option", "#000000", std::nullopt, true, 0.3f},
+        {"the decoration's colour", std::nullopt, "#101010", true, 0.3f},
+        {"the decoration's colour by day", std::nullopt, "#101010", false, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopFrames t;
+        config::InnerConfig inner;
+        inner.options.border_active_window = true;  // keeps the overlay up when it does not dim
+        inner.options.dim_inactive_windows = 0.5f;
+        inner.options.dim_inactive_color = c.option_colour;
+        auto& dim = inner.decorations.emplace().inactive.emplace().dim.emplace();
+        dim.opacity = 0.3f;
+        dim.opacity_night = 0.8f;
+        dim.color = c.decoration_colour;
+        t.configure(inner);
+        t.world().insert_resource(DarkMode{c.dark});
+        Entity window = t.manage(t.id_of("Travel"));
+        t.world().insert(window, FocusedMarker{});
+        t.frame();
+        const auto dims = t.dim_overlays();
+        ASSERT_FALSE(dims.empty());
+        EXPECT_FLOAT_EQ(std::get<macos::DimViewSpec>(*dims.front().view).opacity, c.expected);
+    }
 }
 
 TEST(FramesOnDesktop, TheStatusMenuChecksTheFocusedWindowsWidth) {
