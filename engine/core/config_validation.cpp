@@ -111,9 +111,12 @@ Status check_shortcuts(const ShortcutMap& shortcuts) {
             if (binding.empty() || binding.size() > 100 || has_control_character(binding)) {
                 return korvix::fail(p + ": invalid shortcut");
             }
-            bool text_is_new = normal_forms.insert(normalize_chord(binding)).second;
-            if (!text_is_new || !physical_chords.add(binding)) {
+            if (!normal_forms.insert(normalize_chord(binding)).second) {
                 return korvix::fail(p + ": " + binding + " is assigned more than once");
+            }
+            if (const auto earlier = physical_chords.add(binding)) {
+                return korvix::fail(p + ": " + binding + " is assigned more than once: it is the same key as " +
+                                    *earlier);
             }
         }
     }

@@ -46,15 +46,15 @@ bool same_physical_chord(std::string_view a, std::string_view b,
     return first && second && chords_collide(*first, *second);
 }
 
-bool PhysicalChordSet::add(std::string_view chord) {
+std::optional<std::string> PhysicalChordSet::add(std::string_view chord) {
     const auto resolved = resolve_physical_chord(chord, keymap_);
-    if (!resolved) return true;
+    if (!resolved) return std::nullopt;
     auto& taken = by_key_[identity_of_key(*resolved)];
-    for (const auto earlier : taken) {
-        if (modifiers_overlap(earlier, resolved->modifiers)) return false;
+    for (const Taken& earlier : taken) {
+        if (modifiers_overlap(earlier.modifiers, resolved->modifiers)) return earlier.chord;
     }
-    taken.push_back(resolved->modifiers);
-    return true;
+    taken.push_back({resolved->modifiers, std::string(chord)});
+    return std::nullopt;
 }
 
 }  // namespace korvix_engine::config

@@ -50,14 +50,18 @@ class PhysicalChordSet {
 public:
     explicit PhysicalChordSet(std::span<const KeymapEntry> keymap = {}) : keymap_(keymap) {}
 
-    // False when the chord collides with one added before (it is then not added).
-    // A chord that does not read is not added and gives true: its fault is
-    // reported where chords are read.
-    bool add(std::string_view chord);
+    // Adds the chord and gives none; when it collides with one added before, gives
+    // that one's text instead (and is not added). A chord that does not read is not
+    // added and gives none: its fault is reported where chords are read.
+    std::optional<std::string> add(std::string_view chord);
 
 private:
+    struct Taken {
+        ModifierMask modifiers;
+        std::string chord;
+    };
     std::span<const KeymapEntry> keymap_;
-    std::map<std::string, std::vector<ModifierMask>, std::less<>> by_key_;
+    std::map<std::string, std::vector<Taken>, std::less<>> by_key_;
 };
 
 }  // namespace korvix_engine::config

@@ -69,19 +69,19 @@ TEST(SamePhysicalChord, KeymapDecidesLayoutCharacters) {
 
 TEST(PhysicalChordSet, RefusesAChordThatAnEarlierOneShadows) {
     PhysicalChordSet taken;
-    EXPECT_TRUE(taken.add("ctrl + alt - h"));
-    EXPECT_TRUE(taken.add("ctrl + alt - left"));
-    EXPECT_FALSE(taken.add("ctrl + lalt - h"));
-    EXPECT_FALSE(taken.add("alt + ctrl - leftarrow"));
-    EXPECT_TRUE(taken.add("ctrl + alt + shift - h"));
-    EXPECT_TRUE(taken.add("Ctrl - h"));  // does not read: not recorded
-    EXPECT_TRUE(taken.add("Ctrl - h"));
+    EXPECT_EQ(taken.add("ctrl + alt - h"), std::nullopt);
+    EXPECT_EQ(taken.add("ctrl + alt - left"), std::nullopt);
+    EXPECT_EQ(taken.add("ctrl + lalt - h"), "ctrl + alt - h") << "the earlier chord it collides with";
+    EXPECT_EQ(taken.add("alt + ctrl - leftarrow"), "ctrl + alt - left");
+    EXPECT_EQ(taken.add("ctrl + alt + shift - h"), std::nullopt);
+    EXPECT_EQ(taken.add("Ctrl - h"), std::nullopt);  // does not read: not recorded
+    EXPECT_EQ(taken.add("Ctrl - h"), std::nullopt);
 
     // Sides that never meet stay apart, but the side-less form meets both.
     PhysicalChordSet sides;
-    EXPECT_TRUE(sides.add("lcmd - k"));
-    EXPECT_TRUE(sides.add("rcmd - k"));
-    EXPECT_FALSE(sides.add("cmd - k"));
+    EXPECT_EQ(sides.add("lcmd - k"), std::nullopt);
+    EXPECT_EQ(sides.add("rcmd - k"), std::nullopt);
+    EXPECT_EQ(sides.add("cmd - k"), "lcmd - k");
 }
 
 }  // namespace
