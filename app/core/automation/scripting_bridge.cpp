@@ -53,7 +53,7 @@ Outcome ScriptingBridge::dispatchLayout(const AutomationTable::Invocation& invoc
     if (!command) return korvix::fail(ScriptingFailure::invalidLayout());
     // Each display id named would stay in the settings: only displays that
     // exist or are remembered may get a layout of their own.
-    if (!namesKnownDisplay(*command, *store)) return korvix::fail(ScriptingFailure::invalidLayout());
+    if (!namesKnownDisplay(*command, *store)) return korvix::fail(ScriptingFailure::unknownDisplay());
     store->startAutomation(std::move(*command));
     return invocation.verb;
 }

@@ -16,6 +16,9 @@ ScriptingFailure ScriptingFailure::notManaging() {
 ScriptingFailure ScriptingFailure::invalidLayout() {
     return {wrongType, L("Choose Strip, Grid or Columns and 1 to 4 slots. A Space also needs a display ID.")};
 }
+ScriptingFailure ScriptingFailure::unknownDisplay() {
+    return {noSuchObject, L("Korvix knows no display with that ID.")};
+}
 ScriptingFailure ScriptingFailure::unsupportedLayout() {
     return {eventFailed, L("Update Korvix to use this layout action.")};
 }

@@ -20,6 +20,8 @@ struct ScriptingFailure {
     static ScriptingFailure ambiguousProfile();
     static ScriptingFailure notManaging();
     static ScriptingFailure invalidLayout();
+    // A display id that is well formed but names no display Korvix knows.
+    static ScriptingFailure unknownDisplay();
     static ScriptingFailure unsupportedLayout();
     static ScriptingFailure noDesk();
     static ScriptingFailure nothingApplied();

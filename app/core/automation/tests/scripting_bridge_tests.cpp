@@ -111,14 +111,21 @@ TEST(ScriptCommandsLayout, ArgumentsFirstThenStateThenCapability) {
 }
 
 TEST(ScriptCommandsLayout, OnlyDisplaysTheStoreKnowsGetALayoutOfTheirOwn) {
+    // A well-formed id of no known display says so; a number that is no id at all is a wrong value.
+    const ScriptResult unknown{ScriptingFailure::unknownDisplay()};
     const ScriptResult invalid{ScriptingFailure::invalidLayout()};
     FakeScriptingStore store;
-    const ScriptValue unknown[] = {scriptInteger(0), scriptInteger(5), scriptInteger(2147483647), ScriptValue{3.0},
-                                   ScriptValue{1.5}};
-    for (const ScriptValue& display : unknown) {
-        EXPECT_EQ(run(ScriptCommand::setLayout, scriptText("grid"), {{"displayId", display}}, &store), invalid);
-        EXPECT_EQ(run(ScriptCommand::resetLayout, std::nullopt, {{"displayId", display}}, &store), invalid);
+    const std::pair<ScriptValue, ScriptResult> cases[] = {{scriptInteger(0), unknown},
+                                                          {scriptInteger(5), unknown},
+                                                          {scriptInteger(2147483647), unknown},
+                                                          {ScriptValue{3.0}, unknown},
+                                                          {ScriptValue{1.5}, invalid}};
+    for (const auto& [display, expected] : cases) {
+        EXPECT_EQ(run(ScriptCommand::setLayout, scriptText("grid"), {{"displayId", display}}, &store), expected);
+        EXPECT_EQ(run(ScriptCommand::resetLayout, std::nullopt, {{"displayId", display}}, &store), expected);
     }
+    EXPECT_EQ(unknown, ScriptResult(ScriptingFailure{ScriptingFailure::noSuchObject,
+                                                     "Korvix knows no display with that ID."}));
     EXPECT_TRUE(store.started.empty());
 
     EXPECT_EQ(run(ScriptCommand::setLayout, scriptText("grid"), {{"displayId", ScriptValue{2.0}}}, &store),
