@@ -75,15 +75,21 @@ EnablePage::EnablePage(core::store::AppStore& store, QWidget* parent) : QWidget(
 
 void EnablePage::showDemo() {
     const auto& flow = store_.onboarding();
-    const auto wanted = std::pair(flow.layoutMode, flow.direction);
-    if (shown_ == wanted) return;
-    shown_ = wanted;
+    const bool vertical = flow.direction == LayoutAxis::vertical;
+    // The strip demo turns in place, keeping where its walk stands.
+    if (demo_ && flow.layoutMode == LayoutMode::strip) {
+        demo_->setVertical(vertical);
+        demo_->refreshPlayback();
+        return;
+    }
+    if (fixed_ && shownMode_ == flow.layoutMode) return;
+    shownMode_ = flow.layoutMode;
     delete demo_;
     demo_ = nullptr;
     delete fixed_;
     fixed_ = nullptr;
     if (flow.layoutMode == LayoutMode::strip) {
-        demo_ = new StripDemo({flow.direction == LayoutAxis::vertical, 20, false, true, true}, demoGround_);
+        demo_ = new StripDemo({vertical, 20, false, true, true}, demoGround_);
         demoGround_->layout()->addWidget(demo_);
         return;
     }
@@ -101,7 +107,9 @@ void EnablePage::refresh() {
     showDemo();
     // The undo hint teaches the user's own undo keys; none when they do not read as a chord.
     const auto keys = core::onboarding::undoKeycaps(store_.settings().undoHotkey);
-    if (!undoKeys_ && !keys.empty()) {
+    // The hot key may change while the page shows: the keys follow it.
+    if (!keys.empty() && (!undoKeys_ || keys != undoKeys_->keycaps())) {
+        delete undoKeys_;
         undoKeys_ = new theme::KeycapRow(keys, undoHint_);
         static_cast<QHBoxLayout*>(undoHint_->layout())->insertWidget(0, undoKeys_, 0, Qt::AlignVCenter);
         undoHint_->setAccessibleName(undoKeys_->accessibleName() + QStringLiteral(", ") +

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 #include <optional>
-#include <utility>
 
 #include "app/core/settings/configuration_types.h"
 
@@ -45,7 +44,7 @@ private:
     QWidget* demoGround_ = nullptr;
     StripDemo* demo_ = nullptr;
     QWidget* fixed_ = nullptr;
-    std::optional<std::pair<korvix_app::settings::LayoutMode, korvix_app::settings::LayoutAxis>> shown_;
+    std::optional<korvix_app::settings::LayoutMode> shownMode_;
     QWidget* undoHint_ = nullptr;
     theme::KeycapRow* undoKeys_ = nullptr;
     QWidget* hintRow_ = nullptr;

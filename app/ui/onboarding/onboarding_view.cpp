@@ -285,6 +285,8 @@ void OnboardingView::buildPage() {
 }
 
 void OnboardingView::refresh() {
+    // The application's own reduced motion may change while the window shows.
+    motion::setMotionRoot(this, store_.settings().configuration.reducedMotion);
     footer_->showStep(step_, granted(), store_.busyOperations());
     if (accessibility_) accessibility_->refresh();
     if (style_) style_->refresh();

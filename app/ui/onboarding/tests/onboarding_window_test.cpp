@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/brand_scene.h"
+#include "app/ui/design/strip_stage.h"
 #include "app/ui/desktop/voice_over.h"
 #include "app/ui/desktop/window_record.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
@@ -484,6 +486,12 @@ TEST_F(OnboardingTest, TheEnablePageShowsTheChosenLayoutTheUsersUndoKeysAndThePr
     EXPECT_EQ(footer().primary()->objectName(), "onboarding.3.primary");
     testing::saveToGallery(*window, "onboarding/enable");
 
+    // The undo hot key changed while the page shows: it teaches the new keys.
+    ASSERT_EQ(store->setUndoHotkey("ctrl+alt+cmd+y"), std::nullopt);
+    settle();
+    EXPECT_EQ(page->undoKeys()->keycaps(), core::onboarding::undoKeycaps("ctrl+alt+cmd+y"));
+    EXPECT_TRUE(page->undoHint()->accessibleName().startsWith(page->undoKeys()->accessibleName()));
+
     store->reportRecoverable("The engine could not start.");
     settle();
     EXPECT_TRUE(page->detail()->isVisible());
@@ -500,6 +508,44 @@ TEST_F(OnboardingTest, TheEnablePageShowsTheChosenLayoutTheUsersUndoKeysAndThePr
     ASSERT_NE(view().enablePage(), nullptr);
     EXPECT_EQ(view().enablePage()->stripDemo(), nullptr);
     EXPECT_NE(view().enablePage()->fixedDemo(), nullptr);
+}
+
+TEST_F(OnboardingTest, TheStripDemoFollowsTheChosenDirectionAndTheAppsReducedMotionWhileItRuns) {
+    open(true);
+    auto flow = store->onboarding();
+    flow.direction = LayoutAxis::vertical;
+    store->setOnboarding(flow);
+    toStep(OnboardingStep::enable);
+    QApplication::setActiveWindow(window.get());
+    settle();
+    StripDemo* demo = view().enablePage()->stripDemo();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->stage()->model().vertical);
+    ASSERT_TRUE(demo->playing());
+    settle(seconds(1.7));
+    const std::int64_t walked = demo->autoplay().focused;
+    EXPECT_NE(walked, 2) << "the walk has begun";
+    testing::saveToGallery(*window, "onboarding/enable-vertical");
+
+    // The direction changes while the page shows: the same demo turns, where it stood.
+    flow = store->onboarding();
+    flow.direction = LayoutAxis::horizontal;
+    store->setOnboarding(flow);
+    settle();
+    EXPECT_EQ(view().enablePage()->stripDemo(), demo);
+    EXPECT_FALSE(demo->stage()->model().vertical);
+    EXPECT_EQ(demo->autoplay().focused, walked);
+
+    // The application's own reduced motion, switched on meanwhile, stops the walk.
+    store->updateSettings([](core::settings::PersistedSettings& s) { s.configuration.reducedMotion = true; });
+    settle();
+    EXPECT_FALSE(demo->playing());
+    settle(seconds(5));
+    EXPECT_EQ(demo->autoplay().focused, walked);
+    store->updateSettings([](core::settings::PersistedSettings& s) { s.configuration.reducedMotion = false; });
+    settle();
+    EXPECT_TRUE(demo->playing()) << "a fresh run once motion is back";
+    QApplication::setActiveWindow(nullptr);
 }
 
 TEST_F(OnboardingTest, TurningOnClosesTheWindowOnceManagementRuns) {
