@@ -96,6 +96,8 @@ void GeneralPane::storeChanged(StoreField field) {
             advanced_->refresh();
             break;
         case StoreField::loginItem: startup_->refresh(); break;
+        // Displays came or went: the count of connected displays is read anew.
+        case StoreField::displayRevision: advanced_->refresh(); break;
         case StoreField::conflicts:
         case StoreField::setupFindings:
         case StoreField::setupOutcomes:

@@ -445,6 +445,12 @@ TEST_F(General, AdvancedOpensForItsSearchHitsAndShowsTheMachinesHealth) {
     EXPECT_TRUE(advanced->pauseAndRestore()->isEnabled());
     saveToGallery(*advanced, "general-advanced");
 
+    // A display plugged in while the section shows: counted once the store has taken the change in.
+    screens.push_back({2560, 1440});
+    store->screensChanged();
+    settle(2s);
+    EXPECT_EQ(advanced->displays()->text(), "2");
+
     advanced->copyDiagnostics()->click();
     ASSERT_TRUE(pasteboard.text);
     EXPECT_NE(pasteboard.text->find("\"managedWindowCount\""), std::string::npos);
