@@ -6,6 +6,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/core/rules_pane/rule_edits.h"
 #include "app/core/rules_pane/rule_list.h"
+#include "app/core/settings_index/settings_navigation_state.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/brand_empty_state.h"
 #include "app/ui/controls/editable_list.h"
@@ -33,8 +34,18 @@ std::optional<core::ids::Uuid> idOf(const std::string& text) { return core::ids:
 RulesPane::RulesPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.apps"));
+    build();
+    changed_ = store_.changed.connect([this](core::store::StoreField field) {
+        if (field == core::store::StoreField::settings) refresh();
+        // Another language: every text is made again.
+        if (field == core::store::StoreField::everything) rebuild_.ask();
+    });
+}
+
+void RulesPane::build() {
+    auto* sections = settings::freshContent(content_, this, column()->spacing());
     section_ = new controls::FormSection(localized("Apps with their own rules"));
-    addSection(controls::settingAnchor(section_, "rules.apps"));
+    sections->addWidget(controls::settingAnchor(section_, "rules.apps"));
 
     controls::EditableList::Config config;
     config.addLabel = localized("Add application\u2026");
@@ -60,10 +71,10 @@ RulesPane::RulesPane(core::store::AppStore& store, settings::SettingsServices se
         localized("Add an App\u2026"), std::string("rules.add-first"), [this] { add(); });
     section_->addRow(empty_);
     section_->setFooter(QString());
-
-    changed_ = store_.changed.connect([this](core::store::StoreField field) {
-        if (field == core::store::StoreField::settings || field == core::store::StoreField::everything) refresh();
-    });
+    addSection(content_);
+    controls::setHighlightedSetting(this, store_.settingsNavigation().highlightedSetting());
+    // The new list shows every rule afresh.
+    shownRules_.clear();
     refresh();
 }
 

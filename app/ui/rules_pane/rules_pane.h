@@ -21,6 +21,7 @@
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
+#include "app/ui/settings/pane_support.h"
 #include "app/ui/settings/settings_services.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 
@@ -58,6 +59,8 @@ public:
     sheets::ConfirmationSheet* confirmation() const { return confirmation_; }
 
 private:
+    // Makes the section anew, in the language of the moment.
+    void build();
     void refresh();
 
     korvix_app::store::AppStore& store_;
@@ -69,7 +72,9 @@ private:
     QPointer<RuleEditorSheet> editor_;
     QPointer<sheets::ConfirmationSheet> confirmation_;
     std::vector<korvix_app::settings::WindowRule> shownRules_;
+    QWidget* content_ = nullptr;
     korvix_app::signals::Connection changed_;
+    settings::QueuedRebuild rebuild_{this, [this] { build(); }};
 };
 
 }  // namespace korvix_ui::rules_pane

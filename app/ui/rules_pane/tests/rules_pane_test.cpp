@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSlider>
 
+#include "app/core/localization/localizer.h"
 #include "app/core/rules_pane/rule_edits.h"
 #include "app/core/store/config_binding.h"
 #include "app/ui/controls/bordered_button.h"
@@ -38,11 +39,13 @@
 #include "app/ui/settings/tests/settings_fixture.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/tests/gallery.h"
+#include "base/testing/scratch_folder.h"
 
 namespace korvix_ui::rules_pane {
 namespace {
 
 namespace core = korvix_app;
+using core::localization::Localizer;
 using core::settings::AppConfiguration;
 using core::settings::WindowRule;
 using korvix_ui::testing::saveToGallery;
@@ -328,6 +331,36 @@ TEST_F(RulesPaneTest, DraggingReordersTheStoredRulesAndASheetOutlivesItsRule) {
     pane->editor()->done()->click();
     settle();
     EXPECT_FALSE(pane->editor());
+}
+
+TEST_F(RulesPaneTest, ASystemLanguageChangeRedrawsThePaneInTheNewLanguageKeepingTheSelection) {
+    korvix::testing::ScratchFolder resources;
+    std::filesystem::create_directories(resources / "fr.lproj");
+    korvix::testing::put_file(resources / "fr.lproj/Localizable.json",
+                              R"({"Apps with their own rules": "Apps avec leurs propres règles",
+                                  "Remove rule": "Supprimer la règle",
+                                  "Every app starts in the strip": "Chaque app commence dans la bande",
+                                  "Double-click a rule to change it.": "Double-cliquez sur une règle."})");
+    std::vector<std::string> preferred{"en"};
+    Localizer::shared().setEnvironment({nullptr, [&preferred] { return preferred; }, resources.path()});
+    struct English {
+        ~English() { Localizer::shared().setEnvironment({}); }
+    } english;
+    const WindowRule notes = rule("com.apple.Notes", true, 0.6);
+    open({notes});
+    pane->select(notes.id);
+    EXPECT_EQ(pane->section()->header()->text(), "Apps with their own rules");
+
+    // macOS's language changes under the running application.
+    preferred = {"fr"};
+    notifications->post(core::store::SystemNotification::currentLocaleChanged);
+    settle();
+    EXPECT_EQ(pane->section()->header()->text(), "Apps avec leurs propres règles");
+    EXPECT_EQ(pane->list()->removeButton()->accessibleName(), "Supprimer la règle");
+    EXPECT_TRUE(pane->section()->footer()->text().endsWith("Double-cliquez sur une règle."));
+    EXPECT_TRUE(controls::findAnchor(pane, "rules.apps"));
+    EXPECT_EQ(pane->list()->ids(), std::vector<std::string>{notes.id.text()});
+    EXPECT_EQ(pane->selection(), notes.id);
 }
 
 }  // namespace
