@@ -1,13 +1,11 @@
 #include "app/ui/general/advanced_section.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/core/feedback/feedback.h"
 #include "app/core/general_pane/general_status.h"
-#include "app/core/localization/app_languages.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/bordered_button.h"
@@ -60,8 +58,7 @@ controls::BorderedButton* button(const char* title, const char* name) {
 }
 
 QString number(std::int64_t n) {
-    return QLocale(QString::fromStdString(core::localization::AppLanguages::currentLocale()).replace('-', '_'))
-        .toString(qlonglong(n));
+    return controls::applicationLocale().toString(qlonglong(n));
 }
 
 }  // namespace

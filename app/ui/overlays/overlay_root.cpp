@@ -1,13 +1,13 @@
 #include "app/ui/overlays/overlay_root.h"
 
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/core/localization/app_languages.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/theme/system_look.h"
 #include "app/ui/theme/theme.h"
@@ -65,7 +65,7 @@ private:
 OverlayRoot::OverlayRoot(double radius, bool reducedMotion, QWidget* parent) : QWidget(parent), radius_(radius) {
     const std::string language = AppLanguages::currentCode();
     setLayoutDirection(AppLanguages::isRTL(language) ? Qt::RightToLeft : Qt::LeftToRight);
-    setLocale(QLocale(QString::fromStdString(AppLanguages::currentLocale())));
+    setLocale(controls::applicationLocale());
     motion::setMotionRoot(this, reducedMotion);
     setAttribute(Qt::WA_NoSystemBackground);
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/workspaces/workspace_names.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/overview/overview_map_view.h"
 #include "app/ui/overview/overview_results_view.h"
@@ -141,6 +142,7 @@ void StripOverviewView::restyle() {
 }
 
 void StripOverviewView::syncLanguage() {
+    setLocale(controls::applicationLocale());
     const bool rtl = core::localization::AppLanguages::isRTL(model_.language());
     field_->setRightToLeft(rtl);
     resultsPage_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);

@@ -18,6 +18,7 @@
 #include "app/core/profiles/confirmation_content.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/banner_view.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/panel/focused_window_section.h"
@@ -179,6 +180,7 @@ void MenuPopoverView::refresh() {
     const auto& settings = store_->settings();
     const bool rtl = korvix_app::localization::AppLanguages::isRTL(settings.language);
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    setLocale(controls::applicationLocale());
     motion::setMotionRoot(this, settings.configuration.reducedMotion);
 
     header_->present(PanelHeader::make(*store_));

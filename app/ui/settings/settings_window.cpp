@@ -1,7 +1,6 @@
 #include "app/ui/settings/settings_window.h"
 
 #include <QCloseEvent>
-#include <QLocale>
 #include <QShortcut>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "app/core/defaults/user_defaults.h"
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
+#include "app/ui/controls/localized.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/brand_tint.h"
 
@@ -33,7 +33,7 @@ SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices se
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     setLayoutDirection(core::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
                                                                                           : Qt::LeftToRight);
-    setLocale(QLocale(QString::fromStdString(core::localization::AppLanguages::currentLocale()).replace('-', '_')));
+    setLocale(controls::applicationLocale());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     shell_ = new SettingsShell(store, std::move(services), std::move(panes), std::move(sheets), this);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "app/core/localization/localizer.h"
 #include "app/ui/overlays/tests/fake_screens.h"
 #include "app/ui/overview/overview_map_view.h"
 #include "app/ui/overview/overview_panel.h"
@@ -140,6 +141,18 @@ TEST_F(StripOverviewTest, OpensOverTheVisibleFrameOfTheFocusedStripsDisplay) {
     EXPECT_EQ(tiles[2].role, "button");
     EXPECT_TRUE(tiles[2].selected.value_or(false));
     EXPECT_FALSE(tiles[0].selected.value_or(true));
+}
+
+TEST_F(StripOverviewTest, TakesTheApplicationsLanguageAsItsLocale) {
+    auto& localizer = core::localization::Localizer::shared();
+    localizer.setEnvironment({nullptr, [] { return std::vector<std::string>{"de"}; }, {}});
+    launchRunning(threeColumns());
+    open();
+    settle();
+    localizer.setEnvironment({});
+    ASSERT_NE(controller->view(), nullptr);
+    EXPECT_EQ(controller->view()->locale().language(), QLocale::German);
+    EXPECT_EQ(field()->locale().language(), QLocale::German);
 }
 
 TEST_F(StripOverviewTest, ReducedMotionRevealsAtOnce) {

@@ -14,6 +14,7 @@
 #include "app/core/defaults/user_defaults.h"
 #include "app/core/engine_link/engine_error.h"
 #include "app/core/engine_link/tests/state_builder.h"
+#include "app/core/localization/localizer.h"
 #include "app/ui/controls/banner_view.h"
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/toggle.h"
@@ -402,6 +403,16 @@ TEST_F(PanelView, RightToLeft) {
     makeView();
     EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
     testing::saveToGallery(*view, "panel/right-to-left");
+}
+
+TEST_F(PanelView, TakesTheApplicationsLanguageAsItsLocale) {
+    auto& localizer = korvix_app::localization::Localizer::shared();
+    localizer.setEnvironment({nullptr, [] { return std::vector<std::string>{"de"}; }, {}});
+    launchRunning(desktop());
+    makeView();
+    localizer.setEnvironment({});
+    EXPECT_EQ(view->locale().language(), QLocale::German);
+    EXPECT_EQ(view->findChild<PanelRow*>()->locale().language(), QLocale::German) << "the rows read it too";
 }
 
 TEST(MenuRowButton, FillAndOpacityFollowHighlightPressAndEnabled) {
