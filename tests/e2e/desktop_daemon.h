@@ -55,6 +55,7 @@ public:
     }
 
     bool ready() const { return ready_; }
+    pid_t pid() const { return daemon_->pid(); }
     std::string daemon_errors() const { return daemon_->err(); }
     // A driver command: `korvix-sim --socket S ARGS...`.
     Finished drive(const std::vector<std::string>& args) {

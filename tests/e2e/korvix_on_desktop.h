@@ -44,10 +44,19 @@ namespace korvix::e2e {
 
 class KorvixOnDesktop {
 public:
+    // What a test does around the program's start.
+    struct Start {
+        // Before it starts, given its runtime folder (the lock and sockets).
+        std::function<void(const std::filesystem::path& runtime)> before;
+        // Right after it started, before it is up.
+        std::function<void(KorvixOnDesktop&)> meanwhile;
+    };
+
     // `settings`: the text of settings.json ("{"onboarded": true}" starts
     // managing windows at once; empty keeps the one a run before left). With `bus`, a private session bus runs for
     // the script commands; without one, the commands are off.
-    KorvixOnDesktop(DesktopDaemon& desktop, const std::string& settings = R"({"onboarded": true})", bool bus = false)
+    KorvixOnDesktop(DesktopDaemon& desktop, const std::string& settings = R"({"onboarded": true})", bool bus = false,
+                    const Start& start = {})
         : desktop_(desktop) {
         namespace fs = std::filesystem;
         for (const fs::path& folder : {data() / "Korvix", state(), runtime()}) fs::create_directories(folder);
@@ -64,8 +73,10 @@ public:
             const std::string out = bus_->out();
             bus_address_ = out.substr(0, out.find('\n'));
         }
+        if (start.before) start.before(runtime());
         app_ = std::make_unique<Child>(std::vector<std::string>{KORVIX_APP_PROGRAM}, environment(),
                                        desktop.folder / "korvix");
+        if (start.meanwhile) start.meanwhile(*this);
         // Up once its status item shows in the menu bar.
         started_ = eventually([&] {
             const json::Value state = app_state();
@@ -84,6 +95,8 @@ public:
 
     bool started() const { return started_; }
     pid_t pid() const { return app_->pid(); }
+    // Its private runtime folder: the instance lock and the sockets.
+    std::filesystem::path runtime() const { return desktop_.folder / "run"; }
     std::string log() const { return "Korvix:\n" + app_->err() + "\ndesktop:\n" + desktop_.daemon_errors(); }
     // The session bus's address; empty without one.
     const std::string& bus_address() const { return bus_address_; }
@@ -212,7 +225,6 @@ public:
 private:
     std::filesystem::path data() const { return desktop_.folder / "data"; }
     std::filesystem::path state() const { return desktop_.folder / "state"; }
-    std::filesystem::path runtime() const { return desktop_.folder / "run"; }
     std::vector<std::string> environment() const {
         return {"KORVIX_SIM_SOCKET=" + desktop_.socket.string(),
                 "XDG_DATA_HOME=" + data().string(),

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <string>
 
@@ -24,17 +25,23 @@ InstanceLock::Outcome InstanceLock::acquire() {
     if (descriptor_ >= 0) return Outcome::held;
     // No links followed, nothing inherited by children, and a FIFO planted
     // under the name cannot block the open.
+    unavailableBecause_ = 0;
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) return Outcome::unavailable;
+    if (fd < 0) {
+        unavailableBecause_ = errno;
+        return Outcome::unavailable;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(fd);
         return Outcome::unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool contended = errno == EWOULDBLOCK;
+        const int error = errno;
         ::close(fd);
-        return contended ? Outcome::busy : Outcome::unavailable;
+        if (error == EWOULDBLOCK) return Outcome::busy;
+        unavailableBecause_ = error;
+        return Outcome::unavailable;
     }
     const std::string text = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) {

@@ -35,12 +35,16 @@ public:
     bool isHeld() const { return descriptor_ >= 0; }
 
     Outcome acquire();
+    // Why the last acquire() found the lock unavailable (an errno value; 0 when
+    // the file is there but not a private regular file of this user).
+    int unavailableBecause() const { return unavailableBecause_; }
     // The process id written in the file, or absent.
     std::optional<pid_t> ownerPID() const;
 
 private:
     std::filesystem::path path_;
     int descriptor_ = -1;
+    int unavailableBecause_ = 0;
 };
 
 }  // namespace korvix_app::single_instance

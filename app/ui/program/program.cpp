@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/identity/app_identity.h"
@@ -23,6 +24,7 @@
 #include "app/ui/scripting/script_service.h"
 #include "app/ui/single_instance/hand_off.h"
 #include "app/ui/theme/theme.h"
+#include "base/os_error.h"
 #include "sim/wire/desktop_ports.h"
 
 namespace korvix_ui::program {
@@ -90,8 +92,32 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "Korvix: %s\n", runtime.error().message.c_str());
         return 1;
     }
-    korvix_app::single_instance::InstanceLock lock(korvix_app::places::instanceLockPath(*runtime, user.uid));
-    if (lock.acquire() != korvix_app::single_instance::InstanceLock::Outcome::held) return secondCopy(*runtime, links);
+    using korvix_app::single_instance::InstanceLock;
+    InstanceLock lock(korvix_app::places::instanceLockPath(*runtime, user.uid));
+    const InstanceLock::Outcome locked = lock.acquire();
+    if (locked == InstanceLock::Outcome::busy) return secondCopy(*runtime, links);
+    if (locked == InstanceLock::Outcome::unavailable)
+        std::fprintf(stderr, "Korvix: cannot take the single-instance lock %s (%s); running without it\n",
+                     lock.path().c_str(),
+                     lock.unavailableBecause() ? korvix::os_error_text(lock.unavailableBecause()).c_str()
+                                               : "not a private file of this user");
+
+    // Other copies may hand their links over from now on; those that come
+    // before the store is ready wait for it.
+    std::vector<std::string> handedEarly;
+    delegate::AppDelegate* linkReceiver = nullptr;
+    single_instance::HandOffServer handOffServer([&handedEarly, &linkReceiver](std::string url) {
+        if (linkReceiver)
+            linkReceiver->handle(url);
+        else
+            handedEarly.push_back(std::move(url));
+    });
+    const auto handOffAt = single_instance::handOffPath(*runtime, user.uid);
+    // Without the lock another copy may be running: its socket stays its own.
+    if (locked != InstanceLock::Outcome::held && single_instance::someoneListens(handOffAt))
+        std::fputs("Korvix: another copy takes the links; this one does not listen for them\n", stderr);
+    else if (auto listening = handOffServer.listen(handOffAt); !listening)
+        std::fprintf(stderr, "Korvix: %s\n", listening.error().message.c_str());
 
     auto ports = korvix::sim::open_app_desktop_ports([] {
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -122,10 +148,6 @@ int run(int argc, char** argv) {
     delegate::AppDelegate appDelegate(appPorts, {data, enginePlaces->socket, enginePlaces->log,
                                                  enginePlaces->executable});
 
-    single_instance::HandOffServer handOffServer([&appDelegate](std::string url) { appDelegate.handle(url); });
-    if (auto listening = handOffServer.listen(single_instance::handOffPath(*runtime, user.uid)); !listening)
-        std::fprintf(stderr, "Korvix: %s\n", listening.error().message.c_str());
-
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         struct sigaction action {};
         action.sa_handler = onTerminationSignal;
@@ -147,7 +169,12 @@ int run(int argc, char** argv) {
     if (auto published = scripts.publish(QDBusConnection::sessionBus()); !published)
         std::fprintf(stderr, "Korvix: script commands are off: %s\n", published.error().message.c_str());
     for (const std::string& link : links) appDelegate.handle(link);
-    return application.exec();
+    while (!handedEarly.empty())
+        for (const std::string& link : std::exchange(handedEarly, {})) appDelegate.handle(link);
+    linkReceiver = &appDelegate;
+    const int status = application.exec();
+    linkReceiver = nullptr;
+    return status;
 }
 
 }  // namespace korvix_ui::program

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "app/core/automation/deep_link.h"
 #include "app/core/engine_link/unix_socket_transport.h"
@@ -59,6 +60,9 @@ bool takeMessageBytes(std::string& message, std::string_view bytes) {
 }
 
 }  // namespace
+
+// How long a second copy waits before connecting again to a copy that does not listen yet.
+constexpr std::chrono::milliseconds retryPause{50};
 
 std::filesystem::path handOffPath(const std::filesystem::path& runtime, uid_t uid) {
     return runtime / ("korvix-" + std::to_string(uid) + ".handoff");
@@ -172,9 +176,28 @@ bool handOff(const std::filesystem::path& path, const std::vector<std::string>& 
         if (message.size() + link.size() + 2 > HandOffServer::maximumMessage) break;
         message.append(link).push_back('\n');
     }
-    const auto seconds = std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline), std::chrono::seconds(1));
-    const auto answer = korvix_app::engine_link::UnixSocketTransport::exchange(path.string(), message, seconds);
-    return answer && *answer + "\n" == HandOffServer::acknowledgement;
+    using Clock = std::chrono::steady_clock;
+    using korvix_app::engine_link::EngineFailure;
+    const auto until = Clock::now() + deadline;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(until - Clock::now());
+        const auto answer = korvix_app::engine_link::UnixSocketTransport::exchange(
+            path.string(), message, std::max(left, std::chrono::seconds(1)));
+        if (answer) return *answer + "\n" == HandOffServer::acknowledgement;
+        // Nobody listens yet: the running copy may be between taking the lock and listening.
+        if (answer.error().kind() != EngineFailure::Kind::notRunning || Clock::now() + retryPause >= until) return false;
+        std::this_thread::sleep_for(retryPause);
+    }
+}
+
+bool someoneListens(const std::filesystem::path& path) {
+    const auto address = addressOf(path);
+    if (!address) return false;
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+    ::close(probe);
+    return connected;
 }
 
 }  // namespace korvix_ui::single_instance

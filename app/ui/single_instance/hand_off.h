@@ -72,10 +72,15 @@ private:
 };
 
 // The second copy's side: sends the links (the settings link when there are
-// none) to the running copy and waits for its answer. Returns within
-// `deadline` whatever the other side does; true only when the running copy
-// said it has them.
+// none) to the running copy and waits for its answer. A running copy that is
+// still starting may not listen yet, so connecting is tried again until the
+// deadline. Returns within `deadline` whatever the other side does; true only
+// when the running copy said it has them.
 bool handOff(const std::filesystem::path& path, const std::vector<std::string>& urls,
              std::chrono::milliseconds deadline);
+
+// Whether a process listens at `path` now (a copy running without the
+// instance lock must not take the socket of one that holds it).
+bool someoneListens(const std::filesystem::path& path);
 
 }  // namespace korvix_ui::single_instance

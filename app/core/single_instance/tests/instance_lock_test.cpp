@@ -39,7 +39,9 @@ TEST(InstanceLock, FirstHolderKeepsItUntilDestroyedAndWritesItsProcessId) {
 
 TEST(InstanceLock, AFileThatCannotBeOpenedIsUnavailableNotHeld) {
     ScratchFolder scratch;
-    EXPECT_EQ(InstanceLock(scratch / "missing-folder" / "a.lock").acquire(), Outcome::unavailable);
+    InstanceLock missing(scratch / "missing-folder" / "a.lock");
+    EXPECT_EQ(missing.acquire(), Outcome::unavailable);
+    EXPECT_EQ(missing.unavailableBecause(), ENOENT) << "the reason, for the log";
 
     // A link planted at the name is not followed, and its target is untouched.
     const fs::path target = scratch / "precious";

@@ -1,7 +1,8 @@
 // A second copy's links reach the running copy over the hand-off socket: in
 // order, only links of the application's scheme, at most a bounded message,
-// the settings link when it had none, never a hang without a listener, and an
-// answer only when the links arrived. Connections that send nothing are cut
+// the settings link when it had none, tried again until a running copy that
+// is still starting listens but never past the deadline, and an answer only
+// when the links arrived. Connections that send nothing are cut
 // off, and running out of descriptors pauses the server without closing it.
 
 #include <gmock/gmock.h>
@@ -146,9 +147,27 @@ TEST_F(HandOffTest, WithoutFreeDescriptorsTheServerPausesAndKeepsItsSocket) {
     EXPECT_THAT(received, ElementsAre("korvix://pause", "korvix://profiles"));
 }
 
-TEST(HandOff, WithNobodyListeningGivesUpAtOnce) {
+TEST_F(HandOffTest, ACopyThatStartsListeningLateStillGetsTheLinkAndNobodyListeningEndsAtTheDeadline) {
+    // The running copy holds the lock but does not listen yet.
+    server = std::make_unique<HandOffServer>([this](std::string url) { received.push_back(std::move(url)); });
+    std::thread late([this] {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(server->listen(path));
+    });
+    EXPECT_TRUE(handOff(path, {"korvix://pause"}, 2000ms));
+    late.join();
+    receive(1);
+    EXPECT_THAT(received, ElementsAre("korvix://pause"));
+
+    server.reset();
     auto nowhere = std::filesystem::temp_directory_path() / "korvix-handoff-nobody" / "none.handoff";
-    EXPECT_FALSE(handOff(nowhere, {"korvix://pause"}, 1000ms));
+    EXPECT_FALSE(handOff(nowhere, {"korvix://pause"}, 300ms));
+}
+
+TEST_F(HandOffTest, SomeoneListensOnlyWhileAServerHasTheSocket) {
+    EXPECT_TRUE(someoneListens(path));
+    server.reset();
+    EXPECT_FALSE(someoneListens(path));
 }
 
 TEST(HandOff, ASocketThatTakesTheLinkWithoutAnsweringIsNoHandOver) {
