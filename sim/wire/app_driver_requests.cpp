@@ -71,6 +71,11 @@ Value element_json(const app_ports::WindowElement& e) {
                                        {"enabled", e.enabled}});
     if (e.checked) out.set("checked", *e.checked);
     if (e.selected) out.set("selected", *e.selected);
+    if (!e.actions.empty()) {
+        Array actions;
+        for (const auto& name : e.actions) actions.push_back(name);
+        out.set("actions", std::move(actions));
+    }
     return out;
 }
 

@@ -156,7 +156,7 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::ports::DisplayOptions, reduceMotion, increase
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::ApplicationIcon, pixelWidth, pixelHeight, rgba)
 KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Point, x, y)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::WindowElement, identifier, role, label, value, frame, enabled,
-                       checked, selected)
+                       checked, selected, actions)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowRecord, id, identifier, label, title, level, frame, alpha,
                        visible, key, clickThrough, parent, elements)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowImage, pixelWidth, pixelHeight, png)

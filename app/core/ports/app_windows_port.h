@@ -34,6 +34,7 @@ struct WindowElement {
     bool enabled = true;
     std::optional<bool> checked;
     std::optional<bool> selected;
+    std::vector<std::string> actions;  // the named actions VoiceOver offers on it, in order
     friend bool operator==(const WindowElement&, const WindowElement&) = default;
 };
 

@@ -14,6 +14,8 @@ AccentLink::AccentLink(QString title, std::optional<std::string> identifier, std
     : QAbstractButton(parent), title_(std::move(title)) {
     setObjectName(identifier ? QString::fromStdString(*identifier) : QString());
     setAccessibleName(title_);
+    // A button read as a link.
+    setProperty("korvix.role", QStringLiteral("link"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

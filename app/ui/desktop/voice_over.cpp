@@ -1,6 +1,7 @@
 #include "app/ui/desktop/voice_over.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QCoreApplication>
 #include <QWidget>
 #include <mutex>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr const char* headingProperty = "korvix.heading";
 constexpr const char* hiddenProperty = "korvix.voiceOverHidden";
+constexpr const char* actionProperty = "korvix.voiceOverAction";
 
 // A heading keeps the name it was given, else the text it shows.
 class HeadingAccessible final : public QAccessibleWidget {
@@ -41,9 +43,26 @@ void markHeading(QWidget* widget) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
-void hideFromVoiceOver(QWidget* widget) { widget->setProperty(hiddenProperty, true); }
+void hideFromVoiceOver(QWidget* widget, bool hidden) { widget->setProperty(hiddenProperty, hidden); }
 
 bool hiddenFromVoiceOver(const QWidget* widget) { return widget->property(hiddenProperty).toBool(); }
+
+QAction* addVoiceOverAction(QWidget* widget, const QString& name, std::function<void()> perform) {
+    auto* action = new QAction(name, widget);
+    action->setProperty(actionProperty, true);
+    QObject::connect(action, &QAction::triggered, widget, [perform = std::move(perform)] {
+        if (perform) perform();
+    });
+    widget->addAction(action);
+    return action;
+}
+
+QList<QAction*> voiceOverActions(const QWidget* widget) {
+    QList<QAction*> out;
+    for (QAction* action : widget->actions())
+        if (action->property(actionProperty).toBool()) out.push_back(action);
+    return out;
+}
 
 void moveVoiceOverCursor(QWidget* element) {
     VoiceOverCursorEvent event(element);

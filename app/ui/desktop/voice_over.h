@@ -7,9 +7,14 @@
 //   desktop::markHeading(title);          // read as a heading
 //   desktop::hideFromVoiceOver(stepLabel); // not listed at all
 //   desktop::moveVoiceOverCursor(title);   // VoiceOver reads the title next
+//   desktop::addVoiceOverAction(row, L("Restore defaults"), [row] { row->restoreDefault(); });
 
 #include <QEvent>
+#include <QList>
 #include <QPointer>
+#include <functional>
+
+class QAction;
 
 class QWidget;
 
@@ -19,9 +24,15 @@ namespace korvix_ui::desktop {
 void markHeading(QWidget* widget);
 
 // Leaves the widget and everything inside it out of the elements the desktop
-// lists, whatever its name or text.
-void hideFromVoiceOver(QWidget* widget);
+// lists, whatever its name or text (`hidden` false lists it again).
+void hideFromVoiceOver(QWidget* widget, bool hidden = true);
 bool hiddenFromVoiceOver(const QWidget* widget);
+
+// Offers a named action on the widget, as VoiceOver's Actions rotor lists
+// it: the desktop lists the names, in the order they were added; performing
+// one triggers the returned action (owned by the widget).
+QAction* addVoiceOverAction(QWidget* widget, const QString& name, std::function<void()> perform);
+QList<QAction*> voiceOverActions(const QWidget* widget);
 
 // Asks for the VoiceOver cursor to move to `element`, a widget with an
 // identifier (objectName) in a window of the desktop. The bridge tells the

@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -131,9 +132,12 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
     if (const QVariant custom = widget->property("korvix.value"); custom.isValid()) value = custom.toString();
     if (const QVariant custom = widget->property("korvix.selected"); custom.isValid()) selected = custom.toBool();
 
+    std::vector<std::string> actions;
+    for (const QAction* action : voiceOverActions(widget)) actions.push_back(text(action->text()));
+
     const QRect shown = widget->visibleRegion().boundingRect();
     out.push_back({text(identifier), role, text(label), text(value), globalRect(widget, shown), widget->isEnabled(),
-                   checked, selected});
+                   checked, selected, std::move(actions)});
 }
 
 void addRows(const QAbstractItemView* view, std::vector<ports::WindowElement>& out) {

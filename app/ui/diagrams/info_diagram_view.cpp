@@ -8,6 +8,7 @@
 #include "app/core/diagrams/info_diagram_frames.h"
 #include "app/core/localization/localizer.h"
 #include "app/ui/design/strip_stage.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/theme/system_look.h"
 #include "app/ui/theme/theme.h"
@@ -75,6 +76,8 @@ void paintFrame(QPainter& painter, const DiagramFrame& frame, const QRectF& surf
 InfoDiagramView::InfoDiagramView(korvix_app::diagrams::InfoDiagram diagram, QWidget* parent)
     : QWidget(parent), diagram_(diagram) {
     setObjectName(QStringLiteral("info.diagram"));
+    // A picture of what the popover's text says: VoiceOver reads the text only.
+    desktop::hideFromVoiceOver(this);
     // Before, arrow, After read left to right in every language.
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

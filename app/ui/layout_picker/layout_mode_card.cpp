@@ -25,6 +25,7 @@ LayoutModeCard::LayoutModeCard(korvix_app::settings::LayoutMode mode, QSize glyp
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCheckable(false);
+    setProperty("korvix.selected", false);
 }
 
 void LayoutModeCard::setTitle(const QString& title) {
@@ -37,6 +38,8 @@ void LayoutModeCard::setTitle(const QString& title) {
 void LayoutModeCard::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    // The selected trait, as VoiceOver reads it.
+    setProperty("korvix.selected", selected);
     update();
 }
 

@@ -160,9 +160,7 @@ void StylePage::change(const std::function<void(core::onboarding::OnboardingFlow
 void StylePage::refresh() {
     const auto& flow = store_.onboarding();
     for (std::size_t i = 0; i < modes.size(); ++i) {
-        const bool chosen = modes[i] == flow.layoutMode;
-        cards_[i]->setSelected(chosen);
-        cards_[i]->setProperty("korvix.selected", chosen);
+        cards_[i]->setSelected(modes[i] == flow.layoutMode);
     }
     const bool vertical = flow.direction == LayoutAxis::vertical;
     if (stripPreview_->model() != previewModel(LayoutMode::strip, vertical))

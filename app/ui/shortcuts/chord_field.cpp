@@ -9,6 +9,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/shortcuts/chord_capture.h"
 #include "app/ui/theme/keycap.h"
 #include "app/ui/theme/theme.h"
@@ -61,6 +62,9 @@ void ChordButton::present(const std::optional<std::string>& chord, const std::op
         value_ = QString::fromStdString(emptyTitle);
     }
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // VoiceOver reads the button: its label and, as its value, the caps spoken.
+    desktop::hideFromVoiceOver(content);
+    setProperty("korvix.value", value_);
     layout()->addWidget(content);
     // Shown now, not when the event loop next turns: until then the layout
     // would count it out and shrink the button under a press already on its way.

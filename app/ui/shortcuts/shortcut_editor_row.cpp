@@ -12,6 +12,7 @@
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/icon_note.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/shortcuts/chord_field.h"
 #include "app/ui/theme/action_text.h"
@@ -85,6 +86,9 @@ ShortcutEditorRow::ShortcutEditorRow(korvix_app::store::AppStore& store, std::st
     notes_->setSpacing(2);
     column->addLayout(notes_);
     setAccessibleName(title_->text());
+    // What the row's menus offer, also to VoiceOver (adding whatever the number of chords).
+    desktop::addVoiceOverAction(this, localized("Add another shortcut"), [this] { startAdding(); });
+    desktop::addVoiceOverAction(this, localized("Restore defaults"), [this] { restoreDefault(); });
     refresh(std::nullopt);
 }
 

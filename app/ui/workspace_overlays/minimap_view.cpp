@@ -3,11 +3,13 @@
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 
 #include "app/core/localization/localizer.h"
 #include "app/ui/design/strip_preview.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/glyphs/glyph_painter.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
@@ -43,6 +45,17 @@ void MinimapOptionsButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void MinimapOptionsButton::mouseReleaseEvent(QMouseEvent* event) {
+    // The click this release ends opens the menu right here.
+    releasedAt_ = event->globalPosition().toPoint();
+    QAbstractButton::mouseReleaseEvent(event);
+    releasedAt_.reset();
+}
+
+QPoint MinimapOptionsButton::menuPosition() const {
+    return releasedAt_ ? *releasedAt_ : mapToGlobal(QPoint(0, height()));
+}
+
 void MinimapOptionsButton::paintEvent(QPaintEvent*) {
     const Appearance appearance = Appearance::current();
     QPainter painter(this);
@@ -66,8 +79,7 @@ MinimapView::MinimapView(MinimapModel& model, Select onSelect, QWidget* parent)
     badge_ = new workspaces::WorkspaceBadge(0, this);
     row_->addWidget(badge_, 0, Qt::AlignCenter);
     options_ = new MinimapOptionsButton(this);
-    connect(options_, &QAbstractButton::clicked, this,
-            [this] { popUpMenu(options_->mapToGlobal(QPoint(0, options_->height()))); });
+    connect(options_, &QAbstractButton::clicked, this, [this] { popUpMenu(options_->menuPosition()); });
     row_->addWidget(options_, 0, Qt::AlignCenter);
     connection_ = model_.changed.connect([this](MinimapModel::Field) { sync(); });
     sync();
@@ -84,6 +96,8 @@ void MinimapView::sync() {
     // minimap offers makes a new one.
     const bool selects = model_.selects() && onSelect_;
     const bool reorders = model_.reorders();
+    // Hidden from accessibility, badge and all, unless a window can be chosen in it.
+    desktop::hideFromVoiceOver(this, !(model_.accessible() && onSelect_));
     if (preview_ && previewSelects_ == selects && previewReorders_ == reorders) {
         if (preview_->model() != strip) preview_->setModel(strip);
         return;
@@ -105,8 +119,6 @@ void MinimapView::sync() {
     row_->insertWidget(1, preview_, 1);
     previewSelects_ = selects;
     previewReorders_ = reorders;
-    // Hidden from accessibility unless a window can be chosen in it.
-    setAccessibleName(model_.accessible() ? QString::fromStdString(L("Workspace minimap")) : QString());
 }
 
 void MinimapView::fillMenu(QMenu& menu) const {

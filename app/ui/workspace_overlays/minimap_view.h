@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/core/signals/signal.h"
 #include "app/core/workspace_overlays/minimap_model.h"
@@ -31,14 +32,19 @@ class MinimapOptionsButton final : public QAbstractButton {
 public:
     explicit MinimapOptionsButton(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {22, 22}; }
+    // Where the menu opens: at the pointer that clicked, in global
+    // coordinates; under the button when it was pressed without one.
+    QPoint menuPosition() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool hovering_ = false;
+    std::optional<QPoint> releasedAt_;  // while the click it ends is handled
 };
 
 class MinimapView final : public QWidget {

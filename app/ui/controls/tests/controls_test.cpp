@@ -23,6 +23,7 @@
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/theme/system_look.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
 
 namespace korvix_ui::controls {
 namespace {
@@ -111,6 +112,9 @@ TEST(InfoButton, PopoverOpensBelowAndClosesOnTheSecondClick) {
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->width(), 280 + 2 * 12);
     EXPECT_NE(popover->findChild<QWidget*>("info.diagram"), nullptr);
+    // VoiceOver reads the text; the picture is not listed.
+    EXPECT_TRUE(korvix_ui::testing::listed(*popover, "info.popover.text"));
+    EXPECT_FALSE(korvix_ui::testing::listed(*popover, "info.diagram"));
     // Its arrow's tip is on the button's bottom edge, centred under it.
     const QPoint tip = info->mapToGlobal(QPoint(info->width() / 2, info->height()));
     EXPECT_EQ(popover->geometry().top(), tip.y());
@@ -495,6 +499,7 @@ TEST(AccentLink, ClicksAndUnderlinesOnHover) {
     page.show();
     EXPECT_EQ(link->objectName(), "");
     EXPECT_EQ(link->accessibleName(), "Set up later");
+    EXPECT_EQ(korvix_ui::testing::listed(page.window, "Set up later")->role, "link") << "a button read as a link";
     hover(link, true);
     EXPECT_TRUE(link->hovering());
     saveToGallery(page.window, "controls-accent-link");

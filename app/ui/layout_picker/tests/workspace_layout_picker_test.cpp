@@ -10,6 +10,7 @@
 #include "app/ui/layout_picker/layout_mode_card.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
 #include "app/ui/tests/ui_fixture.h"
 
 namespace korvix_ui::layout_picker {
@@ -60,6 +61,9 @@ TEST_F(Picker, CompactCardsForTheDisplayInUseWriteItsEntry) {
     settle();
     EXPECT_EQ(store->settings().configuration.workspaceLayouts.at("2:7"), (LayoutPolicy{LayoutMode::grid, 4}));
     EXPECT_TRUE(picker.cards()[1]->selected()) << "redrawn from the store";
+    // VoiceOver finds the card in force selected, the others not.
+    EXPECT_EQ(testing::listed(picker, "layout.mode.space.2.7.grid")->selected, true);
+    EXPECT_EQ(testing::listed(picker, "layout.mode.space.2.7.strip")->selected, false);
     EXPECT_TRUE(picker.slots()->isVisibleTo(&picker));
     EXPECT_FALSE(picker.inheritButton()->isVisibleTo(&picker)) << "compact";
     picker.resize(268, picker.sizeHint().height());

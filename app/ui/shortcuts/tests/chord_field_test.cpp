@@ -8,6 +8,7 @@
 #include "app/ui/shortcuts/chord_capture.h"
 #include "app/ui/shortcuts/chord_field.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
 #include "app/ui/theme/keycap.h"
 
 namespace korvix_ui::shortcuts {
@@ -43,12 +44,15 @@ TEST(ChordField, IdleShowsKeyCapsOrTheEmptyTitleAndOffersClearingOnHover) {
     QApplication::processEvents();
 
     EXPECT_TRUE(field->recordButton()->showsKeycaps());
-    EXPECT_EQ(field->recordButton()->accessibleName(), "Shortcut for Focus Left");
-    EXPECT_EQ(field->recordButton()->accessibleValue(), "Control Option H");
     EXPECT_EQ(field->recordButton()->accessibleDescription(), "Press Return to record");
     EXPECT_FALSE(broken->recordButton()->showsKeycaps());
-    EXPECT_EQ(broken->recordButton()->accessibleValue(), "Record");
-    EXPECT_EQ(empty->recordButton()->accessibleName(), "Shortcut");
+    // VoiceOver reads each field as one button: its label and, as its value,
+    // the key caps spoken (or the empty title); the caps are not read apart.
+    std::vector<std::pair<std::string, std::string>> read;
+    for (const auto& element : korvix_ui::testing::listedElements(window)) read.emplace_back(element.label, element.value);
+    EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{"Shortcut for Focus Left", "Control Option H"},
+                                                                      {"Shortcut for Focus Left", "Record"},
+                                                                      {"Shortcut", "Unassigned"}}));
     // The outline and the clear button only while hovered; clear only with a chord and a clear action.
     EXPECT_EQ(field->outlineOpacity(), 0);
     EXPECT_FALSE(field->clearButton()->isVisible());

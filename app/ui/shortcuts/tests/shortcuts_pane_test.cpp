@@ -20,7 +20,9 @@
 #include "app/ui/shortcuts/shortcut_editor_row.h"
 #include "app/ui/shortcuts/shortcuts_pane.h"
 #include "app/ui/shortcuts/tests/key_flags.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
 
 namespace korvix_ui::shortcuts {
 namespace {
@@ -169,6 +171,32 @@ TEST_F(Pane, AddingAChordThenEscapeBringsTheUnassignedFieldBack) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].first, "Add another shortcut");
     EXPECT_EQ(items[2].first, "Restore defaults");
+}
+
+// VoiceOver offers a row's two named actions; adding is offered (and works)
+// even with four chords, when the menus no longer offer it.
+TEST_F(Pane, VoiceOverOffersAddingAndRestoringOnEveryRow) {
+    korvix_app::settings::PersistedSettings document = onboarded();
+    document.configuration.shortcuts = {{"center", "ctrl+alt+1;ctrl+alt+2;ctrl+alt+3;ctrl+alt+4"}};
+    engine->held = korvix_app::engine_link::testing::running({korvix_app::engine_link::testing::window(1)});
+    writeSettings(document);
+    makeStore();
+    run(store->launch());
+    open();
+    pane->setFilter("center");
+    settle();
+    const auto row = korvix_ui::testing::listed(*scroll, "Center");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->actions, (std::vector<std::string>{"Add another shortcut", "Restore defaults"}));
+    EXPECT_FALSE(pane->row("center")->contextMenuItems()[0].second) << "the menu no longer offers adding";
+
+    desktop::voiceOverActions(pane->row("center"))[0]->trigger();
+    settle();
+    EXPECT_EQ(*pane->recording(), (ShortcutsPane::RecordingTarget{"center", std::nullopt}));
+    record(Qt::Key_Escape, 53, 0);
+    desktop::voiceOverActions(pane->row("center"))[1]->trigger();
+    settle();
+    EXPECT_EQ(keyOf(store->settings().configuration.shortcuts, "center"), "ctrl+alt+c");
 }
 
 TEST_F(Pane, ApplicationHotKeysRefuseTakenChordsAndKeepRecordingAfterABadKey) {

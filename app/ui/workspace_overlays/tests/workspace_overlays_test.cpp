@@ -14,6 +14,8 @@
 #include "app/ui/design/strip_preview.h"
 #include "app/ui/overlays/tests/fake_screens.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
+#include "app/ui/controls/tests/pointer.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/theme/system_look.h"
 #include "app/ui/workspace_overlays/minimap_view.h"
@@ -206,6 +208,8 @@ TEST_F(WorkspaceOverlaysTest, TheMinimapShowsWhileWantedAndTakesClicksOnlyWhenAs
     EXPECT_TRUE(view->optionsButton()->isVisibleTo(view));
     EXPECT_FALSE(view->badge()->isVisibleTo(view));
     EXPECT_FALSE(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(testing::listed(*panel, "Workspace minimap"));
+    EXPECT_TRUE(testing::listed(*panel, "overlay.minimap.options"));
 
     // The cheat sheet takes its place for a while.
     frames.cheatSheetVisible = true;
@@ -219,6 +223,8 @@ TEST_F(WorkspaceOverlaysTest, TheMinimapShowsWhileWantedAndTakesClicksOnlyWhenAs
     update(&s, true, /*clickable=*/false);
     EXPECT_TRUE(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_FALSE(view->optionsButton()->isVisibleTo(view));
+    // Taking no clicks, it is hidden from VoiceOver, windows, badge and all.
+    EXPECT_TRUE(testing::listedElements(*panel).empty());
 
     update(&s, false);
     EXPECT_FALSE(panel->isVisible());
@@ -322,8 +328,9 @@ TEST_F(WorkspaceOverlaysTest, AMenuOpenWhileItsOverlayGoesGoesWithIt) {
     EXPECT_TRUE(menu.isNull());
 }
 
-// The options menu drops from under its button, wherever the pointer is.
-TEST_F(WorkspaceOverlaysTest, TheOptionsMenuOpensUnderItsButton) {
+// The options menu opens at the pointer that clicked the button; pressed
+// without a pointer (VoiceOver), under the button.
+TEST_F(WorkspaceOverlaysTest, TheOptionsMenuOpensAtThePointer) {
     core::workspace_overlays::MinimapModel model;
     model.setControls(controls());
     model.setClickable(true);
@@ -333,8 +340,15 @@ TEST_F(WorkspaceOverlaysTest, TheOptionsMenuOpensUnderItsButton) {
     settle();
     QAbstractButton* options = view.optionsButton();
     ASSERT_TRUE(options->isVisible());
-    options->click();
+    controls::testing::click(options, QPoint(15, 6));
     QPointer<QMenu> menu = view.findChild<QMenu*>();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->pos(), options->mapToGlobal(QPoint(15, 6)));
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    options->click();
+    menu = view.findChild<QMenu*>();
     ASSERT_TRUE(menu && menu->isVisible());
     EXPECT_EQ(menu->pos(), options->mapToGlobal(QPoint(0, options->height())));
     menu->close();
