@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -256,12 +257,12 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
 
 namespace process_intake_detail {
 
-// Brings one strip in line with the windows its Space holds now.
-void reconcile_strip(LayoutStrip& strip, const std::vector<Entity>& present) {
-    const std::unordered_set<Entity> keep(present.begin(), present.end());
-    for (Entity window : strip.all_windows())
-        if (!keep.contains(window)) strip.remove_window(window);
-    for (Entity window : present) strip.append_window(window);
+// The row of a Space that takes the Space's windows at start-up: the one it
+// shows (in use, else selected), else its first.
+bool shown_before(const SpaceRow& a, const SpaceRow& b) {
+    if (a.in_use != b.in_use) return a.in_use;
+    if (a.selected != b.selected) return a.selected;
+    return a.virtual_index < b.virtual_index;
 }
 
 }  // namespace process_intake_detail
@@ -302,8 +303,9 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
     // already (Unmanaged), so it counts as absent below; one minimized since
     // then was reported and handled as that happened.
     manager::WindowManagerApi* wm = window_manager->api.get();
-    for (auto [strip_ref, active, strip_position, parent, vertical, fixed] : strips) {
-        const std::uint64_t space = strip_ref.get().id;
+    // The rows of a Space share its windows: each window goes to one row.
+    std::map<std::uint64_t, std::vector<SpaceRow>> spaces;
+    for (auto [strip_entity, strip_ref, active, selected, strip_position, parent, vertical, fixed] : strips) {
         // A strip starts below the menu bar, and the first focus's reshuffle puts
         // it at the top of the usable area: it starts there instead, so that the
         // first layout places every window where it stays.
@@ -313,7 +315,13 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
                 strip_position.set_if_neq(Position{at.x, usable->min.y});
             }
         }
-        spdlog::debug("space {}: before refresh {}", space, strip_ref.get().all_windows().size());
+        const LayoutStrip& strip = strip_ref.get();
+        spaces[strip.id].push_back(SpaceRow{strip_entity, strip.virtual_index, active != nullptr, selected != nullptr});
+    }
+    for (auto& [space, rows] : spaces) {
+        std::stable_sort(rows.begin(), rows.end(), shown_before);
+        for (const SpaceRow& row : rows)
+            spdlog::debug("space {}: before refresh {}", space, std::get<1>(*strips.get(row.strip)).get().all_windows().size());
         auto ids = wm->windows_in_space(space);
         if (!ids) {
             spdlog::warn("failed to get windows on workspace {}: {}", space, ids.error().display());
@@ -327,10 +335,29 @@ void finish_setup(ecs::Res<WindowManager> window_manager, ecs::Query<Entity, ecs
             if (in_full_screen(*known.window, known.full_screen)) continue;
             present.push_back(known.entity);
         }
-        LayoutStrip updated = strip_ref.get();
-        reconcile_strip(updated, present);
-        strip_ref.set_if_neq(std::move(updated));
-        spdlog::debug("space {}: after refresh {}", space, strip_ref.get().all_windows().size());
+        const std::unordered_set<Entity> keep(present.begin(), present.end());
+        std::unordered_set<Entity> placed;
+        for (const SpaceRow& row : rows) {
+            ecs::Mut<LayoutStrip> strip_ref = std::get<1>(*strips.get(row.strip));
+            LayoutStrip updated = strip_ref.get();
+            for (Entity window : updated.all_windows()) {
+                if (keep.contains(window)) {
+                    placed.insert(window);
+                } else {
+                    updated.remove_window(window);
+                }
+            }
+            strip_ref.set_if_neq(std::move(updated));
+        }
+        ecs::Mut<LayoutStrip> home = std::get<1>(*strips.get(rows.front().strip));
+        LayoutStrip updated = home.get();
+        for (Entity window : present)
+            if (placed.insert(window).second) updated.append_window(window);
+        home.set_if_neq(std::move(updated));
+        for (const SpaceRow& row : rows)
+            spdlog::debug("space {}: after refresh {}", space, std::get<1>(*strips.get(row.strip)).get().all_windows().size());
+    }
+    for (auto [strip_entity, strip_ref, active, selected, strip_position, parent, vertical, fixed] : strips) {
         if (!active || strip_ref.get().columns().empty()) continue;
         if (auto first = first_window_of(strip_ref.get().columns().front())) {
             focus_entity(commands, *first, true);

@@ -87,9 +87,20 @@ void add_existing_application(ecs::Res<model::WindowManager> window_manager, ecs
 using IntakeWindows =
     ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>, ecs::Maybe<model::FullscreenSeen>>;
 using NewWindows = ecs::Query<Entity, ecs::Added<model::Window>>;
-using IntakeStrips = ecs::Query<ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>,
-                                ecs::Mut<model::Position>, ecs::Maybe<ecs::ChildOf>, ecs::Maybe<model::VerticalStrip>,
+using IntakeStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>,
+                                ecs::Maybe<model::SelectedVirtualMarker>, ecs::Mut<model::Position>,
+                                ecs::Maybe<ecs::ChildOf>, ecs::Maybe<model::VerticalStrip>,
                                 ecs::Maybe<model::FixedProjection>>;
+
+namespace process_intake_detail {
+// One row of a Space as start-up finds it.
+struct SpaceRow {
+    Entity strip;
+    std::uint32_t virtual_index = 0;
+    bool in_use = false;
+    bool selected = false;
+};
+}  // namespace process_intake_detail
 using IntakeDisplays = ecs::Query<model::Display, ecs::Maybe<model::DockPosition>>;
 
 void finish_setup(ecs::Res<model::WindowManager> window_manager,

@@ -39,16 +39,19 @@ void spawn_initial_displays(ecs::Res<WindowManager> window_manager, ecs::Command
     }
 }
 
-void spawn_missing_strips(ecs::Res<config::Config> config, ecs::Query<LayoutStrip, Position, ecs::ChildOf> strips,
-                          ecs::Commands commands) {
+void spawn_missing_strips(ecs::Res<config::Config> config,
+                          ecs::Query<Entity, LayoutStrip, Position, ecs::ChildOf> strips, ecs::Commands commands) {
     const std::uint32_t rows = std::max<std::uint32_t>(config->snapshot()->default_workspaces.value_or(1), 1);
     if (rows == 1) return;
     std::set<std::pair<std::uint64_t, Entity>> seen;
-    for (auto [strip, position, parent] : strips) {
+    for (auto [entity, strip, position, parent] : strips) {
         if (strip.virtual_index != 0 || !seen.emplace(strip.id, parent.parent).second) continue;
         for (std::uint32_t row = 1; row < rows; ++row)
             spawn_layout_strip(commands, LayoutStrip::for_space(strip.id, row), {position.x, position.y},
                                parent.parent, false);
+        // Each new row took the selection of its Space in turn; the Space's own
+        // row, which holds its windows, stays the one it shows.
+        commands.entity(entity).try_insert(SelectedVirtualMarker{});
     }
 }
 

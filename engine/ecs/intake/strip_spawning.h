@@ -4,7 +4,8 @@
 //     active one), asked for its geometry; per Space of each display a row-0
 //     strip (active: the active display's current Space) and a floating layer.
 //   spawn_missing_strips: the extra virtual rows 1 … n-1 that the
-//     configuration's default_workspaces asks of every Space.
+//     configuration's default_workspaces asks of every Space; the Space's
+//     row 0 stays its selected row.
 // Both only queue entity operations.
 
 #include <optional>
@@ -28,7 +29,7 @@ layout::Point strip_origin(const model::Display& display);
 void spawn_initial_displays(ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
 void spawn_missing_strips(ecs::Res<config::Config> config,
-                          ecs::Query<model::LayoutStrip, model::Position, ecs::ChildOf> strips,
+                          ecs::Query<model::Entity, model::LayoutStrip, model::Position, ecs::ChildOf> strips,
                           ecs::Commands commands);
 
 }  // namespace korvix_engine::intake

@@ -20,6 +20,7 @@
 #include "engine/ecs/intake/strip_spawning.h"
 #include "engine/manager/display.h"
 #include "tests/desktop/engine/assembled_engine.h"
+#include "tests/desktop/engine/engine_on_desktop.h"
 #include "engine/formats/tests/log_capture.h"
 
 namespace korvix_engine::intake {
@@ -322,6 +323,52 @@ TEST(IntakeOnDesktop, ExtraVirtualRowsComeFromTheConfiguration) {
         ASSERT_EQ(indices.size(), strips) << rows;
         for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i], i);
     }
+}
+
+// With three rows a Space, each window starts in the first row of its own
+// Space and nowhere else; the other rows start empty, and switching to the
+// other Space shows its first row with its windows.
+TEST(IntakeOnDesktop, WithThreeRowsEveryWindowStartsInTheFirstRowOfItsSpaceAlone) {
+    sim::WorldSpec world = sim::default_world();
+    world.displays[0].spaces = 2;
+    testing::DesktopFixture desktop(world);
+    testing::DesktopFixture::write(desktop.toml, "default_workspaces = 3\n[options]\n");
+    const sim::WorldSnapshot before = desktop.desktop->snapshot();
+    const macos::DisplayId display = before.displays.at(0).id;
+    const macos::SpaceId second = before.displays.at(0).spaces.at(1);
+    for (const char* title : {"Ideas", "Travel"}) desktop.desktop->move_window_to_space(desktop.id_of(title), second);
+    testing::EngineOnDesktop e(desktop);
+    ecs::World& w = e.world();
+
+    std::size_t windows = 0;
+    for (auto [entity, window] : ecs::Query<Entity, Window>(w)) {
+        const macos::SpaceId space = desktop.desktop->window(window->id())->space;
+        std::vector<const LayoutStrip*> holding;
+        for (const LayoutStrip& strip : ecs::Query<LayoutStrip>(w))
+            if (strip.contains(entity)) holding.push_back(&strip);
+        ASSERT_EQ(holding.size(), 1u) << window->id() << " is in one strip";
+        EXPECT_EQ(holding[0]->id, space);
+        EXPECT_EQ(holding[0]->virtual_index, 0u);
+        ++windows;
+    }
+    EXPECT_EQ(windows, 7u) << "every window of the world";
+    std::size_t rows = 0;
+    for (const LayoutStrip& strip : ecs::Query<LayoutStrip>(w)) {
+        ++rows;
+        if (strip.virtual_index != 0) EXPECT_TRUE(strip.columns().empty()) << "row " << strip.virtual_index;
+    }
+    EXPECT_EQ(rows, 6u);
+
+    desktop.desktop->switch_space(display, second);
+    for (int i = 0; i < 30; ++i) {
+        desktop.desktop->advance_time(16ms);
+        e.app->update();
+    }
+    const auto in_use = ecs::Query<LayoutStrip, ecs::With<ActiveWorkspaceMarker>>(w).first();
+    ASSERT_TRUE(in_use);
+    EXPECT_EQ(in_use->id, second);
+    EXPECT_EQ(in_use->virtual_index, 0u) << "the Space shows its first row";
+    EXPECT_EQ(in_use->all_windows().size(), 2u);
 }
 
 TEST(IntakeOnDesktop, EveryDisplayGetsAStripAndAFloatingLayerPerSpaceAndOneStripIsActive) {
