@@ -89,6 +89,9 @@ TEST(ProfilesPane, AHotKeyRecordedInTheEditorIsRegisteredAndAppliesTheProfile) {
     ASSERT_TRUE(korvix.wait_for_window("profiles.editor")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("profiles.hotkey.record")) << korvix.log();
     ASSERT_EQ(korvix.click_element("profiles.hotkey.record").status, 0);
+    // A click into the name while recording leaves the recording on: the keys are still the chord's.
+    ASSERT_TRUE(korvix.wait_for_element("profiles.name")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.name").status, 0);
     ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
     EXPECT_TRUE(eventually([&] { return hotKeyCount(korvix) == before + 1; })) << korvix.log();
     ASSERT_EQ(korvix.click_element("profiles.editor.done").status, 0);

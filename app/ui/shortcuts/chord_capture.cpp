@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/ui/shortcuts/mac_key_press.h"
 #include "app/ui/theme/theme.h"
@@ -89,15 +90,12 @@ void ChordCapture::focusInEvent(QFocusEvent* event) {
 void ChordCapture::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
-    // Clicking or tabbing into another control is the person's choice: the
-    // recording ends. Losing the focus with the window keeps it.
+    // A click or Tab into another control does not end the recording: once
+    // that event is over the focus comes back here. Losing it with the window
+    // (or to a menu, which hands it back) needs nothing.
     const Qt::FocusReason reason = event->reason();
-    const bool movedOnPurpose = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-                                reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    if (movedOnPurpose && onResult_) {
-        const auto onResult = onResult_;
-        onResult(ChordRecording{ChordRecording::Cancel{}});
-    }
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    QTimer::singleShot(0, this, [this] { takeFocus(); });
 }
 
 void ChordCapture::paintEvent(QPaintEvent*) {

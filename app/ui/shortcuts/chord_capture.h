@@ -6,9 +6,9 @@
 // fires (Command-Q is recorded, not obeyed). With a delete action, a bare
 // Delete or Forward Delete clears the chord and then cancels.
 //
-// It keeps the focus when the window loses and regains it, but a person who
-// clicks or tabs into another control ends the recording (a cancel), so the
-// keys they type there are not taken as shortcuts.
+// It keeps the focus when the window loses and regains it, and takes it back
+// when a click or Tab moves it to another control: only the owner ends the
+// recording (a chord, Escape or the clear gesture).
 
 #include <QWidget>
 #include <functional>

@@ -118,15 +118,23 @@ TEST_F(Capture, WhileItHasTheFocusMenuKeysAreRecordedNotObeyed) {
     EXPECT_EQ(quits, 0);
 }
 
-TEST_F(Capture, MovingTheFocusOnPurposeEndsTheRecordingAndTheWindowComingBackKeepsIt) {
+TEST_F(Capture, NoFocusMoveEndsTheRecordingAndAClickOrTabElsewhereGivesTheFocusBack) {
     make(false);
     // The window losing and regaining the focus: still recording, focus back.
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(capture, &away);
     EXPECT_TRUE(outcomes.empty());
-    // A click into another field: the recording ends.
-    other->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(outcomes, std::vector<std::string>{"cancel"});
+    // A click, a Tab or a Shift-Tab into another control: the recording goes on, and the next keys are its.
+    for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        other->setFocus(reason);
+        QApplication::processEvents();
+        EXPECT_TRUE(capture->hasFocus()) << reason;
+    }
+    EXPECT_TRUE(outcomes.empty());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, 0, 4, quint32(control | option));
+    QApplication::sendEvent(QApplication::focusWidget(), &typed);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"ctrl+alt+h"});
+    EXPECT_TRUE(other->text().isEmpty());
 }
 
 TEST(MacKeyPress, ReadsDesktopPressesAndTypedOnes) {
