@@ -36,7 +36,8 @@ DesktopServices::DesktopServices(ports::WorkspacePort& workspace, ports::Notific
         design::AppIcons::Entry entry;
         if (auto icon = workspace.applicationIcon(bundleID))
             if (QImage image = imageOf(*icon); !image.isNull()) entry.image = std::move(image);
-        entry.name = workspace.applicationName(bundleID);
+        // A miss has no name either: the views then show the identifier.
+        if (entry.image) entry.name = workspace.applicationName(bundleID);
         return entry;
     });
 }

@@ -52,6 +52,10 @@ TEST_F(DesktopServicesTest, IconsAndNamesAreAskedOncePerApplicationAndMissesAgai
     design::AppIcons::entry("com.example.Mail");
     EXPECT_TRUE(design::AppIcons::entry("com.example.Notes").miss());
     EXPECT_TRUE(design::AppIcons::entry("com.example.Notes").miss());
+    // Installed without an icon of its own: a miss, and with the icon its name is absent too.
+    desktop->install_app({"com.example.Plain", "Plain", "", false});
+    EXPECT_TRUE(design::AppIcons::entry("com.example.Plain").miss());
+    EXPECT_EQ(design::AppIcons::entry("com.example.Plain").name, std::nullopt);
 
     sim::AppSpec notes;
     notes.bundle_id = "com.example.Notes";
