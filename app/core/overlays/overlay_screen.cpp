@@ -10,6 +10,24 @@ bool OverlayScreen::pointerIn(geometry::Point pointer, const geometry::Rect& rec
     return pointer.x >= r.minX() && pointer.x < r.maxX() && pointer.y > r.minY() && pointer.y <= r.maxY();
 }
 
+std::optional<ports::Screen> OverlayScreen::main(const std::vector<ports::Screen>& screens,
+                                                 const std::optional<geometry::Rect>& keyWindowFrame) {
+    if (screens.empty()) return std::nullopt;
+    const ports::Screen* best = &screens.front();
+    double most = 0;
+    if (keyWindowFrame) {
+        for (const ports::Screen& screen : screens) {
+            const geometry::Rect shared = screen.frame.intersection(*keyWindowFrame);
+            const double area = shared.isEmpty() ? 0 : shared.width * shared.height;
+            if (area > most) {
+                most = area;
+                best = &screen;
+            }
+        }
+    }
+    return *best;
+}
+
 std::optional<ports::Screen> OverlayScreen::target(const engine_link::EngineState* state,
                                                    const std::vector<ports::Screen>& screens,
                                                    const std::optional<ports::Screen>& main, geometry::Point pointer) {

@@ -22,6 +22,12 @@ struct OverlayScreen {
                                                const std::vector<ports::Screen>& screens,
                                                const std::optional<ports::Screen>& main, geometry::Point pointer);
 
+    // The main screen as the system names it: the one holding most of the key
+    // window, else the first screen (the one with the menu bar); nothing
+    // without screens.
+    static std::optional<ports::Screen> main(const std::vector<ports::Screen>& screens,
+                                             const std::optional<geometry::Rect>& keyWindowFrame);
+
     // Whether the pointer is on the rectangle, as the system tests it for a
     // pointer location: the left and top edges count, the right and bottom do not.
     static bool pointerIn(geometry::Point pointer, const geometry::Rect& rect);

@@ -1,14 +1,25 @@
 #include "app/ui/overlays/overlay_context.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <cmath>
 
 #include "app/core/geometry/desktop_coordinates.h"
+#include "app/core/overlays/overlay_screen.h"
 
 namespace korvix_ui::overlays {
 
 std::vector<korvix_app::ports::Screen> OverlayContext::currentScreens() const {
     if (screens == nullptr) return {};
     return screens->screens();
+}
+
+std::optional<korvix_app::ports::Screen> OverlayContext::mainScreen(
+    const std::vector<korvix_app::ports::Screen>& screens) const {
+    std::optional<korvix_app::geometry::Rect> key;
+    if (const QWidget* window = QApplication::activeWindow(); window && window->isVisible())
+        key = screenFrame(window->geometry(), mainScreenHeight(screens));
+    return korvix_app::overlays::OverlayScreen::main(screens, key);
 }
 
 korvix_app::geometry::Point OverlayContext::pointerLocation() const {

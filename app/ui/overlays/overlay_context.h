@@ -29,6 +29,9 @@ struct OverlayContext {
     std::function<void(const std::string& text, int priority)> announce;
 
     std::vector<korvix_app::ports::Screen> currentScreens() const;
+    // The main screen among `screens`: the one the application's key window
+    // is on, else the first.
+    std::optional<korvix_app::ports::Screen> mainScreen(const std::vector<korvix_app::ports::Screen>& screens) const;
     korvix_app::geometry::Point pointerLocation() const;
     bool voiceOver() const { return voiceOverRunning && voiceOverRunning(); }
 };

@@ -70,5 +70,26 @@ TEST(OverlayScreen, APointerOnASharedEdgeBelongsToOneScreen) {
     EXPECT_FALSE(OverlayScreen::pointerIn({100, 0}, kLeft.frame));
 }
 
+TEST(OverlayScreen, TheMainScreenIsTheKeyWindowsElseTheFirst) {
+    struct Case {
+        const char* name;
+        std::vector<Screen> screens;
+        std::optional<geometry::Rect> key;
+        std::optional<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"no key window: the first screen", kBoth, std::nullopt, 1},
+        {"a key window on the second screen", kBoth, geometry::Rect{1600, 100, 800, 600}, 2},
+        {"across both: the screen with more of it", kBoth, geometry::Rect{1300, 100, 800, 600}, 2},
+        {"across both, more on the first", kBoth, geometry::Rect{800, 100, 800, 600}, 1},
+        {"off every screen: the first", kBoth, geometry::Rect{-3000, -3000, 100, 100}, 1},
+        {"no screens: nothing", {}, geometry::Rect{0, 0, 100, 100}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto screen = OverlayScreen::main(c.screens, c.key);
+        EXPECT_EQ(screen ? std::optional(screen->displayID) : std::nullopt, c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace korvix_app::overlays

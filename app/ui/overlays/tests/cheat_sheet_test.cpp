@@ -30,6 +30,7 @@ struct CheatSheetTest : testing::UiFixture {
     FakeScreens screens;
     core::overlays::OverlayFrames frames;
     bool voiceOver = false;
+    core::geometry::Point pointer{10, 10};
     int visibilityChanges = 0;
     std::unique_ptr<CheatSheetController> sheet;
     Bindings bindings = core::settings::AppConfiguration::defaultShortcuts();
@@ -40,7 +41,7 @@ struct CheatSheetTest : testing::UiFixture {
         c.clock = &scheduler;
         c.executor = &scheduler;
         c.frames = &frames;
-        c.pointer = [] { return core::geometry::Point{10, 10}; };
+        c.pointer = [this] { return pointer; };
         c.voiceOverRunning = [this] { return voiceOver; };
         sheet = std::make_unique<CheatSheetController>(c);
     }
@@ -79,6 +80,20 @@ TEST_F(CheatSheetTest, TheSameGestureShowsAndHidesIt) {
     EXPECT_EQ(sheet->phase(), Phase::hidden);
     EXPECT_EQ(sheet->panel(), nullptr);
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(CheatSheetTest, WithThePointerOffEveryScreenItOpensOnTheScreenOfTheKeyWindow) {
+    screens.list = {FakeScreens::main(), FakeScreens::right()};
+    pointer = {-500, -500};
+    // The application's key window (say its settings) stands on the right-hand screen.
+    QWidget key;
+    key.setGeometry(1600, 200, 600, 400);
+    key.show();
+    QApplication::setActiveWindow(&key);
+    toggle();
+    ASSERT_NE(sheet->panel(), nullptr);
+    EXPECT_GE(sheet->panel()->geometry().left(), 1440) << "the main screen is the key window's, not the first";
+    QApplication::setActiveWindow(nullptr);
 }
 
 TEST_F(CheatSheetTest, APressWhileItFadesTurnsItAroundAtOnce) {
