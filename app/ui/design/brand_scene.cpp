@@ -29,9 +29,9 @@ QColor brandAlpha(QColor c, double alpha) {
 
 // `a` turned towards `b` by `share`, opaque.
 QColor mixColour(const QColor& a, const QColor& b, double share) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
+    QColor out = theme::mixed(a, b, share);
+    out.setAlphaF(1);
+    return out;
 }
 
 // The entrance: a long, soft ease-out.

@@ -214,30 +214,35 @@ void StripPreview::paintContent(QPainter& p) {
         paintColumn(*top);
     }
     // The drop line, in the middle of the gap the column would land in.
-    if (drag_) {
-        const auto t = target();
-        if (t && *t != drag_->index) {
-            // The gaps before the first and after the last column lie just outside the row: the line
-            // is kept inside it there, so a drop at either end is marked too.
-            const double extent = model_.vertical ? height() : width();
-            const double at = std::clamp(
-                leadingEdge() + StripPreviewLayout::dropLine(*t, drag_->index, lengths(), options_.spacing), 1.0,
-                std::max(extent - 1, 1.0));
-            const QRectF line = model_.vertical ? QRectF(0, at - 1, width(), 2) : QRectF(at - 1, 0, 2, height());
-            const QColor brand = Theme::brand().resolve(look);
-            for (int layer = 2; layer >= 1; --layer) {
-                QColor glow = brand;
-                glow.setAlphaF(0.7f / 2);
-                const double spread = 2.0 * layer;
-                p.setPen(Qt::NoPen);
-                p.setBrush(glow);
-                const QRectF halo = line.adjusted(-spread, -spread, spread, spread);
-                p.drawRoundedRect(halo, std::min(halo.width(), halo.height()) / 2, std::min(halo.width(), halo.height()) / 2);
-            }
-            p.setBrush(brand);
-            p.drawRoundedRect(line, 1, 1);
+    if (lineOpacity_ > 0) {
+        const QRectF line = model_.vertical ? QRectF(0, lineAt_ - 1, width(), 2) : QRectF(lineAt_ - 1, 0, 2, height());
+        const QColor brand = Theme::brand().resolve(look);
+        p.save();
+        p.setOpacity(p.opacity() * lineOpacity_);
+        for (int layer = 2; layer >= 1; --layer) {
+            QColor glow = brand;
+            glow.setAlphaF(0.7f / 2);
+            const double spread = 2.0 * layer;
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            const QRectF halo = line.adjusted(-spread, -spread, spread, spread);
+            p.drawRoundedRect(halo, std::min(halo.width(), halo.height()) / 2, std::min(halo.width(), halo.height()) / 2);
         }
+        p.setBrush(brand);
+        p.drawRoundedRect(line, 1, 1);
+        p.restore();
     }
+}
+
+std::optional<double> StripPreview::dropLineAt() const {
+    if (!drag_) return std::nullopt;
+    const auto t = target();
+    if (!t || *t == drag_->index) return std::nullopt;
+    // The gaps before the first and after the last column lie just outside the row: the line
+    // is kept inside it there, so a drop at either end is marked too.
+    const double extent = model_.vertical ? height() : width();
+    return std::clamp(leadingEdge() + StripPreviewLayout::dropLine(*t, drag_->index, lengths(), options_.spacing), 1.0,
+                      std::max(extent - 1, 1.0));
 }
 
 std::optional<std::int64_t> StripPreview::columnAt(QPointF point) const {
@@ -317,16 +322,22 @@ void StripPreview::retargetOffsets(bool animated) {
                             ? 0
                             : StripPreviewLayout::dragOffset(std::int64_t(i), drag_, t, lens, options_.spacing);
     const double liftFrom = lift_, liftTo = drag_ ? 1 : 0;
+    // The line fades in where it appears, glides between gaps and fades out where it was.
+    const auto line = dropLineAt();
+    const double opacityFrom = lineOpacity_, opacityTo = line ? 1 : 0;
+    const double atFrom = lineOpacity_ > 0 ? lineAt_ : line.value_or(lineAt_), atTo = line.value_or(atFrom);
     const bool reduced = motion::motionReduced(this);
     auto animation = animated && !reduced ? std::optional(Theme::Motion::glide()) : std::nullopt;
     QPointer<StripPreview> self(this);
     offsetTween_.start(
         animation,
-        [this, liftFrom, liftTo](double progress) {
+        [this, liftFrom, liftTo, opacityFrom, opacityTo, atFrom, atTo](double progress) {
             shownOffsets_.resize(fromOffsets_.size());
             for (std::size_t i = 0; i < fromOffsets_.size(); ++i)
                 shownOffsets_[i] = fromOffsets_[i] + (toOffsets_[i] - fromOffsets_[i]) * progress;
             lift_ = liftFrom + (liftTo - liftFrom) * progress;
+            lineOpacity_ = opacityFrom + (opacityTo - opacityFrom) * progress;
+            lineAt_ = atFrom + (atTo - atFrom) * progress;
             placeButtons();
             update();
         },

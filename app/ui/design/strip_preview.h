@@ -60,6 +60,9 @@ public:
     std::optional<Drag> drag() const { return drag_; }
     // A click right after a drag selects nothing.
     bool justDragged() const { return justDragged_; }
+    // The drop line as drawn now: it fades in and out (and glides from gap to
+    // gap) with the other columns, at once when motion is reduced.
+    double dropLineOpacity() const { return lineOpacity_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +82,8 @@ private:
     // drag's scale included.
     QRectF shownRect(std::size_t column) const;
     double leadingEdge() const;
+    // Where the drop line belongs along the axis, none when a drop would move nothing.
+    std::optional<double> dropLineAt() const;
 
     void relayout(bool animated, RectGlide::Targets startFrom = {});
     void placeButtons();
@@ -107,6 +112,8 @@ private:
     // The dragged column stands lifted (1) and settles back (to 0) after the drop.
     std::optional<std::int64_t> lifted_;
     double lift_ = 0;
+    double lineOpacity_ = 0;
+    double lineAt_ = 0;
     motion::Tween offsetTween_;
     bool justDragged_ = false;
     korvix_app::runtime::TimerId justDraggedReset_;

@@ -7,6 +7,7 @@
 #include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
+#include "app/ui/motion/motion.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::overview {
@@ -62,6 +63,33 @@ OverviewMapView::OverviewMapView(core::overview::OverviewModel& model, QWidget* 
     // Strips read left to right in every language.
     setLayoutDirection(Qt::LeftToRight);
     setMouseTracking(false);
+    highlightTo_ = model_.selected();
+}
+
+void OverviewMapView::moveHighlight(bool animated) {
+    const std::int64_t to = model_.selected();
+    if (to == highlightTo_) return;
+    double start = 0;
+    if (to == highlightFrom_ && highlightProgress_ < 1) {
+        // Turning back mid-way: from where it has got to.
+        highlightFrom_ = highlightTo_;
+        start = 1 - highlightProgress_;
+    } else if (highlightProgress_ >= 0.5) {
+        // Otherwise it leaves from whichever tile shows more of it.
+        highlightFrom_ = highlightTo_;
+    }
+    highlightTo_ = to;
+    highlightProgress_ = start;
+    highlightTween_.start(animated ? std::optional(motion::fadeAnimation()) : std::nullopt, [this, start](double p) {
+        highlightProgress_ = start + (1 - start) * p;
+        update();
+    });
+}
+
+double OverviewMapView::highlightShown(std::int64_t window) const {
+    if (window == highlightTo_) return highlightProgress_;
+    if (window == highlightFrom_) return 1 - highlightProgress_;
+    return 0;
 }
 
 void OverviewMapView::setReveal(double reveal) {
@@ -120,33 +148,38 @@ void OverviewMapView::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(design::continuousRoundedRect(outline.adjusted(1, 1, -1, -1), OverviewMap::outlineRadius - 1));
 
-    const std::int64_t selected = model_.selected();
     const QColor brand = Theme::brand().resolve(appearance);
     const QFont focusedFont = theme::Typeface::rowTitle().font();
     const QFont plainFont = theme::Typeface::callout().font();
-    const theme::DynamicColor raised{Theme::raised().light, Theme::raised().dark};
-    const OverviewMap::Tile* highlighted = nullptr;
-    auto paintTile = [&](const OverviewMap::Tile& tile, bool isSelected) {
+    theme::DynamicColor raised{Theme::raised().light, Theme::raised().dark};
+    raised.light[3] *= 0.92;
+    raised.dark[3] *= 0.92;
+    // `lit`: how much of the highlight the tile shows (raised, outlined, 2 % larger).
+    auto paintTile = [&](const OverviewMap::Tile& tile, double lit) {
         QRectF box = toQt(tile.rect);
-        if (isSelected) {
-            // Raised a little above the others.
+        if (lit > 0) {
+            const double grown = 1 + 0.02 * lit;
             const QPointF c = box.center();
-            box = QRectF(c.x() - box.width() * 0.51, c.y() - box.height() * 0.51, box.width() * 1.02, box.height() * 1.02);
+            box = QRectF(c.x() - box.width() * grown / 2, c.y() - box.height() * grown / 2, box.width() * grown,
+                         box.height() * grown);
         }
         theme::Elevation surface;
-        surface.level = isSelected ? 3 : 2;
         surface.radius = OverviewMap::tileRadius;
-        theme::DynamicColor fill = isSelected ? Theme::elevated() : raised;
-        if (!isSelected) {
-            fill.light[3] *= 0.92;
-            fill.dark[3] *= 0.92;
+        if (lit < 1) {
+            surface.level = 2;
+            surface.fill = raised;
+            surface.paint(painter, box, appearance);
         }
-        surface.fill = fill;
-        surface.paint(painter, box, appearance);
-        if (isSelected) {
+        if (lit > 0) {
+            painter.save();
+            painter.setOpacity(painter.opacity() * lit);
+            surface.level = 3;
+            surface.fill = Theme::elevated();
+            surface.paint(painter, box, appearance);
             painter.setPen(QPen(brand, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(design::continuousRoundedRect(box.adjusted(1, 1, -1, -1), OverviewMap::tileRadius - 1));
+            painter.restore();
         }
         const double icon = tile.iconSize;
         const QFont& font = tile.window.focused ? focusedFont : plainFont;
@@ -160,15 +193,20 @@ void OverviewMapView::paintEvent(QPaintEvent*) {
                        QString::fromStdString(tile.title), font);
         }
     };
+    // The highlighted tiles last, over their neighbours: the one it leaves, then the one it reaches.
+    const OverviewMap::Tile* leaving = nullptr;
+    const OverviewMap::Tile* reaching = nullptr;
     for (const auto& tile : laid.tiles) {
-        if (tile.id() == selected && !highlighted) {
-            highlighted = &tile;
-            continue;
+        if (tile.id() == highlightTo_ && !reaching) {
+            reaching = &tile;
+        } else if (tile.id() == highlightFrom_ && highlightProgress_ < 1 && !leaving) {
+            leaving = &tile;
+        } else {
+            paintTile(tile, 0);
         }
-        paintTile(tile, false);
     }
-    // The highlighted tile last, over its neighbours.
-    if (highlighted) paintTile(*highlighted, true);
+    if (leaving) paintTile(*leaving, highlightShown(leaving->id()));
+    if (reaching) paintTile(*reaching, highlightShown(reaching->id()));
 }
 
 void OverviewMapView::mousePressEvent(QMouseEvent* event) {

@@ -13,6 +13,7 @@
 #include "app/core/overview/overview_map.h"
 #include "app/core/overview/overview_model.h"
 #include "app/ui/desktop/element_source.h"
+#include "app/ui/motion/tween.h"
 
 namespace korvix_ui::overview {
 
@@ -23,6 +24,11 @@ public:
 
     // 0 hidden (transparent and shrunk to 92 %), 1 revealed.
     void setReveal(double reveal);
+    // The highlight moves to the model's selected tile: it fades from the
+    // tile it was on to the new one with the overview's fade, or at once.
+    void moveHighlight(bool animated);
+    // How much of the highlight a tile shows now, 0...1.
+    double highlightShown(std::int64_t window) const;
     // The map as last laid out for the widget's size.
     const korvix_app::overview::OverviewMap& map();
     // Drops the layout: the strip, the titles or the size changed.
@@ -42,6 +48,10 @@ private:
     std::optional<korvix_app::overview::OverviewMap> map_;
     double reveal_ = 1;
     std::optional<std::int64_t> pressed_;  // the tile under the press, 0 for the background
+    std::int64_t highlightFrom_ = 0;  // the tile the highlight leaves
+    std::int64_t highlightTo_ = 0;
+    double highlightProgress_ = 1;
+    motion::Tween highlightTween_;
 };
 
 }  // namespace korvix_ui::overview

@@ -104,7 +104,9 @@ StripOverviewView::StripOverviewView(OverviewModel& model, QWidget* parent) : QW
     syncLanguage();
     syncHeader();
     syncMode(false);
-    setReveal(model_.shown() || reduced() ? 1 : 0);
+    const double revealed = model_.shown() || reduced() ? 1 : 0;
+    setReveal(revealed);
+    setFade(revealed);
 }
 
 StripOverviewView::~StripOverviewView() = default;
@@ -118,7 +120,7 @@ void StripOverviewView::modelChanged(OverviewModel::Field field) {
     switch (field) {
         case F::strip:
         case F::titles: map_->invalidate(); break;
-        case F::selected: map_->update(); break;
+        case F::selected: map_->moveHighlight(!reduced()); break;
         case F::shown: revealTo(model_.shown() || reduced() ? 1 : 0); break;
         case F::workspaces: syncHeader(); break;
         case F::query:
@@ -181,25 +183,31 @@ void StripOverviewView::syncMode(bool animate) {
 }
 
 void StripOverviewView::revealTo(double target) {
-    const double from = reveal_;
-    if (from == target) return;
-    revealTween_.start(motion::animationFor(motion::AnimationKind::settle, reduced()),
-                       [this, from, target](double p) { setReveal(from + (target - from) * p); });
+    if (const double from = reveal_; from != target)
+        revealTween_.start(motion::animationFor(motion::AnimationKind::settle, reduced()),
+                           [this, from, target](double p) { setReveal(from + (target - from) * p); });
+    if (const double from = fade_; from != target)
+        fadeTween_.start(reduced() ? std::nullopt : std::optional(motion::fadeAnimation()),
+                         [this, from, target](double p) { setFade(from + (target - from) * p); });
 }
 
 void StripOverviewView::setReveal(double reveal) {
     reveal_ = reveal;
-    headerFade_->setOpacity(reveal);
-    fieldFade_->setOpacity(reveal);
-    headerFade_->setEnabled(reveal < 1);
-    fieldFade_->setEnabled(reveal < 1);
     map_->setReveal(reveal);
+}
+
+void StripOverviewView::setFade(double fade) {
+    fade_ = fade;
+    headerFade_->setOpacity(fade);
+    fieldFade_->setOpacity(fade);
+    headerFade_->setEnabled(fade < 1);
+    fieldFade_->setEnabled(fade < 1);
     update();
 }
 
 void StripOverviewView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(backdropAlpha * reveal_)));
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(backdropAlpha * fade_)));
 }
 
 }  // namespace korvix_ui::overview

@@ -5,7 +5,8 @@
 // or, while the query holds something to search for, the ranked results
 // ("No results" when none match). A dimmed backdrop covers the display.
 // Opening reveals the content (it fades in and the map grows from 92 %),
-// closing hides it again; with reduced motion it shows at once.
+// closing hides it again; the highlight moves between tiles with a fade. With
+// reduced motion every change shows at once.
 //
 // Header, field and map read left to right in every language; the field and
 // the results follow the application's language.
@@ -43,8 +44,10 @@ public:
     QLabel* noResults() const { return noResults_; }
     QWidget* header() const { return header_; }
     workspaces::WorkspaceIndicator* workspaceKeys() const { return keys_; }
-    // How far the content is revealed, 0...1.
+    // How far the map is revealed, 0...1 (it fades in and grows with the settle spring).
     double reveal() const { return reveal_; }
+    // How far the header, the field and the backdrop have faded in, 0...1.
+    double faded() const { return fade_; }
     // Whether the results (or "No results") show rather than the map.
     bool showsResults() const;
 
@@ -58,8 +61,11 @@ private:
     void syncLanguage();
     // Colours that follow the system's look.
     void restyle();
+    // Towards shown (1) or hidden (0): the map with the settle spring, the
+    // rest with the fade; with reduced motion everything shows at once.
     void revealTo(double target);
     void setReveal(double reveal);
+    void setFade(double fade);
     bool reduced() const;
 
     korvix_app::overview::OverviewModel& model_;
@@ -79,8 +85,10 @@ private:
     QGraphicsOpacityEffect* fieldFade_ = nullptr;
     QGraphicsOpacityEffect* contentFade_ = nullptr;
     motion::Tween revealTween_;
+    motion::Tween fadeTween_;
     motion::Tween modeTween_;
     double reveal_ = 0;
+    double fade_ = 0;
     bool showingResults_ = false;
 };
 

@@ -29,15 +29,24 @@ using korvix_app::menu_panel::WindowTile;
 using theme::Appearance;
 using theme::Theme;
 
-namespace {
-
-
-}  // namespace
-
 WindowActionTile::WindowActionTile(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    // A reduced-motion press does not shrink the label at all.
+    connect(this, &QAbstractButton::pressed, this,
+            [this] { ease(pressTween_, pressShown_, motion::motionReduced(this) ? 0 : 1); });
+    connect(this, &QAbstractButton::released, this, [this] { ease(pressTween_, pressShown_, 0); });
+}
+
+void WindowActionTile::ease(motion::Tween& tween, double& shown, double target) {
+    const double from = shown;
+    if (from == target && !tween.running()) return;
+    tween.start(motion::animationFor(motion::AnimationKind::press, motion::motionReduced(this)),
+                [this, &shown, from, target](double p) {
+                    shown = from + (target - from) * p;
+                    update();
+                });
 }
 
 void WindowActionTile::present(const WindowTile& tile) {
@@ -54,7 +63,7 @@ void WindowActionTile::present(const WindowTile& tile) {
     update();
 }
 
-double WindowActionTile::pressScale() const { return isDown() && !motion::motionReduced(this) ? 0.94 : 1; }
+double WindowActionTile::pressScale() const { return 1 - 0.06 * pressShown_; }
 
 QSize WindowActionTile::sizeHint() const { return {30, height}; }
 QSize WindowActionTile::minimumSizeHint() const { return {24, height}; }
@@ -72,7 +81,7 @@ void WindowActionTile::paintEvent(QPaintEvent*) {
         fill = Theme::brand().resolve(appearance);
         fill.setAlphaF(0.14);
     } else {
-        fill = hovering_ ? Theme::selection().resolve(appearance) : Theme::hover().resolve(appearance);
+        fill = theme::mixed(Theme::hover().resolve(appearance), Theme::selection().resolve(appearance), hoverShown_);
     }
     painter.fillPath(shape, fill);
     if (tile_.selected) {
@@ -83,8 +92,8 @@ void WindowActionTile::paintEvent(QPaintEvent*) {
         painter.strokePath(border, QPen(line, 1));
     }
     const QColor ink = tile_.selected ? Theme::brand().resolve(appearance)
-                       : hovering_    ? Theme::ink().resolve(appearance)
-                                      : Theme::inkBody().resolve(appearance);
+                                      : theme::mixed(Theme::inkBody().resolve(appearance), Theme::ink().resolve(appearance),
+                                              hoverShown_);
     const double scale = pressScale();
     painter.translate(bounds.center());
     painter.scale(scale, scale);
@@ -96,13 +105,13 @@ void WindowActionTile::paintEvent(QPaintEvent*) {
 void WindowActionTile::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
     hovering_ = true;
-    update();
+    ease(hoverTween_, hoverShown_, 1);
 }
 
 void WindowActionTile::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     hovering_ = false;
-    update();
+    ease(hoverTween_, hoverShown_, 0);
 }
 
 FocusedWindowSection::FocusedWindowSection(korvix_app::store::AppStore& store, std::function<void()> dismiss,

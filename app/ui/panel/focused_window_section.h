@@ -11,6 +11,7 @@
 
 #include "app/core/engine_link/window_target.h"
 #include "app/core/menu_panel/focused_window.h"
+#include "app/ui/motion/tween.h"
 
 
 namespace korvix_app::store {
@@ -28,13 +29,16 @@ class AppIconView;
 namespace korvix_ui::panel {
 
 // One action tile: the glyph on a rounded tint, brand-coloured and outlined
-// while it is switched on, shrinking a little while pressed.
+// while it is switched on, shrinking a little while pressed. Hover and press
+// ease in and out with the snappy spring (at once when motion is reduced).
 class WindowActionTile final : public QAbstractButton {
 public:
     explicit WindowActionTile(QWidget* parent = nullptr);
     void present(const korvix_app::menu_panel::WindowTile& tile);
     const korvix_app::menu_panel::WindowTile& tile() const { return tile_; }
     bool hovering() const { return hovering_; }
+    // How far the hover look is shown now, 0...1.
+    double hoverShown() const { return hoverShown_; }
     // The label's scale now: 0.94 while pressed, unless motion is reduced.
     double pressScale() const;
     QSize sizeHint() const override;
@@ -48,8 +52,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void ease(motion::Tween& tween, double& shown, double target);
+
     korvix_app::menu_panel::WindowTile tile_;
     bool hovering_ = false;
+    double hoverShown_ = 0;
+    double pressShown_ = 0;  // 1: shrunk to 0.94
+    motion::Tween hoverTween_;
+    motion::Tween pressTween_;
 };
 
 class FocusedWindowSection final : public QWidget {

@@ -44,4 +44,10 @@ KORVIX_TOKEN(onJade, 1.0, 1.0, 1.0, 1.0, 0.0431, 0.0588, 0.1412, 1.0)
 KORVIX_TOKEN(warn, 0.6039, 0.3451, 0.0, 1.0, 1.0, 0.7098, 0.2784, 1.0)
 #undef KORVIX_TOKEN
 
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    auto channel = [share](float a, float b) { return float(a + (b - a) * share); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
 }  // namespace korvix_ui::theme

@@ -43,6 +43,10 @@ struct DynamicColor {
     friend bool operator==(const DynamicColor&, const DynamicColor&) = default;
 };
 
+// `from` turned towards `to` by `share` (0...1), channel by channel, alpha
+// included: the colour of a look that eases from one to the other.
+QColor mixed(const QColor& from, const QColor& to, double share);
+
 struct DS {
     // The dark values exactly when the appearance's best match is dark Aqua
     // or vibrant dark; the light values otherwise, also when nothing matches.

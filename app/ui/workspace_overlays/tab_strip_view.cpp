@@ -9,6 +9,7 @@
 #include "app/core/text/text.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/design/continuous_shape.h"
+#include "app/ui/motion/motion.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/tool_tip_text.h"
@@ -123,14 +124,14 @@ TabStripView::TabStripView(std::shared_ptr<TabStripModel> model, Focus onFocus, 
     : QWidget(parent), model_(std::move(model)), onFocus_(std::move(onFocus)), actions_(std::move(actions)) {
     setAccessibleName(QString::fromStdString(L("Window tabs")));
     connection_ = model_->changed.connect([this](TabStripModel::Field field) {
-        if (field != TabStripModel::Field::reducedMotion) rebuild();
+        if (field != TabStripModel::Field::reducedMotion) rebuild(field == TabStripModel::Field::windows);
     });
-    rebuild();
+    rebuild(false);
 }
 
 QSize TabStripView::sizeHint() const { return {300, int(TabStripLayout::height)}; }
 
-void TabStripView::rebuild() {
+void TabStripView::rebuild(bool animated) {
     const auto& windows = model_->windows();
     while (tabs_.size() > windows.size()) {
         delete tabs_.back();
@@ -148,28 +149,48 @@ void TabStripView::rebuild() {
         tab->show();
         tabs_.push_back(tab);
     }
-    place();
+    place(animated);
 }
 
-void TabStripView::resizeEvent(QResizeEvent*) { place(); }
+void TabStripView::resizeEvent(QResizeEvent*) { place(false); }
 
-void TabStripView::place() {
+void TabStripView::place(bool animated) {
     const auto& windows = model_->windows();
     std::optional<std::size_t> selected;
     for (std::size_t i = 0; i < windows.size(); ++i)
         if (model_->selectedWindowID() == windows[i].id) selected = i;
     const auto layout = TabStripLayout::layout(windows.size(), selected, width());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    design::RectGlide::Targets targets;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const auto& r = layout[i].rect;
         // The layout runs left to right; a right-to-left language mirrors it.
         const double x = rtl ? width() - r.x - r.width : r.x;
+        targets.emplace(std::to_string(windows[i].id), QRectF(x, r.y, r.width, r.height));
         auto* tab = tabs_[i];
-        tab->setGeometry(QRectF(x, r.y, r.width, r.height).toRect());
         const std::string label = model_->label(windows[i]);
         tab->setTab(windows[i], label, selected == i, layout[i].iconOnly);
         tab->setAccessibleName(QString::fromStdString(model_->accessibilityLabel(windows[i], i)));
         tab->setToolTip(theme::toolTipText(TabStripTexts::tooltip(label, actions_ ? &*actions_ : nullptr)));
+    }
+    // A change that is not of the windows (a title, the tab in front) does not
+    // move the tabs by itself, nor does it cut short a glide under way.
+    if (targets == placed_ && !animated) {
+        moveTabs();
+        return;
+    }
+    placed_ = targets;
+    const auto animation = animated || glide_.running()
+                               ? motion::animationFor(motion::AnimationKind::press, motion::motionReduced(this))
+                               : std::nullopt;
+    glide_.retarget(std::move(targets), animation, [this] { moveTabs(); });
+}
+
+void TabStripView::moveTabs() {
+    const auto& windows = model_->windows();
+    for (std::size_t i = 0; i < windows.size() && i < tabs_.size(); ++i) {
+        const std::string key = std::to_string(windows[i].id);
+        tabs_[i]->setGeometry(glide_.shown(key, placed_.at(key)).toRect());
     }
 }
 

@@ -4,7 +4,8 @@
 // brand colour. Clicking a tab brings its window forward; its tooltip tells
 // the shortcuts and its context menu releases the tab or shows the column as
 // a stack. When the row is crowded the tabs behind shrink to their icon.
-// Tabs run in the direction of the application's language.
+// Tabs run in the direction of the application's language. When windows
+// join or leave the column, the tabs glide to their new places.
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "app/core/signals/signal.h"
 #include "app/core/store/service_interfaces.h"
 #include "app/core/workspace_overlays/tab_strip_model.h"
+#include "app/ui/design/rect_glide.h"
 
 namespace korvix_ui::workspace_overlays {
 
@@ -64,14 +66,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
-    void place();
+    // `animated`: the tabs glide to their new places with the snappy spring
+    // (at once when motion is reduced); otherwise they are put there.
+    void rebuild(bool animated);
+    void place(bool animated);
+    void moveTabs();
 
     std::shared_ptr<korvix_app::workspace_overlays::TabStripModel> model_;
     Focus onFocus_;
     std::optional<korvix_app::store::TabActions> actions_;
     korvix_app::signals::Connection connection_;
     std::vector<TabButton*> tabs_;
+    design::RectGlide glide_;  // each tab's place, by window id
+    design::RectGlide::Targets placed_;
 };
 
 }  // namespace korvix_ui::workspace_overlays

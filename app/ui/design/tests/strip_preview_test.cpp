@@ -81,7 +81,13 @@ TEST_F(StripPreviewTest, DraggingTheFirstColumnPastTheOthersMakesRoomAndAsksForP
     previewSendMouse(first, QEvent::MouseMove, {50 + 260, 30});
     ASSERT_TRUE(preview.drag());
     EXPECT_EQ(preview.drag()->offset, 260);
+    // The drop line fades in as the others glide aside.
+    settle(seconds(0.1));
+    EXPECT_GT(preview.dropLineOpacity(), 0);
+    EXPECT_LT(preview.dropLineOpacity(), 1);
+    testing::saveToGallery(preview, "design/strip-preview-drop-line-fading-in");
     settle(seconds(1));
+    EXPECT_EQ(preview.dropLineOpacity(), 1);
     // Columns 1 and 2 made room: back by the first column's length plus the spacing.
     EXPECT_EQ(second->geometry().x(), 0);
     EXPECT_EQ(tile(preview, 3)->geometry().x(), 104);
@@ -91,8 +97,12 @@ TEST_F(StripPreviewTest, DraggingTheFirstColumnPastTheOthersMakesRoomAndAsksForP
     EXPECT_EQ(moved, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}));
     EXPECT_TRUE(selected.empty());  // the drag's release is no click
     EXPECT_FALSE(first->isDown());
-    // The preview does not reorder by itself: everything glides back.
+    // The preview does not reorder by itself: everything glides back, the line fades out.
+    settle(seconds(0.1));
+    EXPECT_GT(preview.dropLineOpacity(), 0);
+    EXPECT_LT(preview.dropLineOpacity(), 1);
     settle(seconds(1));
+    EXPECT_EQ(preview.dropLineOpacity(), 0);
     EXPECT_EQ(second->geometry().x(), 104);
     EXPECT_EQ(first->geometry().x(), 0);
 }
@@ -149,7 +159,9 @@ TEST_F(StripPreviewTest, UnderReducedMotionTheDroppedColumnSnapsBackAtOnce) {
     previewSendMouse(first, QEvent::MouseButtonPress, {50, 30});
     previewSendMouse(first, QEvent::MouseMove, {310, 30});
     EXPECT_EQ(tile(*preview, 2)->geometry().x(), 0);  // made room without gliding
+    EXPECT_EQ(preview->dropLineOpacity(), 1) << "and the drop line shows at once";
     previewSendMouse(first, QEvent::MouseButtonRelease, {310, 30});
+    EXPECT_EQ(preview->dropLineOpacity(), 0);
     EXPECT_EQ(first->geometry().x(), 0);
     EXPECT_EQ(tile(*preview, 2)->geometry().x(), 104);
     // A new order from the caller is shown at once too.

@@ -155,11 +155,50 @@ TEST_F(StripOverviewTest, TakesTheApplicationsLanguageAsItsLocale) {
     EXPECT_EQ(field()->locale().language(), QLocale::German);
 }
 
-TEST_F(StripOverviewTest, ReducedMotionRevealsAtOnce) {
+// Opening: the header, the field and the backdrop fade in with the overview's
+// fade while the map grows with the settle spring; an arrow then moves the
+// highlight to the next tile with the fade. Reduced motion: all at once.
+TEST_F(StripOverviewTest, TheContentFadesInAndTheHighlightMovesUnlessMotionIsReduced) {
     launchRunning(threeColumns());
-    open(/*reduced=*/true);
-    EXPECT_TRUE(controller->model().shown());
-    EXPECT_EQ(controller->view()->reveal(), 1);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        open(reduced);
+        settle();
+        ASSERT_TRUE(controller->model().shown());
+        StripOverviewView* view = controller->view();
+        ASSERT_NE(view, nullptr);
+        settle(std::chrono::milliseconds(100));
+        if (reduced) {
+            EXPECT_EQ(view->faded(), 1);
+            EXPECT_EQ(view->reveal(), 1);
+        } else {
+            EXPECT_GT(view->faded(), 0);
+            EXPECT_LT(view->faded(), 1);
+            EXPECT_LT(view->reveal(), 1);
+        }
+        settle(seconds(1));
+        EXPECT_EQ(view->faded(), 1);
+
+        OverviewMapView* map = view->mapView();
+        EXPECT_EQ(map->highlightShown(3), 1);
+        key(field(), Qt::Key_Right);
+        ASSERT_EQ(controller->model().selected(), 4);
+        settle(std::chrono::milliseconds(60));
+        if (reduced) {
+            EXPECT_EQ(map->highlightShown(4), 1);
+            EXPECT_EQ(map->highlightShown(3), 0);
+        } else {
+            EXPECT_GT(map->highlightShown(4), 0);
+            EXPECT_LT(map->highlightShown(4), 1);
+            EXPECT_NEAR(map->highlightShown(3), 1 - map->highlightShown(4), 1e-9);
+            testing::saveToGallery(*view, "overview/highlight-moving");
+        }
+        settle(seconds(1));
+        EXPECT_EQ(map->highlightShown(4), 1);
+        EXPECT_EQ(map->highlightShown(3), 0);
+        controller->close();
+        settle(seconds(1));
+    }
 }
 
 TEST_F(StripOverviewTest, RefusesWithTheOffNoticeWhileManagementIsOffOrTheStripIsEmpty) {

@@ -17,10 +17,12 @@
 #include "app/core/localization/localizer.h"
 #include "app/ui/controls/banner_view.h"
 #include "app/ui/controls/brand_primary_button.h"
+#include "app/ui/controls/tests/pointer.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/desktop/window_record.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
+#include "app/ui/motion/motion.h"
 #include "app/ui/panel/focused_window_section.h"
 #include "app/ui/panel/menu_panel.h"
 #include "app/ui/panel/menu_popover_view.h"
@@ -277,6 +279,39 @@ TEST_F(PanelView, TheFocusedWindowSectionInAnOpenMore) {
     EXPECT_FALSE(find("popover.window.stack")->isEnabled());
     EXPECT_TRUE(find("popover.window.float")->isEnabled());
     testing::saveToGallery(*view, "panel/focused-window-floating");
+}
+
+// A tile eases into its hover look and its press with the snappy spring;
+// under reduced motion the hover shows at once and a press does not shrink it.
+TEST_F(PanelView, ActionTilesEaseHoverAndPress) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        QWidget root;
+        motion::setMotionRoot(&root, reduced);
+        auto* tile = new WindowActionTile(&root);
+        tile->resize(40, WindowActionTile::height);
+        root.show();
+        controls::testing::hover(tile, true);
+        controls::testing::press(tile, tile->rect().center());
+        settle(50ms);
+        if (reduced) {
+            EXPECT_EQ(tile->hoverShown(), 1);
+            EXPECT_EQ(tile->pressScale(), 1);
+        } else {
+            EXPECT_GT(tile->hoverShown(), 0);
+            EXPECT_LT(tile->hoverShown(), 1);
+            EXPECT_GT(tile->pressScale(), 0.94);
+            EXPECT_LT(tile->pressScale(), 1);
+        }
+        settle(1s);
+        EXPECT_EQ(tile->hoverShown(), 1);
+        EXPECT_DOUBLE_EQ(tile->pressScale(), reduced ? 1 : 0.94);
+        controls::testing::release(tile, tile->rect().center());
+        controls::testing::hover(tile, false);
+        settle(1s);
+        EXPECT_EQ(tile->hoverShown(), 0);
+        EXPECT_EQ(tile->pressScale(), 1);
+    }
 }
 
 TEST_F(PanelView, TheTipIsClosedForGood) {

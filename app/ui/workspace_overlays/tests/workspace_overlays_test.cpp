@@ -12,6 +12,7 @@
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/ui/design/strip_preview.h"
+#include "app/ui/motion/motion.h"
 #include "app/ui/overlays/tests/fake_screens.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/listed_elements.h"
@@ -352,6 +353,39 @@ TEST_F(WorkspaceOverlaysTest, TheOptionsMenuOpensAtThePointer) {
     ASSERT_TRUE(menu && menu->isVisible());
     EXPECT_EQ(menu->pos(), options->mapToGlobal(QPoint(0, options->height())));
     menu->close();
+}
+
+// A window joining the column makes room: the tabs glide to their new places
+// with the snappy spring, or are put there at once under reduced motion.
+TEST_F(WorkspaceOverlaysTest, TabsGlideToTheirNewPlacesUnlessMotionIsReduced) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        auto model = std::make_shared<core::workspace_overlays::TabStripModel>();
+        model->setWindows({build::window(1, "Safari", "com.apple.Safari"), build::window(2, "Notes", "com.apple.Notes")});
+        model->setSelectedWindowID(1);
+        TabStripView view(model, {}, std::nullopt);
+        motion::setMotionRoot(&view, reduced);
+        view.resize(300, 28);
+        view.show();
+        settle();
+        const int before = view.tabs()[1]->x();
+        model->setWindows({build::window(1, "Safari", "com.apple.Safari"), build::window(2, "Notes", "com.apple.Notes"),
+                           build::window(3, "Mail", "com.apple.mail")});
+        settle(std::chrono::milliseconds(50));
+        const int during = view.tabs()[1]->x();
+        settle(seconds(1));
+        const int after = view.tabs()[1]->x();
+        EXPECT_LT(after, before) << "the second tab moves left to make room";
+        if (reduced) {
+            EXPECT_EQ(during, after);
+        } else {
+            EXPECT_LT(during, before);
+            EXPECT_GT(during, after);
+        }
+        // A new title moves nothing.
+        model->setTitles({{2, "Groceries"}});
+        EXPECT_EQ(view.tabs()[1]->x(), after);
+    }
 }
 
 // A title with a line break keeps to the tab's one line: it draws as a space.
