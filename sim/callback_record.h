@@ -12,6 +12,7 @@
 
 #include "app/core/ports/app_windows_port.h"
 #include "app/core/ports/hot_keys_port.h"
+#include "app/core/ports/main_menu.h"
 #include "app/core/ports/notifications_port.h"
 #include "engine/platform/macos/accessibility_port.h"
 #include "engine/platform/macos/input_tap_port.h"
@@ -93,6 +94,12 @@ struct StatusItemClickRecord {
     std::uint64_t callback = 0;  // token of (action, target)
 };
 
+// An item of the application's menus chosen.
+struct AppMenuChoiceRecord {
+    std::uint64_t callback = 0;  // token of (handler, context)
+    korvix_app::ports::MenuChoice choice;
+};
+
 // Input for one of the application's own windows (or a press outside them).
 struct AppWindowEventRecord {
     std::uint64_t callback = 0;  // token of (handler, context)
@@ -103,7 +110,7 @@ using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord
                                     DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
                                     NotificationRecord, TapEventRecord, MenuActionRecord,
                                     HotKeyPressRecord, AppNotificationRecord, StatusItemClickRecord,
-                                    AppWindowEventRecord>;
+                                    AppWindowEventRecord, AppMenuChoiceRecord>;
 
 // A registration the client has taken back. The records still queued for it are
 // dropped, since the real system never calls back after a removal and the
@@ -135,9 +142,13 @@ struct RemovedStatusItemAction {
 struct RemovedAppWindowEventHandler {
     std::uint64_t callback = 0;
 };
+// The menus' action handler replaced or taken back.
+struct RemovedAppMenuActionHandler {
+    std::uint64_t callback = 0;
+};
 using Removal = std::variant<RemovedKvoObserver, RemovedNotificationObserver, RemovedEventHandler,
                              RemovedReconfigurationCallback, RemovedAppNotificationObserver,
-                             RemovedStatusItemAction, RemovedAppWindowEventHandler>;
+                             RemovedStatusItemAction, RemovedAppWindowEventHandler, RemovedAppMenuActionHandler>;
 
 // Whether the record was queued for the removed registration.
 inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
@@ -170,6 +181,10 @@ inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
         }
         bool operator()(const RemovedAppWindowEventHandler& removed) const {
             const auto* r = std::get_if<AppWindowEventRecord>(&record);
+            return r && r->callback == removed.callback;
+        }
+        bool operator()(const RemovedAppMenuActionHandler& removed) const {
+            const auto* r = std::get_if<AppMenuChoiceRecord>(&record);
             return r && r->callback == removed.callback;
         }
     };

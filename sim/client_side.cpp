@@ -121,4 +121,9 @@ void ClientSide::deliver_one(const AppWindowEventRecord& r) {
         CallbackTable::function_as<korvix_app::ports::AppWindowEventHandler>(*entry)(r.event, entry->first);
 }
 
+void ClientSide::deliver_one(const AppMenuChoiceRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::MenuActionHandler>(*entry)(r.choice, entry->first);
+}
+
 }  // namespace korvix::sim

@@ -65,6 +65,7 @@ private:
     void deliver_one(const AppNotificationRecord& r);
     void deliver_one(const StatusItemClickRecord& r);
     void deliver_one(const AppWindowEventRecord& r);
+    void deliver_one(const AppMenuChoiceRecord& r);
 
     ClientInbox& inbox_;
     Desk& desk_;

@@ -54,6 +54,16 @@ constexpr TypingKey typing_keys[] = {
 
 }  // namespace
 
+std::optional<Chord> key_for_character(char32_t c) {
+    for (const TypingKey& key : typing_keys) {
+        if (c == char32_t(key.plain)) return Chord{key.code, 0};
+        if (c == char32_t(key.shifted)) return Chord{key.code, macos::event_flag::left_shift | macos::event_flag::shift};
+    }
+    if (c == '\n' || c == '\r') return Chord{36, 0};  // return
+    if (c == '\t') return Chord{48, 0};               // tab
+    return std::nullopt;
+}
+
 korvix::Result<std::vector<macos::CgEvent>> type_text(std::string_view text) {
     std::vector<macos::CgEvent> events;
     for (std::size_t at = 0; at < text.size();) {
@@ -61,20 +71,7 @@ korvix::Result<std::vector<macos::CgEvent>> type_text(std::string_view text) {
         if (!decoded) return korvix::fail("the text to type is not UTF-8");
         at += decoded->length;
         const char32_t c = decoded->code_point;
-        Chord chord;
-        for (const TypingKey& key : typing_keys) {
-            if (c == char32_t(key.plain)) {
-                chord.key_code = key.code;
-                break;
-            }
-            if (c == char32_t(key.shifted)) {
-                chord.key_code = key.code;
-                chord.flags = macos::event_flag::left_shift | macos::event_flag::shift;
-                break;
-            }
-        }
-        if (c == '\n') chord.key_code = 36;  // return
-        if (c == '\t') chord.key_code = 48;  // tab
+        const Chord chord = key_for_character(c).value_or(Chord{});
         for (macos::CgEvent event : key_press(chord)) {
             event.set_integer_field(typed_character_field, std::int64_t(c));
             events.push_back(std::move(event));

@@ -3,6 +3,7 @@
 // as "ctrl+alt+h", a trackpad swipe, a wheel scroll.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,10 @@ std::vector<macos::CgEvent> key_press(const Chord& chord);
 // The character a keyboard event types, as CGEventKeyboardSetUnicodeString
 // gives it: the desktop's own field of the event, a Unicode scalar value.
 inline constexpr int typed_character_field = 1000;
+
+// The key of a US keyboard that types `c`, with shift where it needs it
+// (return for "\n" and "\r", tab for "\t"); none for a character without one.
+std::optional<Chord> key_for_character(char32_t c);
 
 // Key downs and ups that type `text` (UTF-8), one character after the other:
 // each on its key of a US keyboard, with shift where the character needs it,

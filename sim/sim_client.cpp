@@ -1,13 +1,15 @@
 #include "sim/sim_client.h"
 
+#include <unistd.h>
+
 #include "sim/sim_input_tap.h"
 
 namespace korvix::sim {
 
 SimClient::SimClient(std::shared_ptr<SimDesktop> desktop, std::shared_ptr<ClientInbox> inbox,
-                     std::string name)
+                     std::string name, std::optional<macos::Pid> pid)
     : desktop_(std::move(desktop)), inbox_(std::move(inbox)), side_(*inbox_, *this) {
-    id_ = desktop_->connect(inbox_, std::move(name));
+    id_ = desktop_->connect(inbox_, std::move(name), pid.value_or(macos::Pid(::getpid())));
 }
 
 SimClient::~SimClient() { desktop_->disconnect(id_); }

@@ -5,6 +5,7 @@
 // and callback of the client, while the world stays.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/client_side.h"
@@ -14,8 +15,9 @@ namespace korvix::sim {
 
 class SimClient final : public ClientSide::Desk {
 public:
+    // `pid`: the client's process; none for this one.
     SimClient(std::shared_ptr<SimDesktop> desktop, std::shared_ptr<ClientInbox> inbox,
-              std::string name);
+              std::string name, std::optional<macos::Pid> pid = std::nullopt);
     ~SimClient();
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;

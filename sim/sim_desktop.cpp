@@ -715,12 +715,13 @@ SimDesktop::Reading SimDesktop::read() {
 
 // ---- clients, timers and waiting ------------------------------------------------------
 
-ClientId SimDesktop::connect(std::shared_ptr<ClientInbox> inbox, std::string name) {
+ClientId SimDesktop::connect(std::shared_ptr<ClientInbox> inbox, std::string name, macos::Pid pid) {
     std::lock_guard lock(mutex_);
     Impl& s = *impl_;
     Impl::Client c;
     c.id = s.next_client++;
     c.name = std::move(name);
+    c.pid = pid;
     c.inbox = std::move(inbox);
     c.connection = s.next_connection++;
     ClientId id = c.id;
@@ -745,6 +746,10 @@ void SimDesktop::disconnect(ClientId client) {
     std::erase_if(s.overlays, [&](const auto& o) { return o.second.owner == client; });
     std::erase_if(s.status_items, [&](const auto& o) { return o.second.owner == client; });
     s.remove_app_windows_of(client);
+    s.app.main_menus.erase(client);
+    s.app.menu_action_handlers.erase(client);
+    if (s.app.active_client == client) s.app.active_client = 0;
+    if (const Impl::Client* c = s.client(client)) s.app.launch_events.erase(c->pid);
     std::vector<std::uint64_t> gone_menus;
     for (const auto& [id, menu] : s.menus)
         if (menu.owner == client) gone_menus.push_back(id);
@@ -844,6 +849,7 @@ WorldSnapshot SimDesktop::snapshot() {
     for (const auto& [id, i] : s.status_items) w.status_items.push_back(i);
     for (const auto& [id, i] : s.app.status_items) w.app_status_items.push_back(i);
     for (const AppWindow* window : s.app_windows_front_to_back()) w.app_windows.push_back(*window);
+    w.app_menus = s.menu_bar_menus();
     for (const auto& [id, m] : s.menus) w.menus.push_back(m);
     for (const auto& [id, m] : s.menu_items) w.menu_items.push_back(m);
     w.front_pid = s.front_pid;

@@ -98,7 +98,8 @@ public:
     void set_while_reading(std::function<void()> hook) { while_reading_ = std::move(hook); }
 
     // ---- clients -------------------------------------------------------------
-    ClientId connect(std::shared_ptr<ClientInbox> inbox, std::string name);
+    // `pid`: the client's process.
+    ClientId connect(std::shared_ptr<ClientInbox> inbox, std::string name, macos::Pid pid);
     // Drops every registration and every window of the client; the world stays.
     void disconnect(ClientId client);
 
@@ -243,6 +244,16 @@ public:
     // (its identifier, else its label) in the applications' own windows,
     // front-most first, and clicks there; where it clicked.
     korvix::Result<macos::Point> click_app_element(std::string_view name);
+    // Chooses an item of the menus the menu bar shows by its titles: the menu's,
+    // the item's, and a submenu's item's; says what is missing or disabled.
+    korvix::Status click_app_menu_item(const std::vector<std::string>& titles);
+    // The desktop starts the registered login item's program as macOS does at
+    // login, with the open-application event marked as a login-item launch:
+    // `spawn` starts it (in the daemon, a real process) and gives its pid.
+    korvix::Result<macos::Pid> launch_login_item(
+        const std::function<korvix::Result<macos::Pid>(const LoginItemProgram&)>& spawn);
+    // The Apple event the process `pid` was launched with.
+    void set_launch_event(macos::Pid pid, app_ports::AppleEvent event);
     // The answer the next file panel gets (none: the user cancels).
     void answer_file_panel(std::optional<std::vector<std::string>> paths);
     void set_voice_over(bool on);

@@ -86,6 +86,7 @@ struct SimDesktop::Impl {
     struct Client {
         ClientId id = 0;
         std::string name;
+        macos::Pid pid = 0;  // the client's process
         std::shared_ptr<ClientInbox> inbox;
         macos::ConnectionId connection = 0;
         int activation_policy = macos::activation_policy::regular;
@@ -330,6 +331,14 @@ struct SimDesktop::Impl {
     // label) in the windows, front-most first; the message says what was
     // looked for and what shows.
     korvix::Result<macos::Point> find_app_element(std::string_view name) const;
+
+    // ---- the menu-bar application's menus (sim/app/main_menus.cpp) ----
+    // The menus the menu bar shows for an application of its own (AppWorld::menu_bar_client); empty for none.
+    const std::vector<app_ports::Menu>& menu_bar_menus() const;
+    // A key press that is the key equivalent of an enabled item of those menus
+    // goes to that item; true then.
+    bool deliver_menu_key(const macos::CgEvent& event);
+    void send_menu_choice(AppClientId client, std::uint64_t tag, std::optional<app_ports::AppWindowEvent> key);
 
     // ---- input ----
     void pump_inputs();

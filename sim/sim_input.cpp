@@ -88,6 +88,8 @@ void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
     InputLogEntry entry{input.event, consumed, 0};
     if (!consumed && deliver_hot_key(input.event)) {
         // A registered hot key takes the press before the front application.
+    } else if (!consumed && deliver_menu_key(input.event)) {
+        // A key equivalent of the active application's menus.
     } else if (!consumed && deliver_to_app_windows(input.event)) {
         // The menu-bar application's own window under the pointer, or its key window, took it.
     } else if (!consumed) {

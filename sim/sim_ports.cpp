@@ -3,8 +3,8 @@
 namespace korvix::sim {
 
 SimPorts::SimPorts(std::shared_ptr<SimDesktop> desktop, std::shared_ptr<ClientInbox> inbox,
-                   std::string client_name)
-    : client_(std::move(desktop), std::move(inbox), std::move(client_name)) {}
+                   std::string client_name, std::optional<macos::Pid> pid)
+    : client_(std::move(desktop), std::move(inbox), std::move(client_name), pid) {}
 
 std::unique_ptr<InProcessPorts> connect_in_process(std::shared_ptr<SimDesktop> desktop,
                                                    std::string client_name) {

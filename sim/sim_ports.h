@@ -24,8 +24,9 @@ namespace korvix::sim {
 
 class SimPorts final : public InProcessPorts {
 public:
+    // `pid`: the client's process; none for this one.
     SimPorts(std::shared_ptr<SimDesktop> desktop, std::shared_ptr<ClientInbox> inbox,
-             std::string client_name);
+             std::string client_name, std::optional<macos::Pid> pid = std::nullopt);
 
     SimAccessibility& accessibility() override { return accessibility_; }
     SimWindowServer& window_server() override { return window_server_; }

@@ -217,6 +217,9 @@ struct WorldSnapshot {
     std::vector<SimStatusItem> status_items;
     std::vector<AppStatusItem> app_status_items;  // the menu-bar application's, oldest first
     std::vector<AppWindow> app_windows;           // the menu-bar application's own, front to back
+    // The menus the menu bar shows for the menu-bar application while it is
+    // active with the regular policy (its name is the first one's title); empty otherwise.
+    std::vector<korvix_app::ports::Menu> app_menus;
     std::vector<SimMenu> menus;
     std::vector<SimMenuItem> menu_items;
     macos::Pid front_pid = 0;

@@ -118,6 +118,30 @@ void SimDesktop::set_login_item(app_ports::LoginItemStatus status, bool needs_ap
     });
 }
 
+korvix::Result<macos::Pid> SimDesktop::launch_login_item(
+    const std::function<korvix::Result<macos::Pid>(const LoginItemProgram&)>& spawn) {
+    // Held while the program starts, so it finds its launch event however soon it asks.
+    return locked([&](Impl& s) -> korvix::Result<macos::Pid> {
+        switch (s.app.login_item) {
+            case app_ports::LoginItemStatus::enabled: break;
+            case app_ports::LoginItemStatus::requiresApproval:
+                return korvix::fail("the login item waits for the user's approval in System Settings");
+            default: return korvix::fail("no login item is registered");
+        }
+        if (!s.app.login_item_program) return korvix::fail("the login item names no program");
+        auto pid = spawn(*s.app.login_item_program);
+        if (!pid) return pid;
+        s.app.launch_events[*pid] = app_ports::AppleEvent{app_ports::apple_event::coreClass,
+                                                          app_ports::apple_event::openApplication,
+                                                          app_ports::apple_event::launchedAsLoginItem};
+        return pid;
+    });
+}
+
+void SimDesktop::set_launch_event(macos::Pid pid, app_ports::AppleEvent event) {
+    locked([&](Impl& s) { s.app.launch_events[pid] = std::move(event); });
+}
+
 void SimDesktop::set_display_options(app_ports::DisplayOptions options) {
     const bool dark = options.darkAppearance;
     locked([&](Impl& s) {

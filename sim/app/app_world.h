@@ -116,6 +116,19 @@ struct VoiceOverCursor {
     std::string element;       // its identifier
 };
 
+// The program a login item starts, and the session's environment it starts in:
+// those of the process that registered it.
+struct LoginItemProgram {
+    std::string path;
+    std::vector<std::string> environment;  // "NAME=value"
+};
+
+// The desktop's System Settings window, once something opened it: the pane it shows.
+struct SystemSettingsWindow {
+    std::string pane;
+    int openings = 0;
+};
+
 struct AppWorld {
     // Preference domains by name, then key; values are property-list values.
     std::map<std::string, std::map<std::string, korvix::json::Value>, std::less<>> domains;
@@ -132,7 +145,10 @@ struct AppWorld {
     app_ports::LoginItemStatus login_item = app_ports::LoginItemStatus::notRegistered;
     bool login_item_needs_approval = false;  // registering leaves it waiting for approval
     std::optional<std::string> login_item_failure;  // registering and unregistering fail so
-    int login_item_settings_opened = 0;
+    std::optional<LoginItemProgram> login_item_program;  // none until an application registers itself
+    std::optional<SystemSettingsWindow> system_settings;
+    // The Apple event each process was launched with (a login item's, marked so), by pid.
+    std::map<std::int32_t, app_ports::AppleEvent> launch_events;
 
     std::vector<AppHotKeyHandler> hot_key_handlers;
     std::vector<AppHotKey> hot_keys;
@@ -151,6 +167,12 @@ struct AppWorld {
     // Per client: the activation policy, and the client in front (0: another application).
     std::map<AppClientId, app_ports::ActivationPolicy> activation_policies;
     AppClientId active_client = 0;
+    // Per client: its menus (NSApp.mainMenu) and who hears the items chosen.
+    std::map<AppClientId, std::vector<app_ports::Menu>> main_menus;
+    std::map<AppClientId, std::uint64_t> menu_action_handlers;  // token of (handler, context)
+    // The client whose menus the menu bar shows: the active one, when it has
+    // the regular policy and menus; 0 for none (sim/app/main_menus.cpp).
+    AppClientId menu_bar_client() const;
 
     // The applications' own windows, and who hears their input.
     std::map<AppWindowKey, AppWindow> windows;

@@ -168,6 +168,11 @@ public:
     app_ports::ActivationPolicy activationPolicy() override;
     bool isActive() override;
     void activate() override;
+    void setMainMenu(const std::vector<app_ports::Menu>& menus) override;
+    void setMenuActionHandler(app_ports::MenuActionHandler handler, void* context) override;
+    std::optional<app_ports::AppleEvent> currentAppleEvent() override;
+
+    void set_menu_action_handler_with_token(std::uint64_t handler);
 
 private:
     SimClient& client_;

@@ -1,8 +1,35 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "sim/app/sim_app_ports.h"
 #include "sim/sim_client.h"
 #include "sim/sim_desktop_impl.h"
 
 namespace korvix::sim {
+
+namespace {
+
+// The program a process runs and its environment, as the system knows them:
+// what a login item registered by that process starts, and how.
+std::optional<LoginItemProgram> program_of(macos::Pid pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink(process / "exe", error);
+    if (error) return std::nullopt;
+    LoginItemProgram program{path.string(), {}};
+    std::ifstream in(process / "environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = all.find('\0', at);
+        if (end == std::string::npos) end = all.size();
+        if (end > at) program.environment.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return program;
+}
+
+}  // namespace
 
 std::int64_t SimAppPasteboard::clearContents() {
     auto s = client_.world();
@@ -65,6 +92,8 @@ std::optional<std::string> SimAppLoginItem::registerItem() {
     if (s->app.login_item_failure) return s->app.login_item_failure;
     s->app.login_item = s->app.login_item_needs_approval ? app_ports::LoginItemStatus::requiresApproval
                                                          : app_ports::LoginItemStatus::enabled;
+    if (const auto* client = s->client(client_.id()))
+        if (auto program = program_of(client->pid)) s->app.login_item_program = std::move(program);
     return std::nullopt;
 }
 
@@ -77,7 +106,10 @@ std::optional<std::string> SimAppLoginItem::unregisterItem() {
 
 void SimAppLoginItem::openSystemSettingsLoginItems() {
     auto s = client_.world();
-    ++s->app.login_item_settings_opened;
+    auto& window = s->app.system_settings;
+    if (!window) window.emplace();
+    window->pane = "Login Items";
+    ++window->openings;
 }
 
 bool SimAppApplication::setActivationPolicy(app_ports::ActivationPolicy policy) {
@@ -101,6 +133,15 @@ bool SimAppApplication::isActive() {
 void SimAppApplication::activate() {
     auto s = client_.world();
     s->activate_app_client(client_.id());
+}
+
+std::optional<app_ports::AppleEvent> SimAppApplication::currentAppleEvent() {
+    auto s = client_.world_to_read();
+    const auto* client = s->client(client_.id());
+    if (!client) return std::nullopt;
+    auto event = s->app.launch_events.find(client->pid);
+    if (event == s->app.launch_events.end()) return std::nullopt;
+    return event->second;
 }
 
 bool SimAppPreferences::synchronize(std::string_view domain) {

@@ -50,6 +50,10 @@ AppCommands::AppCommands(CLI::App& app) {
     auto* paths = panelAnswer_->add_option("--path", paths_, "a file or application chosen (repeat for more)");
     auto* cancel = panelAnswer_->add_flag("--cancel", cancelPanel_, "the user cancels");
     paths->excludes(cancel);
+    clickMenu_ = app.add_subcommand("click-menu", "choose an item of the active application's menus in the menu bar");
+    clickMenu_->add_option("titles", menuTitles_, "MENU ITEM [SUBITEM]")->required()->expected(2, 3);
+    login_ = app.add_subcommand("login", "log in: start the registered login item as macOS does; prints its pid");
+    login_->add_option("--log", loginLog_, "where its output goes (else nowhere)");
     voiceOver_ = app.add_subcommand("voice-over", "switch VoiceOver on or off");
     voiceOver_->add_option("state", voiceOverState_)->required()->check(CLI::IsMember({"on", "off"}));
 }
@@ -110,6 +114,16 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
         for (const std::string& path : paths_) list.emplace_back(path);
         return Request(DriverRequest{"drv.app.panel_answer",
                                      json::Object::from_members({{"cancel", cancelPanel_}, {"paths", std::move(list)}})});
+    }
+    if (clickMenu_->parsed()) {
+        json::Array titles;
+        for (const std::string& title : menuTitles_) titles.emplace_back(title);
+        return Request(DriverRequest{"drv.app.click_menu", json::Object::from_members({{"titles", std::move(titles)}})});
+    }
+    if (login_->parsed()) {
+        json::Object args;
+        if (!loginLog_.empty()) args.set("log", loginLog_);
+        return Request(DriverRequest{"drv.app.login", std::move(args)});
     }
     if (voiceOver_->parsed())
         return Request(

@@ -3,6 +3,7 @@
 #include "sim/app/status_item_layout.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -95,11 +96,20 @@ void draw_menu_bar(QPainter& p, const WorldSnapshot& world, const SimDisplay& d)
     QColor ink = world.dark ? Qt::white : Qt::black;
     p.setPen(ink);
     double text_size = std::min(15.0, d.menu_bar_height * 0.45);
+    // The active application's name in bold, then its menus' titles.
+    std::vector<std::string> titles;
+    for (const auto& menu : world.app_menus) titles.push_back(menu.title);
     const SimProcess* front = process_of(world, world.front_pid);
-    if (d.id == world.active_display && front) {
-        p.setFont(font(text_size, true));
-        p.drawText(bar.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(front->name));
+    if (titles.empty() && front) titles.push_back(front->name);
+    if (d.id == world.active_display) {
+        double x = bar.left() + 18;
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            const QFont f = font(text_size, i == 0);
+            p.setFont(f);
+            const QString title = QString::fromStdString(titles[i]);
+            p.drawText(QRectF(x, bar.top(), bar.right() - x, bar.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+            x += QFontMetricsF(f).horizontalAdvance(title) + text_size * 1.4;
+        }
     }
     // The menu-bar application's items first (it starts before the engine),
     // from the right edge leftwards, as the system lays them out.

@@ -7,9 +7,17 @@
 
 #include "sim/wire/app_driver_requests.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <tuple>
 
+#include "sim/app/menu_keys.h"
 #include "sim/wire/json_codec.h"
 
 namespace korvix::sim::wire {
@@ -129,12 +137,71 @@ Value panel_answer_json(const std::optional<std::vector<std::string>>& answer) {
     return answer ? encode(*answer) : Value("cancel");
 }
 
+Value menu_items_json(const std::vector<app_ports::MenuItem>& items) {
+    Array out;
+    for (const app_ports::MenuItem& item : items) {
+        if (item.separator) {
+            out.push_back(Object::from_members({{"separator", true}}));
+            continue;
+        }
+        const auto key = menu_key(item);
+        Object entry = Object::from_members({{"title", item.title},
+                                             {"enabled", item.enabled},
+                                             {"checked", item.checked},
+                                             {"keyEquivalent", key ? Value(chord_text(*key)) : Value()}});
+        if (!item.submenu.empty()) entry.set("items", menu_items_json(item.submenu));
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+// The menus the menu bar shows for an application of its own.
+Array main_menu_json(const AppWorld& app) {
+    Array out;
+    const AppClientId client = app.menu_bar_client();
+    if (!client) return out;
+    for (const app_ports::Menu& menu : app.main_menus.at(client))
+        out.push_back(Object::from_members({{"title", menu.title}, {"items", menu_items_json(menu.items)}}));
+    return out;
+}
+
 Value tool_outcome_json(const app_ports::ToolOutcome& outcome) {
     Object out;
     out.set("exitStatus", outcome.exitStatus ? Value(*outcome.exitStatus) : Value());
     if (!outcome.launchFailure.empty()) out.set("launchFailure", outcome.launchFailure);
     if (outcome.stoppedAtTimeout) out.set("stoppedAtTimeout", true);
     return out;
+}
+
+// The login item's program in a session of its own, its output appended to
+// `log`; the desktop reaps it when it ends.
+korvix::Result<macos::Pid> spawn_login_program(const LoginItemProgram& program, const std::string& log) {
+    std::vector<char*> argv{const_cast<char*>(program.path.c_str()), nullptr};
+    std::vector<char*> env;
+    for (const std::string& entry : program.environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A fresh process, as launchd starts one: no signal blocked or ignored
+    // because the daemon's thread has it so.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return korvix::fail("cannot start " + program.path + ": " + std::strerror(error));
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return macos::Pid(pid);
 }
 
 }  // namespace
@@ -216,6 +283,13 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
                                  {"quitRequests", encode(app.quit_requests)},
                                  {"installed", std::move(installed)},
                                  {"loginItem", std::string(login_item_word(app.login_item))},
+                                 {"loginItemProgram",
+                                  app.login_item_program ? Value(app.login_item_program->path) : Value()},
+                                 {"systemSettings",
+                                  app.system_settings ? Value(Object::from_members({{"pane", app.system_settings->pane},
+                                                                                    {"openings", app.system_settings->openings}}))
+                                                      : Value()},
+                                 {"mainMenu", main_menu_json(app)},
                                  {"activationPolicies", std::move(policies)},
                                  {"activeClient", app.active_client},
                                  {"languages", encode(app.languages)},
@@ -345,6 +419,21 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
         if (paths->empty()) return korvix::fail("an answer needs a path, or cancels");
         desktop.answer_file_panel(*paths);
         return Value();
+    }
+    if (method == "drv.app.click_menu") {
+        auto titles = app_field<std::vector<std::string>>(args, "titles");
+        if (!titles) return korvix::fail(titles.error().message);
+        if (titles->size() < 2) return korvix::fail("name a menu and an item of it");
+        if (auto chosen = desktop.click_app_menu_item(*titles); !chosen) return korvix::fail(chosen.error().message);
+        return Value();
+    }
+    if (method == "drv.app.login") {
+        auto log = app_optional_field<std::string>(args, "log");
+        if (!log) return korvix::fail(log.error().message);
+        auto pid = desktop.launch_login_item(
+            [&](const LoginItemProgram& program) { return spawn_login_program(program, log->value_or("/dev/null")); });
+        if (!pid) return korvix::fail(pid.error().message);
+        return Value(*pid);
     }
     if (method == "drv.app.voice_over") {
         auto on = app_field<bool>(args, "on");

@@ -174,6 +174,12 @@ KORVIX_SIM_WIRE_RECORD(HotKeyPressRecord, callback, identity)
 KORVIX_SIM_WIRE_RECORD(AppNotificationRecord, callback, center, notification)
 KORVIX_SIM_WIRE_RECORD(StatusItemClickRecord, callback)
 KORVIX_SIM_WIRE_RECORD(AppWindowEventRecord, callback, event)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::MenuItem, tag, title, separator, enabled, checked, keyEquivalent,
+                       keyEquivalentModifierMask, submenu)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Menu, title, items)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::MenuChoice, tag, key)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppleEvent, eventClass, eventID, propertyData)
+KORVIX_SIM_WIRE_RECORD(AppMenuChoiceRecord, callback, choice)
 
 // ---- the generic forms -----------------------------------------------------------------
 

@@ -373,7 +373,7 @@ void SimServer::accept_loop() {
             ::close(fd);
             continue;
         }
-        connection->ports = std::make_unique<SimPorts>(desktop_, connection->inbox, "client");
+        connection->ports = std::make_unique<SimPorts>(desktop_, connection->inbox, "client", peer_pid(fd));
         Connection& c = *connection;
         {
             std::lock_guard lock(mutex_);

@@ -61,6 +61,13 @@ bool peer_is_same_user(int fd) {
     return credentials.uid == ::geteuid();
 }
 
+int peer_pid(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return 0;
+    return credentials.pid;
+}
+
 korvix::Result<int> listen_on(const std::string& path) {
     auto address = address_of(path);
     if (!address) return korvix::fail(address.error().message);

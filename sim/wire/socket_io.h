@@ -25,6 +25,8 @@ korvix::Result<int> connect_to(const std::string& path);
 
 // Whether the process at the other end of a connected socket runs as this user.
 bool peer_is_same_user(int fd);
+// The process at the other end of a connected socket; 0 when unknown.
+int peer_pid(int fd);
 
 // Reads one line at a time (without the newline), straight into a buffer that
 // keeps its size from one line to the next. None at the end of the stream, or

@@ -71,6 +71,16 @@ public:
     }
 };
 
+class WireAppApplication final : public ForwardedAppApplication {
+public:
+    using ForwardedAppApplication::ForwardedAppApplication;
+
+    void setMenuActionHandler(ports::MenuActionHandler handler, void* context) override {
+        send<&SimAppApplication::set_menu_action_handler_with_token>(handler ? side().callbacks().add(handler, context)
+                                                                             : 0);
+    }
+};
+
 class WireAppWindows final : public ForwardedAppWindows {
 public:
     using ForwardedAppWindows::ForwardedAppWindows;
@@ -144,7 +154,7 @@ private:
     Plain<ForwardedAppSystem> system_{link_, side_};
     Plain<ForwardedAppLoginItem> loginItem_{link_, side_};
     WireAppStatusItem statusItem_{link_, side_};
-    Plain<ForwardedAppApplication> application_{link_, side_};
+    WireAppApplication application_{link_, side_};
     Plain<ForwardedAppPreferences> preferences_{link_, side_};
     Plain<ForwardedAppDefaults> defaults_{link_, side_};
     WireAppSetupSystem setupSystem_{link_, side_};

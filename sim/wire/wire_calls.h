@@ -217,11 +217,14 @@
     CALL(app_status_item, buttonFrame)               \
     STEP(app_status_item, set_action_with_token)
 
-#define KORVIX_SIM_APP_APPLICATION_CALLS(CALL, STEP) \
-    CALL(app_application, setActivationPolicy)       \
-    CALL(app_application, activationPolicy)          \
-    CALL(app_application, isActive)                  \
-    CALL(app_application, activate)
+#define KORVIX_SIM_APP_APPLICATION_CALLS(CALL, STEP)      \
+    CALL(app_application, setActivationPolicy)            \
+    CALL(app_application, activationPolicy)               \
+    CALL(app_application, isActive)                       \
+    CALL(app_application, activate)                       \
+    CALL(app_application, setMainMenu)                    \
+    CALL(app_application, currentAppleEvent)              \
+    STEP(app_application, set_menu_action_handler_with_token)
 
 #define KORVIX_SIM_APP_PREFERENCES_CALLS(CALL, STEP) \
     CALL(app_preferences, synchronize)               \

@@ -35,6 +35,7 @@
 
 #include "app/core/dock/profile_dock.h"
 #include "app/core/settings/persisted_settings.h"
+#include "app/core/store/app_store.h"
 #include "base/json/reader.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
@@ -50,6 +51,10 @@ public:
         std::function<void(const std::filesystem::path& runtime)> before;
         // Right after it started, before it is up.
         std::function<void(KorvixOnDesktop&)> meanwhile;
+        // The desktop starts it, as the login item a run before registered
+        // (`korvix-sim login`), in that run's environment; else it starts by
+        // hand. (No initializer: `= {}` below needs none, and gives false.)
+        bool atLogin;
     };
 
     // `settings`: the text of settings.json ("{"onboarded": true}" starts
@@ -74,8 +79,19 @@ public:
             bus_address_ = out.substr(0, out.find('\n'));
         }
         if (start.before) start.before(runtime());
-        app_ = std::make_unique<Child>(std::vector<std::string>{KORVIX_APP_PROGRAM}, environment(),
-                                       desktop.folder / "korvix");
+        if (start.atLogin) {
+            login_log_ = desktop.folder / "korvix-login.err";
+            const Finished login = desktop.drive({"login", "--log", login_log_.string()});
+            login_pid_ = login.status == 0 ? pid_t(std::atoi(login.out.c_str())) : 0;
+            if (login_pid_ <= 0) {
+                login_log_.clear();
+                login_error_ = "korvix-sim login: " + login.err;
+                return;
+            }
+        } else {
+            app_ = std::make_unique<Child>(std::vector<std::string>{KORVIX_APP_PROGRAM}, environment(),
+                                           desktop.folder / "korvix");
+        }
         if (start.meanwhile) start.meanwhile(*this);
         // Up once its status item shows in the menu bar.
         started_ = eventually([&] {
@@ -86,18 +102,27 @@ public:
     }
     // SIGTERM is the orderly quit.
     ~KorvixOnDesktop() {
-        ::kill(app_->pid(), SIGTERM);
-        app_->wait(20s);
+        if (app_) {
+            ::kill(app_->pid(), SIGTERM);
+            app_->wait(20s);
+        } else if (login_pid_ > 0) {
+            // The desktop's child: it reaps it.
+            ::kill(login_pid_, SIGTERM);
+            eventually([&] { return has_ended(login_pid_); }, 20s);
+        }
         if (bus_) ::kill(bus_->pid(), SIGTERM);
     }
     KorvixOnDesktop(const KorvixOnDesktop&) = delete;
     KorvixOnDesktop& operator=(const KorvixOnDesktop&) = delete;
 
     bool started() const { return started_; }
-    pid_t pid() const { return app_->pid(); }
+    pid_t pid() const { return app_ ? app_->pid() : login_pid_; }
     // Its private runtime folder: the instance lock and the sockets.
     std::filesystem::path runtime() const { return desktop_.folder / "run"; }
-    std::string log() const { return "Korvix:\n" + app_->err() + "\ndesktop:\n" + desktop_.daemon_errors(); }
+    std::string log() const {
+        const std::string own = app_ ? app_->err() : login_log_.empty() ? login_error_ : file_text(login_log_);
+        return "Korvix:\n" + own + "\ndesktop:\n" + desktop_.daemon_errors();
+    }
     // The session bus's address; empty without one.
     const std::string& bus_address() const { return bus_address_; }
 
@@ -238,8 +263,31 @@ private:
     std::unique_ptr<Child> bus_;
     std::string bus_address_;
     std::unique_ptr<Child> app_;
+    pid_t login_pid_ = 0;
+    std::filesystem::path login_log_;
+    std::string login_error_;
     bool started_ = false;
 };
+
+// The settings of a user who went through onboarding and has seen this
+// version's release notes.
+inline std::string notes_seen() {
+    return R"({"onboarded": true, "lastSeenVersion": ")" + korvix_app::store::AppStore::currentVersion() + "\"}";
+}
+
+// Opens the settings window on a pane through a link, as a second copy hands
+// it over. The link is sent again while the application is still starting and
+// has nobody to hand it to yet.
+inline std::optional<json::Value> open_settings(KorvixOnDesktop& korvix, const std::string& pane,
+                                                const std::string& title) {
+    std::optional<json::Value> window;
+    for (int attempt = 0; attempt < 10 && !window; ++attempt) {
+        korvix.run_again({"korvix://settings?pane=" + pane});
+        window = korvix.wait_for_window(
+            "settings", [&](const json::Value& w) { return KorvixOnDesktop::text(w, "title") == title; }, 6s);
+    }
+    return window;
+}
 
 // The settings of a user who went through onboarding and keeps one profile;
 // a profile that changes the Dock is asked about before a link applies it.

@@ -60,27 +60,11 @@ std::string policy(KorvixOnDesktop& korvix) {
     return last;
 }
 
-// The settings of a user who has seen this version's release notes.
-std::string notesSeen() {
-    return R"({"onboarded": true, "lastSeenVersion": ")" + korvix_app::store::AppStore::currentVersion() + "\"}";
-}
 
 // The shortcut field of the action with this title.
 std::string field(const std::string& action) { return "Shortcut for " + action; }
 
-// Opens the settings window on a pane through a link, as a second copy hands
-// it over. The link is sent again while the application is still starting and
-// has nobody to hand it to yet.
-std::optional<Value> openSettings(KorvixOnDesktop& korvix, const std::string& pane, const std::string& title) {
-    std::optional<Value> window;
-    for (int attempt = 0; attempt < 10 && !window; ++attempt) {
-        korvix.run_again({"korvix://settings?pane=" + pane});
-        window = korvix.wait_for_window(
-            "settings", [&](const Value& w) { return KorvixOnDesktop::text(w, "title") == title; }, 6s);
-    }
-    return window;
-}
-std::optional<Value> openShortcuts(KorvixOnDesktop& korvix) { return openSettings(korvix, "shortcuts", "Shortcuts"); }
+std::optional<Value> openShortcuts(KorvixOnDesktop& korvix) { return open_settings(korvix, "shortcuts", "Shortcuts"); }
 
 TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
     DesktopDaemon desktop("empty");  // no other application's window to come in front
@@ -140,7 +124,7 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
     korvix_engine::formats::testing::put_file(worlds / "two.json", kTwoWindows);
     DesktopDaemon desktop((worlds / "two.json").string());
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, notesSeen());
+    KorvixOnDesktop korvix(desktop, notes_seen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     const auto settingsFile = desktop.folder / "data" / "Korvix" / "settings.json";
     const auto engineFile = desktop.folder / "data" / "Korvix" / "engine-config.json";
@@ -220,7 +204,7 @@ TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
     // in above the switch once its reading is in, would move the switch
     // between two clicks.
     ASSERT_EQ(desktop.drive({"set-pref", "com.apple.WindowManager", "EnableTilingByEdgeDrag", "false"}).status, 0);
-    KorvixOnDesktop korvix(desktop, notesSeen());
+    KorvixOnDesktop korvix(desktop, notes_seen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     auto loginItem = [&] {
         const Value state = korvix.app_state();
@@ -232,7 +216,7 @@ TEST(SettingsWindow, TheLoginSwitchRegistersAndUnregistersTheLoginItem) {
         }).has_value();
     };
     ASSERT_EQ(loginItem(), "notRegistered");
-    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     ASSERT_TRUE(switchShows("0")) << korvix.log();
 
     ASSERT_EQ(korvix.click_element("general.launch-login.switch").status, 0) << korvix.log();
@@ -268,14 +252,14 @@ TEST(SettingsWindow, ASetupFindingsFixRunsItsToolAndItsRowShowsFixedWithUndo) {
     DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     ASSERT_EQ(desktop.drive({"set-pref", "com.apple.WindowManager", "EnableTilingByEdgeDrag", "true"}).status, 0);
-    KorvixOnDesktop korvix(desktop, notesSeen());
+    KorvixOnDesktop korvix(desktop, notes_seen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     const std::string write = "write com.apple.WindowManager EnableTilingByEdgeDrag -bool ";
     auto ran = [&](const std::string& line) {
         return eventually([&] { return std::ranges::count(defaultsRuns(korvix), line) == 1; });
     };
 
-    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     // The check reads the Mac in the background: its section comes in at the
     // top of the pane once the reading is in.
     const std::string fix = "general.setup.fix.edgeTiling.Turn Off";
@@ -304,7 +288,7 @@ TEST(SettingsWindow, ASetupFindingsFixRunsItsToolAndItsRowShowsFixedWithUndo) {
 TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePasteboard) {
     DesktopDaemon desktop("empty");  // no other application's window to come in front
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, notesSeen());
+    KorvixOnDesktop korvix(desktop, notes_seen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     auto state = [&](const char* key) {
         const Value all = korvix.app_state();
@@ -313,7 +297,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     };
 
     // Send Feedback… from the General pane's help menu, found by the search.
-    ASSERT_TRUE(openSettings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     const auto search = korvix.click_element("settings.search");
     ASSERT_EQ(search.status, 0) << search.err;
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();

@@ -18,6 +18,7 @@
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/main_bundle.h"
 #include "app/core/logging/log.h"
+#include "app/core/onboarding/launch_plan.h"
 #include "app/core/store/app_store.h"
 #include "app/core/window_titles/window_titles.h"
 #include "app/ui/delegate/port_notifications.h"
@@ -30,6 +31,7 @@
 #include "app/ui/workspace_overlays/workspace_overlays.h"
 #include "app/ui/menu_bar/status_item.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/menus/main_menu_bar.h"
 #include "app/ui/motion/animation_driver.h"
 #include "app/ui/panel/menu_panel.h"
 #include "app/ui/runtime/qt_executor.h"
@@ -112,6 +114,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         if (error) return korvix::fail(*error);
         return {};
     };
+    environment.openLoginItemsSettings = [&loginItem] { loginItem.openSystemSettingsLoginItems(); };
     environment.screens = [&screens] {
         std::vector<core::store::ScreenSize> sizes;
         for (const auto& screen : screens.screens()) sizes.push_back({screen.frame.width, screen.frame.height});
@@ -190,6 +193,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
     menu_bar::ActivationPolicyController::installShared(activation_.get());
     commands_ = std::make_unique<menus::AppCommands>(*store_, *updater_, [this] { presentWindow(); });
+    mainMenu_ = std::make_unique<menus::MainMenuBar>(application, *commands_, [this] { requestQuit(); });
     sheets_ = std::make_unique<sheets::StoreSheets>(*store_);
 
     settings::WindowPresenter::Environment windows;
@@ -219,6 +223,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     windows.defaults = &ports_.userDefaults();
     windows.activation = activation_.get();
     windows.activateApplication = [&application] { application.activate(); };
+    windows.currentAppleEvent = [&application] { return application.currentAppleEvent(); };
     windows.services.beep = [&system] { system.beep(); };
     windows.services.screens = [&screens] { return screens.screens(); };
     windows.services.chooseApplications = [&panels = ports_.filePanels(),
@@ -249,6 +254,7 @@ AppDelegate::~AppDelegate() {
     panel_.reset();
     windows_.reset();
     sheets_.reset();
+    mainMenu_.reset();
     commands_.reset();
     statusItem_.reset();
     menu_bar::ActivationPolicyController::installShared(nullptr);
@@ -299,13 +305,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     panel_ = std::make_unique<panel::MenuPanel>(store_, panelServices());
     statusItem_ = std::make_unique<menu_bar::StatusItemController>(ports_.statusItem(), *store_,
                                                                    [this] { panel_->toggle(); });
+    // Read once: the window at start follows the launch as it began.
+    const bool launchedAtLogin = windows_->launchedAtLogin();
     const bool onboarded = store_->settings().onboarded;
-    if (!onboarded) presentWindow();
-    core::runtime::spawn(*main_, waitThen(store_->launch(), [this, onboarded] {
-                             if (store_->readiness() != core::store::Readiness::ready && onboarded) {
-                                 store_->setSelectedSection(core::settings_index::SettingsSectionID::general);
-                                 presentWindow();
-                             }
+    using core::onboarding::LaunchPlan;
+    // Onboarding shows at once, before the launch is over; nothing shows at login.
+    if (LaunchPlan::window(onboarded, launchedAtLogin, false) == LaunchPlan::Window::onboarding) presentWindow();
+    core::runtime::spawn(*main_, waitThen(store_->launch(), [this, onboarded, launchedAtLogin] {
+                             const bool blocked = store_->readiness() != core::store::Readiness::ready;
+                             if (LaunchPlan::window(onboarded, launchedAtLogin, blocked) != LaunchPlan::Window::settings)
+                                 return;
+                             store_->setSelectedSection(core::settings_index::SettingsSectionID::general);
+                             presentWindow();
                          }));
 }
 

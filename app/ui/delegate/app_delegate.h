@@ -38,6 +38,7 @@ class UpdateService;
 }
 namespace korvix_ui::menus {
 class AppCommands;
+class MainMenuBar;
 }
 namespace korvix_ui::sheets {
 class StoreSheets;
@@ -77,6 +78,8 @@ public:
     korvix_app::store::AppStore& store() { return *store_; }
     updates::UpdateService& updater() { return *updater_; }
     menus::AppCommands& commands() { return *commands_; }
+    // The menus in the desktop's menu bar.
+    menus::MainMenuBar& mainMenu() { return *mainMenu_; }
     // The confirmations the store asks for: links, desks, the first Dock change.
     sheets::StoreSheets& sheets() { return *sheets_; }
     // The settings, onboarding and feedback windows.
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<menu_bar::ActivationPolicyController> activation_;
     std::unique_ptr<menu_bar::StatusItemController> statusItem_;
     std::unique_ptr<menus::AppCommands> commands_;
+    std::unique_ptr<menus::MainMenuBar> mainMenu_;
     std::unique_ptr<sheets::StoreSheets> sheets_;
     std::unique_ptr<settings::WindowPresenter> windows_;
     std::unique_ptr<panel::MenuPanel> panel_;

@@ -239,6 +239,7 @@ void AppCommands::refresh() {
         }
         if (family.index < families.size()) family.menu->setTitle(theme::actionText(families[family.index].title));
     }
+    refreshed.emit();
 }
 
 }  // namespace korvix_ui::menus

@@ -48,6 +48,8 @@ public:
 
     // Reads titles, enabled and checked states from the store again.
     void refresh();
+    // After every refresh.
+    korvix_app::signals::Signal<> refreshed;
     // The tutorial's item: management on first, then the tutorial on a strip,
     // else the settings window.
     korvix_app::runtime::Task<void> startTutorial();

@@ -58,6 +58,13 @@ void WindowPresenter::bringForward(QWidget* window) {
     window->activateWindow();
 }
 
+bool WindowPresenter::launchedAtLogin() const {
+    namespace event = core::ports::apple_event;
+    const auto current = environment_.currentAppleEvent ? environment_.currentAppleEvent() : std::nullopt;
+    return current && current->eventClass == event::coreClass && current->eventID == event::openApplication &&
+           current->propertyData == event::launchedAsLoginItem;
+}
+
 void WindowPresenter::present() {
     auto store = store_.lock();
     if (!store || !updater_) return;

@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/core/ports/main_menu.h"
 #include "app/ui/settings/settings_services.h"
 #include "app/ui/settings/settings_shell.h"
 #include "app/ui/settings/window_placement.h"
@@ -51,6 +53,8 @@ public:
         std::function<void()> activateApplication;
         // Makes the onboarding window; `onClosed` must run when it closes.
         std::function<QWidget*(korvix_app::store::AppStore& store, std::function<void()> onClosed)> makeOnboarding;
+        // The Apple event the application is handling (NSAppleEventManager).
+        std::function<std::optional<korvix_app::ports::AppleEvent>()> currentAppleEvent;
     };
 
     explicit WindowPresenter(Environment environment);
@@ -66,6 +70,9 @@ public:
 
     void present();
     void presentFeedback();
+    // Whether this launch was as a login item: the event that launched the
+    // application is the open-application event marked so. Asked at start-up.
+    bool launchedAtLogin() const;
 
     SettingsWindow* settingsWindow() const;
     QWidget* onboardingWindow() const;

@@ -117,6 +117,46 @@ TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingWindowInsteadOfManagingWin
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
 }
 
+// The window at start: none at login, whatever onboarding and the permission
+// say; by hand, onboarding until the user is onboarded and the settings when
+// the permission is missing.
+TEST_F(AppDelegateTest, ALoginLaunchOpensNoWindow) {
+    struct Case {
+        const char* settings;
+        bool atLogin;
+        const char* window;  // "" for none
+    };
+    const Case cases[] = {
+        {R"({"onboarded": false})", true, ""},
+        {R"({"onboarded": true})", true, ""},
+        {R"({"onboarded": true})", false, "settings"},
+        {R"({"onboarded": false})", false, "onboarding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + (c.atLogin ? " at login" : " by hand"));
+        delegate.reset();
+        ports.reset();
+        desktop = std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world());
+        desktop->set_trust(false);
+        if (c.atLogin) desktop->set_launch_event(::getpid(), {"aevt", "oapp", "lgit"});
+        ports = korvix::sim::connect_app_in_process(desktop);
+        std::ofstream(folder / "data" / "settings.json") << c.settings;
+        delegate = std::make_unique<AppDelegate>(*ports, AppDelegate::Places{folder / "data", folder / "engine.sock",
+                                                                             folder / "engine.log",
+                                                                             folder / "no-engine-here"});
+        EXPECT_EQ(delegate->windows().launchedAtLogin(), c.atLogin);
+        delegate->applicationDidFinishLaunching();
+        auto shown = [&]() -> std::string {
+            if (delegate->windows().onboardingWindow()) return "onboarding";
+            if (delegate->windows().settingsWindow()) return "settings";
+            return "";
+        };
+        if (*c.window) EXPECT_TRUE(settleUntil([&] { return !shown().empty(); }));
+        settle();  // the launch is over: a window would have come
+        EXPECT_EQ(shown(), c.window);
+    }
+}
+
 TEST_F(AppDelegateTest, AClickOnTheStatusItemOpensThePanelBelowIt) {
     delegate->applicationDidFinishLaunching();
     settle();
@@ -202,6 +242,16 @@ TEST_F(AppDelegateTest, TheStoresServicesReachTheDesktop) {
                             *korvix::json::parse_value(R"([{"InputSourceKind":"Keyboard Layout"},)"
                                                        R"({"InputSourceKind":"Keyboard Layout"}])"));
     EXPECT_EQ(store.systemShortcuts().enabledInputSourceCount(), 2);
+
+    // A login item that waits for approval opens System Settings at Login
+    // Items, and so does the General pane's link.
+    desktop->set_login_item(korvix_app::ports::LoginItemStatus::notRegistered, true);
+    store.setLaunchAtLogin(true);
+    EXPECT_TRUE(store.loginItemNeedsApproval());
+    ASSERT_TRUE(desktop->app_world().system_settings);
+    EXPECT_EQ(desktop->app_world().system_settings->pane, "Login Items");
+    store.openLoginItems();
+    EXPECT_EQ(desktop->app_world().system_settings->openings, 2);
 
     // A profile takes the Dock as the desktop has it.
     desktop->set_preference("com.apple.dock", "persistent-apps",

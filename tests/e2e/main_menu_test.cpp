@@ -1,0 +1,102 @@
+// Korvix's menus in the desktop's menu bar: none while only its status item
+// shows; with its settings window open the menu bar lists them, an item
+// chosen by its titles acts (the strip overview, a layout) or is refused with
+// a reason, and their key equivalents reach them while Korvix is in front
+// (option command Z undoes, command W closes the key window, command comma
+// opens the settings).
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+// The menus the menu bar shows for Korvix, as `app-state` lists them.
+json::Array mainMenu(KorvixOnDesktop& korvix) {
+    const Value state = korvix.app_state();
+    const Value* menus = state.find("mainMenu");
+    return menus && menus->is_array() ? menus->as_array() : json::Array{};
+}
+
+// An item of a menu; null when there is none.
+Value menuItem(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
+    for (const Value& m : mainMenu(korvix))
+        if (KorvixOnDesktop::text(m, "title") == menu)
+            for (const Value& item : m.find("items")->as_array())
+                if (KorvixOnDesktop::text(item, "title") == title) return item;
+    return {};
+}
+
+std::string layoutMode(KorvixOnDesktop& korvix) {
+    const auto settings = json::parse_value(korvix.settings_text());
+    if (!settings) return {};
+    const Value* configuration = settings->find("configuration");
+    return configuration ? KorvixOnDesktop::text(*configuration, "layoutMode") : std::string();
+}
+
+TEST(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, notes_seen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    EXPECT_TRUE(mainMenu(korvix).empty()) << "a menu-bar accessory has no menus of its own";
+
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+    std::vector<std::string> titles;
+    ASSERT_TRUE(eventually([&] {
+        titles.clear();
+        for (const Value& menu : mainMenu(korvix)) titles.push_back(KorvixOnDesktop::text(menu, "title"));
+        return !titles.empty();
+    })) << korvix.log();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Korvix", "File", "Edit", "View", "Navigate", "Window", "Help"}));
+    EXPECT_EQ(KorvixOnDesktop::text(menuItem(korvix, "Korvix", "Settings…"), "keyEquivalent"), "cmd+comma");
+    EXPECT_EQ(KorvixOnDesktop::text(menuItem(korvix, "Edit", "Undo layout change"), "keyEquivalent"), "alt+cmd+z");
+
+    // The strip overview, once the engine runs.
+    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(menuItem(korvix, "View", "Strip Overview"), "enabled"); }))
+        << korvix.log();
+    const auto overview = desktop.drive({"click-menu", "View", "Strip Overview"});
+    ASSERT_EQ(overview.status, 0) << overview.err;
+    ASSERT_TRUE(korvix.wait_for_window("overlay.overview", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
+
+    // Refused, with the reason.
+    const auto disabled = desktop.drive({"click-menu", "Korvix", "Check for Updates…"});
+    EXPECT_EQ(disabled.status, 1);
+    EXPECT_NE(disabled.err.find("\"Korvix > Check for Updates…\" is disabled"), std::string::npos) << disabled.err;
+    const auto missing = desktop.drive({"click-menu", "View", "Tiles"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no item \"Tiles\" in the menu \"View\""), std::string::npos) << missing.err;
+
+    // A layout chosen, then undone by its key.
+    ASSERT_EQ(desktop.drive({"click-menu", "View", "Grid"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return layoutMode(korvix) == "grid"; })) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(menuItem(korvix, "Edit", "Undo layout change"), "enabled"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.key("alt+cmd+z").status, 0);
+    EXPECT_TRUE(eventually([&] { return layoutMode(korvix) == "strip"; })) << korvix.log();
+
+    // With the feedback window still open, command W closes the settings
+    // window (the key one) and Korvix stays in front with its menus; command
+    // comma opens the settings again.
+    ASSERT_EQ(desktop.drive({"click-menu", "Help", "Send Feedback…"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("feedback")) << korvix.log();
+    ASSERT_EQ(korvix.run_again({"korvix://settings"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+    EXPECT_TRUE(korvix.window("feedback"));
+    EXPECT_FALSE(mainMenu(korvix).empty());
+    ASSERT_EQ(korvix.key("cmd+comma").status, 0);
+    EXPECT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
