@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "engine/layout/geometry.h"
 
@@ -41,6 +42,25 @@ VerifyStep verify_step(std::optional<Point> real_origin, Point wanted, std::uint
 
 // A resize landed when the real size is within 1 point of the asked size on both axes.
 bool resize_landed(Size asked, Size real);
+
+// The size the model keeps of a window whose model frame is `wanted` and
+// whose size reads back as `real`. A display holds a window that reaches past
+// its edges short there (a column parked at the display's edge), so along an
+// axis on which `wanted` lies within no display of `displays`, a real extent
+// smaller than wanted is the display's doing, not the window's: the wanted
+// extent stays. Along every other axis the real extent is the window's answer
+// and is kept.
+Size size_kept_from_readback(const Rect& wanted, Size real, std::span<const Rect> displays);
+
+// Whether a window whose model size is `wanted` and whose last known real size
+// is `real` was held short of it (by more than the 1 point a landed resize may
+// be off) on either axis.
+bool held_short(Size wanted, Size real);
+
+// Whether a window held short of its model frame `wanted` is owed its size
+// again: along every axis it is short on, `wanted` now lies within a display,
+// so a size sent there lands (the window came into view).
+bool size_owed(const Rect& wanted, Size real, std::span<const Rect> displays);
 
 // The top-left corner of the rectangle spanned by `position` and `position` +
 // `size` (a negative size spans leftwards or upwards).

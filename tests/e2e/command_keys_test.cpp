@@ -201,6 +201,41 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     }
 }
 
+// The engine alone on the default world: the columns that do not fit stand
+// parked at the display's edge, where the desktop holds a window's size short.
+// Focused one by one through the strip, each comes into view as wide as it
+// started.
+TEST(CommandKeys, ParkedColumnsComeIntoViewAsWideAsTheyStarted) {
+    DesktopDaemon desktop("default");
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    std::map<std::uint64_t, double> widths;
+    for (const auto& [id, frame] : desktop.frames()) widths[id] = Box::of(&frame).w;
+    auto engine = desktop.engine();
+    ASSERT_TRUE(desktop.engine_listening()) << engine->err();
+    ASSERT_TRUE(eventually([&] { return key_look(desktop).focused != 0; })) << engine->err();
+
+    ASSERT_EQ(desktop.drive({"key", "ctrl+alt+cmd+left"}).status, 0);
+    std::string squeezed;
+    std::uint64_t last = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        KeySeen seen;
+        // The focus moved on and its window stands wholly on the display.
+        const bool shown = eventually(
+            [&] {
+                seen = key_look(desktop);
+                if (seen.focused == 0 || seen.focused == last || !seen.frames.count(seen.focused)) return false;
+                const Box& f = seen.focus();
+                return f.x >= seen.displays[0].x && f.right() <= seen.displays[0].x + seen.displays[0].w &&
+                       key_near(f.w, widths.at(seen.focused));
+            },
+            5s);
+        if (!shown) squeezed += describe_look(seen);
+        last = seen.focused;
+        ASSERT_EQ(desktop.drive({"key", "ctrl+alt+l"}).status, 0);
+    }
+    EXPECT_EQ(squeezed, "");
+}
+
 // Rows and pause: ctrl+alt+cmd+N shows row N of the display; ctrl+alt+q puts
 // every window back where it stood before the engine came, and again tiles them;
 // ctrl+alt+cmd+shift+N takes the focused window to row N and shows that row alone.

@@ -1,7 +1,9 @@
 #include "engine/ecs/arrange/frame_commit.h"
 
 #include <functional>
+#include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/spdlog.h"
@@ -121,9 +123,22 @@ void commit_window_position(
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes, model::InFlightWrites in_flight) {
-    if (resized.is_empty()) return;
+                        MovedWindowSizes moved, StripDisplays strips, DisplayWidths displays,
+                        ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight) {
+    std::vector<Entity> owed;
+    std::vector<layout::Rect> display_bounds;
+    for (auto [entity, window, position, bounds, parent] : moved) {
+        const manager::Frame cached = window->frame();
+        const layout::Size real{layout::width_of(cached), layout::height_of(cached)};
+        const layout::Size wanted{std::abs(bounds.width), std::abs(bounds.height)};
+        if (!layout::held_short(wanted, real)) continue;
+        if (display_bounds.empty())
+            for (auto [display_entity, display, active] : displays) display_bounds.push_back(display.bounds);
+        const layout::Point origin = layout::spanned_origin({position.x, position.y}, {bounds.width, bounds.height});
+        const layout::Rect frame{origin, {layout::add_sat(origin.x, wanted.width), layout::add_sat(origin.y, wanted.height)}};
+        if (layout::size_owed(frame, real, display_bounds)) owed.push_back(entity);
+    }
+    if (resized.is_empty() && owed.empty()) return;
     // A size goes after the position sent to the same window.
     model::wait_for_position_writes(in_flight);
     std::optional<std::int32_t> active_width;
@@ -153,10 +168,19 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     std::vector<Resize> resizes;
     std::vector<Entity> owners;
     frame_commit_detail::WrittenWindows written(own_writes, frame_commit_detail::WrittenWindows::Kind::Sizes);
+    std::unordered_set<Entity> sized;
     for (auto [entity, window, bounds, ratio, parent] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
         ratio.set_if_neq(model::WidthRatio{layout::width_share(bounds.width, display_width)});
+        resizes.push_back({window.window.get(), bounds});
+        owners.push_back(frame_commit_detail::application_of(parent));
+        written.add(window->id());
+        if (!owed.empty()) sized.insert(entity);
+    }
+    for (Entity entity : owed) {
+        if (sized.contains(entity)) continue;
+        auto [e, window, position, bounds, parent] = *moved.get(entity);
         resizes.push_back({window.window.get(), bounds});
         owners.push_back(frame_commit_detail::application_of(parent));
         written.add(window->id());

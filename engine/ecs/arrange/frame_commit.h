@@ -57,13 +57,20 @@ void commit_window_position(
 using StripDisplays = ecs::Query<model::LayoutStrip, ecs::ChildOf>;
 using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::ActiveDisplayMarker>>;
 
+// Windows that moved (of those whose sizes are committed), for the size a
+// display's edge held short while they stood past it.
+using MovedWindowSizes = CommittableWindows<Entity, ecs::Changed<model::Position>, model::Window, model::Position,
+                                            model::Bounds, ecs::Maybe<ecs::ChildOf>, ecs::With<model::WidthRatio>>;
+
 // Sends every changed window size to its window, after bringing its WidthRatio
-// in step with the new width.
+// in step with the new width. A window whose real size is short of its model
+// size because it stood past a display's edge (a parked column) is sent its
+// size again once it has moved wholly into view, after the move.
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        StripDisplays strips, DisplayWidths displays, ecs::Res<ecs::TaskPool> pool,
-                        OwnWrites own_writes, model::InFlightWrites in_flight);
+                        MovedWindowSizes moved, StripDisplays strips, DisplayWidths displays,
+                        ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.

@@ -1,10 +1,12 @@
 #include "engine/ecs/focus/focus_repair.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/layout/focus_geometry.h"
+#include "engine/layout/frame_motion.h"
 
 namespace korvix_engine::focus {
 
@@ -73,13 +75,13 @@ void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ec
     }
 }
 
-void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, ecs::Mut<Bounds>, ecs::Maybe<ResizeMarker>,
+void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, Position, ecs::Mut<Bounds>, ecs::Maybe<ResizeMarker>,
                                          ecs::Added<FocusedMarker>>
                                   gained,
-                              ecs::Query<ModifierDrag> drags) {
+                              ecs::Query<ModifierDrag> drags, model::DisplayBounds displays) {
     auto one = gained.single();
     if (!one) return;
-    auto [w, window, bounds, resizing] = *one;
+    auto [w, window, position, bounds, resizing] = *one;
     spdlog::debug("fix_window_size_on_focus: focused={}", w.to_string());
     if (resizing) return;
     // A grab focuses the window it resizes: the drag's size is newer than the system's.
@@ -87,8 +89,12 @@ void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, ecs::Mut<Boun
         if (drag.resizes(w)) return;
     const auto frame = (*window)->update_frame();
     if (!frame) return;
-    const Bounds size{layout::width_of(*frame), layout::height_of(*frame)};
-    if (size == bounds.get()) return;
+    const Bounds& recorded = bounds.get();
+    const layout::Size kept = model::size_kept_from_readback(
+        displays, layout::spanned_origin({position.x, position.y}, {recorded.width, recorded.height}),
+        {std::abs(recorded.width), std::abs(recorded.height)}, {layout::width_of(*frame), layout::height_of(*frame)});
+    const Bounds size{kept.width, kept.height};
+    if (size == recorded) return;
     spdlog::debug("fixing window {} size!", window->window->id());
     bounds.set_if_neq(size);
 }

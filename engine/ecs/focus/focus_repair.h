@@ -11,6 +11,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/display_edges.h"
 
 namespace korvix_engine::focus {
 
@@ -26,10 +27,11 @@ void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ec
                             ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
                             ecs::Query<model::Position, model::Bounds> frames, ecs::Commands commands);
 
-void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<model::Window>, ecs::Mut<model::Bounds>,
+// A size a display's edge holds short (the window is parked past it) stays the model's.
+void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<model::Window>, model::Position, ecs::Mut<model::Bounds>,
                                          ecs::Maybe<model::ResizeMarker>, ecs::Added<model::FocusedMarker>>
                                   gained,
-                              ecs::Query<model::ModifierDrag> drags);
+                              ecs::Query<model::ModifierDrag> drags, model::DisplayBounds displays);
 
 void recover_lost_focus(ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
                         ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active,

@@ -82,7 +82,8 @@ void for_each_event_window(ecs::MessageReader<platform::Event>& events, const Re
 void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
                               windows,
-                          ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands) {
+                          ecs::Query<Entity, model::LayoutStrip> strips, model::DisplayBounds displays,
+                          ecs::Commands commands) {
     using namespace frame_readback_detail;
     for (Entity entity : finished.read()) {
         auto found = windows.get(entity);
@@ -91,7 +92,9 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
         auto frame = window->update_frame();
         if (!frame) continue;
         const Size asked{bounds.get().width, bounds.get().height};
-        const Size real{layout::width_of(*frame), layout::height_of(*frame)};
+        const Size read{layout::width_of(*frame), layout::height_of(*frame)};
+        const Size real = model::size_kept_from_readback(displays, layout::spanned_origin({position.x, position.y}, asked),
+                                                         {std::abs(asked.width), std::abs(asked.height)}, read);
         if (layout::resize_landed(asked, real)) continue;
 
         std::string title = window->title().value_or(std::string());
@@ -146,7 +149,8 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 }
 
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
-                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags) {
+                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags,
+                                 model::DisplayBounds displays) {
     using namespace frame_readback_detail;
     for_each_event_window<ev::WindowResized>(events, windows, [&](const ev::WindowResized& event, auto item) {
         auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
@@ -158,10 +162,12 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
         // any move since is the engine's too; the cache holds the window's frame.
         auto frame = event.own_echo ? manager::EngineResult<manager::Frame>(window->frame()) : window->update_frame();
         if (!frame) return;
-        const std::int32_t w = layout::width_of(*frame), h = layout::height_of(*frame);
         const std::int32_t w0 = std::abs(bounds.get().width), h0 = std::abs(bounds.get().height);
         const Point origin0 = layout::spanned_origin({position.get().x, position.get().y},
                                              {bounds.get().width, bounds.get().height});
+        Size real{layout::width_of(*frame), layout::height_of(*frame)};
+        if (event.own_echo) real = model::size_kept_from_readback(displays, origin0, {w0, h0}, real);
+        const std::int32_t w = real.width, h = real.height;
 
         const std::optional<StripHit> hit_strip = strip_holding(strips, entity);
         if (!hit_strip) {

@@ -15,6 +15,7 @@
 #include "ecs/resource.h"
 #include "ecs/task_pool.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/display_edges.h"
 #include "engine/platform/event.h"
 
 namespace korvix_engine::intake {
@@ -29,12 +30,13 @@ using ReadbackWindows =
 using ReadbackStrips = ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Position>>;
 
 // For each window whose resize animation ended since the last run: a real size
-// more than 1 point off is adopted; a window that stayed wider than asked
-// widens the rest of its column to match.
+// more than 1 point off is adopted (unless a display's edge held it short); a
+// window that stayed wider than asked widens the rest of its column to match.
 void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::Window, model::Position, ecs::Mut<model::Bounds>>
                               windows,
-                          ecs::Query<Entity, model::LayoutStrip> strips, ecs::Commands commands);
+                          ecs::Query<Entity, model::LayoutStrip> strips, model::DisplayBounds displays,
+                          ecs::Commands commands);
 
 // WindowMoved: a window the user moved gets its new Position.
 // The frames are read side by side, an application's windows in order (each
@@ -45,8 +47,10 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 // WindowResized: a window the user resized gets its new Bounds; its column
 // follows the new width, and a drag of the left or top edge keeps the other
 // edges where they were. The echo of the engine's own size write is taken from
-// the frame read back after that write, without asking the window again.
+// the frame read back after that write, without asking the window again, and
+// keeps the model's size where a display's edge held the window short.
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
-                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags);
+                                 ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags,
+                                 model::DisplayBounds displays);
 
 }  // namespace korvix_engine::intake

@@ -119,9 +119,11 @@ void register_systems(ecs::App& app) {
                         .run_if(not_initializing())
                         .run_if(not_paused())),
               chain(system("animate_resize_entities", arrange::animate_resize_entities),
+                    // After the moves: a size owed to a window that moved goes to where it went.
                     system("commit_window_size", arrange::commit_window_size)
                         .run_if(not_initializing())
-                        .run_if(not_paused())),
+                        .run_if(not_paused())
+                        .after("commit_window_position")),
               chain(system("update_overlays", focus::update_overlays)
                         .run_if(decorations_active())
                         .run_if(not_paused())

@@ -90,5 +90,37 @@ TEST(ResizeReadback, OnePointIsLandedTwoIsNot) {
     EXPECT_DOUBLE_EQ(width_share(500, 0), 500.0);  // a display without width stays finite
 }
 
+// A display holds a window reaching past its edges short: the model keeps
+// the wanted extent there, and the size is owed again once the window stands
+// where it lands. Two displays side by side, 1728 and 1512 wide.
+TEST(ResizeReadback, ADisplaysEdgeHoldsAParkedWindowShortButNeverNarrowsItsColumn) {
+    const Rect displays[] = {{{0, 0}, {1728, 1117}}, {{1728, 0}, {3240, 982}}};
+    struct Case {
+        const char* what;
+        Rect wanted;
+        Size real;
+        Size kept;
+        bool owed;
+    };
+    const Case cases[] = {
+        {"parked at the right edge: the width stays", {{1723, 55}, {2363, 1099}}, {100, 1044}, {640, 1044}, false},
+        {"partly past the edge: the width stays", {{1000, 55}, {2100, 1099}}, {728, 1044}, {1100, 1044}, false},
+        {"past the bottom: the height stays", {{0, 900}, {640, 1500}}, {640, 217}, {640, 600}, false},
+        {"past the right edge only: a refused height is followed", {{1723, 55}, {2363, 1099}}, {100, 700},
+         {640, 700}, false},
+        {"past an edge but wider than asked: followed", {{1723, 55}, {2363, 1099}}, {800, 1044}, {800, 1044}, false},
+        {"in view, held short: owed its size", {{700, 55}, {1340, 1099}}, {100, 1044}, {100, 1044}, true},
+        {"in view on the second display", {{1800, 55}, {2440, 900}}, {100, 845}, {100, 845}, true},
+        {"in view, shorter than wanted: owed its height", {{700, 55}, {1340, 1099}}, {640, 300}, {640, 300}, true},
+        {"in view, 1 point off: landed", {{700, 55}, {1340, 1099}}, {639, 1044}, {639, 1044}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(size_kept_from_readback(c.wanted, c.real, displays), c.kept) << c.what;
+        EXPECT_EQ(size_owed(c.wanted, c.real, displays), c.owed) << c.what;
+    }
+    EXPECT_TRUE(held_short({640, 1044}, {640, 1042}));
+    EXPECT_FALSE(held_short({640, 1044}, {800, 1044})) << "wider than wanted is not short";
+}
+
 }  // namespace
 }  // namespace korvix_engine::layout

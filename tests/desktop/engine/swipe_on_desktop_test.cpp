@@ -122,6 +122,18 @@ struct SwipeThenAct {
         return *ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world()).first();
     }
     std::optional<layout::Entity> focused() { return ecs::Query<layout::Entity, ecs::With<FocusedMarker>>(world()).first(); }
+    // Focuses every column in turn. A window the display's edge held short
+    // while it was parked is sent its size as it comes into view, and that
+    // frame waits for the writes out; after this, glides only move windows.
+    void every_column_in_view_once() {
+        const std::size_t columns = world().get<layout::LayoutStrip>(active_strip())->columns().size();
+        press(types::Operation::Focus{types::Direction::first()});
+        for (std::size_t i = 0; i < columns; ++i) {
+            frames(20);
+            press(types::Operation::Focus{types::Direction::east()});
+        }
+        come_to_rest();
+    }
     // Frames until the strip rests, then the writes of the last one.
     void come_to_rest() {
         for (int i = 0; i < 400 && world().has<Scrolling>(active_strip()); ++i) frames(1);
@@ -177,6 +189,7 @@ TEST(SwipeOnDesktop, WindowsEndWhereTheyMustWhenACommandFollowsASwipeAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SwipeThenAct t;
+        t.every_column_in_view_once();
         t.press(types::Operation::Focus{types::Direction::first()});
         t.frames(20);
         t.come_to_rest();

@@ -1,0 +1,18 @@
+#include "engine/ecs/model/display_edges.h"
+
+#include <vector>
+
+#include "engine/layout/frame_motion.h"
+
+namespace korvix_engine::model {
+
+layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
+                                     layout::Size real) {
+    if (!layout::held_short(wanted, real)) return real;
+    std::vector<layout::Rect> bounds;
+    for (const Display& display : displays) bounds.push_back(display.bounds);
+    const layout::Rect frame{origin, {layout::add_sat(origin.x, wanted.width), layout::add_sat(origin.y, wanted.height)}};
+    return layout::size_kept_from_readback(frame, real, bounds);
+}
+
+}  // namespace korvix_engine::model

@@ -1,0 +1,19 @@
+#pragma once
+// Sizes read back from windows that reach past the displays: a display holds
+// such a window short at its edge (a column parked there), and that clamp
+// never becomes the window's size in the model. The rule is in engine/layout.
+
+#include "ecs/query.h"
+#include "engine/ecs/model/components.h"
+#include "engine/layout/geometry.h"
+
+namespace korvix_engine::model {
+
+using DisplayBounds = ecs::Query<Display>;
+
+// The size the model keeps of a window standing at `origin` with the model
+// size `wanted` (absolute) that reads back as `real`.
+layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
+                                     layout::Size real);
+
+}  // namespace korvix_engine::model
