@@ -302,7 +302,7 @@ macos::AxObserverResult SimAccessibility::observer_create(macos::Pid pid,
 macos::AxObserverResult SimAccessibility::observer_create_with_token(macos::Pid pid,
                                                                      std::uint64_t callback) {
     auto s = client_.world();
-    if (auto code = s->failure("AXObserverCreate")) return {*code, {}};
+    if (auto code = s->failure("AXObserverCreate", std::to_string(pid))) return {*code, {}};
     if (pid <= 0 || callback == 0) return {ax_error::illegal_argument, {}};
     Impl::Observer o;
     o.ref = {s->new_ref()};

@@ -193,7 +193,8 @@ public:
     // (a missing "Spaces", a negative "id64", "Main"); none goes back to the real ones.
     void set_managed_spaces_override(std::optional<std::vector<macos::ManagedDisplay>> records);
     // Makes calls named `call` ("AXObserverAddNotification", or with a qualifier,
-    // "AXUIElementCopyAttributeValue:AXWindows") answer `code`: `times` times, or always (< 0).
+    // "AXUIElementCopyAttributeValue:AXWindows", "AXObserverCreate:<pid>") answer
+    // `code`: `times` times, or always (< 0).
     void fail(std::string call, std::int32_t code, int times = -1);
     void clear_failures();
     void set_alert_answers(std::vector<long> answers);  // next answers of run_modal_alert

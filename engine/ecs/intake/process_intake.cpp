@@ -168,8 +168,11 @@ void add_existing_process(ecs::Res<WindowManager> window_manager, ecs::Res<ecs::
             // Tried again next frame, but not for ever: start-up waits for every marker.
             const ecs::Duration since = failing->entities.try_emplace(m.process, now).first->second;
             if (now - since >= kStartupStepLimit) {
-                spdlog::warn("giving up on process '{}': no application after {}s", name, kStartupStepLimit.count());
+                // Start-up goes on without it; it is waited for as a launched process is.
+                spdlog::warn("giving up on process '{}' at start-up: no application after {}s", name,
+                             kStartupStepLimit.count());
                 commands.entity(m.process).try_remove<ExistingMarker>();
+                commands.entity(m.process).try_insert(FreshMarker{}, ready_timeout(name));
                 failing->entities.erase(m.process);
             }
             continue;

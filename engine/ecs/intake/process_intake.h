@@ -14,6 +14,8 @@
 //   add_launched_process      (every 200 ms) gives a ready process its application;
 //   promote_fresh_applications (every 200 ms) hands a fresh application's first
 //     windows on.
+// An existing process whose application cannot be made within 5 s at start-up
+// is left to this road, as a fresh process.
 // Fresh processes have 5 s to become ready, and are then kept aside as stalled
 // until their application is activated, launches again or opens a window,
 // when they get another 5 s; fresh applications have 10 s to show a window,

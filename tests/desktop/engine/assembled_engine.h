@@ -35,10 +35,13 @@ struct AssembledEngine {
     std::unique_ptr<platform::macos::Ports> ports_between;  // outlives the engine
     std::unique_ptr<ecs::App> app;
 
+    // `before_start` sets the desktop up once it exists, before the engine starts.
     explicit AssembledEngine(const std::string& toml = "[options]\n",
                              korvix::sim::WorldSpec spec = korvix::sim::default_world(),
-                             const PortsBetween& between = {})
+                             const PortsBetween& between = {},
+                             const std::function<void(korvix::sim::SimDesktop&)>& before_start = {})
         : desktop(std::move(spec)), ports_between(between ? between(*desktop.ports) : nullptr) {
+        if (before_start) before_start(*desktop.desktop);
         DesktopFixture::write(desktop.toml, toml);
         schedule::AppResult built =
             schedule::build_app(ports_between ? desktop.inputs(*ports_between) : desktop.inputs());

@@ -57,8 +57,9 @@ bool intake_is_empty(ecs::World& world) {
 
 // The engine on a simulated desktop past start-up, run frame by frame on virtual time.
 struct IntakeEngine : testing::AssembledEngine {
-    explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), const std::string& toml = "[options]\n")
-        : AssembledEngine(toml, std::move(world)) {}
+    explicit IntakeEngine(sim::WorldSpec world = sim::default_world(), const std::string& toml = "[options]\n",
+                          const std::function<void(sim::SimDesktop&)>& before_start = {})
+        : AssembledEngine(toml, std::move(world), {}, before_start) {}
 
     ecs::Duration now() { return elapsed(); }
     // A frame at once, then frames 50 ms apart until `span` of frame time has passed.
@@ -239,6 +240,28 @@ TEST(IntakeOnDesktop, AProcessThatWasNotReadyInTimeIsTriedAgainWhenItComesToLife
     ASSERT_TRUE(notebook) << "managed after all";
     EXPECT_TRUE(e.strip_of(*notebook));
     EXPECT_FALSE(e.world().has<StalledProcess>(*process));
+}
+
+// Start-up gives up on a process whose application cannot be made, but only
+// for start-up: it is waited for afterwards as a launched process is.
+TEST(IntakeOnDesktop, AProcessStartUpGaveUpOnIsTakenInOnceItsApplicationCanBeMade) {
+    sim::WorldSpec world = sim::empty_world();
+    world.apps = {intake_app("com.example.slow", "Slow", {intake_window("Sheet")})};
+    IntakeEngine e(world, "[options]\n", [](sim::SimDesktop& desktop) {
+        for (const sim::SimProcess& process : desktop.snapshot().processes)
+            if (process.name == "Slow") desktop.fail("AXObserverCreate:" + std::to_string(process.pid), -25204);
+    });
+    const auto process = e.process_named("Slow");
+    ASSERT_TRUE(process);
+    EXPECT_FALSE(e.window_titled("Sheet")) << "no application while observers cannot be made";
+
+    e.desktop.desktop->clear_failures();
+    e.run_for(6s);
+    e.desktop.desktop->activate_app(e.world().get<BProcess>(*process)->process->pid());
+    e.run_for(1s);
+    const auto sheet = e.window_titled("Sheet");
+    ASSERT_TRUE(sheet) << "taken in after start-up";
+    EXPECT_TRUE(e.strip_of(*sheet));
 }
 
 TEST(IntakeOnDesktop, StartUpLeavesMinimizedWindowsOutOfTheStrip) {
