@@ -163,13 +163,10 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
 }
 
 void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,
-                           ecs::Res<ecs::Time> time, ecs::Res<config::Config> config,
-                           ecs::Query<model::Window> windows, ecs::Query<Application> applications,
-                           ecs::Commands commands) {
-    const ecs::Duration now = time->elapsed();
+                           ecs::Res<config::Config> config, ecs::Query<model::Window> windows,
+                           ecs::Query<Application> applications, ecs::Commands commands) {
     auto& ids = unmanageable->ids;
-    if (ids.size() > 1000) ids.clear();
-    std::erase_if(ids, [&](const auto& entry) { return now - entry.second >= kUnmanageableRetention; });
+    if (ids.size() > kUnmanageableLimit) ids.clear();
     std::optional<std::unordered_set<macos::WindowId>> known;
     const config::Config& configuration = *config;
     for (const platform::Event& event : events.read()) {
@@ -214,7 +211,7 @@ void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Loca
             continue;
         }
         spdlog::trace("Failed to discover manageable window for focused ID {}; caching as unmanageable.", wanted);
-        ids.emplace(wanted, now);
+        ids.insert(wanted);
     }
 }
 

@@ -12,7 +12,9 @@
 // Placement in a strip follows in the placement group.
 
 #include <optional>
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
 
 #include "ecs/commands.h"
 #include "ecs/local.h"
@@ -52,15 +54,16 @@ void spawn_window_trigger(ecs::Trigger<model::SpawnWindows> trigger, ecs::Query<
                           std::optional<ecs::Res<session::SessionRestore>> restoring,
                           ecs::Res<ecs::TaskPool> pool, ecs::Commands commands);
 
-// Window ids no application would produce, with when each was given up on.
+// Window ids no application would produce: a focus report for one is not
+// looked into again (each look asks every application) until the set passes
+// kUnmanageableLimit ids and starts over.
 struct UnmanageableIds {
-    std::unordered_map<std::int32_t, ecs::Duration> ids;
+    std::unordered_set<std::int32_t> ids;
 };
-// How long a window id that could not be found is left alone.
-inline constexpr std::chrono::seconds kUnmanageableRetention{5};
+inline constexpr std::size_t kUnmanageableLimit = 1000;
 
 void resolve_unknown_focus(ecs::MessageReader<platform::Event> events, ecs::Local<UnmanageableIds> unmanageable,
-                           ecs::Res<ecs::Time> time, ecs::Res<config::Config> config,
+                           ecs::Res<config::Config> config,
                            ecs::Query<model::Window> windows, ecs::Query<model::Application> applications,
                            ecs::Commands commands);
 

@@ -148,7 +148,10 @@ public:
         return *focused;
     }
     std::unique_ptr<manager::WindowApi> focused_window(const config::Config&) const override { return nullptr; }
-    std::vector<std::unique_ptr<manager::WindowApi>> window_list(const config::Config&) const override { return {}; }
+    std::vector<std::unique_ptr<manager::WindowApi>> window_list(const config::Config&) const override {
+        ++window_list_reads;
+        return {};
+    }
     std::vector<macos::WindowId> window_ids() const override {
         ++window_id_reads;
         return listed_ids;
@@ -165,6 +168,7 @@ public:
     std::optional<macos::WindowId> focused;
     std::vector<macos::WindowId> listed_ids;  // its accessibility window list
     mutable int window_id_reads = 0;
+    mutable int window_list_reads = 0;
 
 private:
     macos::Pid pid_;
