@@ -40,6 +40,26 @@ bool voiceOverCursorOn(KorvixOnDesktop& korvix, const std::string& window, const
            KorvixOnDesktop::number(*cursor, "window") == KorvixOnDesktop::number(*shown, "id");
 }
 
+// How many of the welcome page's three points show whole: each text ends above
+// the footer (64 points) and the page's bottom margin (12), so the page does
+// not cut it at the edge of a scrolling area.
+int wholePromises(KorvixOnDesktop& korvix) {
+    const auto window = korvix.window("onboarding");
+    if (!window) return 0;
+    const Value& frame = *window->find("frame");
+    const double pageBottom = KorvixOnDesktop::number(frame, "y") + KorvixOnDesktop::number(frame, "h") - 64 - 12;
+    int whole = 0;
+    for (const char* promise : {"Windows line up side by side, never on top of each other.",
+                                "Move along the line with the keyboard, trackpad or mouse.",
+                                "Pause puts every window back where it was."})
+        for (const Value& e : window->find("elements")->as_array()) {
+            if (KorvixOnDesktop::text(e, "role") != "staticText" || KorvixOnDesktop::text(e, "label") != promise) continue;
+            const Value& at = *e.find("frame");
+            if (KorvixOnDesktop::number(at, "y") + KorvixOnDesktop::number(at, "h") <= pageBottom + 0.5) ++whole;
+        }
+    return whole;
+}
+
 TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
     std::string answer;
     if (!engine_answers_status(answer)) GTEST_SKIP() << answer;
@@ -55,6 +75,7 @@ TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
 
     // The permission page waits while the desktop withholds the permission...
     ASSERT_TRUE(korvix.wait_for_element("onboarding.0.primary"));
+    EXPECT_EQ(wholePromises(korvix), 3) << "the welcome page's points show whole";
     EXPECT_TRUE(korvix.app_state().find("voiceOverCursor")->is_null()) << "nothing moved it yet";
     korvix.click_element("onboarding.0.primary");
     ASSERT_TRUE(korvix.wait_for_element("onboarding.1.primary", [](const Value& e) {

@@ -1,6 +1,7 @@
 #include "app/core/onboarding/onboarding_pages.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/keys/key_chord.h"
 #include "app/core/onboarding/launch_plan.h"
@@ -32,6 +33,13 @@ PageCopy pageCopy(OnboardingStep step) {
 double heroHeight(OnboardingStep step, double available) {
     if (step == OnboardingStep::welcome) return std::max(available * 0.48, 180.0);
     return std::max(available * 0.24, 96.0);
+}
+
+double heightFitting(OnboardingStep step, double pageHeight, double bars, double ideal) {
+    // The room under the hero only grows with the height, a point at a time is enough.
+    double height = std::ceil(ideal);
+    while (height - heroHeight(step, height) - bars < pageHeight) height += 1;
+    return height;
 }
 
 PrimaryButton primaryButton(OnboardingStep step, bool trusted, int busyOperations) {

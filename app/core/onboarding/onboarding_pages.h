@@ -27,6 +27,9 @@ PageCopy pageCopy(OnboardingStep step);
 // 48 % of the height on the welcome page (at least 180 points), 24 % on the
 // others (at least 96).
 double heroHeight(OnboardingStep step, double available);
+// The window height, at least `ideal`, at which a page `pageHeight` high fits
+// between the step's hero and the bars below it (`bars` high) without scrolling.
+double heightFitting(OnboardingStep step, double pageHeight, double bars, double ideal);
 
 // The primary button of the footer for the page, the trust and the store's work.
 struct PrimaryButton {

@@ -349,6 +349,12 @@ void OnboardingView::placePage(double offset, double opacity) {
     motion::setWidgetOpacity(content_, std::clamp(opacity, 0.0, 1.0));
 }
 
+int OnboardingView::heightFitting(int width) const {
+    const int page = pageHost_->layout()->totalHeightForWidth(width);
+    const int bars = heroLine_->minimumHeight() + footer_->minimumHeight();
+    return int(core::onboarding::heightFitting(step_, page, bars, sizeHint().height()));
+}
+
 void OnboardingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!stepEase_.running()) placeHero();

@@ -92,6 +92,10 @@ public:
     // The picture of the page being left, while it fades out.
     QWidget* leavingPage() const { return leaving_; }
 
+    // The height, at least the ideal one, at which the page shown now fits
+    // under the hero at this width without scrolling.
+    int heightFitting(int width) const;
+
     QSize sizeHint() const override { return {720, 580}; }
     QSize minimumSizeHint() const override { return {minimumWidth, minimumHeight}; }
 

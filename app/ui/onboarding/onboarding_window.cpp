@@ -48,7 +48,8 @@ OnboardingWindow::OnboardingWindow(core::store::AppStore& store, OnboardingView:
     view_ = new OnboardingView(store, std::move(services), this);
     column->addWidget(view_);
     setMinimumSize(OnboardingView::minimumWidth, OnboardingView::minimumHeight);
-    resize(width, height);
+    // Taller than the ideal only when the first page would not fit under its hero.
+    resize(width, view_->heightFitting(width));
 
     watch_ = store.changed.connect([this](StoreField field) {
         if (field == StoreField::settings || field == StoreField::everything) reconsider();

@@ -25,6 +25,25 @@ TEST(OnboardingPages, TheHeroTakesAShareOfTheHeightWithAFloor) {
     for (const Case& c : cases) EXPECT_NEAR(heroHeight(c.step, c.available), c.height, 1e-9) << c.available;
 }
 
+TEST(OnboardingPages, TheHeightFittingAPageKeepsTheIdealUntilThePageNeedsMore) {
+    struct Case {
+        Step step;
+        double page, expected;
+    };
+    const Case cases[] = {
+        {Step::welcome, 200, 580},                 // 580 - 278.4 - 65 = 236.6 of room: enough
+        {Step::welcome, 259, 624},                 // (259 + 65) / 0.52, to the next whole point
+        {Step::accessibility, 375, 580},           // 580 - 139.2 - 65 = 375.8
+        {Step::accessibility, 380, 586},
+        {Step::welcome, 0, 580},
+    };
+    for (const Case& c : cases) {
+        const double h = heightFitting(c.step, c.page, 65, 580);
+        EXPECT_EQ(h, c.expected) << c.page;
+        EXPECT_GE(h - heroHeight(c.step, h) - 65, c.page);
+    }
+}
+
 TEST(OnboardingPages, ThePrimaryButtonFollowsThePageTheTrustAndTheWork) {
     using A = PrimaryButton::Action;
     struct Case {

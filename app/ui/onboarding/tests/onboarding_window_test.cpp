@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/ui/controls/accent_link.h"
@@ -106,11 +107,28 @@ TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
     open();
     EXPECT_EQ(window->objectName(), "onboarding");
     EXPECT_EQ(window->windowTitle(), "Korvix");
-    EXPECT_EQ(window->size(), QSize(720, 580));
+    // 720 wide, and as tall as the welcome page needs under its hero, 580 at least.
+    const int opened = window->size().height();
+    EXPECT_EQ(window->size().width(), 720);
+    EXPECT_GE(opened, 580);
+    EXPECT_EQ(opened, view().heightFitting(720));
     EXPECT_EQ(window->minimumSize(), QSize(640, 480));
     EXPECT_EQ(view().stepLabel()->text(), "Step 1 of 4");
     EXPECT_EQ(view().title()->text(), "Your workspace, your way.");
-    EXPECT_EQ(view().heroHeight(), 278) << "48 % of 580";
+    EXPECT_EQ(view().heroHeight(), int(std::round(opened * 0.48)));
+    // The three points show whole: the page does not scroll, and each text has the lines it needs.
+    EXPECT_FALSE(view().scrollArea()->verticalScrollBar()->isVisible());
+    const auto texts = view().page()->findChildren<controls::ThemedLabel*>();
+    int promises = 0;
+    for (const auto* text : texts)
+        if (text->wordWrap() && text->text().endsWith('.') && text != view().stepLabel()) {
+            ++promises;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+            EXPECT_LE(text->mapTo(view().scrollArea()->viewport(), QPoint(0, text->height())).y(),
+                      view().scrollArea()->viewport()->height())
+                << text->text().toStdString();
+        }
+    EXPECT_EQ(promises, 3);
     EXPECT_TRUE(footer().later()->isVisible());
     EXPECT_FALSE(footer().back()->isVisible());
     EXPECT_FALSE(footer().spinner()->isVisible());
