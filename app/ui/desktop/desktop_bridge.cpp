@@ -120,10 +120,23 @@ bool DesktopBridge::isKey(const QWidget* window) const {
 }
 
 std::uint64_t DesktopBridge::sheetParent(const QWidget* window) const {
-    const QWidget* parent = window->parentWidget();
-    if (!parent || (window->windowModality() != Qt::WindowModal && window->windowType() != Qt::Sheet)) return 0;
-    const auto it = windows_.find(parent->window());
+    const QWidget* owner = sheetOwner(window);
+    if (!owner) return 0;
+    const auto it = windows_.find(owner);
     return it == windows_.end() ? 0 : it->second.id;
+}
+
+void DesktopBridge::placeSheet(QWidget* sheet) {
+    // As macOS attaches a sheet to its window, wherever the toolkit put it.
+    const QWidget* owner = sheetOwner(sheet);
+    if (!owner || !sheet->isVisible()) return;
+    const QRect frame = sheetFrame(owner->geometry(), sheet->size());
+    if (sheet->geometry() != frame) sheet->setGeometry(frame);
+}
+
+void DesktopBridge::placeSheetsOf(const QWidget* window) {
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && sheetOwner(other) == window) placeSheet(other);
 }
 
 void DesktopBridge::flushRecords() {
@@ -219,6 +232,10 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
                 QGuiApplication::focusWindow() == widget->windowHandle())
                 handKeysBackFrom(widget);
             if (widget->isWindow() && isDesktopWindow(widget)) {
+                if (event->type() != QEvent::Hide) {
+                    placeSheet(widget);
+                    placeSheetsOf(widget);
+                }
                 markImage(widget);
                 Tracked* tracked = track(widget);
                 if (QWindow* handle = widget->windowHandle(); handle && !tracked->watchesOpacity) {
@@ -245,6 +262,8 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
             if (widget->isWindow() && isDesktopWindow(widget)) markRecord(widget);
             break;
         case QEvent::Move:
+            if (widget->isWindow() && isDesktopWindow(widget)) placeSheetsOf(widget);
+            [[fallthrough]];
         case QEvent::WindowTitleChange:
         case QEvent::WindowStateChange:
         case QEvent::DynamicPropertyChange:

@@ -90,6 +90,9 @@ private:
     bool isKey(const QWidget* window) const;
     // The desktop's number for the window a window-modal sheet belongs to, else 0.
     std::uint64_t sheetParent(const QWidget* window) const;
+    // A sheet stands centred across its window under the title bar, and moves with it.
+    void placeSheet(QWidget* sheet);
+    void placeSheetsOf(const QWidget* window);
     void keepFocusOff(QWidget* window);
     // The key sheet is going: its window takes the keys back.
     void handKeysBackFrom(QWidget* sheet);

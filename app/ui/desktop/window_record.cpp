@@ -278,6 +278,16 @@ bool takesKeyboard(const QWidget* window) {
            !isClickThrough(window);
 }
 
+QWidget* sheetOwner(const QWidget* window) {
+    QWidget* parent = window->isWindow() ? window->parentWidget() : nullptr;
+    if (!parent || (window->windowModality() != Qt::WindowModal && window->windowType() != Qt::Sheet)) return nullptr;
+    return parent->window();
+}
+
+QRect sheetFrame(const QRect& frame, const QSize& size) {
+    return {frame.x() + (frame.width() - size.width()) / 2, frame.y(), size.width(), size.height()};
+}
+
 ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, bool key) {
     ports::AppWindowRecord record;
     record.id = id;

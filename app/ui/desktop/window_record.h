@@ -19,6 +19,7 @@
 //                menu's items (identifier: the action's objectName), and the
 //                items of painted widgets (element_source.h)
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -44,6 +45,12 @@ int windowLevel(const QWidget* window);
 bool isClickThrough(const QWidget* window);
 // Whether a click may make the window key (it takes the keyboard).
 bool takesKeyboard(const QWidget* window);
+
+// The window a window-modal dialog is a sheet of (its parent's window), or none.
+QWidget* sheetOwner(const QWidget* window);
+// Where a sheet of `size` stands on its window's `frame`: centred across it,
+// hanging from its top edge, under the title bar.
+QRect sheetFrame(const QRect& frame, const QSize& size);
 
 korvix_app::ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, bool key);
 

@@ -31,6 +31,7 @@
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/general/general_pane.h"
 #include "app/ui/layout_pane/layout_pane.h"
 #include "app/ui/rules_pane/rules_pane.h"
@@ -249,8 +250,7 @@ void SettingsShell::presentSheet(QDialog* sheet) {
 void SettingsShell::openOverWindow(QDialog* sheet) {
     // As a sheet: centred across the window, hanging from its top edge.
     sheet->adjustSize();
-    const QRect host = window()->geometry();
-    sheet->setGeometry(host.x() + (host.width() - sheet->width()) / 2, host.y(), sheet->width(), sheet->height());
+    sheet->setGeometry(desktop::sheetFrame(window()->geometry(), sheet->size()));
     sheet->open();
 }
 

@@ -373,6 +373,36 @@ TEST_F(DesktopBridgeTest, TheWindowBehindASheetIsKeyAgainWhenTheSheetEnds) {
     EXPECT_FALSE(record("settings")->key);
 }
 
+// Wherever the toolkit would put it, a sheet stands as on macOS: centred
+// across its window, hanging from its top edge, and it goes where the window goes.
+TEST_F(DesktopBridgeTest, ASheetStandsCentredUnderItsWindowsTopAndMovesWithIt) {
+    WindowWithField shown({100, 100, 400, 300});
+    QWidget& settings = shown.window;
+    settle();
+    QDialog sheet(&settings);
+    sheet.setObjectName("settings.sheet");
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setGeometry(-200, 500, 300, 120);
+    sheet.open();
+    settle();
+    EXPECT_EQ(sheet.geometry(), QRect(150, 100, 300, 120));
+    EXPECT_EQ(record("settings.sheet")->frame, (korvix_app::geometry::Rect{150, 100, 300, 120}));
+    settings.setGeometry(300, 200, 400, 300);
+    settle();
+    EXPECT_EQ(sheet.geometry(), QRect(350, 200, 300, 120));
+    sheet.resize(200, 160);
+    settle();
+    EXPECT_EQ(sheet.geometry(), QRect(400, 200, 200, 160));
+
+    // A window that is no sheet stays where it is put.
+    QDialog free;
+    free.setObjectName("free");
+    free.setGeometry(20, 600, 200, 100);
+    free.show();
+    settle();
+    EXPECT_EQ(free.geometry(), QRect(20, 600, 200, 100));
+}
+
 TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {
     Tiles strip;
     strip.setObjectName("strip");
