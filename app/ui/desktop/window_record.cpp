@@ -101,7 +101,8 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
             value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         }
     } else if (const auto* l = qobject_cast<const QLabel*>(widget)) {
-        value = plainText(l);
+        // A label with a buddy marks its mnemonic with "&", as stock dialogs' labels do.
+        value = l->buddy() ? withoutMnemonics(plainText(l)) : plainText(l);
         if (label.isEmpty()) label = value;
     } else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
         value = line->displayText();
@@ -118,7 +119,7 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
     } else if (const auto* bar = qobject_cast<const QProgressBar*>(widget)) {
         value = QString::number(bar->value());
     } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
-        if (label.isEmpty()) label = group->title();
+        if (label.isEmpty()) label = withoutMnemonics(group->title());
         if (group->isCheckable()) checked = group->isChecked();
     }
     if (identifier.isEmpty() && label.isEmpty()) return;
@@ -220,8 +221,11 @@ void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) 
         // viewport under its content) shows nothing itself, but its children show.
         if (!w->visibleRegion().isEmpty()) {
             addWidgetElement(w, out);
-            if (const auto* source = dynamic_cast<const ElementSource*>(w)) addPainted(w, *source, out);
-            if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) addRows(view, out);
+            // A view that lists its own items stands in for the rows read from its model.
+            if (const auto* source = dynamic_cast<const ElementSource*>(w))
+                addPainted(w, *source, out);
+            else if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
+                addRows(view, out);
             if (const auto* bar = qobject_cast<const QTabBar*>(w)) addTabs(bar, out);
         } else if (!withinAncestors(w)) {
             continue;

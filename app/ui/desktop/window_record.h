@@ -13,9 +13,11 @@
 //                on the window itself
 //   elements     every visible descendant with an objectName (other than Qt's
 //                own "qt_..." names) or a label (accessible name, else a
-//                button's, label's or group's text), but none hidden from
+//                button's, label's or group's text, without mnemonic marks
+//                where the toolkit reads them so), but none hidden from
 //                VoiceOver (voice_over.h) nor inside one, the rows shown by item
-//                views, a tab bar's tabs (identifier: the tab's data), a
+//                views (unless the view lists its own, element_source.h), a
+//                tab bar's tabs (identifier: the tab's data), a
 //                menu's items (identifier: the action's objectName), and the
 //                items of painted widgets (element_source.h)
 

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -194,6 +196,24 @@ TEST_F(DesktopBridgeTest, AWindowIsListedWithItsElementsAndOnlyItsChangesAreSent
     settings.reset();
     settle();
     EXPECT_THAT(desktop->app_world().windows, IsEmpty());
+}
+
+// Qt's stock dialogs mark mnemonics in their labels' texts ("&Basic colors");
+// the desktop reads them as the person sees them. A label without a buddy
+// shows its "&" as written.
+TEST_F(DesktopBridgeTest, StockDialogLabelsAreListedWithoutTheirMnemonicMarks) {
+    QColorDialog colors(Qt::red);
+    colors.setOptions(QColorDialog::DontUseNativeDialog);
+    auto* team = new QLabel("R&D team", &colors);
+    team->setObjectName("colors.team");
+    colors.show();
+    settle();
+    std::vector<std::string> labels;
+    for (const auto& e : describeWindow(&colors, 1, true).elements) labels.push_back(e.label);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Basic colors"), labels.end());
+    for (const std::string& label : labels)
+        if (label != "R&D team") EXPECT_EQ(label.find('&'), std::string::npos) << label;
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "R&D team"), labels.end());
 }
 
 // A heading is listed as one, decoration not at all, and the VoiceOver cursor

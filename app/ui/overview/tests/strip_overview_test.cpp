@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include "app/core/localization/localizer.h"
+#include "app/ui/desktop/window_record.h"
 #include "app/ui/overlays/tests/fake_screens.h"
 #include "app/ui/overview/overview_map_view.h"
 #include "app/ui/overview/overview_panel.h"
@@ -238,6 +239,11 @@ TEST_F(StripOverviewTest, TypingSearchesAndReturnFocusesTheChosenWindowAfterClos
     EXPECT_EQ(model.query(), "saf");
     EXPECT_TRUE(controller->view()->showsResults());
     ASSERT_EQ(model.results().size(), 2U);
+    // The desktop lists each result once, by its identifier.
+    std::vector<std::string> rows;
+    for (const auto& element : desktop::describeWindow(controller->panel(), 1, true).elements)
+        if (element.role == "row") rows.push_back(element.identifier);
+    EXPECT_EQ(rows, (std::vector<std::string>{"overlay.overview.result.1", "overlay.overview.result.5"}));
     key(field(), Qt::Key_Down);
     EXPECT_EQ(model.selection().id, 5);
     key(field(), Qt::Key_Left);  // moves the caret, not the highlight
