@@ -2,15 +2,19 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/glyphs/glyph_painter.h"
+#include "app/ui/motion/motion.h"
 #include "app/ui/theme/tool_tip_text.h"
 
 namespace korvix_ui::controls {
 
 namespace {
+
+constexpr double bounceDepth = 0.2;
 
 QSize frameFor(double side, QSize frame) {
     const int least = int(std::ceil(side));
@@ -57,7 +61,22 @@ void SymbolView::setSymbol(std::string symbol, const theme::DynamicColor& color)
     update();
 }
 
-void SymbolView::paintEvent(QPaintEvent*) { paintCentred(*this, symbol_, color_, side_, 1); }
+void SymbolView::paintEvent(QPaintEvent*) { paintCentred(*this, symbol_, color_, side_ * bounceScale_, 1); }
+
+void SymbolView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (bouncesOnArrival_ && !arrived_) bounce();
+    arrived_ = true;
+}
+
+void SymbolView::bounce() {
+    if (motion::motionReduced(this)) return;
+    // Down by a fifth and back, along the settle spring: within its frame all the way.
+    bounce_.start(motion::animationFor(motion::AnimationKind::settle, false), [this](double p) {
+        bounceScale_ = 1 - bounceDepth * std::sin(M_PI * std::clamp(p, 0.0, 1.0));
+        update();
+    });
+}
 
 SymbolButton::SymbolButton(std::string symbol, const theme::DynamicColor& color, double side, QSize frame,
                            const QString& label, QWidget* parent)

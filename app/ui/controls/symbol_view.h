@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ui/motion/tween.h"
 #include "app/ui/theme/design_tokens.h"
 
 namespace korvix_ui::controls {
@@ -30,14 +31,27 @@ public:
     QSize sizeHint() const override { return frame_; }
     QSize minimumSizeHint() const override { return frame_; }
 
+    // The system's bounce: the symbol dips and springs back once (nothing
+    // when motion is reduced). With `onArrival` it bounces when first shown,
+    // as a mark that has just arrived.
+    void bounce();
+    void setBouncesOnArrival(bool onArrival) { bouncesOnArrival_ = onArrival; }
+    // The symbol's scale now: below 1 while it bounces.
+    double bounceScale() const { return bounceScale_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::string symbol_;
     theme::DynamicColor color_;
     double side_;
     QSize frame_;
+    bool bouncesOnArrival_ = false;
+    bool arrived_ = false;
+    double bounceScale_ = 1;
+    motion::Tween bounce_;
 };
 
 class SymbolButton final : public QAbstractButton {

@@ -201,8 +201,9 @@ QWidget* FeedbackSheet::buildConfirmation() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(36, 36, 36, 36);
     column->setSpacing(12);
-    column->addWidget(new controls::SymbolView("checkmark.circle.fill", Theme::green(), 26, QSize(28, 28), page), 0,
-                      Qt::AlignHCenter);
+    mark_ = new controls::SymbolView("checkmark.circle.fill", Theme::green(), 26, QSize(28, 28), page);
+    mark_->setBouncesOnArrival(true);
+    column->addWidget(mark_, 0, Qt::AlignHCenter);
     theme::FontSpec headline{theme::TextStyle::title3, QFont::DemiBold};
     auto* almost = new controls::ThemedLabel(localized("Almost done"), headline, Theme::ink(), page);
     almost->setAlignment(Qt::AlignHCenter);

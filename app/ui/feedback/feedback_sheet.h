@@ -24,6 +24,7 @@ namespace korvix_ui::controls {
 class BrandPrimaryButton;
 class DisclosureButton;
 class SettingToggle;
+class SymbolView;
 class ThemedLabel;
 template <class Value>
 class Segmented;
@@ -54,6 +55,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     controls::BrandPrimaryButton* sendButton() const { return send_; }
     QPushButton* doneButton() const { return done_; }
+    // The confirmation's check mark: it bounces once when it arrives.
+    controls::SymbolView* confirmationMark() const { return mark_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +91,7 @@ private:
     QPushButton* cancel_ = nullptr;
     controls::BrandPrimaryButton* send_ = nullptr;
     QPushButton* done_ = nullptr;
+    controls::SymbolView* mark_ = nullptr;
 };
 
 }  // namespace korvix_ui::feedback

@@ -37,7 +37,9 @@ FixedLabel::FixedLabel(QWidget* parent) : QWidget(parent) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    line->addWidget(new controls::SymbolView("checkmark", Theme::green(), 12, QSize(14, 14), this));
+    check_ = new controls::SymbolView("checkmark", Theme::green(), 12, QSize(14, 14), this);
+    check_->setBouncesOnArrival(true);  // once, when the row turns fixed
+    line->addWidget(check_);
     line->addWidget(new controls::ThemedLabel(localized("Fixed"), theme::Typeface::callout(), Theme::green(), this));
     setAccessibleName(localized("Fixed"));
 }

@@ -20,15 +20,21 @@ class QHBoxLayout;
 class QMessageBox;
 
 namespace korvix_ui::controls {
+class SymbolView;
 class ThemedLabel;
 }
 
 namespace korvix_ui::general {
 
-// "Fixed" with a check mark, in the system green.
+// "Fixed" with a check mark, in the system green; the mark bounces once when
+// the label is first shown.
 class FixedLabel final : public QWidget {
 public:
     explicit FixedLabel(QWidget* parent = nullptr);
+    controls::SymbolView* check() const { return check_; }
+
+private:
+    controls::SymbolView* check_ = nullptr;
 };
 
 class SetupFindingRow final : public QWidget {

@@ -1,6 +1,8 @@
 #include "app/ui/tutorial/coach_view.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,6 +15,9 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/brand_link.h"
+#include "app/ui/desktop/voice_over.h"
+#include "app/ui/motion/motion.h"
+#include "app/ui/motion/widget_opacity.h"
 #include "app/ui/onboarding/dot_row.h"
 #include "app/ui/theme/keycap.h"
 #include "app/ui/theme/theme.h"
@@ -106,8 +111,53 @@ void CoachView::storeChanged(StoreField field) {
     const std::int64_t completed = store_.tutorial().completedCount();
     const bool stepped = completed_ != completed;
     completed_ = completed;
+    QPixmap before;
+    QRect where;
+    if (QWidget* body = shownBody(); stepped && body) {
+        before = body->grab();
+        where = body->geometry();
+    }
     refresh();
-    if (stepped) announceStep();
+    if (stepped) {
+        moveContent(before, where);
+        announceStep();
+    }
+}
+
+QWidget* CoachView::shownBody() const {
+    if (finishedBody_->isVisibleTo(this)) return finishedBody_;
+    if (moveBody_->isVisibleTo(this)) return moveBody_;
+    return nullptr;
+}
+
+void CoachView::moveContent(const QPixmap& before, const QRect& where) {
+    QWidget* body = shownBody();
+    const auto animation = motion::animationFor(motion::AnimationKind::move, motion::motionReduced(this));
+    if (!animation || before.isNull() || !body) {
+        stepTween_.finish();
+        return;
+    }
+    if (!leaving_) {
+        leaving_ = new QLabel(this);
+        leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        desktop::hideFromVoiceOver(leaving_);
+    }
+    leaving_->setPixmap(before);
+    leaving_->setGeometry(where);
+    leaving_->show();
+    leaving_->raise();
+    QPointer<QWidget> arriving(body);
+    stepTween_.start(
+        animation,
+        [this, arriving](double p) {
+            stepShown_ = p;
+            motion::setWidgetOpacity(leaving_, 1 - p);
+            if (arriving) motion::setWidgetOpacity(arriving, p);
+        },
+        [this, arriving] {
+            leaving_->hide();
+            if (arriving) motion::setWidgetOpacity(arriving, 1);
+        });
 }
 
 void CoachView::announceStep() {
@@ -128,10 +178,9 @@ void CoachView::refresh() {
     const std::int64_t completed = tutorial.completedCount();
     const std::int64_t current = std::min<std::int64_t>(completed, moveCount - 1);
     std::vector<onboarding::DotRow::Dot> dots;
-    // A finished tutorial shows every dot done and none wide.
-    const std::int64_t wide = tutorial.finished() ? moveCount : current;
+    // A finished tutorial keeps the wide dot on the fifth move.
     for (std::int64_t i = 0; i < moveCount; ++i)
-        dots.push_back({i == wide ? 24.0 : 8.0, i <= current ? Theme::brand() : Theme::lineStrong(), 1});
+        dots.push_back({i == current ? 24.0 : 8.0, i <= current ? Theme::brand() : Theme::lineStrong(), 1});
     dots_->setDots(std::move(dots));
     const std::int64_t step = std::min<std::int64_t>(completed + 1, moveCount);
     dots_->setAccessibleName(

@@ -5,6 +5,8 @@
 // closing sentence once all five are done. It draws the store's tutorial
 // and, each time a move is completed, says the next one (or the closing
 // sentence) through `announce`. A coach made anew says nothing until then.
+// A step change moves the content with the glide: the old body fades out as
+// the new one fades in (at once when motion is reduced).
 
 #include <QWidget>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/core/signals/signal.h"
+#include "app/ui/motion/tween.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -20,6 +23,7 @@ enum class StoreField : std::uint8_t;
 }  // namespace korvix_app::store
 
 class QAbstractButton;
+class QLabel;
 
 namespace korvix_ui::controls {
 class ThemedLabel;
@@ -58,10 +62,15 @@ public:
     controls::ThemedLabel* finishedText() const { return finishedText_; }
     // The texts said so far, for tests.
     const std::vector<std::string>& announced() const { return announced_; }
+    // How far the content of a new step has come in, 0...1.
+    double stepShown() const { return stepShown_; }
 
 private:
     void storeChanged(korvix_app::store::StoreField field);
     void announceStep();
+    // The body on show now (the move or the closing sentence), if any.
+    QWidget* shownBody() const;
+    void moveContent(const QPixmap& before, const QRect& where);
 
     korvix_app::store::AppStore& store_;
     Hooks hooks_;
@@ -74,6 +83,9 @@ private:
     theme::KeycapRow* keys_ = nullptr;
     QWidget* finishedBody_ = nullptr;
     controls::ThemedLabel* finishedText_ = nullptr;
+    QLabel* leaving_ = nullptr;  // the old step's picture while it fades out
+    double stepShown_ = 1;
+    motion::Tween stepTween_;
     std::optional<std::int64_t> completed_;
     std::vector<std::string> announced_;
     korvix_app::signals::Connection changed_;

@@ -8,6 +8,7 @@
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/disclosure_button.h"
 #include "app/ui/controls/segmented.h"
+#include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/feedback/feedback_sheet.h"
@@ -106,6 +107,12 @@ TEST_F(Sheet, TheReportPreviewFollowsTheToggleAndSendingConfirms) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].starts_with("mailto:support@korvix.app?subject=Korvix%20feedback%3A%20Problem"));
     EXPECT_TRUE(sheet->confirming());
+    // The check mark bounces once as it arrives.
+    settle(std::chrono::milliseconds(150));
+    EXPECT_LT(sheet->confirmationMark()->bounceScale(), 1);
+    saveToGallery(*sheet, "feedback-confirmation-arriving");
+    settle(std::chrono::seconds(1));
+    EXPECT_EQ(sheet->confirmationMark()->bounceScale(), 1);
     saveToGallery(*sheet, "feedback-confirmation");
     sheet->doneButton()->click();
     EXPECT_EQ(closes, 1);

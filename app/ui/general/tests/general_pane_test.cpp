@@ -17,6 +17,7 @@
 #include "app/ui/controls/disclosure_button.h"
 #include "app/ui/controls/pop_up_button.h"
 #include "app/ui/controls/setting_row.h"
+#include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/general/advanced_section.h"
@@ -270,6 +271,29 @@ TEST_F(General, AFindingsFixRunsThroughTheStoreAndTheRowTurnsFixedWithUndo) {
     EXPECT_EQ(toolRuns.back(), (std::vector<std::string>{"/usr/bin/defaults", "write", "com.apple.WindowManager",
                                                           "EnableTilingByEdgeDrag", "-bool", "true"}));
     EXPECT_TRUE(store->setupOutcomes().fixed.empty());
+}
+
+// The "Fixed" mark bounces once when it arrives, not when shown again, and
+// not at all under reduced motion.
+TEST_F(General, TheFixedMarkBouncesWhenItArrives) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        QWidget root;
+        motion::setMotionRoot(&root, reduced);
+        auto* label = new FixedLabel(&root);
+        root.show();
+        settle(std::chrono::milliseconds(150));
+        if (reduced)
+            EXPECT_EQ(label->check()->bounceScale(), 1);
+        else
+            EXPECT_LT(label->check()->bounceScale(), 1);
+        settle(1s);
+        EXPECT_EQ(label->check()->bounceScale(), 1);
+        label->hide();
+        label->show();
+        settle(std::chrono::milliseconds(150));
+        EXPECT_EQ(label->check()->bounceScale(), 1) << "once";
+    }
 }
 
 TEST_F(General, StartupRowsShowWhatTheSystemReadsBack) {

@@ -16,6 +16,7 @@
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/theme/keycap.h"
+#include "app/ui/theme/system_look.h"
 #include "app/ui/tutorial/coach_panel_controller.h"
 #include "app/ui/tutorial/coach_view.h"
 
@@ -126,7 +127,7 @@ TEST_F(CoachTest, EachMoveIsAnnouncedOnceAndTheLastClosesAfterFourSeconds) {
     EXPECT_TRUE(store->settings().tutorialCompleted);
     EXPECT_TRUE(coach->view()->finishedText()->isVisible());
     EXPECT_FALSE(coach->view()->skipButton()->isVisible());
-    EXPECT_EQ(dotWidths(), (std::vector<double>{8, 8, 8, 8, 8})) << "no wide dot once finished";
+    EXPECT_EQ(dotWidths(), (std::vector<double>{8, 8, 8, 8, 24})) << "the wide dot stays on the fifth move";
     EXPECT_EQ(coach->view()->dots()->accessibleName(), "Step 5 of 5");
     testing::saveToGallery(*coach->view()->parentWidget(), "tutorial/coach-finished");
     settle(seconds(3.9));
@@ -134,6 +135,29 @@ TEST_F(CoachTest, EachMoveIsAnnouncedOnceAndTheLastClosesAfterFourSeconds) {
     settle(seconds(1));
     EXPECT_EQ(coach->panel(), nullptr) << "gone 4 s after the last move";
     EXPECT_FALSE(frames.coach);
+}
+
+// A completed move brings the next one in with the glide: the old step fades
+// out over the new one fading in; under reduced motion it changes at once.
+TEST_F(CoachTest, AStepChangeMovesTheContentUnlessMotionIsReduced) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        theme::SystemLookCenter::instance().apply({false, false, false, reduced});
+        start();
+        apply(fiveMoves()[0]);
+        settle(std::chrono::milliseconds(80));
+        if (reduced) {
+            EXPECT_EQ(coach->view()->stepShown(), 1);
+        } else {
+            EXPECT_GT(coach->view()->stepShown(), 0);
+            EXPECT_LT(coach->view()->stepShown(), 1);
+            testing::saveToGallery(*coach->view()->parentWidget(), "tutorial/coach-step-changing");
+        }
+        settle(seconds(1));
+        EXPECT_EQ(coach->view()->stepShown(), 1);
+        store->skipTutorial();
+        settle(seconds(1));
+    }
 }
 
 TEST_F(CoachTest, ATutorialStartedAgainWithinTheFourSecondsKeepsItsCoach) {
