@@ -146,7 +146,12 @@ OnboardingView::OnboardingView(core::store::AppStore& store, Services services, 
     column->addWidget(scroll_, 1);
 
     footer_ = new OnboardingFooter(
-        {[this] { store_.setUpLater(); },
+        {[this] {
+             if (services_.setUpLater)
+                 services_.setUpLater();
+             else
+                 store_.setUpLater();
+         },
          [this] {
              auto flow = store_.onboarding();
              flow.back(hasFindings());

@@ -61,6 +61,8 @@ public:
         std::function<std::vector<korvix_app::onboarding::ConnectedScreen>()> screens;
         // "Turn On Korvix"; none: the store finishes onboarding.
         std::function<void()> turnOn;
+        // "Set up later"; none: the store's set-up-later.
+        std::function<void()> setUpLater;
     };
 
     static constexpr int minimumWidth = 640;

@@ -43,6 +43,10 @@ OnboardingWindow::OnboardingWindow(core::store::AppStore& store, OnboardingView:
         services.turnOn = [this, alive] {
             if (alive.lock()) turnOn();
         };
+    if (!services.setUpLater)
+        services.setUpLater = [this, alive] {
+            if (alive.lock()) setUpLater();
+        };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     view_ = new OnboardingView(store, std::move(services), this);
@@ -72,6 +76,13 @@ void OnboardingWindow::finished() {
     auto store = store_.lock();
     finishFailed_ = store && !store->live().running();
     reconsider();
+}
+
+// The person leaves for now: also after a "Turn On Korvix" that left
+// management off, when being onboarded no longer closes the window.
+void OnboardingWindow::setUpLater() {
+    if (auto store = store_.lock()) store->setUpLater();
+    close();
 }
 
 // Closes once the user is onboarded, unless "Turn On Korvix" is still under

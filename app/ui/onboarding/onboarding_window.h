@@ -5,7 +5,8 @@
 // onboarding through the store's set-up-later, which leaves management off;
 // it closes itself once the user is onboarded. After "Turn On Korvix" it
 // closes only once management runs: when the engine could not start, the
-// window stays on the last page with the reason, and the button works again.
+// window stays on the last page with the reason, and the button works again
+// ("Set up later" and the close button still leave).
 // It tells its view whether it can be seen, so the permission is polled only
 // then. The close hook runs once, however it closes.
 
@@ -43,6 +44,7 @@ protected:
 
 private:
     void turnOn();
+    void setUpLater();
     void finished();
     void reconsider();
     void updateVisibility();

@@ -101,6 +101,28 @@ struct OnboardingTest : testing::UiFixture {
         }
         settle(seconds(0.5));
     }
+    // "Turn On Korvix" on the last page of a window just opened.
+    void turnOnFromTheLastPage() {
+        open(true);
+        toStep(OnboardingStep::enable);
+        primary();
+    }
+    // Leaves early by the footer's "Set up later" or by the close button.
+    void leave(bool byLink) {
+        if (byLink)
+            footer().later()->click();
+        else
+            window->close();
+        settle();
+    }
+    // One more run within a test: a folder of its own; the last run's window and store gone.
+    void startOver(const std::string& name) {
+        window.reset();
+        if (store) run(store->shutdown());
+        store.reset();
+        folder = scratch.path() / name;
+        closes = 0;
+    }
 };
 
 TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
@@ -568,9 +590,7 @@ TEST_F(OnboardingTest, TheStripDemoFollowsTheChosenDirectionAndTheAppsReducedMot
 
 TEST_F(OnboardingTest, TurningOnClosesTheWindowOnceManagementRuns) {
     engine->held = core::engine_link::testing::running({core::engine_link::testing::window(1)});
-    open(true);
-    toStep(OnboardingStep::enable);
-    primary();
+    turnOnFromTheLastPage();
     settle(seconds(2));
     EXPECT_TRUE(store->settings().onboarded);
     EXPECT_TRUE(store->live().running());
@@ -578,22 +598,25 @@ TEST_F(OnboardingTest, TurningOnClosesTheWindowOnceManagementRuns) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(OnboardingTest, WhenManagementCannotStartTheWindowStaysWithTheReason) {
-    engine->script["start"] = {core::store::testing::Scripted::fails(
-        core::engine_link::EngineError(core::engine_link::EngineFailure::notRunning()))};
-    open(true);
-    toStep(OnboardingStep::enable);
-    primary();
-    settle(seconds(5));
-    EXPECT_TRUE(store->settings().onboarded);
-    EXPECT_FALSE(store->live().running());
-    EXPECT_EQ(closes, 0) << "the reason shows on the page";
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(footer().primary()->isEnabled()) << "and the button works again";
-    // Closing it now sets nothing up again.
-    window->close();
-    settle();
-    EXPECT_EQ(closes, 1);
+TEST_F(OnboardingTest, WhenManagementCannotStartTheWindowStaysWithTheReasonUntilThePersonLeaves) {
+    for (const bool byLink : {false, true}) {
+        SCOPED_TRACE(byLink ? "Set up later" : "close button");
+        startOver(byLink ? "link" : "close");
+        engine->script["start"] = {core::store::testing::Scripted::fails(
+            core::engine_link::EngineError(core::engine_link::EngineFailure::notRunning()))};
+        turnOnFromTheLastPage();
+        settle(seconds(5));
+        EXPECT_TRUE(store->settings().onboarded);
+        EXPECT_FALSE(store->live().running());
+        EXPECT_EQ(closes, 0) << "the reason shows on the page";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(footer().primary()->isEnabled()) << "and the button works again";
+        // Leaving now closes the window, and sets nothing up again.
+        leave(byLink);
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(store->live().running());
+    }
 }
 
 TEST_F(OnboardingTest, EveryWayOfLeavingEarlyEndsOnboardingOnceWithManagementOff) {
@@ -608,27 +631,19 @@ TEST_F(OnboardingTest, EveryWayOfLeavingEarlyEndsOnboardingOnceWithManagementOff
                           {"close button on enable", false, OnboardingStep::enable, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder = scratch.path() / c.name;
-        closes = 0;
+        startOver(c.name);
         open(true);
         auto flow = store->onboarding();
         flow.layoutMode = LayoutMode::columns;
         store->setOnboarding(flow);
         toStep(c.at);
-        if (c.byLink)
-            footer().later()->click();
-        else
-            window->close();
-        settle();
+        leave(c.byLink);
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(store->settings().onboarded);
         EXPECT_EQ(store->settings().lastSeenVersion, core::store::AppStore::currentVersion());
         EXPECT_EQ(store->settings().configuration.layoutMode == LayoutMode::columns, c.choicesKept);
         EXPECT_FALSE(store->live().running());
-        window.reset();
-        run(store->shutdown());
-        store.reset();
     }
 }
 
