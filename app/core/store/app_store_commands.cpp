@@ -80,6 +80,9 @@ void AppStore::recordUndo(const settings::AppConfiguration& configuration) {
 runtime::Task<bool> AppStore::undo() {
     auto self = shared_from_this();
     if (quitting_) co_return false;
+    // A profile's Dock change still under way is part of what is undone.
+    co_await dockJobsDone();
+    if (quitting_) co_return false;
     const ProfileDockUndoResult dock = co_await takeProfileDockUndo();
     if (dock == ProfileDockUndoResult::dockOnly) {
         announceChange(notices::ChangeHUDEvent::Undone{}, notices::ChangeHUDEvent::DockNote::restored);

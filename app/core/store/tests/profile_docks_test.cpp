@@ -94,6 +94,27 @@ TEST_F(ProfileDocks, LaterChangesNeedNoQuestionAndAnEditEndsTheUndo) {
     EXPECT_FALSE(store->profileDockUndo());
 }
 
+// Undo asked while a profile's Dock change is still under way waits for it,
+// so the change it undoes is the whole profile: the Dock and the layout.
+TEST_F(ProfileDocks, UndoWaitsForTheDockChangeUnderWay) {
+    const ids::Uuid work = addProfile("Work", ProfileDock{{"com.code"}, {}, {}, true});
+    store->applyProfile(profile(work), true);
+    settle();
+    store->confirmDockChange();
+    settle();
+    const DockSnapshot workDock = dock->snapshot;
+
+    const ids::Uuid home = addProfile("Home", ProfileDock{{"com.mail", "com.code"}, {}, {}, true});
+    auto withLayout = profile(home);
+    withLayout.configuration = withGap(withLayout.configuration, 30);
+    store->applyProfile(withLayout, false);  // the Dock job is queued, not yet run
+    EXPECT_EQ(run(store->undo()), std::optional<bool>(true));
+    settle();
+    EXPECT_EQ(dock->snapshot.appIdentifiers(), workDock.appIdentifiers()) << "the Dock the profile changed comes back";
+    EXPECT_FALSE(store->profileDockUndo());
+    EXPECT_EQ(notices->shown.back().dock, notices::ChangeHUDEvent::DockNote::restored);
+}
+
 TEST_F(ProfileDocks, FailuresShowABannerAndLoseNothing) {
     const ids::Uuid work = addProfile("Work", ProfileDock{{"com.code"}, {}, {}, true});
     dock->restartFails = true;
