@@ -27,6 +27,13 @@ json::Value encodedDeskArray(const std::vector<T>& items) {
 
 }  // namespace
 
+std::optional<std::string> DeskSlot::cleanTitle(const std::optional<std::string>& typed) {
+    if (!typed) return std::nullopt;
+    std::string trimmed = text::trimmed(*typed);
+    if (trimmed.empty()) return std::nullopt;
+    return text::truncateGraphemes(trimmed, titleLimit);
+}
+
 coding::Decoded<DeskSlot> DeskSlot::decode(const json::Node& node) {
     if (auto object = coding::expectObject(node); !object) return korvix::fail(std::move(object).error());
     DeskSlot slot;
@@ -143,7 +150,7 @@ korvix::Result<void, settings::ConfigurationError> WorkDesk::validated() const {
             for (const DeskSlot& slot : column.slots) {
                 if (!dock::ProfileDock::isBundleIdentifier(slot.bundleID) ||
                     text::graphemeCount(slot.appName) > 200 ||
-                    (slot.title && text::graphemeCount(*slot.title) > 300)) {
+                    (slot.title && text::graphemeCount(*slot.title) > DeskSlot::titleLimit)) {
                     return korvix::fail(invalid);
                 }
             }

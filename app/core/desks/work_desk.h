@@ -20,9 +20,14 @@ namespace korvix_app::desks {
 enum class DeskLayout : std::uint8_t { single, stack, tabs };
 
 struct DeskSlot {
+    static constexpr std::size_t titleLimit = 300;  // user-perceived characters
+
     std::string bundleID;
     std::string appName;               // for showing only
     std::optional<std::string> title;  // the slot takes only a window whose title contains it
+
+    // A title as stored: trimmed at both ends and cut to the limit; none when nothing is left.
+    static std::optional<std::string> cleanTitle(const std::optional<std::string>& typed);
 
     friend bool operator==(const DeskSlot&, const DeskSlot&) = default;
     static coding::Decoded<DeskSlot> decode(const coding::json::Node& node);

@@ -31,11 +31,17 @@ public:
     // A suggestion came back: the title now in the field, which the caller
     // saves, or none when the answer is stale or empty.
     std::optional<std::string> suggestionArrived(Ticket ticket, const std::optional<std::string>& title);
+    // The slot's title as the store holds it now. What this field saved
+    // itself changes nothing; a title changed elsewhere (the desk captured
+    // again) is shown as on a first showing, and answers still on their way
+    // are stale. Whether the row must show the field again.
+    bool savedTitleIs(const std::optional<std::string>& saved);
 
 private:
     bool matching_ = false;
     std::string text_;
-    Ticket latest_ = 0;  // each switch or edit makes older answers stale
+    std::optional<std::string> saved_;  // the title stored, as far as this field knows
+    Ticket latest_ = 0;                 // each switch or edit makes older answers stale
 };
 
 }  // namespace korvix_app::profiles

@@ -15,7 +15,6 @@
 #include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
-#include "app/core/text/text.h"
 #include "base/spdlog.h"
 
 namespace korvix_app::store {
@@ -280,12 +279,7 @@ void AppStore::setDeskSlotTitle(const ids::Uuid& profileID, std::size_t display,
     if (profile->desk && display < profile->desk->displays.size() &&
         column < profile->desk->displays[display].columns.size() &&
         slot < profile->desk->displays[display].columns[column].slots.size()) {
-        std::optional<std::string> cleaned;
-        if (title) {
-            std::string trimmed = text::trimmed(*title);
-            if (!trimmed.empty()) cleaned = text::truncateGraphemes(trimmed, 300);
-        }
-        profile->desk->displays[display].columns[column].slots[slot].title = std::move(cleaned);
+        profile->desk->displays[display].columns[column].slots[slot].title = desks::DeskSlot::cleanTitle(title);
         announce(StoreField::settings);
     }
     persist();

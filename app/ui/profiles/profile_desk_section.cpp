@@ -121,6 +121,10 @@ void DeskSlotRow::refresh() {
     if (field_->text().toStdString() != model_.text()) field_->setText(QString::fromStdString(model_.text()));
 }
 
+void DeskSlotRow::follow(const std::optional<std::string>& savedTitle) {
+    if (model_.savedTitleIs(savedTitle)) refresh();
+}
+
 void DeskSlotRow::setMatching(bool on) {
     const auto ticket = model_.setMatching(on);
     refresh();
@@ -275,7 +279,16 @@ void ProfileDeskSection::setProfile(const core::settings::LayoutProfile& profile
 
 void ProfileDeskSection::rebuildBox(const core::desks::WorkDesk& desk) {
     const core::desks::WorkDesk shape = shapeOf(desk);
-    if (shownDesk_ == shape) return;
+    if (shownDesk_ == shape) {
+        // The same slots: each row shows its title again if it changed
+        // elsewhere (the desk captured again), not while it is typed.
+        std::size_t row = 0;
+        for (const auto& display : desk.displays)
+            for (const auto& column : display.columns)
+                for (const auto& slot : column.slots)
+                    if (row < slots_.size()) slots_[row++]->follow(slot.title);
+        return;
+    }
     shownDesk_ = shape;
     controls::emptyLayout(boxRows_);
     slots_.clear();

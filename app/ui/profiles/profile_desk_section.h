@@ -46,6 +46,8 @@ public:
     ~DeskSlotRow() override;
     controls::Toggle* matching() const { return matching_; }
     QLineEdit* field() const { return field_; }
+    // The slot's title as stored now: shown again when it changed elsewhere.
+    void follow(const std::optional<std::string>& savedTitle);
 
 private:
     void setMatching(bool on);

@@ -8,8 +8,8 @@
 namespace korvix_app::profiles {
 namespace {
 
-// One thing that happens to the field: the switch, typing, or an answer to
-// the request made by the n-th switching on (1 is the first).
+// One thing that happens to the field: the switch, typing, an answer to the
+// request made by the n-th switching on (1 is the first), or the store's title.
 struct Switch {
     bool on;
 };
@@ -20,7 +20,12 @@ struct Answer {
     int request;
     std::optional<std::string> title;
 };
-using Step = std::variant<Switch, Type, Answer>;
+// The store holds this title now; whether the row must show it again.
+struct Stored {
+    std::optional<std::string> title;
+    bool redraws;
+};
+using Step = std::variant<Switch, Type, Answer, Stored>;
 
 TEST(DeskSlotTitleField, ALateSuggestionFillsTheFieldOnlyWhileItIsTheLatestQuestion) {
     struct Case {
@@ -45,6 +50,16 @@ TEST(DeskSlotTitleField, ALateSuggestionFillsTheFieldOnlyWhileItIsTheLatestQuest
         {"switching a saved title off empties the field", "Report", {Switch{false}}, false, "", {}},
         {"an answer twice fills once", std::nullopt, {Switch{true}, Answer{1, "Inbox"}, Answer{1, "Other"}}, true,
          "Inbox", {"Inbox"}},
+        {"its own typing comes back cleaned", std::nullopt, {Switch{true}, Type{" Draft "}, Stored{"Draft", false}},
+         true, " Draft ", {}},
+        {"its own answer comes back", std::nullopt, {Switch{true}, Answer{1, "Inbox"}, Stored{"Inbox", false}}, true,
+         "Inbox", {"Inbox"}},
+        {"on with nothing saved yet, another save", std::nullopt, {Switch{true}, Stored{std::nullopt, false}}, true, "",
+         {}},
+        {"captured again without the title", "Report", {Stored{std::nullopt, true}}, false, "", {}},
+        {"captured again with another title", "Report", {Stored{"Inbox", true}}, true, "Inbox", {}},
+        {"a question asked before the change is stale", std::nullopt,
+         {Switch{true}, Stored{"Other", true}, Answer{1, "Inbox"}}, true, "Other", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,6 +73,8 @@ TEST(DeskSlotTitleField, ALateSuggestionFillsTheFieldOnlyWhileItIsTheLatestQuest
                 if (ticket) tickets.push_back(*ticket);
             } else if (const auto* typed = std::get_if<Type>(&step)) {
                 field.edit(typed->text);
+            } else if (const auto* stored = std::get_if<Stored>(&step)) {
+                EXPECT_EQ(field.savedTitleIs(stored->title), stored->redraws);
             } else {
                 const auto& answer = std::get<Answer>(step);
                 if (auto filled = field.suggestionArrived(tickets.at(answer.request - 1), answer.title))

@@ -617,6 +617,45 @@ TEST_F(Profiles, MatchByTitleFillsTheFieldWithTheWindowNowAndOffClearsTheTitle) 
     EXPECT_EQ(profile(id).desk->displays[0].columns[0].slots[0].title, std::nullopt);
 }
 
+// Capturing the same windows again keeps the slots but not their titles: the
+// rows show the slots as saved now, not the titles they showed before.
+TEST_F(Profiles, ADeskCapturedAgainShowsItsSlotsAsSaved) {
+    auto state = running({window(1, "Mail", "com.apple.mail")});
+    state.displays = {core::engine_link::testing::display(1)};
+    launchRunning(state);
+    titles[1] = "Inbox";
+    const auto id = addProfile("Work");
+    store->beginDeskCapture(id);
+    store->confirmDeskCapture(false);
+    auto sheet = editorOf(id);
+    ProfileDeskSection* section = sheet->section()->desk();
+    section->setExpanded(true);
+    settle();
+    ASSERT_EQ(section->slotRows().size(), 1u);
+    section->slotRows()[0]->matching()->click();
+    settle(1s);
+    ASSERT_EQ(profile(id).desk->displays[0].columns[0].slots[0].title, "Inbox");
+
+    store->beginDeskCapture(id);
+    store->confirmDeskCapture(false);
+    settle();
+    ASSERT_EQ(profile(id).desk->displays[0].columns[0].slots[0].title, std::nullopt);
+    ASSERT_EQ(section->slotRows().size(), 1u);
+    DeskSlotRow* row = section->slotRows()[0];
+    EXPECT_FALSE(row->matching()->isChecked());
+    EXPECT_FALSE(row->field()->isVisibleTo(row));
+    EXPECT_EQ(row->field()->text(), "");
+
+    // Typing a title with spaces around it keeps what is typed in the field.
+    row->matching()->click();
+    settle(1s);
+    row->field()->setText("");
+    row->field()->insert(" Drafts ");
+    settle();
+    EXPECT_EQ(profile(id).desk->displays[0].columns[0].slots[0].title, "Drafts");
+    EXPECT_EQ(section->slotRows()[0]->field()->text(), " Drafts ");
+}
+
 // --- Sheets ---------------------------------------------------------------------
 
 TEST_F(Profiles, TheCaptureSheetSavesTheDeskWithOrWithoutItsAppsAndCancelSavesNothing) {
