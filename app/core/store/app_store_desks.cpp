@@ -88,7 +88,12 @@ void AppStore::confirmDeskApply() {
     // A desk switched off (or emptied) while the sheet showed is not run.
     if (profile == nullptr || !profile->desk || !profile->desk->applies || profile->desk->isEmpty()) return;
     // Consent is for management that runs now, never for a quit in progress.
-    if (!live_.running() || quitting_) return;
+    if (quitting_) return;
+    if (!live_.running()) {
+        // The person pressed Apply: say why nothing happens.
+        setNotice(L("Korvix is off, so the desk was not arranged. Turn Korvix on, then apply the profile again."));
+        return;
+    }
     profile->desk->confirmed = true;
     announce(StoreField::settings);
     persist();

@@ -129,15 +129,18 @@ TEST_F(Desks, NothingHappensForDesksThatDoNotApplyOrWhilePaused) {
     EXPECT_FALSE(store->deskConfirmation());
 }
 
-TEST_F(Desks, AConfirmationAfterManagementStoppedRunsNothing) {
+TEST_F(Desks, AConfirmationAfterManagementStoppedRunsNothingAndSaysWhy) {
     const ids::Uuid work = addProfile("Work", std::nullopt, workDesk());
     store->applyProfile(profile(work), true);
     ASSERT_TRUE(store->deskConfirmation());
     run(store->pauseAndRestore());
     store->confirmDeskApply();
     settle(std::chrono::seconds(20));
+    EXPECT_FALSE(store->deskConfirmation());
     EXPECT_TRUE(terminated.empty());
     EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(store->notice(), "Korvix is off, so the desk was not arranged. Turn Korvix on, then apply the profile again.");
+    EXPECT_FALSE(profile(work).desk->confirmed) << "nothing was done with the consent";
 }
 
 TEST_F(Desks, AConfirmationOfADeskSwitchedOffMeanwhileRunsNothing) {
