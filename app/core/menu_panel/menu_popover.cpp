@@ -11,6 +11,7 @@
 #include "app/core/keys/key_chord.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
+#include "app/core/menu_panel/panel_sections.h"
 #include "app/core/menu_panel/panel_tasks.h"
 #include "app/core/store/app_store.h"
 
@@ -95,7 +96,9 @@ std::optional<std::vector<std::string>> MenuPopover::hotkeyCaps(std::string_view
 
 std::optional<std::vector<std::string>> MenuPopover::directionKeys(bool next) const {
     if (store_->layoutInUse() != settings::LayoutMode::strip) return std::nullopt;
-    const bool vertical = store_->settings().configuration.axis == settings::LayoutAxis::vertical;
+    // Along the strip in use, as the Layout section's orientation row shows it.
+    const bool vertical = OrientationScope::inForce(store_->settings().configuration, store_->displayInUse()).axis ==
+                          settings::LayoutAxis::vertical;
     const char* id = vertical ? (next ? "focus-down" : "focus-up") : (next ? "focus-right" : "focus-left");
     const auto* command = catalog::CommandCatalog::command(id);
     if (command == nullptr) return std::nullopt;

@@ -53,8 +53,9 @@ settings::AppConfiguration OrientationScope::writing(settings::AppConfiguration 
     return configuration;
 }
 
-std::optional<std::string> LayoutSection::nextWindowKeys(const settings::AppConfiguration& configuration) {
-    const std::string_view action = configuration.axis == settings::LayoutAxis::vertical ? "focus-down" : "focus-right";
+std::optional<std::string> LayoutSection::nextWindowKeys(const settings::AppConfiguration& configuration,
+                                                         settings::LayoutAxis axis) {
+    const std::string_view action = axis == settings::LayoutAxis::vertical ? "focus-down" : "focus-right";
     const auto binding = std::find_if(configuration.shortcuts.begin(), configuration.shortcuts.end(),
                                       [&](const settings::ShortcutBinding& b) { return b.action == action; });
     if (binding == configuration.shortcuts.end()) return std::nullopt;
@@ -70,11 +71,7 @@ LayoutSection LayoutSection::make(const store::AppStore& store, bool tipSeen,
     const auto& live = store.live();
     const auto& configuration = store.settings().configuration;
     LayoutSection section;
-    if (live.running() && !live.state()->displays.empty()) {
-        const auto& displays = live.state()->displays;
-        auto active = std::find_if(displays.begin(), displays.end(), [](const auto& d) { return d.active == true; });
-        section.activeDisplay = active != displays.end() ? *active : displays.front();
-    }
+    if (const auto* inUse = store.displayInUse()) section.activeDisplay = *inUse;
     const auto* display = section.activeDisplay ? &*section.activeDisplay : nullptr;
     section.layoutIsStrip = display ? configuration.layoutPolicy(display->id, display->spaceId).mode ==
                                           settings::LayoutMode::strip
@@ -87,11 +84,13 @@ LayoutSection LayoutSection::make(const store::AppStore& store, bool tipSeen,
             section.displayName = name ? *name : display->name;
         }
     }
-    if (section.layoutIsStrip) section.orientation = OrientationScope::inForce(configuration, display);
+    // The row, the tip and the panel's next-window keys describe one axis: the one in force here.
+    const OrientationScope inForce = OrientationScope::inForce(configuration, display);
+    if (section.layoutIsStrip) section.orientation = inForce;
     if (live.running()) {
         auto summary = store.workspaceSummary();
         if (summary && summary->chipsInUse().size() > 1) section.workspaces = std::move(summary);
-        if (!tipSeen) section.tipKeys = nextWindowKeys(configuration);
+        if (!tipSeen) section.tipKeys = nextWindowKeys(configuration, inForce.axis);
     }
     return section;
 }

@@ -71,9 +71,10 @@ struct LayoutSection {
     // when no screen matches it.
     static LayoutSection make(const store::AppStore& store, bool tipSeen,
                               const std::function<std::optional<std::string>(std::int64_t)>& screenName);
-    // The caps of the first chord bound to focus the next window along the
-    // configured axis, joined; none without a binding.
-    static std::optional<std::string> nextWindowKeys(const settings::AppConfiguration& configuration);
+    // The caps of the first chord bound to focus the next window along
+    // `axis`, joined; none without a binding.
+    static std::optional<std::string> nextWindowKeys(const settings::AppConfiguration& configuration,
+                                                     settings::LayoutAxis axis);
 };
 
 // The tip's sentence for the next-window keys.

@@ -373,6 +373,8 @@ public:
     catalog::AppHotkeys appHotkeys() const;
     catalog::CommandMenus::Context commandContext() const;
     settings::LayoutMode layoutInUse() const;
+    // The display the layout controls act on while running: the active one, else the first.
+    const engine_link::EngineState::Display* displayInUse() const;
     std::vector<catalog::StripNavigation::Column> stripColumns() const;
     // Where previous and next window start: the focused window, else the target.
     std::optional<std::int64_t> navigationAnchor() const;
@@ -561,7 +563,6 @@ private:
     bool minimapVisible() const;
     void fetchTitlesIfNeeded();
     void applyProfileForCurrentArrangement();
-    const engine_link::EngineState::Display* displayInUse() const;
 
     // The Dock's edge, the last desk; the setup-check and tutorial hooks.
     void reconcileDockEdge(bool force);

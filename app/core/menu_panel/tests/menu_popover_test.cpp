@@ -168,6 +168,15 @@ TEST_F(Navigation, StepsFollowTheAnchorAndTheAxis) {
     store->updateConfiguration(configuration);
     rows = panel.navigation();
     EXPECT_EQ(row(rows, "next-window").keys, (Strings{"\u2303", "\u2325", "J"})) << "focus-down's chord";
+    EXPECT_EQ(row(rows, "previous-window").keys, (Strings{"\u2303", "\u2325", "K"}));
+
+    // The axis in force on the display in use wins over the global one.
+    state.displays = {display(1, true)};
+    store->apply(state);
+    configuration.displayAxes["1"] = settings::LayoutAxis::horizontal;
+    store->updateConfiguration(configuration);
+    rows = panel.navigation();
+    EXPECT_EQ(row(rows, "next-window").keys, (Strings{"\u2303", "\u2325", "L"})) << "focus-right's chord";
 
     configuration.layoutMode = settings::LayoutMode::grid;
     store->updateConfiguration(configuration);

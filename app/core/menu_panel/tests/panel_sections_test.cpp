@@ -135,6 +135,15 @@ TEST_F(Layout, TheTipNamesTheNextWindowChordUntilClosed) {
     EXPECT_EQ(LayoutSection::make(*store, true, noScreen).tipKeys, std::nullopt);
     EXPECT_EQ(tipSentence("\u2303\u2325L"), "Press \u2303\u2325L to move to the next window.");
 
+    // A vertical strip on this display alone: the row and the tip tell of the same axis.
+    auto vertical = store->settings().configuration;
+    vertical.displayAxes["1"] = LayoutAxis::vertical;
+    store->updateConfiguration(vertical);
+    const auto section = LayoutSection::make(*store, false, noScreen);
+    ASSERT_TRUE(section.orientation);
+    EXPECT_EQ(section.orientation->axis, LayoutAxis::vertical);
+    EXPECT_EQ(section.tipKeys, "\u2303\u2325J") << "focus-down's chord";
+
     struct Case {
         LayoutAxis axis;
         std::vector<settings::ShortcutBinding> bindings;
@@ -149,7 +158,7 @@ TEST_F(Layout, TheTipNamesTheNextWindowChordUntilClosed) {
         settings::AppConfiguration configuration;
         configuration.axis = c.axis;
         configuration.shortcuts = c.bindings;
-        EXPECT_EQ(LayoutSection::nextWindowKeys(configuration), c.keys);
+        EXPECT_EQ(LayoutSection::nextWindowKeys(configuration, c.axis), c.keys);
     }
 }
 
