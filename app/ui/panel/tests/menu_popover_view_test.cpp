@@ -216,6 +216,24 @@ TEST_F(PanelView, RunningWithItsSwitchOn) {
     EXPECT_EQ(shown<korvix_app::notices::ChangeHUDEvent::Resumed>(), 1u);
 }
 
+// A vertical strip on the display in use alone: the orientation row, the tip
+// and the next and previous window keys all tell of that strip.
+TEST_F(PanelView, OneAxisForTheRowTheTipAndTheKeys) {
+    launchRunning(desktop());
+    auto configuration = store->settings().configuration;
+    configuration.displayAxes["1"] = korvix_app::settings::LayoutAxis::vertical;
+    store->updateConfiguration(configuration);
+    makeView();
+    const auto& section = view->layoutSection()->section();
+    ASSERT_TRUE(section.orientation);
+    EXPECT_EQ(section.orientation->axis, korvix_app::settings::LayoutAxis::vertical);
+    EXPECT_EQ(section.tipKeys, "\u2303\u2325J");
+    ASSERT_NE(view->row("next-window"), nullptr);
+    EXPECT_EQ(view->row("next-window")->presentation().keycaps, "\u2303\u2325J");
+    EXPECT_EQ(view->row("previous-window")->presentation().keycaps, "\u2303\u2325K");
+    testing::saveToGallery(*view, "panel/vertical-display");
+}
+
 TEST_F(PanelView, ArrowsReturnAndEscape) {
     launchRunning(desktop());
     makeView();
