@@ -187,6 +187,10 @@ public:
     void set_trust(bool trusted);
     void set_separate_spaces(bool on);
     void set_os_version(macos::OsVersion version);
+    // The keyboard layout in use, by name (see keyboard_layout_named in
+    // sim_text_input.h); false, and nothing changes, for a layout it does not have.
+    bool set_keyboard_layout(std::string_view name);
+    std::string keyboard_layout();
     void set_echo_writes(bool echo);  // echo AXWindowMoved/Resized for AX writes
     void set_corner_radii_available(bool available);
     // Answers SLSCopyManagedDisplaySpaces with these records instead of the real ones

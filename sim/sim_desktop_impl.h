@@ -30,6 +30,10 @@ struct SimDesktop::Impl {
     bool low_power = false;
     bool menu_bar_hidden = false;
     macos::OsVersion os_version{15, 0, 0};
+    // The keyboard layout in use (its name, one of keyboard_layout_names()), and
+    // the input sources handed out, by the layout each was copied from.
+    std::string keyboard_layout = "U.S.";
+    std::map<std::uint64_t, std::string> input_sources;
     MissionControl mission_control_state = MissionControl::Hidden;
     bool echo_writes = true;
     bool corner_radii_available = true;

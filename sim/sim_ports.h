@@ -16,6 +16,7 @@
 #include "sim/sim_input_tap.h"
 #include "sim/sim_processes.h"
 #include "sim/sim_run_loop.h"
+#include "sim/sim_text_input.h"
 #include "sim/sim_ui.h"
 #include "sim/sim_window_server.h"
 #include "sim/sim_workspace.h"
@@ -37,6 +38,7 @@ public:
     SimRunLoop& run_loop() override { return run_loop_; }
     SimUi& ui() override { return ui_; }
     SimClock& clock() override { return clock_; }
+    SimTextInput& text_input() override { return text_input_; }
 
     // The menu-bar application's ports of the same client (sim/app/).
     SimAppScreens& app_screens() { return app_screens_; }
@@ -72,6 +74,7 @@ private:
     SimRunLoop run_loop_{client_};
     SimUi ui_{client_};
     SimClock clock_{client_};
+    SimTextInput text_input_{client_};
     SimAppScreens app_screens_{client_};
     SimAppNotifications app_notifications_{client_};
     SimAppHotKeys app_hot_keys_{client_};

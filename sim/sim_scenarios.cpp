@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sim/sim_desktop_impl.h"
+#include "sim/sim_text_input.h"
 
 namespace korvix::sim {
 
@@ -615,6 +616,17 @@ void SimDesktop::set_trust(bool trusted) {
 
 void SimDesktop::set_separate_spaces(bool on) {
     locked([&](Impl& s) { s.separate_spaces = on; });
+}
+
+bool SimDesktop::set_keyboard_layout(std::string_view name) {
+    const std::optional<std::string> layout = keyboard_layout_named(name);
+    if (!layout) return false;
+    locked([&](Impl& s) { s.keyboard_layout = *layout; });
+    return true;
+}
+
+std::string SimDesktop::keyboard_layout() {
+    return locked([](Impl& s) { return s.keyboard_layout; });
 }
 
 void SimDesktop::set_os_version(macos::OsVersion version) {

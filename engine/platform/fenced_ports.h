@@ -28,6 +28,7 @@ public:
     macos::RunLoopPort& run_loop() override { return ports_.run_loop(); }
     macos::UiPort& ui() override { return ports_.ui(); }
     macos::ClockPort& clock() override { return ports_.clock(); }
+    macos::TextInputPort& text_input() override { return ports_.text_input(); }
 
 private:
     macos::Ports& ports_;

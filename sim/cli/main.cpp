@@ -88,7 +88,7 @@ int serve(const std::string& socket, const std::string& world_name) {
     return 0;
 }
 
-// Sends one driver request and prints its answer: nothing, a number, or JSON.
+// Sends one driver request and prints its answer: nothing, a number, a text, or JSON.
 int drive(const std::string& socket, const std::string& method, const json::Value& args) {
     auto connection = wire::WireConnection::open(socket);
     if (!connection)
@@ -97,6 +97,8 @@ int drive(const std::string& socket, const std::string& method, const json::Valu
     if (!reply) return fail(reply.error().message);
     if (reply->is_number())
         std::cout << json::to_compact(*reply) << "\n";
+    else if (reply->is_string())
+        std::cout << reply->as_string() << "\n";
     else if (reply->is_array() || reply->is_object())
         std::cout << json::to_indented(*reply) << "\n";
     return 0;
@@ -247,6 +249,8 @@ int main(int argc, char** argv) {
     auto* full_screen = app.add_subcommand("full-screen", "put a window into native full screen or take it out");
     full_screen->add_option("id", id)->required();
     full_screen->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
+    auto* keyboard = app.add_subcommand("keyboard-layout", "print the keyboard layout in use, or put another in use");
+    keyboard->add_option("name", name, "U.S. (us), German (de) or French (fr)");
     auto* trust = app.add_subcommand("set-trust", "grant or withdraw the Accessibility permission");
     trust->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
     auto* quit = app.add_subcommand("quit-app", "quit an app");
@@ -385,6 +389,9 @@ int main(int argc, char** argv) {
     } else if (full_screen->parsed()) {
         method = "drv.full_screen";
         args = json::Object::from_members({{"id", id}, {"on", text == "on"}});
+    } else if (keyboard->parsed()) {
+        method = "drv.keyboard_layout";
+        if (!name.empty()) args.set("name", name);
     } else if (trust->parsed()) {
         method = "drv.set_trust";
         args = json::Object::from_members({{"on", text == "on"}});

@@ -197,6 +197,16 @@ TEST_F(CommandLine, DisplaysSpacesTheDockAndSleep) {
     EXPECT_EQ(sim({"switch-space", "1", "999"}).status, 1);
 }
 
+TEST_F(CommandLine, TheKeyboardLayoutIsShownAndSwitched) {
+    EXPECT_EQ(sim({"keyboard-layout"}).out, "U.S.\n");
+    ProgramRun switched = sim({"keyboard-layout", "de"});
+    ASSERT_EQ(switched.status, 0);
+    EXPECT_EQ(switched.out, "German\n");
+    EXPECT_EQ(sim({"keyboard-layout"}).out, "German\n");
+    EXPECT_EQ(sim({"keyboard-layout", "Dvorak"}).status, 1);
+    EXPECT_EQ(sim({"keyboard-layout"}).out, "German\n") << "a layout the desktop lacks changes nothing";
+}
+
 // A person's hand on the mouse and the ways an app or window can surprise the engine.
 TEST_F(CommandLine, MouseSheetsFocusAnswersAndQuietChanges) {
     ProgramRun launched = sim({"launch-app", "--bundle-id", "com.example.notes", "--name", "Notes", "--windows", "2"});

@@ -202,6 +202,18 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
     EXPECT_EQ(rw.post_event_record_to(remote->processes().next_process({0, 0}).psn, record), 0);
     ASSERT_EQ(desktop->event_records().size(), 1u);
     EXPECT_EQ(desktop->event_records()[0].bytes, record);
+    // What a key of the layout in use types.
+    ASSERT_TRUE(desktop->set_keyboard_layout("de"));
+    for (macos::Ports* ports : {static_cast<macos::Ports*>(remote.get()), static_cast<macos::Ports*>(local.get())}) {
+        macos::TextInputPort& text = ports->text_input();
+        const auto source = text.copy_current_ascii_capable_keyboard_layout_input_source();
+        const auto data = text.unicode_key_layout_data(source);
+        text.release_input_source(source);
+        const auto typed = text.key_translate(text.data_byte_ptr(data), 41, macos::key_action::down, 0,
+                                              text.keyboard_type(), macos::key_translate_option::no_dead_keys, 0, 4);
+        EXPECT_EQ(typed.status, macos::os_status::no_error);
+        EXPECT_EQ(typed.characters, std::vector<std::uint16_t>{0x00F6});  // ö
+    }
 }
 
 TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/input_script.h"
+#include "sim/sim_text_input.h"
 #include "sim/wire/app_driver_requests.h"
 #include "sim/wire/json_codec.h"
 
@@ -250,6 +251,18 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
                         inject_all(desktop, key_press(*chord));
                         return Value();
                     });
+    // With a name, puts that layout in use; either way, answers the one in use.
+    if (method == "drv.keyboard_layout") {
+        if (const Value* name = args.find("name")) {
+            if (!name->is_string()) return korvix::fail("\"name\" has the wrong type");
+            if (!desktop.set_keyboard_layout(name->as_string())) {
+                std::string known;
+                for (const std::string& layout : keyboard_layout_names()) known += (known.empty() ? "" : ", ") + layout;
+                return korvix::fail("no keyboard layout \"" + name->as_string() + "\" (there are " + known + ")");
+            }
+        }
+        return Value(desktop.keyboard_layout());
+    }
     if (method == "drv.type")
         return done(field<std::string>(args, "text"), [&](const std::string& text) -> korvix::Result<Value> {
             auto events = type_text(text);

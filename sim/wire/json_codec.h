@@ -123,6 +123,7 @@ KORVIX_SIM_WIRE_RECORD(macos::DimViewSpec, frame, color, opacity, cutout, border
 KORVIX_SIM_WIRE_RECORD(macos::FlashMessageViewSpec, frame, text, opacity, emphasized)
 KORVIX_SIM_WIRE_RECORD(macos::AlertSpec, message, informative, buttons)
 KORVIX_SIM_WIRE_RECORD(macos::ToolResult, started, exit_status, standard_error, error)
+KORVIX_SIM_WIRE_RECORD(macos::KeyTranslateResult, status, dead_key_state, characters)
 // The item's callback stays with the client; only the description crosses.
 KORVIX_SIM_WIRE_RECORD(macos::MenuItemSpec, title, action, key_equivalent, tag, separator)
 

@@ -148,6 +148,14 @@
     CALL(ui, spawn_tool)                      \
     STEP(ui, menu_add_item_with_token)
 
+#define KORVIX_SIM_TEXT_INPUT_CALLS(CALL, STEP)                              \
+    CALL(text_input, copy_current_ascii_capable_keyboard_layout_input_source) \
+    CALL(text_input, unicode_key_layout_data)                                 \
+    CALL(text_input, release_input_source)                                    \
+    CALL(text_input, data_byte_ptr)                                           \
+    CALL(text_input, keyboard_type)                                           \
+    CALL(text_input, key_translate)
+
 // The menu-bar application's ports (sim/app/).
 #define KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP) \
     CALL(app_screens, screens)                   \
@@ -278,6 +286,7 @@
     KORVIX_SIM_WORKSPACE_CALLS(CALL, STEP)     \
     KORVIX_SIM_RUN_LOOP_CALLS(CALL, STEP)      \
     KORVIX_SIM_UI_CALLS(CALL, STEP)            \
+    KORVIX_SIM_TEXT_INPUT_CALLS(CALL, STEP)    \
     KORVIX_SIM_APP_CALLS(CALL, STEP)
 
 namespace korvix::sim::wire {

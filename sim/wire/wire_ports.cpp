@@ -29,6 +29,7 @@ using ForwardedWorkspace = KORVIX_SIM_WIRE_FORWARDED(macos::WorkspacePort,
                                                      KORVIX_SIM_WORKSPACE_CALLS);
 using ForwardedRunLoop = KORVIX_SIM_WIRE_FORWARDED(macos::RunLoopPort, KORVIX_SIM_RUN_LOOP_CALLS);
 using ForwardedUi = KORVIX_SIM_WIRE_FORWARDED(macos::UiPort, KORVIX_SIM_UI_CALLS);
+using ForwardedTextInput = KORVIX_SIM_WIRE_FORWARDED(macos::TextInputPort, KORVIX_SIM_TEXT_INPUT_CALLS);
 
 class WireAccessibility final : public ForwardedAccessibility {
 public:
@@ -234,6 +235,7 @@ public:
     macos::RunLoopPort& run_loop() override { return run_loop_; }
     macos::UiPort& ui() override { return ui_; }
     macos::ClockPort& clock() override { return clock_; }
+    macos::TextInputPort& text_input() override { return text_input_; }
 
     macos::Instant now() override { return clock_.now(); }
     void wait(macos::Instant deadline) override {
@@ -256,6 +258,7 @@ private:
     WireWorkspace workspace_{link_, side_};
     WireRunLoop run_loop_{link_, side_};
     WireUi ui_{link_, side_};
+    ForwardedTextInput text_input_{link_, side_};
     WireClock clock_;
 };
 

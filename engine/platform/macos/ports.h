@@ -9,6 +9,7 @@
 #include "engine/platform/macos/input_tap_port.h"
 #include "engine/platform/macos/process_port.h"
 #include "engine/platform/macos/run_loop_port.h"
+#include "engine/platform/macos/text_input_port.h"
 #include "engine/platform/macos/ui_port.h"
 #include "engine/platform/macos/window_server_port.h"
 #include "engine/platform/macos/workspace_port.h"
@@ -27,6 +28,7 @@ public:
     virtual RunLoopPort& run_loop() = 0;
     virtual UiPort& ui() = 0;
     virtual ClockPort& clock() = 0;
+    virtual TextInputPort& text_input() = 0;
 };
 
 }  // namespace korvix_engine::platform::macos

@@ -47,6 +47,7 @@ public:
     macos::RunLoopPort& run_loop() override { return desktop_.run_loop(); }
     macos::UiPort& ui() override { return desktop_.ui(); }
     macos::ClockPort& clock() override { return desktop_.clock(); }
+    macos::TextInputPort& text_input() override { return desktop_.text_input(); }
 
 private:
     // Every registration's refcon is a relay naming the engine's own callback
