@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "engine/core/keyboard_layout.h"
 #include "engine/main/error_report.h"
 #include "engine/main/logging.h"
 #include "engine/main/restore_windows.h"
@@ -26,9 +25,7 @@ struct Serve {
         if (services.keyboard_layouts != nullptr) {
             return validate_config(validate.config, *services.keyboard_layouts, out, err);
         }
-        config::FixedKeyboardLayoutService us(
-            std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-        return validate_config(validate.config, us, out, err);
+        return validate_on_desktop(validate, out, err);
     }
 
     EntryOutcome operator()(const SubCmd::Request& request) const {

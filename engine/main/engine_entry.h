@@ -27,7 +27,7 @@ inline constexpr const char* kDisabledSubcommand =
 
 // What the body takes from its surroundings; the defaults serve the real process.
 struct EntryServices {
-    // The keyboard layout bindings are checked against; none: the US layout.
+    // The keyboard layout bindings are checked against; none: the desktop's layout in use.
     config::KeyboardLayoutService* keyboard_layouts = nullptr;
     RequestOptions request;
 };

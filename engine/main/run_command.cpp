@@ -1,8 +1,11 @@
 #include "engine/main/run_command.h"
 
 #include "engine/commands/handlers.h"
+#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/schedule/engine_run.h"
+#include "engine/main/validate_config.h"
 #include "engine/manager/panic_restore.h"
+#include "engine/platform/keyboard_layouts.h"
 #include "engine/service/process_watchers.h"
 #include "sim/wire/desktop_ports.h"
 
@@ -24,6 +27,16 @@ schedule::RunEnvironment process_run_environment() {
 }
 
 }  // namespace
+
+int validate_on_desktop(const SubCmd::ValidateConfig& command, std::ostream& out, std::ostream& err) {
+    auto desktop = korvix::sim::open_desktop_ports();
+    if (!desktop) {
+        config::FixedKeyboardLayoutService unreadable(nullptr);
+        return validate_config(command.config, unreadable, out, err);
+    }
+    platform::PortKeyboardLayouts layouts((*desktop)->text_input());
+    return validate_config(command.config, layouts, out, err);
+}
 
 korvix::Result<int, core::EngineError> run_command(const SubCmd::Run& command,
                                                    config::KeyboardLayoutService* keyboard_layouts) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -229,6 +231,28 @@ TEST(ServiceEndToEnd, ExitFocusWithAFloatingWindowFocusedEndsTheLayoutFocus) {
     const Value exited = e.request("exit-focus");
     ASSERT_EQ(member(exited, "ok"), Value(true)) << json::to_compact(exited);
     EXPECT_TRUE(member(member(exited, "state"), "captureGroups").is_null()) << json::to_compact(exited);
+}
+
+// Key names in shortcuts resolve as the keyboard layout in use types them,
+// read from the desktop each time: "ö" is a key on the German layout and none
+// on the U.S. one, for the running engine and for validate-config alike.
+TEST(ServiceEndToEnd, ShortcutsFollowTheKeyboardLayoutInUse) {
+    EngineOnSim e;
+    const std::string umlaut = R"({"shortcuts":{"focus-left":"ctrl + alt - ö"}})";
+    const std::filesystem::path file = e.desktop.folder / "umlaut.json";
+    std::ofstream(file) << R"({"schemaVersion":2,"shortcuts":{"focus-left":"ctrl + alt - ö"}})";
+    auto validate = [&] {
+        return run_to_end({KORVIX_ENGINE_PROGRAM, "validate-config", "--config", file.string()},
+                          e.desktop.folder / "validate", {"KORVIX_SIM_SOCKET=" + e.desktop.socket.string()});
+    };
+    EXPECT_EQ(member(e.request("configure", umlaut), "error"), Value("shortcuts.focus-left: Unknown shortcut key: ö"));
+    EXPECT_EQ(validate().status, 1);
+
+    ASSERT_EQ(e.desktop.drive({"keyboard-layout", "de"}).status, 0);
+    const Value configured = e.request("configure", umlaut);
+    EXPECT_EQ(member(configured, "ok"), Value(true)) << json::to_compact(configured);
+    const Finished validated = validate();
+    EXPECT_EQ(validated.status, 0) << validated.out << validated.err;
 }
 
 // What `configure` set is what `export-config` hands back, and what a new

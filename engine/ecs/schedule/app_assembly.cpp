@@ -17,6 +17,7 @@
 #include "engine/manager/window_manager_os.h"
 #include "engine/platform/error_texts.h"
 #include "engine/platform/fenced_ports.h"
+#include "engine/platform/keyboard_layouts.h"
 #include "engine/platform/window_id_resolver.h"
 
 namespace korvix_engine::schedule {
@@ -92,9 +93,7 @@ korvix::Result<config::Config, EngineError> read_configuration(AppInputs& in) {
     if (in.configuration) return std::move(*in.configuration);
     auto text = formats::read_file_bytes(*in.configuration_file);
     if (!text) return korvix::fail(EngineError::io(text.error().message));
-    if (in.keyboard_layouts) return config::parse_config_toml_text(*text, *in.keyboard_layouts);
-    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-    return config::parse_config_toml_text(*text, us);
+    return config::parse_config_toml_text(*text, *in.keyboard_layouts);
 }
 
 }  // namespace
@@ -118,9 +117,16 @@ AppResult build_app(AppInputs inputs) {
                  .clock = std::move(inputs.clock),
                  .command_handlers = std::move(inputs.command_handlers),
                  .configuration = std::move(inputs.configuration)};
+    // Key names in bindings resolve through the layout the desktop has in use.
+    std::shared_ptr<platform::PortKeyboardLayouts> desktop_layouts;
+    if (!in.keyboard_layouts) {
+        desktop_layouts = std::make_shared<platform::PortKeyboardLayouts>(inputs.ports.text_input());
+        in.keyboard_layouts = desktop_layouts.get();
+    }
     auto services = prepare_services(in, inputs.ports.accessibility());
     if (!services) return korvix::fail(std::move(services).error());
     std::unique_ptr<ecs::App> app = app_skeleton(in, std::move(*services), std::move(fenced));
+    if (desktop_layouts) app->keep_past_world(desktop_layouts);
 
     macos::Ports& ports = in.ports;
     platform::EventSender menu_sender = in.sender;

@@ -45,7 +45,7 @@ struct AppInputs {
     std::optional<std::filesystem::path> configuration_file;
     // Where the saved session is read from; none: no session.
     std::optional<std::filesystem::path> session_file;
-    // Key names in bindings resolve through this; null: the US layout.
+    // Key names in bindings resolve through this; null: the desktop's layout in use.
     config::KeyboardLayoutService* keyboard_layouts = nullptr;
     // The frame clock; null: the desktop's clock.
     std::shared_ptr<const ecs::Clock> clock;

@@ -12,7 +12,6 @@
 #include "base/spdlog.h"
 #include "engine/core/config.h"
 #include "engine/core/config_json.h"
-#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/service/service_wiring.h"
@@ -25,6 +24,7 @@
 #include "engine/formats/toml_renderer.h"
 #include "engine/platform/event_channel.h"
 #include "engine/platform/input_gates.h"
+#include "engine/platform/keyboard_layouts.h"
 #include "engine/ecs/service/service_state.h"
 #include "engine/ecs/service/status_publication.h"
 #include "engine/service/socket_server.h"
@@ -138,8 +138,15 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     auto socket_lock = service::lock_socket_path(socket);
     if (!socket_lock) return failed(std::move(socket_lock).error());
 
-    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-    config::KeyboardLayoutService& layouts = environment.keyboard_layouts ? *environment.keyboard_layouts : us;
+    // The desktop outlives everything below; losing it ends the engine. It is
+    // reached first, as the bindings resolve through its keyboard layout.
+    auto late_exit = std::make_shared<LateExit>();
+    auto opened = environment.open_desktop([late_exit] { late_exit->post(); });
+    if (!opened) return failed(EngineError::io(opened.error().message));
+    std::unique_ptr<platform::macos::Ports> ports = std::move(*opened);
+    platform::PortKeyboardLayouts desktop_layouts(ports->text_input());
+    config::KeyboardLayoutService& layouts =
+        environment.keyboard_layouts ? *environment.keyboard_layouts : desktop_layouts;
     auto loaded = load_configuration(*paths, layouts);
     if (!loaded) return failed(std::move(loaded).error());
     auto& [configuration, toml] = *loaded;
@@ -156,11 +163,6 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     ::setenv("ONDRIK_CONFIG", paths->toml.c_str(), 1);
     ::setenv("KORVIX_STATE_PATH", paths->session.c_str(), 1);
 
-    // The desktop outlives everything below; losing it ends the engine.
-    auto late_exit = std::make_shared<LateExit>();
-    auto opened = environment.open_desktop([late_exit] { late_exit->post(); });
-    if (!opened) return failed(EngineError::io(opened.error().message));
-    std::unique_ptr<platform::macos::Ports> ports = std::move(*opened);
     if (!ports->accessibility().is_process_trusted()) {
         spdlog::error("{}", kAccessibilityMissingMessage);
         return kExitAccessibilityMissing;
@@ -185,7 +187,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     std::vector<formats::StoredProfile> profiles = profiles_file.load();
 
     AppInputs inputs{sender, std::move(receiver), *ports, configuration_file(), paths->session,
-                     environment.keyboard_layouts, environment.clock, environment.command_handlers};
+                     &layouts, environment.clock, environment.command_handlers};
     // The file found is the one just written: what it reads as is known.
     if (inputs.configuration_file == paths->toml) inputs.configuration = std::move(toml.read_back);
     AppResult built = build_app_in_pool(std::move(inputs));

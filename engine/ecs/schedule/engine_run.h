@@ -62,7 +62,7 @@ struct RunEnvironment {
     Watcher exit_on_signal;
     Watcher watch_parent;
     std::function<void(platform::macos::Ports&)> install_crash_hook;
-    // Key names in bindings resolve through this; null: the US layout.
+    // Key names in bindings resolve through this; null: the desktop's layout in use.
     config::KeyboardLayoutService* keyboard_layouts = nullptr;
     // The frame clock; null: the desktop's.
     std::shared_ptr<const ecs::Clock> clock;

@@ -31,8 +31,9 @@ class KeyboardLayoutService;
 namespace korvix_engine::model {
 
 // The engine's TOML configuration file as start-up found it (none: there is no
-// file to reload), and the keyboard layouts its key names resolve through (null:
-// the US layout).
+// file to reload), and the keyboard layouts its key names resolve through: the
+// desktop's layout in use (null only in models built without a desktop, which
+// take the US layout).
 struct ConfigurationFile {
     static constexpr bool reaches_outside = true;  // the schedule never trusts it unchanged
     std::optional<std::filesystem::path> path;

@@ -9,6 +9,7 @@
 #include "engine/core/keyboard_layout.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/service/service_wiring.h"
+#include "engine/ecs/window_state/system_event_triggers.h"
 #include "engine/formats/option_loading.h"
 #include "engine/ecs/model/resources.h"
 #include "tests/desktop/engine/desktop_fixture.h"
@@ -78,6 +79,51 @@ std::vector<platform::Event> drain(ecs::App& app) {
     auto& receiver = app.world().resource_mut<model::EventReceiverHandle>().bypass_change_detection().receiver;
     while (auto event = receiver.try_receive().value) events.push_back(std::move(*event));
     return events;
+}
+
+// Key names resolve through the layout the desktop has in use when the
+// configuration is read, and so do the later reads (reload, commit); a layout
+// that cannot be read leaves the fixed key table and its log line.
+TEST(AppAssembly, BindingsResolveThroughTheDesktopsKeyboardLayout) {
+    const std::string toml = "[bindings]\nwindow_focus_west = \"ctrl + alt - z\"\n";
+    // The configuration the engine starts with, as it hands it to start-up.
+    auto code_of_z = [](ecs::App& app) -> int {
+        for (const platform::Event& event : drain(app))
+            if (const auto* initial = event.get_if<platform::events::InitialConfig>())
+                return initial->config.snapshot()->bindings.at("window_focus_west").chords.at(0).code;
+        ADD_FAILURE() << "no InitialConfig";
+        return -1;
+    };
+    {
+        DesktopFixture f;
+        DesktopFixture::write(f.toml, toml);
+        ASSERT_TRUE(f.desktop->set_keyboard_layout("German"));
+        AppResult built = build_app(f.inputs());
+        ASSERT_TRUE(built) << built.error().display();
+        EXPECT_EQ(code_of_z(**built), 16) << "z is where the German layout types it";
+
+        ASSERT_TRUE(f.desktop->set_keyboard_layout("French"));
+        const auto* file = (*built)->world().resource<model::ConfigurationFile>();
+        ASSERT_TRUE(file && file->layouts);
+        auto keymap = config::generate_virtual_keymap(*file->layouts);
+        ASSERT_TRUE(keymap);
+        EXPECT_EQ(config::find_key_code("a", *keymap), 12) << "a later read follows the layout in use then";
+    }
+    {
+        testing_support::LogCapture log;
+        DesktopFixture f;
+        DesktopFixture::write(f.toml, toml);
+        ASSERT_TRUE(f.desktop->set_keyboard_layout("German"));
+        f.desktop->fail("TISCopyCurrentASCIICapableKeyboardLayoutInputSource", -50);
+        AppResult built = build_app(f.inputs());
+        ASSERT_TRUE(built) << built.error().display();
+        EXPECT_EQ(code_of_z(**built), 6) << "the fixed table's z";
+        const auto lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "error: korvix_engine::config::generate_virtual_keymap: problem fetching current virtual "
+                            "keyboard layout."),
+                  lines.end());
+    }
 }
 
 TEST(AppAssembly, SourcesStartBetweenInitialConfigAndProcessesLoaded) {
