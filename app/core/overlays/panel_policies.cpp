@@ -1,7 +1,5 @@
 #include "app/core/overlays/panel_policies.h"
 
-#include <algorithm>
-
 namespace korvix_app::overlays {
 
 std::int64_t StripReorder::target(const std::vector<double>& centers, std::int64_t dragged, double offset) {
@@ -12,16 +10,6 @@ std::int64_t StripReorder::target(const std::vector<double>& centers, std::int64
         if (static_cast<std::int64_t>(i) != dragged && centers[i] < p) ++before;
     }
     return before;
-}
-
-bool MenuPanelPolicy::isPanel(const WindowInfo& window) {
-    const std::string& name = window.className;
-    if (name.find("MenuBarExtra") != std::string::npos) return true;
-    return window.isKey && name.ends_with("Panel") && name.find("Overview") == std::string::npos;
-}
-
-bool MenuPanelPolicy::shouldClickStatusItem(const std::vector<WindowInfo>& windows) {
-    return std::any_of(windows.begin(), windows.end(), [](const WindowInfo& w) { return w.isVisible && isPanel(w); });
 }
 
 }  // namespace korvix_app::overlays

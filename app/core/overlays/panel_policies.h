@@ -1,10 +1,8 @@
 #pragma once
 // Small decisions beside the overlay geometry: where a dragged column of a
-// strip miniature is dropped, when an open strip overview must close, and
-// whether the menu-bar panel has to be closed by clicking the status item.
+// strip miniature is dropped, and when an open strip overview must close.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace korvix_app::overlays {
@@ -19,20 +17,6 @@ struct StripReorder {
 struct OverviewLifecycle {
     // A missing engine state counts as not running.
     static bool shouldClose(bool running, bool paused) { return !running || paused; }
-};
-
-struct MenuPanelPolicy {
-    struct WindowInfo {
-        std::string className;  // the run-time class of one of the application's windows
-        bool isVisible = false;
-        bool isKey = false;
-        friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
-    };
-
-    // A menu-bar extra window, or a key panel that is not the strip overview.
-    static bool isPanel(const WindowInfo& window);
-    // Some visible window is such a panel.
-    static bool shouldClickStatusItem(const std::vector<WindowInfo>& windows);
 };
 
 }  // namespace korvix_app::overlays

@@ -1,6 +1,7 @@
 #include "app/core/profiles/profile_hotkeys.h"
 
 #include "app/core/catalog/shortcut_catalog.h"
+#include "app/core/keys/key_chord.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
 #include "app/core/text/text.h"
@@ -61,18 +62,6 @@ ProfileHotkeys::Owners ProfileHotkeys::reserved(const std::vector<settings::Shor
         if (profile.hotkey) own(*profile.hotkey, text::composable(profile.displayName()));
     }
     return owners;
-}
-
-const settings::LayoutProfile* ProfileHotkeys::profile(const keys::KeyChord& chord,
-                                                       const std::vector<settings::LayoutProfile>& profiles) {
-    const std::string identity = chord.identity();
-    for (const auto& candidate : profiles) {
-        if (!candidate.hotkey) continue;
-        if (auto parsed = keys::KeyChord::parsing(*candidate.hotkey); parsed && parsed->identity() == identity) {
-            return &candidate;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace korvix_app::profiles

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/ids/uuid.h"
-#include "app/core/keys/key_chord.h"
 #include "app/core/settings/layout_profile.h"
 #include "app/core/settings/shortcut_binding.h"
 
@@ -24,9 +23,6 @@ struct ProfileHotkeys {
                            std::string_view overview, std::string_view undo,
                            const std::vector<settings::LayoutProfile>& profiles,
                            const std::optional<ids::Uuid>& excluding);
-    // The first profile whose hot key is the chord.
-    static const settings::LayoutProfile* profile(const keys::KeyChord& chord,
-                                                  const std::vector<settings::LayoutProfile>& profiles);
 };
 
 }  // namespace korvix_app::profiles

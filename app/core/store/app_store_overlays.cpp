@@ -8,6 +8,7 @@
 #include "app/core/engine_link/engine_document.h"
 #include "app/core/logging/log.h"
 #include "app/core/overlays/minimap_policy.h"
+#include "app/core/overlays/panel_policies.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
 #include "base/spdlog.h"
@@ -88,7 +89,10 @@ bool AppStore::minimapVisible() const {
 
 void AppStore::refreshOverlays() {
     if (quitting_) return;
-    if (overview().isShowing() && !live_.running()) overview().close();
+    const auto& state = live_.state();
+    if (overview().isShowing() &&
+        overlays::OverviewLifecycle::shouldClose(state && state->running, state && state->paused))
+        overview().close();
     const bool visible = minimapVisible();
     const bool clickable = overlays::MinimapPolicy::acceptsClicks(settings_.minimapMode);
     overlays().setReducedMotion(settings_.configuration.reducedMotion);

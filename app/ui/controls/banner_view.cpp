@@ -1,19 +1,18 @@
-#include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/banner_view.h"
 
 #include <QFontMetricsF>
-#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <cmath>
 
 #include "app/core/localization/localizer.h"
+#include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/line_limited_label.h"
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/motion/widget_opacity.h"
-#include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::controls {

@@ -24,6 +24,11 @@ AppIcons::Entry AppIcons::entry(const std::string& bundleID) { return appIconsCa
 
 void AppIcons::forgetMisses() { appIconsCache().forgetMisses(); }
 
+QString applicationName(const std::string& bundleID) {
+    const auto entry = AppIcons::entry(bundleID);
+    return QString::fromStdString(entry.name && !entry.name->empty() ? *entry.name : bundleID);
+}
+
 void paintAppIcon(QPainter& painter, const QRectF& frame, const std::string& bundleID,
                   std::string_view fallbackSymbol) {
     AppIcons::Entry entry = AppIcons::entry(bundleID);

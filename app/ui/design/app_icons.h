@@ -35,6 +35,10 @@ struct AppIcons {
     static void forgetMisses();
 };
 
+// An application's name as the Mac knows it, else (no name, or an empty
+// one) its bundle identifier.
+QString applicationName(const std::string& bundleID);
+
 // Paints the application's icon (stretched to `frame`, which should be
 // square) or its drawn tile, for views that paint their own content.
 void paintAppIcon(QPainter& painter, const QRectF& frame, const std::string& bundleID,

@@ -22,7 +22,7 @@ using core::store::StoreField;
 
 }  // namespace
 
-GeneralPane::GeneralPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+GeneralPane::GeneralPane(core::store::AppStore& store, panes::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.general"));
     build();
@@ -30,7 +30,7 @@ GeneralPane::GeneralPane(core::store::AppStore& store, settings::SettingsService
     live_ = store_.live().changed.connect([this](core::engine_link::EngineModel::Field field) {
         if (field == core::engine_link::EngineModel::Field::state) refreshEngine();
     });
-    highlight_ = std::make_unique<settings::HighlightFollower>(
+    highlight_ = std::make_unique<panes::HighlightFollower>(
         store_.settingsNavigation(), [this](const std::optional<std::string>& highlighted) { reveal(highlighted); });
 }
 
@@ -39,7 +39,7 @@ GeneralPane::~GeneralPane() = default;
 void GeneralPane::build() {
     // Every section in one column, so a rebuild swaps them all at once.
     const bool wasOpen = advanced_ && advanced_->isOpen();
-    auto* sections = settings::freshContent(content_, this, column()->spacing());
+    auto* sections = panes::freshContent(content_, this, column()->spacing());
     status_ = new StatusSection(store_, content_);
     controls::settingAnchor(status_, "general.accessibility");
     floating_ = new FloatingSection(store_, content_);

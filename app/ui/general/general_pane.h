@@ -15,8 +15,8 @@
 
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
-#include "app/ui/settings/pane_support.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/pane_support.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -36,7 +36,7 @@ class StatusSection;
 
 class GeneralPane final : public controls::FormPage {
 public:
-    GeneralPane(korvix_app::store::AppStore& store, settings::SettingsServices services, QWidget* parent = nullptr);
+    GeneralPane(korvix_app::store::AppStore& store, panes::SettingsServices services, QWidget* parent = nullptr);
     ~GeneralPane() override;
 
     StatusSection* status() const { return status_; }
@@ -61,7 +61,7 @@ private:
     void refreshEngine();
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     QWidget* content_ = nullptr;
     StatusSection* status_ = nullptr;
     FloatingSection* floating_ = nullptr;
@@ -72,10 +72,10 @@ private:
     LearnSection* learn_ = nullptr;
     AdvancedSection* advanced_ = nullptr;
     // After the event that changed the language: the menu that chose it is still handling it.
-    settings::QueuedRebuild rebuild_{this, [this] { build(); }};
+    panes::QueuedRebuild rebuild_{this, [this] { build(); }};
     korvix_app::signals::Connection changed_;
     korvix_app::signals::Connection live_;
-    std::unique_ptr<settings::HighlightFollower> highlight_;
+    std::unique_ptr<panes::HighlightFollower> highlight_;
 };
 
 }  // namespace korvix_ui::general

@@ -16,8 +16,8 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
-#include "app/ui/layout_pane/pane_rows.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
+#include "app/ui/panes/pane_rows.h"
 
 namespace korvix_ui::layout_pane {
 
@@ -87,10 +87,10 @@ DisplayRows::DisplayRows(core::store::AppStore& store, core::ports::Screen scree
         refresh();
     });
     orientation_->setAccessibleName(localized("Orientation"));
-    orientationRow_ = controls::settingAnchor(new controls::LabeledRow(rowTitle("Orientation"), orientation_),
+    orientationRow_ = controls::settingAnchor(new controls::LabeledRow(panes::rowTitle("Orientation"), orientation_),
                                               DisplayChoices::anchor("displays.orientation", first_, id));
     rows->addWidget(orientationRow_);
-    spaceHeading_ = rowTitle("Layout for this Space");
+    spaceHeading_ = panes::rowTitle("Layout for this Space");
     rows->addWidget(spaceHeading_);
     spaceDirection_ = new controls::PopUpButton(axisOptions("Same as display"), 0, [this](int tag) {
         const auto space = shownSpace();
@@ -104,7 +104,7 @@ DisplayRows::DisplayRows(core::store::AppStore& store, core::ports::Screen scree
     });
     spaceDirection_->setAccessibleName(localized("Direction for this Space"));
     spaceDirectionRow_ = controls::settingAnchor(
-        new controls::LabeledRow(rowTitle("Direction for this Space"), spaceDirection_),
+        new controls::LabeledRow(panes::rowTitle("Direction for this Space"), spaceDirection_),
         DisplayChoices::anchor("displays.space", first_, id));
     rows->addWidget(spaceDirectionRow_);
     column->addWidget(content_);

@@ -17,9 +17,9 @@
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/layout_pane/layout_preview_view.h"
-#include "app/ui/layout_pane/pane_rows.h"
 #include "app/ui/layout_pane/value_slider_row.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
+#include "app/ui/panes/pane_rows.h"
 
 namespace korvix_ui::layout_pane {
 
@@ -102,7 +102,7 @@ EssentialsSection::EssentialsSection(core::store::AppStore& store, QWidget* pare
         false);
     orientation_->setAccessibleName(localized("Orientation"));
     orientationRow_ = section_->addRow(
-        controls::settingAnchor(new controls::LabeledRow(rowTitle("Orientation"), orientation_), "layout.orientation"));
+        controls::settingAnchor(new controls::LabeledRow(panes::rowTitle("Orientation"), orientation_), "layout.orientation"));
 
     const auto& widths = LayoutChoices::newWindowWidths();
     width_ = new controls::PopUpButton(optionsOf(widths), -1, [this](int tag) {
@@ -113,7 +113,7 @@ EssentialsSection::EssentialsSection(core::store::AppStore& store, QWidget* pare
     });
     width_->setAccessibleName(localized("New window width"));
     widthRow_ = section_->addRow(controls::settingAnchor(
-        new controls::LabeledRow(infoTitle("New window width",
+        new controls::LabeledRow(panes::infoTitle("New window width",
                                            "A window that opens as wide as the screen is brought down to this width. "
                                            "Other windows keep the size their app gives them.",
                                            core::diagrams::InfoDiagram::newWindowWidth),
@@ -128,20 +128,20 @@ EssentialsSection::EssentialsSection(core::store::AppStore& store, QWidget* pare
     });
     center_->setAccessibleName(localized("Center the focused window"));
     centerRow_ = section_->addRow(controls::settingAnchor(
-        new controls::LabeledRow(infoTitle("Center the focused window",
+        new controls::LabeledRow(panes::infoTitle("Center the focused window",
                                            "Keeps the window you are using in the middle of the screen: always, never, "
                                            "or only when the strip is wider than the screen.",
                                            core::diagrams::InfoDiagram::centre),
                                  center_),
         "layout.center-mode"));
 
-    dock_ = namedToggle("Move the Dock to the left");
+    dock_ = panes::namedToggle("Move the Dock to the left");
     connect(dock_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.setMoveDockInVerticalMode(on);
         refresh();
     });
     dockRow_ = section_->addRow(controls::settingAnchor(
-        new controls::LabeledRow(rowTitle("Move the Dock to the left"), dock_), "layout.move-dock"));
+        new controls::LabeledRow(panes::rowTitle("Move the Dock to the left"), dock_), "layout.move-dock"));
     section_->setFooter(localized("When the strip runs up and down, Korvix moves the Dock to the left edge and restarts "
                                   "it once. It goes back when you switch direction, turn Korvix off or quit. Pausing "
                                   "leaves it where it is."));
@@ -167,7 +167,7 @@ SpacingSection::SpacingSection(core::store::AppStore& store, QWidget* parent) : 
     auto* line = new QHBoxLayout(presetsRow_);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(rowTitle("Window spacing"), 1, Qt::AlignVCenter);
+    line->addWidget(panes::rowTitle("Window spacing"), 1, Qt::AlignVCenter);
     section->addRow(controls::settingAnchor(presetsRow_, "layout.spacing-preset"));
     makePresets(!core::settings::matchingGapPreset(store_.settings().configuration));
 

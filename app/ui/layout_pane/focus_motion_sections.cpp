@@ -14,8 +14,8 @@
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/brand_link.h"
 #include "app/ui/layout_pane/color_well.h"
-#include "app/ui/layout_pane/pane_rows.h"
 #include "app/ui/layout_pane/value_slider_row.h"
+#include "app/ui/panes/pane_rows.h"
 
 namespace korvix_ui::layout_pane {
 
@@ -44,13 +44,13 @@ controls::FormSection* sectionIn(QWidget* owner, const char* header) {
 FocusSection::FocusSection(core::store::AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     auto* section = sectionIn(this, "Focus");
 
-    border_ = namedToggle("Show focus border");
+    border_ = panes::namedToggle("Show focus border");
     connect(border_, &QAbstractButton::clicked, this, [this](bool on) {
         core::store::setField(store_, &AppConfiguration::focusBorder, on);
         refresh();
     });
     section->addRow(controls::settingAnchor(
-        new controls::LabeledRow(infoTitle("Show focus border",
+        new controls::LabeledRow(panes::infoTitle("Show focus border",
                                            "A thin line in the colour you choose around the window you are using.",
                                            core::diagrams::InfoDiagram::focusBorder),
                                  border_),
@@ -75,16 +75,16 @@ FocusSection::FocusSection(core::store::AppStore& store, QWidget* parent) : QWid
     well_->setAccessibleName(localized("Border color"));
     line->addWidget(well_);
     colorRow_ = section->addRow(controls::settingAnchor(
-        new controls::LabeledRow(rowTitle("Border color"), colorControls), "appearance.border-color"));
+        new controls::LabeledRow(panes::rowTitle("Border color"), colorControls), "appearance.border-color"));
 
-    dim_ = namedToggle("Dim inactive windows");
+    dim_ = panes::namedToggle("Dim inactive windows");
     connect(dim_, &QAbstractButton::clicked, this, [this](bool on) {
         core::store::setField(store_, &AppConfiguration::dimInactive, on);
         refresh();
     });
     section->addRow(controls::settingAnchor(
         new controls::LabeledRow(
-            infoTitle("Dim inactive windows",
+            panes::infoTitle("Dim inactive windows",
                       "Windows you are not using fade back a little, so the one you are working in stands out.",
                       core::diagrams::InfoDiagram::dimInactive),
             dim_),

@@ -20,7 +20,7 @@ using core::store::StoreField;
 
 }  // namespace
 
-LayoutPane::LayoutPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+LayoutPane::LayoutPane(core::store::AppStore& store, panes::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.layout"));
     build();
@@ -28,7 +28,7 @@ LayoutPane::LayoutPane(core::store::AppStore& store, settings::SettingsServices 
     live_ = store_.live().changed.connect([this](core::engine_link::EngineModel::Field field) {
         if (field == core::engine_link::EngineModel::Field::state) displays_->refresh();
     });
-    highlight_ = std::make_unique<settings::HighlightFollower>(
+    highlight_ = std::make_unique<panes::HighlightFollower>(
         store_.settingsNavigation(), [this](const std::optional<std::string>& highlighted) { reveal(highlighted); });
 }
 
@@ -36,7 +36,7 @@ LayoutPane::~LayoutPane() = default;
 
 void LayoutPane::build() {
     const bool namesOpen = names_ && names_->isOpen();
-    auto* sections = settings::freshContent(content_, this, column()->spacing());
+    auto* sections = panes::freshContent(content_, this, column()->spacing());
     layoutMode_ = new LayoutModeSection(store_, content_);
     essentials_ = new EssentialsSection(store_, content_);
     spacing_ = new SpacingSection(store_, content_);

@@ -15,8 +15,8 @@
 
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
-#include "app/ui/settings/pane_support.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/pane_support.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -36,7 +36,7 @@ class WorkspaceNamesSection;
 
 class LayoutPane final : public controls::FormPage {
 public:
-    LayoutPane(korvix_app::store::AppStore& store, settings::SettingsServices services, QWidget* parent = nullptr);
+    LayoutPane(korvix_app::store::AppStore& store, panes::SettingsServices services, QWidget* parent = nullptr);
     ~LayoutPane() override;
 
     LayoutModeSection* layoutMode() const { return layoutMode_; }
@@ -60,7 +60,7 @@ private:
     void storeChanged(korvix_app::store::StoreField field);
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     QWidget* content_ = nullptr;
     LayoutModeSection* layoutMode_ = nullptr;
     EssentialsSection* essentials_ = nullptr;
@@ -71,10 +71,10 @@ private:
     WorkspaceNamesSection* names_ = nullptr;
     DisplaysSection* displays_ = nullptr;
     // After the event that changed the language: the menu that chose it is still handling it.
-    settings::QueuedRebuild rebuild_{this, [this] { build(); }};
+    panes::QueuedRebuild rebuild_{this, [this] { build(); }};
     korvix_app::signals::Connection changed_;
     korvix_app::signals::Connection live_;
-    std::unique_ptr<settings::HighlightFollower> highlight_;
+    std::unique_ptr<panes::HighlightFollower> highlight_;
 };
 
 }  // namespace korvix_ui::layout_pane

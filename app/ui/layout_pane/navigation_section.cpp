@@ -13,7 +13,7 @@
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
-#include "app/ui/layout_pane/pane_rows.h"
+#include "app/ui/panes/pane_rows.h"
 
 namespace korvix_ui::layout_pane {
 
@@ -64,7 +64,7 @@ NavigationSection::NavigationSection(core::store::AppStore& store, QWidget* pare
     auto* lines = new QVBoxLayout(fingersLabel);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    lines->addWidget(rowTitle("Gesture fingers"));
+    lines->addWidget(panes::rowTitle("Gesture fingers"));
     hint_ = new controls::ThemedLabel(QString(), theme::Typeface::detail(), Theme::inkMuted());
     hint_->setWordWrap(true);
     lines->addWidget(hint_);

@@ -13,7 +13,7 @@
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/layout_pane/pane_rows.h"
+#include "app/ui/panes/pane_rows.h"
 
 namespace korvix_ui::layout_pane {
 

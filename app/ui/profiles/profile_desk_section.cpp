@@ -150,7 +150,7 @@ void DeskSlotRow::setMatching(bool on) {
 // --- App lists ------------------------------------------------------------------
 
 DeskAppListView::DeskAppListView(core::store::AppStore& store, core::profiles::DeskAppList list, const QString& title,
-                                 settings::SettingsServices services, QWidget* parent)
+                                 panes::SettingsServices services, QWidget* parent)
     : QWidget(parent), store_(store), list_(list), services_(std::move(services)) {
     const std::string name = list == core::profiles::DeskAppList::launch ? "launch" : "quit";
     setObjectName(QString::fromStdString("profiles.desk." + name));
@@ -195,7 +195,7 @@ std::set<core::ids::Uuid>& ProfileDeskSection::startExpanded() {
 }
 
 ProfileDeskSection::ProfileDeskSection(core::store::AppStore& store, const core::settings::LayoutProfile& profile,
-                                       settings::SettingsServices services, QWidget* parent)
+                                       panes::SettingsServices services, QWidget* parent)
     : QWidget(parent), store_(store), profile_(profile) {
     setObjectName(QStringLiteral("profiles.desk.section"));
     header_ = new SectionHeader("rectangle.3.group", localized("Windows and apps"), this);

@@ -15,7 +15,7 @@
 #include "app/core/profiles/desk_slot_title_field.h"
 #include "app/core/profiles/profile_requests.h"
 #include "app/core/settings/layout_profile.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -68,7 +68,7 @@ private:
 class DeskAppListView final : public QWidget {
 public:
     DeskAppListView(korvix_app::store::AppStore& store, korvix_app::profiles::DeskAppList list, const QString& title,
-                    settings::SettingsServices services, QWidget* parent = nullptr);
+                    panes::SettingsServices services, QWidget* parent = nullptr);
     void setApps(const korvix_app::ids::Uuid& profileID, const std::vector<std::string>& apps);
     const std::vector<AppListRow*>& rows() const { return rows_; }
     QWidget* none() const { return none_; }
@@ -77,7 +77,7 @@ public:
 private:
     korvix_app::store::AppStore& store_;
     korvix_app::profiles::DeskAppList list_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     korvix_app::ids::Uuid profileID_;
     std::optional<std::vector<std::string>> shown_;
     QVBoxLayout* rowsLayout_ = nullptr;
@@ -92,7 +92,7 @@ public:
     static std::set<korvix_app::ids::Uuid>& startExpanded();
 
     ProfileDeskSection(korvix_app::store::AppStore& store, const korvix_app::settings::LayoutProfile& profile,
-                       settings::SettingsServices services, QWidget* parent = nullptr);
+                       panes::SettingsServices services, QWidget* parent = nullptr);
     void setProfile(const korvix_app::settings::LayoutProfile& profile);
 
     bool expanded() const;

@@ -46,7 +46,7 @@ std::set<core::ids::Uuid>& ProfileDockSection::startExpanded() {
 }
 
 ProfileDockSection::ProfileDockSection(core::store::AppStore& store, const core::settings::LayoutProfile& profile,
-                                       settings::SettingsServices services, QWidget* parent)
+                                       panes::SettingsServices services, QWidget* parent)
     : QWidget(parent), store_(store), services_(std::move(services)), profile_(profile) {
     setObjectName(QStringLiteral("profiles.dock.section"));
     header_ = new SectionHeader("dock.rectangle", localized("Dock"), this);

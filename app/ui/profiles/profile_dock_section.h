@@ -13,7 +13,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/core/settings/layout_profile.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -40,7 +40,7 @@ public:
     static std::set<korvix_app::ids::Uuid>& startExpanded();
 
     ProfileDockSection(korvix_app::store::AppStore& store, const korvix_app::settings::LayoutProfile& profile,
-                       settings::SettingsServices services, QWidget* parent = nullptr);
+                       panes::SettingsServices services, QWidget* parent = nullptr);
     // The profile as the store holds it now.
     void setProfile(const korvix_app::settings::LayoutProfile& profile);
 
@@ -62,7 +62,7 @@ private:
     void rebuildRows(const std::vector<std::string>& apps);
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     korvix_app::settings::LayoutProfile profile_;
     SectionHeader* header_ = nullptr;
     QWidget* body_ = nullptr;

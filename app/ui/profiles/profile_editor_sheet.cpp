@@ -39,7 +39,7 @@ protected:
 }  // namespace
 
 ProfileEditorSheet::ProfileEditorSheet(core::store::AppStore& store, core::ids::Uuid profileID,
-                                       settings::SettingsServices services, QWidget* parent)
+                                       panes::SettingsServices services, QWidget* parent)
     : QDialog(parent), store_(store), profileID_(profileID), services_(std::move(services)) {
     setObjectName(QStringLiteral("profiles.editor"));
     setWindowModality(Qt::WindowModal);

@@ -11,7 +11,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/core/signals/signal.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -31,7 +31,7 @@ public:
     static constexpr QSize size{560, 620};
 
     ProfileEditorSheet(korvix_app::store::AppStore& store, korvix_app::ids::Uuid profileID,
-                       settings::SettingsServices services, QWidget* parent);
+                       panes::SettingsServices services, QWidget* parent);
     ~ProfileEditorSheet() override;
 
     const korvix_app::ids::Uuid& profileID() const { return profileID_; }
@@ -51,7 +51,7 @@ private:
 
     korvix_app::store::AppStore& store_;
     korvix_app::ids::Uuid profileID_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -30,7 +30,7 @@ std::string localize(std::string_view key) { return L(key); }
 }  // namespace
 
 ProfileSection::ProfileSection(core::store::AppStore& store, const core::settings::LayoutProfile& profile,
-                               settings::SettingsServices services, QWidget* parent)
+                               panes::SettingsServices services, QWidget* parent)
     : QWidget(parent), store_(store), services_(std::move(services)), profile_(profile) {
     setObjectName(QStringLiteral("profiles.section"));
     auto* column = new QVBoxLayout(this);

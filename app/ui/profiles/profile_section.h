@@ -11,7 +11,7 @@
 
 #include "app/core/settings/layout_profile.h"
 #include "app/core/shortcut_editor/shortcut_editor.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -35,7 +35,7 @@ class ProfileDockSection;
 class ProfileSection final : public QWidget {
 public:
     ProfileSection(korvix_app::store::AppStore& store, const korvix_app::settings::LayoutProfile& profile,
-                   settings::SettingsServices services, QWidget* parent = nullptr);
+                   panes::SettingsServices services, QWidget* parent = nullptr);
     // The profile as the store holds it now.
     void setProfile(const korvix_app::settings::LayoutProfile& profile);
     // The store's hot keys changed (one failed to register, or registers again).
@@ -53,7 +53,7 @@ private:
     void refreshField();
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     korvix_app::settings::LayoutProfile profile_;
     korvix_app::shortcut_editor::HotkeyRowState state_;
     shortcuts::ChordField* field_ = nullptr;

@@ -131,7 +131,7 @@ ProfilesExplainer::ProfilesExplainer(QWidget* parent) : QWidget(parent) {
     setAccessibleName(all.join(QLatin1Char(' ')));
 }
 
-ProfilesPane::ProfilesPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+ProfilesPane::ProfilesPane(core::store::AppStore& store, panes::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.profiles"));
     auto* about = new controls::FormSection();

@@ -20,7 +20,7 @@
 #include "app/core/profiles/profile_library.h"
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_app::store {
 class AppStore;
@@ -49,7 +49,7 @@ public:
 
 class ProfilesPane final : public controls::FormPage {
 public:
-    ProfilesPane(korvix_app::store::AppStore& store, settings::SettingsServices services, QWidget* parent = nullptr);
+    ProfilesPane(korvix_app::store::AppStore& store, panes::SettingsServices services, QWidget* parent = nullptr);
     ~ProfilesPane() override;
 
     // Saves the current setup as "Profile <n>", selects it and opens its editor.
@@ -79,7 +79,7 @@ private:
     void applyProfile(const korvix_app::ids::Uuid& id);
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     controls::FormSection* library_ = nullptr;
     controls::EditableList* list_ = nullptr;
     controls::BrandEmptyState* empty_ = nullptr;

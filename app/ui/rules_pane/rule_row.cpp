@@ -19,11 +19,6 @@ using theme::Theme;
 
 }  // namespace
 
-QString applicationName(const std::string& bundleIdentifier) {
-    const auto entry = design::AppIcons::entry(bundleIdentifier);
-    return QString::fromStdString(entry.name && !entry.name->empty() ? *entry.name : bundleIdentifier);
-}
-
 RuleRow::RuleRow(const core::settings::WindowRule& rule, QWidget* parent) : QWidget(parent) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +33,7 @@ RuleRow::RuleRow(const core::settings::WindowRule& rule, QWidget* parent) : QWid
     auto* lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    const QString name = applicationName(rule.bundleIdentifier);
+    const QString name = design::applicationName(rule.bundleIdentifier);
     name_ = new controls::ThemedLabel(QString::fromStdString(core::text::isolated(name.toStdString())), theme::Typeface::body(), Theme::ink());
     lines->addWidget(name_);
     const QString summary = QString::fromStdString(core::rules_pane::RuleSummary::text(rule));

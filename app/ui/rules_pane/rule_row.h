@@ -15,9 +15,6 @@ class ThemedLabel;
 
 namespace korvix_ui::rules_pane {
 
-// The application's name as the Mac knows it, else its bundle identifier.
-QString applicationName(const std::string& bundleIdentifier);
-
 class RuleRow final : public QWidget {
 public:
     explicit RuleRow(const korvix_app::settings::WindowRule& rule, QWidget* parent = nullptr);

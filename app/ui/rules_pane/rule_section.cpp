@@ -22,7 +22,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/app_icons.h"
-#include "app/ui/layout_pane/pane_rows.h"
+#include "app/ui/panes/pane_rows.h"
 #include "app/ui/rules_pane/rule_pattern_editor.h"
 #include "app/ui/rules_pane/rule_row.h"
 
@@ -34,9 +34,9 @@ namespace core = korvix_app;
 using controls::localized;
 using core::rules_pane::RuleEdits;
 using core::settings::WindowRule;
-using layout_pane::infoTitle;
-using layout_pane::namedToggle;
-using layout_pane::rowTitle;
+using panes::infoTitle;
+using panes::namedToggle;
+using panes::rowTitle;
 using theme::Theme;
 
 constexpr int sliderSteps = 1000;  // per unit: the sliders are continuous
@@ -97,7 +97,7 @@ RuleSection::RuleSection(core::store::AppStore& store, core::ids::Uuid ruleID, S
         headerLine->addWidget(new design::AppIconView(bundle, "app", 36), 0, Qt::AlignVCenter);
     auto* names = new QWidget;
     auto* nameLines = stack(names, 2);
-    title_ = new controls::ThemedLabel(isolated(applicationName(bundle).toStdString()), {theme::TextStyle::title3, QFont::DemiBold},
+    title_ = new controls::ThemedLabel(isolated(design::applicationName(bundle).toStdString()), {theme::TextStyle::title3, QFont::DemiBold},
                                        Theme::ink());
     nameLines->addWidget(title_);
     bundle_ = new controls::ThemedLabel(QString::fromStdString(bundle), theme::Typeface::footnote(), Theme::inkMuted());

@@ -13,6 +13,7 @@
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/design/app_icons.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
 #include "app/ui/rules_pane/rule_row.h"
 #include "app/ui/sheets/confirmation_sheet.h"
@@ -31,7 +32,7 @@ std::optional<core::ids::Uuid> idOf(const std::string& text) { return core::ids:
 
 }  // namespace
 
-RulesPane::RulesPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+RulesPane::RulesPane(core::store::AppStore& store, panes::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.apps"));
     build();
@@ -43,7 +44,7 @@ RulesPane::RulesPane(core::store::AppStore& store, settings::SettingsServices se
 }
 
 void RulesPane::build() {
-    auto* sections = settings::freshContent(content_, this, column()->spacing());
+    auto* sections = panes::freshContent(content_, this, column()->spacing());
     section_ = new controls::FormSection(localized("Apps with their own rules"));
     sections->addWidget(controls::settingAnchor(section_, "rules.apps"));
 
@@ -136,7 +137,7 @@ void RulesPane::askToRemove(const core::ids::Uuid& id) {
     if (!rule) return;  // a stale selection: nothing to ask about
     core::profiles::ConfirmationContent content;
     content.title = core::localization::formatText(L("Remove the rule for %@?"),
-                                                   applicationName(rule->bundleIdentifier).toStdString());
+                                                   design::applicationName(rule->bundleIdentifier).toStdString());
     content.message = L("The app goes back to the strip like any other.");
     content.confirmLabel = L("Remove rule");
     if (confirmation_) confirmation_->dismiss();

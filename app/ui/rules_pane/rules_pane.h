@@ -20,9 +20,9 @@
 #include "app/core/settings/window_rule.h"
 #include "app/core/signals/signal.h"
 #include "app/ui/controls/form_section.h"
+#include "app/ui/panes/pane_support.h"
+#include "app/ui/panes/settings_services.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
-#include "app/ui/settings/pane_support.h"
-#include "app/ui/settings/settings_services.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 
 namespace korvix_app::store {
@@ -38,7 +38,7 @@ namespace korvix_ui::rules_pane {
 
 class RulesPane final : public controls::FormPage {
 public:
-    RulesPane(korvix_app::store::AppStore& store, settings::SettingsServices services, QWidget* parent = nullptr);
+    RulesPane(korvix_app::store::AppStore& store, panes::SettingsServices services, QWidget* parent = nullptr);
     ~RulesPane() override;
 
     void add();
@@ -64,7 +64,7 @@ private:
     void refresh();
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     controls::FormSection* section_ = nullptr;
     controls::EditableList* list_ = nullptr;
     controls::BrandEmptyState* empty_ = nullptr;
@@ -74,7 +74,7 @@ private:
     std::vector<korvix_app::settings::WindowRule> shownRules_;
     QWidget* content_ = nullptr;
     korvix_app::signals::Connection changed_;
-    settings::QueuedRebuild rebuild_{this, [this] { build(); }};
+    panes::QueuedRebuild rebuild_{this, [this] { build(); }};
 };
 
 }  // namespace korvix_ui::rules_pane

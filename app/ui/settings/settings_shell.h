@@ -26,7 +26,7 @@
 #include "app/core/settings_index/settings_section_id.h"
 #include "app/core/signals/signal.h"
 #include "app/ui/motion/tween.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 class QDialog;
 class QLineEdit;
@@ -46,6 +46,9 @@ class BannerView;
 }
 
 namespace korvix_ui::settings {
+
+// The window hands the panes it shows the services they take.
+using panes::SettingsServices;
 
 class ImportSheet;
 class SettingsSidebar;

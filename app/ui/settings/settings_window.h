@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "app/core/signals/signal.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 #include "app/ui/settings/settings_shell.h"
 #include "app/ui/settings/window_placement.h"
 

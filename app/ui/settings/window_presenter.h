@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/core/ports/main_menu.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 #include "app/ui/settings/settings_shell.h"
 #include "app/ui/settings/window_placement.h"
 

@@ -64,11 +64,6 @@ SheetLine::SheetLine(const std::string& symbol, const QString& text, QWidget* pa
     line->addWidget(label_, 1);
 }
 
-QString applicationName(const std::string& bundleID) {
-    const auto entry = design::AppIcons::entry(bundleID);
-    return QString::fromStdString(entry.name.value_or(bundleID));
-}
-
 AppIconRow::AppIconRow(const std::vector<std::string>& apps, double iconSize, std::size_t shown, int indent,
                        QWidget* parent)
     : QWidget(parent) {
@@ -79,7 +74,7 @@ AppIconRow::AppIconRow(const std::vector<std::string>& apps, double iconSize, st
     QStringList names;
     for (std::size_t i = 0; i < apps.size() && i < shown; ++i) {
         auto* icon = new design::AppIconView(apps[i], "macwindow", iconSize, this);
-        const QString name = applicationName(apps[i]);
+        const QString name = design::applicationName(apps[i]);
         icon->setAccessibleName(name);
         icon->setToolTip(theme::toolTipText(name.toStdString()));
         line->addWidget(icon, 0, Qt::AlignVCenter);

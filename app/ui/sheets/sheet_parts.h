@@ -61,7 +61,4 @@ private:
     bool more_ = false;
 };
 
-// An application's name as the system knows it, else its bundle identifier.
-QString applicationName(const std::string& bundleID);
-
 }  // namespace korvix_ui::sheets

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "app/core/localization/localizer.h"
-#include "app/ui/controls/localized.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/icon_note.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/desktop/voice_over.h"
 #include "app/ui/glyphs/glyph_painter.h"
@@ -55,7 +55,7 @@ EditorSettings editorSettings(const korvix_app::store::AppStore& store) {
 }  // namespace
 
 ShortcutEditorRow::ShortcutEditorRow(korvix_app::store::AppStore& store, std::string action, Host host,
-                                     const settings::SettingsServices& services, QWidget* parent)
+                                     const panes::SettingsServices& services, QWidget* parent)
     : QWidget(parent), store_(store), action_(std::move(action)), host_(std::move(host)), services_(services) {
     setAttribute(Qt::WA_Hover);
     auto* column = new QVBoxLayout(this);

@@ -16,7 +16,7 @@
 
 #include "app/core/settings/shortcut_binding.h"
 #include "app/core/shortcut_editor/shortcut_editor.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 class QHBoxLayout;
 class QToolButton;
@@ -45,7 +45,7 @@ public:
     };
 
     ShortcutEditorRow(korvix_app::store::AppStore& store, std::string action, Host host,
-                      const settings::SettingsServices& services, QWidget* parent = nullptr);
+                      const panes::SettingsServices& services, QWidget* parent = nullptr);
 
     const std::string& action() const { return action_; }
     // Draws the row again from the store's settings, the pane's recording and message.
@@ -82,7 +82,7 @@ private:
     korvix_app::store::AppStore& store_;
     std::string action_;
     Host host_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     std::optional<std::string> message_;
     std::optional<std::string> captureNote_;
     bool hovering_ = false;

@@ -12,13 +12,13 @@
 #include "app/core/catalog/input_source_shortcuts.h"
 #include "app/core/keys/key_chord.h"
 #include "app/core/localization/localizer.h"
-#include "app/ui/controls/localized.h"
 #include "app/core/localization/safe_format.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
 #include "app/core/text/text.h"
 #include "app/ui/controls/brand_empty_state.h"
 #include "app/ui/controls/icon_note.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/controls/setting_anchor.h"
 #include "app/ui/controls/setting_row.h"
 #include "app/ui/controls/themed_label.h"
@@ -56,7 +56,7 @@ core::runtime::Task<void> saveThen(std::shared_ptr<core::store::AppStore> store,
 
 }  // namespace
 
-ShortcutsPane::ShortcutsPane(core::store::AppStore& store, settings::SettingsServices services, QWidget* parent)
+ShortcutsPane::ShortcutsPane(core::store::AppStore& store, panes::SettingsServices services, QWidget* parent)
     : controls::FormPage(parent), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("settings.pane.shortcuts"));
     buildTop();

@@ -22,7 +22,7 @@
 #include "app/core/signals/signal.h"
 #include "app/core/store/service_interfaces.h"
 #include "app/ui/controls/form_section.h"
-#include "app/ui/settings/settings_services.h"
+#include "app/ui/panes/settings_services.h"
 
 class QLineEdit;
 class QMessageBox;
@@ -50,7 +50,7 @@ public:
     using RecordingTarget = korvix_app::shortcut_editor::RecordingTarget;
     enum class AppHotkey { cheatSheet, overview, undo };
 
-    ShortcutsPane(korvix_app::store::AppStore& store, settings::SettingsServices services, QWidget* parent = nullptr);
+    ShortcutsPane(korvix_app::store::AppStore& store, panes::SettingsServices services, QWidget* parent = nullptr);
     ~ShortcutsPane() override;
 
     QLineEdit* filterField() const { return filter_; }
@@ -108,7 +108,7 @@ private:
     void applicationBecameActive();
 
     korvix_app::store::AppStore& store_;
-    settings::SettingsServices services_;
+    panes::SettingsServices services_;
     std::optional<RecordingTarget> recording_;
     std::map<std::string, std::string> messages_;
     QString filterText_;

@@ -63,28 +63,10 @@ TEST(StripReorder, DropIndexCountsTheCentresBeforeTheDraggedOne) {
     EXPECT_EQ(StripReorder::target(centers, 3, 500), 3);
 }
 
-TEST(PanelPolicies, OverviewLifetimeAndMenuPanelDismissal) {
+TEST(PanelPolicies, TheOverviewClosesWhenManagementStops) {
     EXPECT_FALSE(OverviewLifecycle::shouldClose(true, false));
     EXPECT_TRUE(OverviewLifecycle::shouldClose(false, false));
     EXPECT_TRUE(OverviewLifecycle::shouldClose(true, true));
-
-    using W = MenuPanelPolicy::WindowInfo;
-    struct Case {
-        std::vector<W> windows;
-        bool expected;
-    };
-    const Case cases[] = {
-        {{}, false},
-        {{{"SwiftUI.MenuBarExtraWindow", false, false}}, false},  // hidden
-        {{{"SwiftUI.MenuBarExtraWindow", true, false}}, true},
-        {{{"OverviewPanel", true, true}}, false},
-        {{{"NSPanel", true, false}}, false},  // not key
-        {{{"NSPanel", true, true}}, true},
-        {{{"NSPanelX", true, true}}, false},
-        {{{"NSWindow", true, true}, {"HUDPanel", true, true}}, true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MenuPanelPolicy::shouldClickStatusItem(c.windows), c.expected);
-    EXPECT_TRUE(MenuPanelPolicy::isPanel({"MenuBarExtra", false, false}));  // visibility is not its business
 }
 
 }  // namespace

@@ -124,5 +124,21 @@ TEST_F(AppIconsTest, TheRealIconWinsAndAnApplicationLaunchedLaterGetsItsIconAfte
     EXPECT_TRUE(view.accessibleName().isEmpty());
 }
 
+// Views name another application as the Mac does, else by its identifier:
+// also when the name the desktop gives is empty.
+TEST_F(AppIconsTest, AnApplicationIsNamedByItsNameElseItsIdentifier) {
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    AppIcons::setLookup([icon](const std::string& bundleID) {
+        AppIcons::Entry entry;
+        if (bundleID == "com.example.named") entry = {icon, "Named"};
+        if (bundleID == "com.example.blank") entry = {icon, ""};
+        return entry;
+    });
+    EXPECT_EQ(applicationName("com.example.named"), "Named");
+    EXPECT_EQ(applicationName("com.example.blank"), "com.example.blank");
+    EXPECT_EQ(applicationName("com.example.missing"), "com.example.missing");
+}
+
 }  // namespace
 }  // namespace korvix_ui::design

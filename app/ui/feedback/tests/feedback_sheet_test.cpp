@@ -12,7 +12,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/feedback/feedback_sheet.h"
-#include "app/ui/settings/tests/settings_fixture.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/tests/gallery.h"
 
 namespace korvix_ui::feedback {
@@ -21,7 +21,7 @@ namespace {
 using korvix_app::feedback::FeedbackKind;
 using korvix_ui::testing::saveToGallery;
 
-struct Sheet : settings::testing::SettingsFixture {
+struct Sheet : panes::testing::SettingsFixture {
     int closes = 0;
     std::unique_ptr<FeedbackSheet> sheet;
     void open() {

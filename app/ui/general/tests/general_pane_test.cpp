@@ -30,7 +30,7 @@
 #include "app/ui/general/startup_sections.h"
 #include "app/ui/general/status_section.h"
 #include "app/ui/motion/motion.h"
-#include "app/ui/settings/tests/settings_fixture.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/tests/gallery.h"
 
 namespace korvix_ui::general {
@@ -57,7 +57,7 @@ public:
     std::optional<std::string> stringForType(std::string_view) override { return text; }
 };
 
-struct General : settings::testing::SettingsFixture {
+struct General : panes::testing::SettingsFixture {
     std::unique_ptr<QScrollArea> scroll;
     GeneralPane* pane = nullptr;
     std::deque<MacSetupSnapshot> macs{MacSetupSnapshot{}};

@@ -14,8 +14,8 @@
 #include <regex>
 #include <sstream>
 
-#include "app/core/store/config_binding.h"
 #include "app/core/layout_pane/display_choices.h"
+#include "app/core/store/config_binding.h"
 #include "app/ui/controls/accent_link.h"
 #include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/disclosure_button.h"
@@ -39,7 +39,7 @@
 #include "app/ui/layout_pane/workspace_names_section.h"
 #include "app/ui/layout_picker/layout_mode_card.h"
 #include "app/ui/layout_picker/workspace_layout_picker.h"
-#include "app/ui/settings/tests/settings_fixture.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/tests/gallery.h"
 
 namespace korvix_ui::layout_pane {
@@ -63,7 +63,7 @@ core::ports::Screen screen(std::uint32_t id, std::string name, double width = 15
     return s;
 }
 
-struct LayoutPaneTest : settings::testing::SettingsFixture {
+struct LayoutPaneTest : panes::testing::SettingsFixture {
     std::unique_ptr<QScrollArea> scroll;
     LayoutPane* pane = nullptr;
     std::vector<core::ports::Screen> screenList{screen(1, "Built-in Retina Display")};

@@ -29,6 +29,7 @@
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/desktop/window_record.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/profiles/profile_desk_section.h"
 #include "app/ui/profiles/profile_dock_section.h"
@@ -38,7 +39,6 @@
 #include "app/ui/profiles/profile_section.h"
 #include "app/ui/profiles/profiles_pane.h"
 #include "app/ui/settings/settings_shell.h"
-#include "app/ui/settings/tests/settings_fixture.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/shortcuts/chord_field.h"
@@ -74,7 +74,7 @@ std::string fileText(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Profiles : settings::testing::SettingsFixture {
+struct Profiles : panes::testing::SettingsFixture {
     std::shared_ptr<core::dock::testing::ScriptedDock> dock = std::make_shared<core::dock::testing::ScriptedDock>();
     std::map<std::int64_t, std::string> titles;
     std::vector<std::string> chosenApps;  // what the next application panel gives
@@ -94,7 +94,7 @@ struct Profiles : settings::testing::SettingsFixture {
         };
         return e;
     }
-    settings::SettingsServices services() {
+    panes::SettingsServices services() {
         auto s = SettingsFixture::services();
         s.chooseApplications = [this](bool) { return chosenApps; };
         return s;

@@ -31,12 +31,12 @@
 #include "app/ui/controls/toggle.h"
 #include "app/ui/design/app_icons.h"
 #include "app/ui/desktop/window_record.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
 #include "app/ui/rules_pane/rule_pattern_editor.h"
 #include "app/ui/rules_pane/rule_row.h"
 #include "app/ui/rules_pane/rule_section.h"
 #include "app/ui/rules_pane/rules_pane.h"
-#include "app/ui/settings/tests/settings_fixture.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/tests/gallery.h"
 #include "base/testing/scratch_folder.h"
@@ -60,7 +60,7 @@ WindowRule rule(std::string bundle, bool floating = false, double width = 0.5) {
     return r;
 }
 
-struct RulesPaneTest : settings::testing::SettingsFixture {
+struct RulesPaneTest : panes::testing::SettingsFixture {
     std::unique_ptr<QScrollArea> scroll;
     RulesPane* pane = nullptr;
     // What the user picks in the application panel next; empty: they cancel.

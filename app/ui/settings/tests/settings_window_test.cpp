@@ -25,11 +25,11 @@
 #include "app/ui/feedback/feedback_sheet.h"
 #include "app/ui/feedback/feedback_window.h"
 #include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_shell.h"
 #include "app/ui/settings/settings_sidebar.h"
 #include "app/ui/settings/settings_window.h"
-#include "app/ui/settings/tests/settings_fixture.h"
 #include "app/ui/settings/window_presenter.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/updates/update_service.h"
@@ -63,7 +63,7 @@ WindowPlacement oneScreen() {
     return p;
 }
 
-struct Shell : testing::SettingsFixture {
+struct Shell : panes::testing::SettingsFixture {
     std::unique_ptr<SettingsShell> shell;
 
     // The Shortcuts pane shown in a window too low for all of it, one of its rows highlighted.
@@ -377,7 +377,7 @@ struct ShowOrder : QObject {
     }
 };
 
-struct Presenter : testing::SettingsFixture {
+struct Presenter : panes::testing::SettingsFixture {
     korvix_app::defaults::MemoryUserDefaults defaults;
     std::vector<korvix_app::ports::ActivationPolicy> policies;
     menu_bar::ActivationPolicyController activation{[this](auto policy) { policies.push_back(policy); }};

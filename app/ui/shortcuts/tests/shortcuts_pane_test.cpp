@@ -13,14 +13,14 @@
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/form_section.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/settings/tests/settings_fixture.h"
+#include "app/ui/desktop/voice_over.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/shortcuts/chord_capture.h"
 #include "app/ui/shortcuts/chord_field.h"
 #include "app/ui/shortcuts/mac_key_press.h"
 #include "app/ui/shortcuts/shortcut_editor_row.h"
 #include "app/ui/shortcuts/shortcuts_pane.h"
 #include "app/ui/shortcuts/tests/key_flags.h"
-#include "app/ui/desktop/voice_over.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/listed_elements.h"
 
@@ -40,7 +40,7 @@ std::string keyOf(const std::vector<ShortcutBinding>& bindings, std::string_view
     return "<none>";
 }
 
-struct Pane : settings::testing::SettingsFixture {
+struct Pane : panes::testing::SettingsFixture {
     std::unique_ptr<QScrollArea> scroll;
     ShortcutsPane* pane = nullptr;
 

@@ -10,8 +10,8 @@
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/segmented.h"
 #include "app/ui/controls/themed_label.h"
+#include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/settings/settings_shell.h"
-#include "app/ui/settings/tests/settings_fixture.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/tutorial/fixed_practice_view.h"
@@ -144,7 +144,7 @@ TEST_F(PracticeCardTest, ModesSwapThePracticeAndTheStripKeepsItsPlace) {
     EXPECT_EQ(grid.progress().current(), TutorialMove::focus);
 }
 
-struct PracticeSheetTest : settings::testing::SettingsFixture {
+struct PracticeSheetTest : panes::testing::SettingsFixture {
     std::unique_ptr<settings::SettingsShell> shell;
 
     void open() {

@@ -7,10 +7,10 @@
 #include <QKeyEvent>
 
 #include "app/core/catalog/input_source_shortcuts.h"
+#include "app/ui/panes/settings_services.h"
 #include "app/ui/tests/ui_fixture.h"
-#include "app/ui/settings/settings_services.h"
 
-namespace korvix_ui::settings::testing {
+namespace korvix_ui::panes::testing {
 
 using namespace korvix_app::store::testing;
 
@@ -60,4 +60,4 @@ struct SettingsFixture : korvix_ui::testing::UiFixture {
     }
 };
 
-}  // namespace korvix_ui::settings::testing
+}  // namespace korvix_ui::panes::testing

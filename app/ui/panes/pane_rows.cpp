@@ -1,10 +1,10 @@
-#include "app/ui/layout_pane/pane_rows.h"
+#include "app/ui/panes/pane_rows.h"
 
 #include "app/ui/controls/info_button.h"
 #include "app/ui/controls/localized.h"
 #include "app/ui/controls/toggle.h"
 
-namespace korvix_ui::layout_pane {
+namespace korvix_ui::panes {
 
 using controls::localized;
 
@@ -27,4 +27,4 @@ controls::Toggle* namedToggle(std::string_view title) {
     return toggle;
 }
 
-}  // namespace korvix_ui::layout_pane
+}  // namespace korvix_ui::panes

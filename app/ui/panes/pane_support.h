@@ -22,7 +22,7 @@ namespace korvix_app::settings_index {
 class SettingsNavigationState;
 }
 
-namespace korvix_ui::settings {
+namespace korvix_ui::panes {
 
 // Puts a fresh column of sections in place of `content` (the old one goes once
 // the event being handled is over) and returns its layout, spaced as given.
@@ -53,4 +53,4 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace korvix_ui::settings
+}  // namespace korvix_ui::panes

@@ -15,7 +15,7 @@ namespace korvix_ui::updates {
 class UpdateService;
 }
 
-namespace korvix_ui::settings {
+namespace korvix_ui::panes {
 
 struct SettingsServices {
     std::function<void()> beep;
@@ -40,4 +40,4 @@ struct SettingsServices {
     }
 };
 
-}  // namespace korvix_ui::settings
+}  // namespace korvix_ui::panes

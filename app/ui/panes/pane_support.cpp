@@ -1,11 +1,11 @@
-#include "app/ui/settings/pane_support.h"
+#include "app/ui/panes/pane_support.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/core/settings_index/settings_navigation_state.h"
 
-namespace korvix_ui::settings {
+namespace korvix_ui::panes {
 
 QVBoxLayout* freshContent(QWidget*& content, QWidget* parent, int spacing) {
     if (content) {
@@ -49,4 +49,4 @@ void QueuedRebuild::ask() {
         Qt::QueuedConnection);
 }
 
-}  // namespace korvix_ui::settings
+}  // namespace korvix_ui::panes

@@ -15,7 +15,7 @@ class InfoLabel;
 class Toggle;
 }  // namespace korvix_ui::controls
 
-namespace korvix_ui::layout_pane {
+namespace korvix_ui::panes {
 
 // English keys, localised here.
 controls::ThemedLabel* rowTitle(std::string_view title);
@@ -23,4 +23,4 @@ controls::InfoLabel* infoTitle(std::string_view title, std::string_view info,
                                std::optional<korvix_app::diagrams::InfoDiagram> diagram);
 controls::Toggle* namedToggle(std::string_view title);
 
-}  // namespace korvix_ui::layout_pane
+}  // namespace korvix_ui::panes
