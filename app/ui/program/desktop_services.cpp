@@ -16,6 +16,7 @@ constexpr std::pair<ports::NotificationCenter, std::string_view> followed[] = {
     {ports::NotificationCenter::workspace, names::displayOptionsChanged},
     {ports::NotificationCenter::distributed, names::interfaceThemeChanged},
     {ports::NotificationCenter::workspace, names::didLaunchApplication},
+    {ports::NotificationCenter::application, names::screenParametersChanged},
 };
 
 QImage imageOf(const ports::ApplicationIcon& icon) {
@@ -28,10 +29,12 @@ QImage imageOf(const ports::ApplicationIcon& icon) {
 
 }  // namespace
 
-DesktopServices::DesktopServices(ports::WorkspacePort& workspace, ports::NotificationsPort& notifications)
-    : workspace_(workspace), notifications_(notifications) {
+DesktopServices::DesktopServices(ports::WorkspacePort& workspace, ports::NotificationsPort& notifications,
+                                 ports::ScreensPort& screens)
+    : workspace_(workspace), notifications_(notifications), screens_(screens) {
     for (const auto& [center, name] : followed) notifications_.addObserver(center, name, &onNotification, this);
     refreshLook();
+    qtScreens_.match(screens_.screens());
     design::AppIcons::setLookup([&workspace](const std::string& bundleID) {
         design::AppIcons::Entry entry;
         if (auto icon = workspace.applicationIcon(bundleID))
@@ -44,7 +47,8 @@ DesktopServices::DesktopServices(ports::WorkspacePort& workspace, ports::Notific
 
 DesktopServices::~DesktopServices() {
     design::AppIcons::setLookup({});
-    for (auto center : {ports::NotificationCenter::workspace, ports::NotificationCenter::distributed})
+    for (auto center : {ports::NotificationCenter::workspace, ports::NotificationCenter::distributed,
+                        ports::NotificationCenter::application})
         notifications_.removeObserver(center, this);
 }
 
@@ -58,6 +62,8 @@ void DesktopServices::onNotification(void* self, const ports::Notification& noti
     auto* services = static_cast<DesktopServices*>(self);
     if (notification.name == names::didLaunchApplication)
         design::AppIcons::forgetMisses();
+    else if (notification.name == names::screenParametersChanged)
+        services->qtScreens_.match(services->screens_.screens());
     else
         services->refreshLook();
 }

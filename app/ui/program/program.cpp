@@ -136,7 +136,7 @@ int run(int argc, char** argv) {
     runtime::QtExecutor bridgeExecutor;
     desktop::DesktopBridge bridge(appPorts.appWindows(), bridgeExecutor);
     // The desktop's look and other applications' icons, for every view.
-    DesktopServices services(appPorts.workspace(), appPorts.notifications());
+    DesktopServices services(appPorts.workspace(), appPorts.notifications(), appPorts.screens());
 
     const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path data = korvix_app::places::dataFolder(user);
