@@ -1,6 +1,7 @@
 #include "app/core/overlays/tab_strip_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/overlays/overlay_layout.h"
 
@@ -32,16 +33,20 @@ std::optional<std::int64_t> TabStripPlacement::selectedWindowID(const EngineStat
 }
 
 geometry::Rect TabStripPlacement::rect(const EngineState::Group& group,
-                                       const std::vector<EngineState::ManagedWindow>& windows) {
+                                       const std::vector<EngineState::ManagedWindow>& windows, double padding) {
     constexpr double band = EngineContract::tabHeaderHeight;
     if (auto id = selectedWindowID(group, windows)) {
         const EngineState::ManagedWindow* selected = firstWindowWithId(windows, *id);
         if (selected && selected->frame) {
             const EngineState::Frame& f = *selected->frame;
-            return {f.x, f.y - band, f.width, band};
+            return {f.x + padding, f.y + padding - band, f.width - 2 * padding, band};
         }
     }
-    return {group.frame.x, group.frame.y, group.frame.width, band};
+    return {group.frame.x + padding, group.frame.y + padding, group.frame.width - 2 * padding, band};
+}
+
+double TabStripPlacement::windowPadding(const EngineState& state) {
+    return state.config ? std::max(0.0, std::floor(state.config->gap / 2)) : 0;
 }
 
 }  // namespace korvix_app::overlays

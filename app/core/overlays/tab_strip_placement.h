@@ -19,8 +19,12 @@ struct TabStripPlacement {
                                                         const std::vector<engine_link::EngineState::ManagedWindow>& windows);
     // The tab header band above the selected window, as wide as that window;
     // the top of the column's own frame when that window or its frame is unknown.
+    // The engine's frames hold the windows' paddings (`padding` on each side):
+    // the band is as wide as the window itself and touches its top.
     static geometry::Rect rect(const engine_link::EngineState::Group& group,
-                               const std::vector<engine_link::EngineState::ManagedWindow>& windows);
+                               const std::vector<engine_link::EngineState::ManagedWindow>& windows, double padding = 0);
+    // The padding the engine gives every window: half the gap it echoes, in whole points.
+    static double windowPadding(const engine_link::EngineState& state);
 };
 
 // Engine rectangles on screen. The primary display's height is the top edge

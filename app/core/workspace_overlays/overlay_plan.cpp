@@ -34,7 +34,7 @@ WindowIndex indexWindows(const EngineState& state) {
 }
 
 TabStripPlan planTabs(const EngineState::Group& group, const WindowIndex& index, const OverlayInputs& inputs,
-                      double primaryHeight) {
+                      double primaryHeight, double padding) {
     TabStripPlan plan;
     plan.groupID = group.id;
     plan.windows.reserve(group.windowIds.size());
@@ -52,7 +52,7 @@ TabStripPlan planTabs(const EngineState::Group& group, const WindowIndex& index,
     if (plan.selectedWindowID) {
         if (auto found = index.find(*plan.selectedWindowID); found != index.end()) placing.insert(placing.begin(), *found->second);
     }
-    const geometry::Rect engine = overlays::TabStripPlacement::rect(group, placing);
+    const geometry::Rect engine = overlays::TabStripPlacement::rect(group, placing, padding);
     const geometry::Rect band = overlays::ScreenGeometry::appKitRect(engine, primaryHeight)
                                     .intersection(screen->visibleFrame);
     if (band.isEmpty() || band.width <= OverlayPlan::minimumTabWidth) return plan;
@@ -115,9 +115,10 @@ OverlayPlan OverlayPlan::make(const EngineState* state, const OverlayInputs& inp
     if (anyTabbed) {
         const WindowIndex index = indexWindows(*state);
         const double primaryHeight = ScreenLookup::primaryHeight(inputs.screens);
+        const double padding = overlays::TabStripPlacement::windowPadding(*state);
         for (const auto* group : groups) {
             if (group->tabbed && group->windowIds.size() > 1)
-                plan.tabs.push_back(planTabs(*group, index, inputs, primaryHeight));
+                plan.tabs.push_back(planTabs(*group, index, inputs, primaryHeight, padding));
         }
     }
     plan.minimap = planMinimap(*state, groups, inputs);

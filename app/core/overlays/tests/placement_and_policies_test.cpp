@@ -46,6 +46,27 @@ TEST(TabStripPlacement, SelectedTabAndItsBand) {
     EXPECT_EQ(TabStripPlacement::selectedWindowID(group, windows), std::nullopt);
 }
 
+TEST(TabStripPlacement, TheBandIsAsWideAsTheWindowInsideItsPaddingAndTouchesItsTop) {
+    // The engine's frames hold each window's padding, half the gap on every side.
+    EngineState::Group group;
+    group.windowIds = {1, 2};
+    group.frame = {358, 49, 684, 1056};
+    const std::vector<EngineState::ManagedWindow> windows = {member(1, true, EngineState::Frame{358, 77, 684, 1028}),
+                                                             member(2, false, EngineState::Frame{358, 77, 684, 1028})};
+    // The window itself spans 364 to 1036, from 83 down.
+    EXPECT_EQ(TabStripPlacement::rect(group, windows, 6), (Rect{364, 55, 672, 28}));
+    group.selectedWindowId = 99;  // the column's own top, inside the padding too
+    EXPECT_EQ(TabStripPlacement::rect(group, windows, 6), (Rect{364, 55, 672, 28}));
+
+    EngineState state;
+    EXPECT_EQ(TabStripPlacement::windowPadding(state), 0) << "no echo of the configuration: none known";
+    state.config.emplace();
+    for (const auto& [gap, padding] : std::vector<std::pair<double, double>>{{12, 6}, {13, 6}, {0, 0}, {60, 30}}) {
+        state.config->gap = gap;
+        EXPECT_EQ(TabStripPlacement::windowPadding(state), padding) << gap;
+    }
+}
+
 TEST(ScreenGeometry, EngineRectanglesTurnIntoScreenRectangles) {
     EXPECT_EQ(ScreenGeometry::appKitRect({100, 25, 300, 200}, 900), (Rect{100, 675, 300, 200}));
     EXPECT_EQ(ScreenGeometry::appKitRect({-1440, -300, 100, 100}, 900), (Rect{-1440, 1100, 100, 100}));
