@@ -80,7 +80,7 @@ TEST(OverlaysOnDesktop, ATabStripTakesAClickAndTheMinimapComesWithNavigation) {
     ASSERT_EQ(korvix.key("ctrl+alt+t").status, 0);
     // The strip, faded in, with its two tabs and the one in front marked.
     std::optional<Value> strip;
-    std::string behind;
+    std::string behind, front;
     ASSERT_TRUE(eventually([&] {
         for (const Value& w : korvix.windows()) {
             if (!KorvixOnDesktop::text(w, "identifier").starts_with("overlay.tabs.") ||
@@ -92,8 +92,12 @@ TEST(OverlaysOnDesktop, ATabStripTakesAClickAndTheMinimapComesWithNavigation) {
                 const std::string id = KorvixOnDesktop::text(e, "identifier");
                 if (!id.starts_with("overlay.tabs.")) continue;
                 ++tabs;
-                if (KorvixOnDesktop::flag(e, "checked")) ++inFront;
-                else back = id;
+                if (KorvixOnDesktop::flag(e, "checked")) {
+                    ++inFront;
+                    front = id;
+                } else {
+                    back = id;
+                }
             }
             if (tabs == 2 && inFront == 1) {
                 strip = w;
@@ -104,6 +108,18 @@ TEST(OverlaysOnDesktop, ATabStripTakesAClickAndTheMinimapComesWithNavigation) {
     }, 60s, 20ms)) << korvix.log();
     EXPECT_FALSE(KorvixOnDesktop::flag(*strip, "key")) << "a tab strip never takes the keys";
     EXPECT_EQ(KorvixOnDesktop::number(*(strip->find("frame")), "h"), 28);
+    // It stands right on the window in front, as wide as that window (not its padded slot).
+    const std::uint64_t frontID = std::stoull(front.substr(std::string("overlay.tabs.").size()));
+    const std::string stripID = KorvixOnDesktop::text(*strip, "identifier");
+    Box band, shown;
+    EXPECT_TRUE(eventually([&] {
+        const auto now = korvix.window(stripID);
+        const auto frames = run.desktop.frames();
+        if (!now || !frames.contains(frontID)) return false;
+        band = Box::of(now->find("frame"));
+        shown = Box::of(&frames.at(frontID));
+        return band.x == shown.x && band.w == shown.w && band.bottom() == shown.y;
+    }, 30s, 50ms)) << band.x << "," << band.y << " " << band.w << " over " << shown.x << "," << shown.y << " " << shown.w;
 
     // The tab behind: a click brings its window forward.
     const std::int64_t behindID = std::stoll(behind.substr(std::string("overlay.tabs.").size()));
