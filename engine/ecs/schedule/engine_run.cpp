@@ -87,13 +87,11 @@ korvix::Result<std::pair<core::Config, formats::RenderedConfig>, EngineError> lo
     return std::make_pair(std::move(configuration), std::move(*toml));
 }
 
-std::optional<fs::path> configuration_file() {
-    auto found = config::discover_configuration_file([](std::string_view name) -> std::optional<std::string> {
+korvix::Result<fs::path> configuration_file() {
+    return config::discover_configuration_file([](std::string_view name) -> std::optional<std::string> {
         if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
         return std::nullopt;
     });
-    if (!found) return std::nullopt;
-    return *found;
 }
 
 // Sends Exit once the event channel exists; until then nothing can be running.
@@ -186,7 +184,10 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     formats::ProfilesFile profiles_file(paths->profiles);
     std::vector<formats::StoredProfile> profiles = profiles_file.load();
 
-    AppInputs inputs{sender, std::move(receiver), *ports, configuration_file(), paths->session,
+    // "Unable to create default configuration: <reason>" when no file can be had.
+    auto found = configuration_file();
+    if (!found) return failed(EngineError::invalid_config(found.error().message));
+    AppInputs inputs{sender, std::move(receiver), *ports, std::move(*found), paths->session,
                      &layouts, environment.clock, environment.command_handlers};
     // The file found is the one just written: what it reads as is known.
     if (inputs.configuration_file == paths->toml) inputs.configuration = std::move(toml.read_back);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/commands/handlers.h"
+#include "engine/ecs/tests/scoped_environment.h"
 #include "engine/formats/tests/log_capture.h"
 #include "engine/formats/tests/scratch_folder.h"
 #include "engine/service/socket_server.h"
@@ -205,6 +206,23 @@ TEST(RunEngine, AnEngineRunningAtTheSocketPathStopsTheNextBeforeItWritesAFile) {
     EXPECT_EQ(status.error().display(), "Invalid input: A Korvix engine is already running at this socket");
     EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display());
     EXPECT_FALSE(fs::exists(f.config)) << "the configuration is the running engine's to write";
+    EXPECT_FALSE(fs::exists(f.socket));
+}
+
+// The file written for the engine gone before it is looked for, and no default
+// file can be made in its place: start-up ends saying why.
+TEST(RunEngine, NoConfigurationFileToBeHadEndsStartUpWithTheReason) {
+    RunFixture f;
+    fs::create_directories(f.folder / "home");
+    std::ofstream(f.folder / "blocker") << "x";
+    testing_support::ScopedEnvironment home("HOME", (f.folder / "home").string());
+    testing_support::ScopedEnvironment config_home("XDG_CONFIG_HOME", (f.folder / "blocker" / "config").string());
+    testing_support::ScopedEnvironment config_dirs("XDG_CONFIG_DIRS", (f.folder / "none").string());
+    f.before_socket = [&] { fs::remove(f.folder / "Korvix" / "engine-config.toml"); };
+    auto status = f.run();
+    ASSERT_FALSE(status) << "ended with " << *status;
+    EXPECT_TRUE(status.error().display().starts_with("Invalid configuration: Unable to create default configuration: "))
+        << status.error().display();
     EXPECT_FALSE(fs::exists(f.socket));
 }
 
