@@ -367,10 +367,11 @@ void WindowOS::raise_without_focus() {
 }
 
 EngineResult<macos::Pid> WindowOS::pid() const {
-    if (const auto cached = pid_.get()) return *cached;
+    if (auto cached = pid_.get()) return std::move(*cached);
+    // The element carries its process id; an element that carries none never will.
     const auto result = ports_.accessibility().element_pid(element_);
     if (result.error != macos::ax_error::success || result.pid == 0)
-        return korvix::fail(EngineError::invalid_input("can not get pid from AxElement."));
+        return pid_.set(korvix::fail(EngineError::invalid_input("can not get pid from AXUIWrapper.")));
     return pid_.set(result.pid);
 }
 
@@ -396,7 +397,7 @@ std::shared_ptr<core::EnhancedUiState> WindowOS::enhanced_ui_state(macos::Pid pi
 
 void WindowOS::adopt_owner(macos::Pid pid, const macos::AxElement& application) {
     if (pid == 0 || !application) return;
-    pid_.set(pid);
+    pid_.set(EngineResult<macos::Pid>(pid));
     app_reference_.set(application);
 }
 

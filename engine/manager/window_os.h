@@ -134,7 +134,7 @@ private:
     std::int32_t horizontal_padding_ = 0;
     mutable OnceCell<std::optional<double>> border_radius_;
     // Only a process id that was read is remembered: a failure may pass.
-    mutable OnceCell<macos::Pid> pid_;
+    mutable OnceCell<EngineResult<macos::Pid>> pid_;  // the first answer, a failure too
     mutable OnceCell<std::optional<macos::AxElement>> app_reference_;
     mutable OnceCell<std::shared_ptr<core::EnhancedUiState>> enhanced_ui_state_;
     std::atomic<bool> enhanced_ui_absent_{false};

@@ -279,14 +279,19 @@ TEST_F(Windows, UnknownRolesAreAskedAgainAndFailedSettabilityAnswersTrue) {
     EXPECT_EQ(w->border_radius(), 10.0);
 }
 
-TEST_F(Windows, APidReadThatFailsOnceIsAskedAgainAndOnlyTheAnswerIsCached) {
-    auto w = window({{0, 100}, {300, 300}});
-    desktop->fail("AXUIElementGetPid", macos::ax_error::cannot_complete, 1);
-    EXPECT_FALSE(w->pid().ok());
-    ASSERT_TRUE(w->pid().ok()) << "the failure was remembered";
-    EXPECT_EQ(*w->pid(), pid);
+// The element carries its process id or never will: the first answer stays.
+TEST_F(Windows, ThePidIsReadOnceAndItsFirstAnswerKeptAFailureToo) {
+    auto read = window({{0, 100}, {300, 300}});
+    EXPECT_EQ(*read->pid(), pid);
     desktop->fail("AXUIElementGetPid", macos::ax_error::cannot_complete);
-    EXPECT_EQ(*w->pid(), pid);  // cached from the first real answer
+    EXPECT_EQ(*read->pid(), pid);
+
+    auto failed = window({{0, 100}, {300, 300}});
+    const auto first = failed->pid();
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error().display(), "Invalid input: can not get pid from AXUIWrapper.");
+    desktop->clear_failures();
+    EXPECT_FALSE(failed->pid().ok()) << "the failure is remembered";
 }
 
 TEST_F(Windows, TheTitleIsCachedUntilInvalidated) {
