@@ -187,7 +187,7 @@ runtime::Task<StateResult> EngineService::waitUntilReady(std::shared_ptr<EngineP
         if (fs::symlink_status(places_.socket, missing).type() != fs::file_type::not_found) {
             // The probe may not outlast the readiness wait by more than a second.
             const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - clock_.now()).count();
-            const int probe = static_cast<int>(std::clamp<std::int64_t>(left, 1, minimumRequestSeconds));
+            const int probe = static_cast<int>(std::clamp<std::int64_t>(left, 1, readinessProbeSeconds));
             auto answered = co_await requestWithin("status", {}, probe);
             if (answered) co_return answered;
         }
@@ -236,7 +236,7 @@ void EngineService::removeSocketFile() {
 
 runtime::Task<StateResult> EngineService::request(std::string action, json::Object args, int timeoutSeconds) {
     auto self = shared_from_this();
-    co_return co_await requestWithin(std::move(action), std::move(args), std::max(timeoutSeconds, minimumRequestSeconds));
+    co_return co_await requestWithin(std::move(action), std::move(args), timeoutSeconds);
 }
 
 runtime::Task<StateResult> EngineService::requestWithin(std::string action, json::Object args, int timeoutSeconds) {

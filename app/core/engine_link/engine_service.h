@@ -55,9 +55,8 @@ public:
     static constexpr std::chrono::milliseconds waitStep{100};
     static constexpr int staleEngineSteps = 20;
     static constexpr int stoppingSteps = 10;
-    // Requests wait at least this long: longer than the engine takes at most
-    // to answer a request it queued (8 s), so a slow answer is not a time-out.
-    static constexpr int minimumRequestSeconds = 10;
+    // Each status probe of the readiness wait, within what is left of it.
+    static constexpr int readinessProbeSeconds = 2;
     // A busy engine is asked again after this pause, doubled each time, while
     // the pauses add up to no more than the limit.
     static constexpr std::chrono::milliseconds busyRetryFirstPause{50};

@@ -258,7 +258,7 @@ TEST_F(EngineServiceTest, AbandonedEngineIsAskedToRestoreThenTerminatedAndKilled
     EXPECT_TRUE(start.result()->ok());
 }
 
-TEST_F(EngineServiceTest, RequestsNeedARunningChildAndWaitLongerThanTheEngineDoes) {
+TEST_F(EngineServiceTest, RequestsNeedARunningChildAndWaitTheirOwnTimeOut) {
     auto early = spawn(scheduler, service->request("status", {}, 2));
     EXPECT_EQ(*outcomeOf(early).error().failure(), EngineFailure::notRunning());
 
@@ -271,11 +271,20 @@ TEST_F(EngineServiceTest, RequestsNeedARunningChildAndWaitLongerThanTheEngineDoe
     auto shortPoll = spawn(scheduler, service->waitStatus(7, 999));
     EXPECT_TRUE(outcomeOf(shortPoll).ok());
     ASSERT_EQ(platform->exchanges.size(), 3u);
-    EXPECT_EQ(platform->exchanges[0].timeout, 10s);
+    EXPECT_EQ(platform->exchanges[0].timeout, 2s);
     EXPECT_EQ(platform->exchanges[1].action, "wait-status");
     EXPECT_EQ(platform->exchanges[1].args, json::parse_value(R"({"revision":7,"timeoutMs":8000})").value());
-    EXPECT_EQ(platform->exchanges[1].timeout, 12s);
-    EXPECT_EQ(platform->exchanges[2].timeout, 10s);
+    EXPECT_EQ(platform->exchanges[1].timeout, 12s) << "above the engine's own wait";
+    EXPECT_EQ(platform->exchanges[2].timeout, 4s);
+
+    // A hung engine: the command is reported failed when its own time is up.
+    platform->answer = [](const testing::ExchangeRecord&) { return Answer::silence(); };
+    auto hung = spawn(scheduler, service->request("stack", {}, 2));
+    scheduler.advanceBy(1900ms);
+    EXPECT_FALSE(hung.done());
+    scheduler.advanceBy(200ms);
+    ASSERT_TRUE(hung.done()) << "reported after 2 s";
+    EXPECT_EQ(*outcomeOf(hung).error().failure(), EngineFailure::timedOut());
 
     platform->answer = [](const testing::ExchangeRecord&) { return Answer::raw("{\"not\":\"a reply\"}"); };
     auto garbled = spawn(scheduler, service->request("status", {}, 2));
