@@ -12,6 +12,7 @@
 #include "app/core/engine_link/engine_request.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
+#include "app/core/runtime/on_queue.h"
 #include "base/atomic_write.h"
 #include "base/os_error.h"
 #include "base/spdlog.h"
@@ -91,13 +92,18 @@ korvix::Result<EnginePlaces> EnginePlaces::forUser(fs::path dataFolder, const pl
 }
 
 std::shared_ptr<EngineService> EngineService::make(runtime::Executor& executor, const runtime::Clock& clock,
-                                                   std::shared_ptr<EnginePlatform> platform, EnginePlaces places) {
-    return std::shared_ptr<EngineService>(new EngineService(executor, clock, std::move(platform), std::move(places)));
+                                                   std::shared_ptr<EnginePlatform> platform, EnginePlaces places,
+                                                   std::shared_ptr<runtime::Executor> files) {
+    return std::shared_ptr<EngineService>(
+        new EngineService(executor, clock, std::move(platform), std::move(places), std::move(files)));
 }
 
 EngineService::EngineService(runtime::Executor& executor, const runtime::Clock& clock,
-                             std::shared_ptr<EnginePlatform> platform, EnginePlaces places)
+                             std::shared_ptr<EnginePlatform> platform, EnginePlaces places,
+                             std::shared_ptr<runtime::Executor> files)
     : executor_(executor),
+      ownFiles_(std::move(files)),
+      files_(ownFiles_ ? *ownFiles_ : executor),
       clock_(clock),
       platform_(std::move(platform)),
       places_(std::move(places)),
@@ -129,16 +135,27 @@ runtime::Task<StateResult> EngineService::start(ConfigurationDocument configurat
     co_return co_await launch(std::move(configuration), epoch);
 }
 
+runtime::Task<korvix::Status> EngineService::writeInDataFolder(fs::path file, std::string bytes,
+                                                               std::shared_ptr<const void> keep) {
+    return runtime::onQueue<korvix::Status>(
+        files_, executor_,
+        [folder = places_.directory, file = std::move(file), bytes = std::move(bytes), keep = std::move(keep)] {
+            if (auto made = makePrivateFolders(folder); !made) return made;
+            return korvix::write_atomically(file, bytes);
+        });
+}
+
 runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configuration, std::uint64_t epoch) {
-    if (auto made = makePrivateFolders(places_.directory); !made)
-        co_return korvix::fail(EngineError::system(made.error().message));
     if (auto stale = co_await takeOverStaleEngine(); !stale) co_return korvix::fail(std::move(stale).error());
     if (lifecycleEpoch_.value() != epoch || stopping_) co_return korvix::fail(EngineFailure::notRunning());
 
     const fs::path configurationPath = places_.directory / configurationFile;
     const json::Value document(configuration(platform_->connectedDisplays()));
-    if (auto written = korvix::write_atomically(configurationPath, json::to_indented(document) + "\n"); !written)
+    // Made first, then awaited: GCC 12 mishandles temporaries inside a co_await expression.
+    auto write = writeInDataFolder(configurationPath, json::to_indented(document) + "\n");
+    if (auto written = co_await std::move(write); !written)
         co_return korvix::fail(EngineError::system(written.error().message));
+    if (lifecycleEpoch_.value() != epoch || stopping_) co_return korvix::fail(EngineFailure::notRunning());
     if (!platform_->isExecutable(places_.executable)) co_return korvix::fail(EngineFailure::unavailable());
 
     const int logDescriptor = log_.open();
@@ -288,13 +305,13 @@ runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument co
                             places_.executable.string() + " is not an executable program");
         co_return EngineValidation::unchecked();
     }
-    if (auto made = makePrivateFolders(places_.directory); !made)
-        co_return EngineValidation::invalid(made.error().message);
-    RemoveOnExit scratch{places_.directory / ("validate-" + newRequestId() + ".json")};
+    // Removed once neither this check nor its write needs it, whichever ends last.
+    auto scratch = std::make_shared<const RemoveOnExit>(places_.directory / ("validate-" + newRequestId() + ".json"));
     const json::Value document(configuration(platform_->connectedDisplays()));
-    if (auto written = korvix::write_atomically(scratch.file, json::to_compact(document)); !written)
+    auto write = writeInDataFolder(scratch->file, json::to_compact(document), scratch);
+    if (auto written = co_await std::move(write); !written)
         co_return EngineValidation::invalid(written.error().message);
-    std::vector<std::string> arguments{"validate-config", "--config", scratch.file.string()};
+    std::vector<std::string> arguments{"validate-config", "--config", scratch->file.string()};
     const auto run = co_await platform_->runTool(places_.executable, std::move(arguments),
                                                  std::chrono::duration_cast<std::chrono::milliseconds>(validatorLimit));
     if (run.stoppedAtTimeout) {

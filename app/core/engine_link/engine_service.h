@@ -70,8 +70,11 @@ public:
     // A validator still running after this is stopped and the check counts as not done.
     static constexpr std::chrono::seconds validatorLimit{8};
 
+    // `files`: the serial queue where the configuration and the validator's
+    // file are written (the executor itself when none is given).
     static std::shared_ptr<EngineService> make(runtime::Executor& executor, const runtime::Clock& clock,
-                                               std::shared_ptr<EnginePlatform> platform, EnginePlaces places);
+                                               std::shared_ptr<EnginePlatform> platform, EnginePlaces places,
+                                               std::shared_ptr<runtime::Executor> files = nullptr);
     ~EngineService() override;
 
     void setExitHandler(std::function<void(std::int32_t status)> handler) override;
@@ -89,7 +92,13 @@ public:
 
 private:
     EngineService(runtime::Executor& executor, const runtime::Clock& clock, std::shared_ptr<EnginePlatform> platform,
-                  EnginePlaces places);
+                  EnginePlaces places, std::shared_ptr<runtime::Executor> files);
+
+    // Makes the data folder and writes `bytes` to `file` atomically, on the
+    // file queue. `keep` lives until the write is done, also when the caller
+    // is cancelled meanwhile.
+    runtime::Task<korvix::Status> writeInDataFolder(std::filesystem::path file, std::string bytes,
+                                                    std::shared_ptr<const void> keep = nullptr);
 
     runtime::Task<StateResult> launch(ConfigurationDocument configuration, std::uint64_t epoch);
     runtime::Task<StateResult> waitUntilReady(std::shared_ptr<EngineProcess> child);
@@ -113,6 +122,8 @@ private:
     struct Stopped;
 
     runtime::Executor& executor_;
+    std::shared_ptr<runtime::Executor> ownFiles_;  // keeps files_ alive when it is not executor_
+    runtime::Executor& files_;
     const runtime::Clock& clock_;
     std::shared_ptr<EnginePlatform> platform_;
     EnginePlaces places_;

@@ -56,8 +56,11 @@ struct AppEnvironment {
     // The main executor (the store and every task it starts run there) and the clock.
     runtime::Executor* executor = nullptr;
     const runtime::Clock* clock = nullptr;
-    // Where settings.json is written; the main executor when none is given.
-    runtime::Executor* fileQueue = nullptr;
+    // The serial queue of the store's files (settings.json, the last desk, the
+    // Dock backup's date) and the engine's configuration: the main executor
+    // when none is given, as in tests that run all in virtual time. Shared:
+    // the writers on it need it until the store has gone, however late that is.
+    std::shared_ptr<runtime::Executor> fileQueue;
 
     std::shared_ptr<engine_link::EngineControlling> engine;
     // Whether the application holds the Accessibility permission now (no prompt).

@@ -142,8 +142,7 @@ void AppStore::persist() {
     if (!settingsWriter_) {
         std::weak_ptr<AppStore> weak = weak_from_this();
         runtime::Executor& main = executor();
-        runtime::Executor& queue = environment_.fileQueue ? *environment_.fileQueue : main;
-        settingsWriter_ = repository_.makeSettingsWriter(queue, [weak, &main](const korvix::Error& error) {
+        settingsWriter_ = repository_.makeSettingsWriter(fileQueue(), [weak, &main](const korvix::Error& error) {
             Log::settings().error("settings not written: {}", error.message);
             main.post([weak, message = error.message] {
                 if (auto store = weak.lock()) store->settingsWriteFailed(message);

@@ -515,6 +515,8 @@ private:
     // Starts a task that holds the store strongly while it runs.
     runtime::TaskHandle<void> startTask(std::function<runtime::Task<void>(AppStore&)> body);
     runtime::Executor& executor() const { return *environment_.executor; }
+    // Where the store's files are written and read: never the main executor in the program.
+    runtime::Executor& fileQueue() const { return environment_.fileQueue ? *environment_.fileQueue : executor(); }
     runtime::SteadyTime now() const { return environment_.clock->now(); }
     bool epochsHold(std::uint64_t management, std::optional<std::uint64_t> configuration = std::nullopt) const;
     // command(), sent only while the engine lists `window` (when one is given).

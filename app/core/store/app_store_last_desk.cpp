@@ -8,6 +8,7 @@
 
 #include "app/core/desks/desk_capture.h"
 #include "app/core/logging/log.h"
+#include "app/core/runtime/on_queue.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
 #include "base/spdlog.h"
@@ -32,17 +33,22 @@ runtime::Task<void> AppStore::prepareLastDesk() {
     auto self = shared_from_this();
     if (!settings_.restoreLastDesk) co_return;
     const std::filesystem::path file = repository_.directory() / std::string(desks::LastDesk::fileName);
-    // The file is small and read once; its size is checked before it is read.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > desks::LastDesk::maxFileSize) co_return;
-    std::string bytes;
-    {
+    // Read on the file queue: after any record still being written, and not on
+    // the main executor. (The task is made first, then awaited: GCC 12 mishandles
+    // temporaries inside a co_await expression.)
+    std::function<std::optional<std::string>()> readFile = [file]() -> std::optional<std::string> {
+        // The file is small and read once; its size is checked before it is read.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (error || size > desks::LastDesk::maxFileSize) return std::nullopt;
         std::ifstream in(file, std::ios::binary);
-        if (!in) co_return;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    auto record = desks::LastDesk::decode(bytes);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto read = runtime::onQueue(fileQueue(), executor(), std::move(readFile));
+    const std::optional<std::string> bytes = co_await std::move(read);
+    if (!bytes || quitting_) co_return;
+    auto record = desks::LastDesk::decode(*bytes);
     if (!record) co_return;
     const auto boot = environment_.desk.bootTime();
     if (!desks::LastDeskPolicy::shouldReplay(record->savedAt, boot, settings_.restoreLastDesk)) co_return;
@@ -69,7 +75,7 @@ void AppStore::noteLastDesk(const engine_link::EngineState* state, bool whileQui
     if (!lastDeskWriter_) {
         lastDeskWriter_ = std::make_unique<settings::DebouncedFileWriter>(
             repository_.directory() / std::string(desks::LastDesk::fileName), runtime::seconds(2.0),
-            environment_.fileQueue ? *environment_.fileQueue : executor(),
+            fileQueue(),
             [](const korvix::Error& error) { Log::settings().error("last desk not written: {}", error.message); });
     }
     auto bytes = desks::LastDesk{std::move(*desk), environment_.clock->wallNow()}.encoded();

@@ -5,6 +5,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/localization/safe_format.h"
 #include "app/core/logging/log.h"
+#include "app/core/runtime/on_queue.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
 #include "base/spdlog.h"
@@ -231,6 +232,9 @@ runtime::Task<void> AppStore::shutdown() {
     if (settingsWriter_)
         logging::attempt(logging::Category::settings, "write settings while quitting",
                          [&] { return settingsWriter_->flush(); });
+    // Whatever else the file queue holds (a read, a write of the engine's configuration) ends first.
+    auto drained = runtime::onQueue<bool>(fileQueue(), executor(), [] { return true; });
+    co_await std::move(drained);
 
     coach().hide();
     cheatSheet().hide();

@@ -83,9 +83,9 @@ void AppStore::dockProblem(const std::string& message) {
 runtime::Task<void> AppStore::refreshDockBackupDate(std::weak_ptr<AppStore> weak) {
     auto store = weak.lock();
     if (!store) co_return;
-    // Only a file read: it needs no place in the Dock's queue.
+    // Only a file read: it needs no place in the Dock's queue, only a place off the main executor.
     auto read = onDockQueue<std::optional<runtime::WallTime>>(
-        store->executor(), store->executor(), store->dock_,
+        store->fileQueue(), store->executor(), store->dock_,
         [](dock::DockManager& manager) { return manager.backupDate(); });
     store.reset();
     const auto date = co_await std::move(read);

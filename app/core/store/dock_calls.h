@@ -10,6 +10,7 @@
 
 #include "app/core/dock/dock_manager.h"
 #include "app/core/runtime/executor.h"
+#include "app/core/runtime/on_queue.h"
 #include "app/core/runtime/task.h"
 
 namespace korvix_app::store {
@@ -18,13 +19,9 @@ template <class T>
 runtime::Task<T> onDockQueue(runtime::Executor& queue, runtime::Executor& main,
                              std::shared_ptr<dock::DockManager> manager,
                              std::function<T(dock::DockManager&)> operation) {
-    runtime::Completion<T> done;
-    auto result = done.future();
-    queue.post([manager = std::move(manager), operation = std::move(operation), done, &main]() mutable {
-        auto value = std::make_shared<T>(operation(*manager));
-        main.post([done, value]() mutable { done.complete(std::move(*value)); });
+    return runtime::onQueue<T>(queue, main, [manager = std::move(manager), operation = std::move(operation)] {
+        return operation(*manager);
     });
-    co_return co_await result;
 }
 
 }  // namespace korvix_app::store

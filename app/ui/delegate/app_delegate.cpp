@@ -86,12 +86,14 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     auto platform = std::make_shared<core::engine_link::SystemEnginePlatform>(
         core::engine_link::SystemEnginePlatform::ownProgram(), [&screens] { return onlineDisplays(screens); });
     engine_ = core::engine_link::EngineService::make(
-        *main_, clock_, platform, {places.data, places.engineSocket, places.engineLog, places.engineProgram});
+        *main_, clock_, platform, {places.data, places.engineSocket, places.engineLog, places.engineProgram},
+        fileQueue_);
 
     core::store::AppEnvironment environment;
     environment.executor = main_.get();
     dockQueue_ = std::make_unique<core::runtime::WorkerExecutor>();
     environment.dockQueue = dockQueue_.get();
+    environment.fileQueue = fileQueue_;
     environment.clock = &clock_;
     environment.engine = engine_;
     auto& accessibility = ports_.accessibility();

@@ -98,6 +98,11 @@ private:
     // The Dock's serial queue posts its answers to main_, so it stops (and joins
     // its thread) before main_ goes, even if the store outlives the delegate.
     std::unique_ptr<korvix_app::runtime::WorkerExecutor> dockQueue_;
+    // The serial queue of the files (settings, the last desk, the engine's
+    // configuration): the disk never holds up the main thread. Shared with the
+    // store and the engine service, whose writers need it as long as they live.
+    std::shared_ptr<korvix_app::runtime::WorkerExecutor> fileQueue_ =
+        std::make_shared<korvix_app::runtime::WorkerExecutor>();
     korvix_app::runtime::SystemClock clock_;
     korvix_app::engine_link::BackgroundCalls background_;
     std::shared_ptr<korvix_app::hotkeys::HotKeyCenter> hotKeys_;

@@ -429,6 +429,36 @@ TEST_F(EngineServiceTest, ValidationThatCannotWriteItsCopyIsInvalidWithTheReason
     EXPECT_TRUE(platform->toolRuns.empty());
 }
 
+TEST_F(EngineServiceTest, TheConfigurationAndTheValidatorsCopyAreWrittenOnTheFileQueue) {
+    auto files = std::make_shared<runtime::ManualScheduler>();
+    service = EngineService::make(scheduler, scheduler, platform, places, files);
+    auto validation = spawn(scheduler, service->validate(configuration));
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(fs::exists(places.directory)) << "nothing is written on the main executor";
+    EXPECT_TRUE(platform->toolRuns.empty()) << "the check waits for its copy";
+    files->runUntilIdle();
+    EXPECT_EQ(outcomeOf(validation).kind(), EngineValidation::Kind::valid);
+    EXPECT_EQ(platform->toolRuns.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(places.directory));
+
+    // A check cancelled while its copy waits to be written leaves no copy behind.
+    auto cancelled = spawn(scheduler, service->validate(configuration));
+    scheduler.runUntilIdle();
+    cancelled.cancel();
+    files->runUntilIdle();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(fs::is_empty(places.directory));
+
+    auto start = spawn(scheduler, service->start(configuration));
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(fs::exists(configurationFile()));
+    EXPECT_TRUE(platform->launches.empty()) << "the engine waits for its configuration";
+    files->runUntilIdle();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(fs::exists(configurationFile()));
+    EXPECT_EQ(platform->launches.size(), 1u);
+}
+
 TEST_F(EngineServiceTest, MissingEngineProgramOrFailedLaunchFailsTheStart) {
     platform->executable = false;
     auto missing = spawn(scheduler, service->start(configuration));

@@ -327,6 +327,22 @@ TEST_F(LastDeskReplay, NoReplayWithoutARestart) {
     EXPECT_EQ(desks::LastDesk::decode(fileText(file()))->desk.slotCount(), 1u);  // recording goes on
 }
 
+TEST_F(LastDeskReplay, TheRecordIsReadOnTheFileQueue) {
+    files = std::make_shared<runtime::ManualScheduler>();
+    recordBeforeBoot(mailAndNotes());
+    engine->held = withDisplay(engine_link::testing::running({window(10, "Mail", "com.mail")}));
+    writeSettings(onboarded());
+    makeStore();
+    auto launch = runtime::spawn(scheduler, store->launch());
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(store->lastDeskHolding()) << "the main executor does not read it";
+    EXPECT_FALSE(launch.done()) << "the engine starts after the record is in";
+    files->runUntilIdle();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(store->lastDeskHolding());
+    EXPECT_TRUE(launch.done());
+}
+
 TEST_F(LastDeskReplay, TheRecordSurvivesAQuitWhileItWaits) {
     recordBeforeBoot(mailAndNotes());
     const std::string recorded = fileText(file());

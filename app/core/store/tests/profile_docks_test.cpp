@@ -71,6 +71,26 @@ TEST_F(ProfileDocks, FirstChangeAsksFromThePaneOnlyAndUndoPutsTheDockBack) {
     EXPECT_EQ(engine->count("undo"), 0u);
 }
 
+struct ProfileDocksWithAFileQueue : ProfileDocks {
+    void SetUp() override {
+        files = std::make_shared<runtime::ManualScheduler>();
+        ProfileDocks::SetUp();
+    }
+};
+
+TEST_F(ProfileDocksWithAFileQueue, TheBackupsDateIsReadOnTheFileQueue) {
+    const ids::Uuid work = addProfile("Work", ProfileDock{{"com.code"}, {}, {}, true});
+    store->applyProfile(profile(work), true);
+    settle();
+    store->confirmDockChange();
+    settle();
+    ASSERT_TRUE(std::filesystem::exists(backup()));
+    EXPECT_FALSE(store->dockBackupDate()) << "the main executor does not read it";
+    files->runUntilIdle();
+    settle();
+    EXPECT_TRUE(store->dockBackupDate());
+}
+
 TEST_F(ProfileDocks, LaterChangesNeedNoQuestionAndAnEditEndsTheUndo) {
     const ids::Uuid work = addProfile("Work", ProfileDock{{"com.code"}, {}, {}, true});
     store->applyProfile(profile(work), true);

@@ -302,6 +302,8 @@ struct StoreFixture : ::testing::Test {
     std::deque<ToolResult> toolResults;
     std::vector<std::vector<std::string>> toolRuns;
     int titleReads = 0;
+    // The store's file queue, in virtual time of its own; none: the main scheduler.
+    std::shared_ptr<runtime::ManualScheduler> files;
     std::shared_ptr<AppStore> store;
 
     virtual ~StoreFixture() = default;
@@ -342,6 +344,7 @@ struct StoreFixture : ::testing::Test {
         };
         e.notifications = notifications;
         e.engineLog = scratch.path() / "logs" / "engine.log";
+        e.fileQueue = files;
         return e;
     }
 
@@ -357,13 +360,17 @@ struct StoreFixture : ::testing::Test {
     }
     void makeStore() { store = AppStore::make(folder, environment()); }
 
-    // Runs the task to its end, moving virtual time on as it waits.
+    // Runs the task to its end, moving virtual time on as it waits (and
+    // letting the file queue, if any, run what it was given).
     template <class T>
     runtime::Outcome<T> run(runtime::Task<T> task, runtime::Duration limit = std::chrono::seconds(120)) {
         auto handle = runtime::spawn(scheduler, std::move(task));
         const auto until = scheduler.now() + limit;
         scheduler.runUntilIdle();
-        while (!handle.done() && scheduler.now() < until) scheduler.advanceBy(10ms);
+        while (!handle.done() && scheduler.now() < until) {
+            if (files) files->runUntilIdle();
+            scheduler.advanceBy(10ms);
+        }
         EXPECT_TRUE(handle.done()) << "the task did not end in time";
         if constexpr (std::is_void_v<T>)
             return handle.finished();

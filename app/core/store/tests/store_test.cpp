@@ -71,6 +71,32 @@ TEST_F(Store, PersistWritesOnceAfterABurstAndAnInvalidConfigurationDoesNotHoldBa
     EXPECT_EQ(hotkeys->registered.size(), 3u) << "hot keys are synchronised all the same";
 }
 
+TEST_F(Store, SettingsAreWrittenOnTheFileQueueNewestLastAndQuittingWaitsForIt) {
+    files = std::make_shared<runtime::ManualScheduler>();
+    makeStore();
+    const auto saved = [&] { return file_text(folder / "settings.json"); };
+    store->renameWorkspace(1, "one");
+    advance(1s);
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings.json")) << "the main executor writes nothing";
+    files->advanceBy(300ms);
+    EXPECT_NE(saved().find("one"), std::string::npos);
+
+    store->renameWorkspace(1, "two");
+    store->renameWorkspace(1, "three");
+    files->advanceBy(1s);
+    EXPECT_NE(saved().find("three"), std::string::npos) << "the last change wins";
+
+    // An edit still waiting is written at quit, and the quit waits for the queue.
+    store->renameWorkspace(1, "four");
+    auto quit = runtime::spawn(scheduler, store->shutdown());
+    scheduler.runUntilIdle();
+    EXPECT_NE(saved().find("four"), std::string::npos);
+    EXPECT_FALSE(quit.done());
+    files->runUntilIdle();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(quit.done());
+}
+
 TEST_F(Store, AFailedSettingsWriteWarnsOnceAndNotWhileQuitting) {
     makeStore();
     std::filesystem::remove_all(folder);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/core/store/app_store.h"
@@ -292,6 +294,11 @@ protected:
     void SetUp() override {
         namespace state = korvix_app::engine_link::testing;
         delegate->applicationDidFinishLaunching();
+        // The launch tries its engine (there is none here) after writing its
+        // configuration off the main thread; it is over once nothing is busy.
+        ASSERT_TRUE(settleUntil([&] {
+            return std::filesystem::exists(folder / "data" / "engine-config.json") && store().busyOperations() == 0;
+        }));
         store().apply(state::running({state::window(1, "Notes", "com.apple.Notes", true)}));
         store().saveProfile(name);
         store().saveProfile("Other");
@@ -404,6 +411,18 @@ TEST_F(LinkSheetTest, ADeskLinkAsksAgainBeforeItQuitsAnApp) {
     EXPECT_FALSE(store().deskConfirmation());
     EXPECT_FALSE(store().deskProgress());
     EXPECT_TRUE(desktop->app_world().quit_requests.empty());
+}
+
+TEST_F(AppDelegateTest, SettingsAreWrittenWhileTheMainThreadIsBusy) {
+    delegate->store().updateSettings([](korvix_app::settings::PersistedSettings& s) { s.language = "de"; });
+    // No event of the main thread runs meanwhile: the file queue writes on its own.
+    const auto written = [&] {
+        std::ifstream in(folder / "data" / "settings.json");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("\"language\":\"de\"") != std::string::npos;
+    };
+    for (int turn = 0; turn < 1000 && !written(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(written());
 }
 
 TEST_F(AppDelegateTest, ASecondQuitRequestEndsAtOnce) {
