@@ -43,9 +43,14 @@ bool same_frames(const Frames& a, const Frames& b) {
 // left edge is on the display stands at the same place in both. A window that
 // reaches past the right edge may be cut there or not (the simulated desktop
 // stops a size write at the edge, so it depends on whether the move or the
-// resize came first); windows parked off the display are not compared.
+// resize came first); windows parked at or off the display's edge (a sliver
+// shows at most) are not compared, since their real size is whatever the
+// edge left of the last write.
 bool same_on_screen(const Frames& a, const Frames& b, double display_width) {
-    auto shown = [&](const Value& frame) { return number(frame, "x") >= 0 && number(frame, "x") < display_width; };
+    constexpr double kParkedSliver = 20;
+    auto shown = [&](const Value& frame) {
+        return number(frame, "x") >= 0 && number(frame, "x") < display_width - kParkedSliver;
+    };
     auto reaches_edge = [&](const Value& frame) { return number(frame, "x") + number(frame, "w") >= display_width - 1; };
     auto close = [](double p, double q) { return std::abs(p - q) <= 1.0; };
     for (const auto* one : {&a, &b}) {
