@@ -71,7 +71,6 @@ void RulesPane::build() {
                   "to a workspace."),
         localized("Add an App\u2026"), std::string("rules.add-first"), [this] { add(); });
     section_->addRow(empty_);
-    section_->setFooter(QString());
     addSection(content_);
     controls::setHighlightedSetting(this, store_.settingsNavigation().highlightedSetting());
     // The new list shows every rule afresh.
@@ -91,7 +90,7 @@ void RulesPane::refresh() {
     empty_->setVisible(none);
     QString footer = localized("Dialogs and fixed-size windows are excluded automatically.");
     if (!none) footer += QStringLiteral(" ") + localized("Double-click a rule to change it.");
-    section_->footer()->setText(footer);
+    section_->setFooter(footer);
     if (rules != shownRules_) {
         shownRules_ = rules;
         std::vector<controls::EditableList::Item> items;

@@ -125,6 +125,7 @@ TEST_F(RulesPaneTest, AddingAnApplicationAppendsAFloatingRuleAndOpensIt) {
     EXPECT_TRUE(shown(pane->emptyState()));
     EXPECT_FALSE(shown(pane->list()));
     EXPECT_EQ(pane->section()->footer()->text(), "Dialogs and fixed-size windows are excluded automatically.");
+    EXPECT_TRUE(shown(pane->section()->footer()));
     EXPECT_EQ(pane->emptyState()->button()->objectName(), "rules.add-first");
     EXPECT_TRUE(controls::findAnchor(pane, "rules.apps"));
     saveToGallery(*scroll, "apps-pane-empty");
