@@ -17,6 +17,7 @@
 #include "app/core/hotkeys/hot_key_center.h"
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/main_bundle.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/onboarding/launch_plan.h"
 #include "app/core/store/app_store.h"
@@ -79,6 +80,13 @@ core::runtime::Task<void> waitThen(core::runtime::Task<void> work, std::function
 
 AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* parent)
     : QObject(parent), ports_(ports), main_(std::make_unique<runtime::QtExecutor>(this)) {
+    // Texts follow the user's languages as the desktop lists them, and the
+    // language chosen in Korvix lives in the application's own defaults.
+    // Before the store: it stores the settings' choice there as it starts.
+    core::localization::Localizer::shared().setEnvironment(
+        {std::shared_ptr<core::defaults::UserDefaults>(&ports_.userDefaults(), [](core::defaults::UserDefaults*) {}),
+         [&system = ports_.system()] { return system.preferredLanguages(); },
+         {}});
     // Every animation of the interface runs on the main executor and the one clock.
     motion::AnimationDriver::install(*main_, clock_);
     hotKeys_ = std::make_shared<core::hotkeys::HotKeyCenter>(ports_.hotKeys(), *main_);
@@ -263,6 +271,8 @@ AppDelegate::~AppDelegate() {
     hotKeys_->unregisterAll();
     store_.reset();
     motion::AnimationDriver::uninstall();
+    // The ports may go after this: texts fall back to English and memory.
+    core::localization::Localizer::shared().setEnvironment({});
 }
 
 panel::MenuPanel::Services AppDelegate::panelServices() {

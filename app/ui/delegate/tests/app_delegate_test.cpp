@@ -18,7 +18,10 @@
 #include <thread>
 
 #include "app/core/engine_link/tests/state_builder.h"
+#include "app/core/localization/app_languages.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/controls/localized.h"
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/menu_bar/status_glyph.h"
 #include "app/ui/panel/menu_panel.h"
@@ -423,6 +426,19 @@ TEST_F(AppDelegateTest, SettingsAreWrittenWhileTheMainThreadIsBusy) {
     };
     for (int turn = 0; turn < 1000 && !written(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(written());
+}
+
+TEST_F(AppDelegateTest, TextsFollowTheDesktopsLanguagesAndAChoiceIsKeptInTheApplicationsDefaults) {
+    using korvix_app::localization::AppLanguages;
+    desktop->set_languages({"pl-PL", "en-US"});
+    korvix_app::localization::Localizer::shared().reset();  // as when macOS says the locale changed
+    EXPECT_EQ(AppLanguages::currentCode(), "pl");
+    EXPECT_EQ(controls::applicationLocale().language(), QLocale::Polish);
+    EXPECT_EQ(korvix_app::localization::L("Settings"), "Settings") << "English where no table exists";
+
+    delegate->store().setLanguage("de");
+    EXPECT_EQ(ports->userDefaults().string(AppLanguages::defaultsKey), "de");
+    EXPECT_EQ(AppLanguages::currentCode(), "de");
 }
 
 TEST_F(AppDelegateTest, ASecondQuitRequestEndsAtOnce) {
