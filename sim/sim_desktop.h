@@ -249,6 +249,12 @@ public:
     // (its identifier, else its label) in the applications' own windows,
     // front-most first, and clicks there; where it clicked.
     korvix::Result<macos::Point> click_app_element(std::string_view name);
+    // When that element is scrolled out of view, brings it a step nearer, as a
+    // UI-test driver does before a click: the pointer goes over its scroll area
+    // and the wheel turns towards it (once the application has shown the last
+    // step). True when there is nothing to scroll: it is in view, or there is
+    // no such element (the click says why).
+    bool scroll_app_element_into_view(std::string_view name);
     // Chooses an item of the menus the menu bar shows by its titles: the menu's,
     // the item's, and a submenu's item's; says what is missing or disabled.
     korvix::Status click_app_menu_item(const std::vector<std::string>& titles);

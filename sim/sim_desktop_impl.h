@@ -335,6 +335,9 @@ struct SimDesktop::Impl {
     // label) in the windows, front-most first; the message says what was
     // looked for and what shows.
     korvix::Result<macos::Point> find_app_element(std::string_view name) const;
+    // The first element named so, as find_app_element looks, whether it is
+    // in view or scrolled out of it; none when there is none.
+    const app_ports::WindowElement* first_app_element(std::string_view name) const;
 
     // ---- the menu-bar application's menus (sim/app/main_menus.cpp) ----
     // The menus the menu bar shows for an application of its own (AppWorld::menu_bar_client); empty for none.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "sim/app/sim_app_ports.h"
 #include "sim/input_script.h"
@@ -199,12 +200,17 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
 
 korvix::Result<macos::Point> SimDesktop::Impl::find_app_element(std::string_view name) const {
     const auto windows_shown = app_windows_front_to_back();
-    std::string through;  // a click-through window that holds such an element
+    std::string through;       // a click-through window that holds such an element
+    std::string scrolled_out;  // a window that holds one, scrolled out of view
     for (bool by_label : {false, true})
         for (const AppWindow* w : windows_shown)
             for (const app_ports::WindowElement& element : w->record.elements) {
                 if ((by_label ? element.label : element.identifier) != name) continue;
                 if (element.frame.width <= 0 || element.frame.height <= 0) continue;
+                if (!element.hittable) {
+                    if (scrolled_out.empty()) scrolled_out = w->record.identifier;
+                    continue;
+                }
                 const macos::Point centre{element.frame.x + element.frame.width / 2,
                                           element.frame.y + element.frame.height / 2};
                 if (!contains(w->record.frame, centre)) continue;
@@ -224,10 +230,29 @@ korvix::Result<macos::Point> SimDesktop::Impl::find_app_element(std::string_view
     std::string message = "no visible element \"" + std::string(name) + "\" in the application's windows";
     if (!through.empty()) return korvix::fail(message + " that take clicks (the window \"" + through +
                                               "\" has one, but lets clicks through)");
+    if (!scrolled_out.empty())
+        return korvix::fail(message + " (the window \"" + scrolled_out + "\" has one, scrolled out of view)");
     if (windows_shown.empty()) return korvix::fail(message + " (none of them shows)");
     std::string listed;
     for (const AppWindow* w : windows_shown) listed += (listed.empty() ? "" : ", ") + w->record.identifier;
     return korvix::fail(message + " (showing: " + listed + ")");
+}
+
+const app_ports::WindowElement* SimDesktop::Impl::first_app_element(std::string_view name) const {
+    const auto windows_shown = app_windows_front_to_back();
+    for (bool by_label : {false, true})
+        for (const AppWindow* w : windows_shown) {
+            if (w->record.clickThrough) continue;
+            for (const app_ports::WindowElement& element : w->record.elements) {
+                if ((by_label ? element.label : element.identifier) != name) continue;
+                if (element.frame.width <= 0 || element.frame.height <= 0) continue;
+                const macos::Point centre{element.frame.x + element.frame.width / 2,
+                                          element.frame.y + element.frame.height / 2};
+                if (element.hittable && !contains(w->record.frame, centre)) continue;
+                return &element;
+            }
+        }
+    return nullptr;
 }
 
 // ---- the port ----------------------------------------------------------------------------
@@ -298,6 +323,51 @@ korvix::Result<macos::Point> SimDesktop::click_app_element(std::string_view name
     press(*at);
     release(*at);
     return at;
+}
+
+namespace {
+
+// Wheel steps (lines) along one axis that bring `element` (its start and
+// length) towards the middle of `view`: none when it is inside already; about
+// half the way at a time, so a step never carries it past the view.
+double wheel_steps(double element, double element_length, double view, double view_length) {
+    if (element + element_length > view && element < view + view_length) return 0;
+    const double offset = (element + element_length / 2) - (view + view_length / 2);
+    const double steps = std::clamp(std::floor(std::abs(offset) / 120), 1.0, 10.0);
+    // Turning the wheel up (positive) brings what lies above into view.
+    return offset > 0 ? -steps : steps;
+}
+
+}  // namespace
+
+bool SimDesktop::scroll_app_element_into_view(std::string_view name) {
+    std::optional<macos::Point> over;
+    double dx = 0, dy = 0;
+    bool waiting = false;
+    locked([&](Impl& s) {
+        const app_ports::WindowElement* element = s.first_app_element(name);
+        if (!element || element->hittable) {
+            s.app.element_scroll.reset();
+            return;
+        }
+        const auto& e = element->frame;
+        const auto& view = element->scrollViewport;
+        constexpr int asks_for_a_step = 50;
+        if (s.app.element_scroll && s.app.element_scroll->name == name && s.app.element_scroll->frame == e &&
+            ++s.app.element_scroll->asked < asks_for_a_step) {
+            waiting = true;  // the last step has not shown yet
+            return;
+        }
+        dx = wheel_steps(e.x, e.width, view.x, view.width);
+        dy = wheel_steps(e.y, e.height, view.y, view.height);
+        over = macos::Point{view.x + view.width / 2, view.y + view.height / 2};
+        s.app.element_scroll = AppWorld::ElementScroll{std::string(name), e};
+    });
+    if (waiting) return false;
+    if (!over) return true;
+    move_pointer(*over);
+    inject(scroll(dx, dy));
+    return false;
 }
 
 void SimDesktop::answer_file_panel(std::optional<std::vector<std::string>> paths) {

@@ -161,6 +161,15 @@ struct AppWorld {
 
     std::optional<double> boot_time = 1'700'000'000;  // seconds since 1970
     std::vector<std::string> languages{"en-US"};
+    // The element click-element last turned the wheel for, and its frame then:
+    // the wheel turns again once the application has shown that step (or it
+    // was asked so often meanwhile that the step must have been lost).
+    struct ElementScroll {
+        std::string name;
+        korvix_app::geometry::Rect frame;
+        int asked = 0;
+    };
+    std::optional<ElementScroll> element_scroll;
     app_ports::DisplayOptions display_options;
     bool trust_granted_on_prompt = false;  // the user answers the prompt by allowing
 

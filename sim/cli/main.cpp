@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "base/json/value.h"
 #include "base/json/writer.h"
@@ -102,6 +104,28 @@ int drive(const std::string& socket, const std::string& method, const json::Valu
     else if (reply->is_array() || reply->is_object())
         std::cout << json::to_indented(*reply) << "\n";
     return 0;
+}
+
+// click-element: an element scrolled out of view is brought in a wheel step at
+// a time, each answered by the daemon at once, as a UI-test driver scrolls
+// before it taps; then it is clicked.
+int click_element(const std::string& socket, const json::Value& args) {
+    auto connection = wire::WireConnection::open(socket);
+    if (!connection)
+        return fail(connection.error().message + " (is \"korvix-sim serve\" running?)");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        auto reply = (*connection)->request("drv.app.click_element", args);
+        if (!reply) return fail(reply.error().message);
+        const json::Value* scrolled = reply->find("scrolled");
+        if (!scrolled || !scrolled->is_bool() || !scrolled->as_bool()) {
+            std::cout << json::to_indented(*reply) << "\n";
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return fail("the element \"" + args.find("element")->as_string() + "\" did not scroll into view");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int snapshot(const std::string& socket, const std::string& out) {
@@ -276,6 +300,8 @@ int main(int argc, char** argv) {
     if (serve_cmd->parsed()) return serve(socket, world);
     if (auto request = app_commands.request()) {
         if (!*request) return fail(request->error().message);
+        if ((*request)->method == "drv.app.click_element")
+            return click_element(socket, json::Value(std::move((*request)->args)));
         return drive(socket, (*request)->method, json::Value(std::move((*request)->args)));
     }
     if (snap->parsed()) return snapshot(socket, out);

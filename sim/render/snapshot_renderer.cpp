@@ -220,13 +220,46 @@ void draw_window(QPainter& p, const WorldSnapshot& world, const SimWindow& w, bo
     }
 }
 
+// The height of a document window's title bar, above its content.
+constexpr double title_bar_height = 28;
+
+// The title bar macOS draws over a document window of the application: the
+// window buttons (grey while another window is key) and the title, centred.
+void draw_title_bar(QPainter& p, const app_ports::AppWindowRecord& r, const QRectF& content, bool dark) {
+    const QRectF bar(content.left(), content.top() - title_bar_height, content.width(), title_bar_height);
+    const double radius = 10;
+    QPainterPath shape;
+    shape.addRoundedRect(bar.adjusted(0, 0, 0, radius), radius, radius);
+    QPainterPath clip;
+    clip.addRect(bar);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? QColor(56, 56, 58) : QColor(234, 234, 236));
+    p.drawPath(shape.intersected(clip));
+    p.setPen(dark ? QColor(0, 0, 0, 140) : QColor(0, 0, 0, 40));
+    p.drawLine(QPointF(bar.left(), bar.bottom() - 0.5), QPointF(bar.right(), bar.bottom() - 0.5));
+    const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
+    const QColor idle = dark ? QColor(90, 90, 94) : QColor(200, 200, 204);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(r.key ? lights[i] : idle);
+        p.drawEllipse(QPointF(bar.left() + 20 + 20 * i, bar.center().y()), 6, 6);
+    }
+    p.setPen(dark ? QColor(235, 235, 240, r.key ? 230 : 130) : QColor(30, 30, 32, r.key ? 220 : 110));
+    p.setFont(font(13, true));
+    const QRectF title_area = bar.adjusted(84, 0, -84, 0);
+    p.drawText(title_area, Qt::AlignCenter,
+               p.fontMetrics().elidedText(QString::fromStdString(r.title), Qt::ElideRight, int(title_area.width())));
+}
+
 // One of the menu-bar application's own windows: its pixels over its frame at
-// its alpha, or, before its first picture arrived, a faint outline with its name.
-void draw_app_window(QPainter& p, const AppWindow& window) {
+// its alpha (a document window with its title bar), or, before its first
+// picture arrived, a faint outline with its name.
+void draw_app_window(QPainter& p, const AppWindow& window, bool dark) {
     const auto& r = window.record;
     const QRectF frame(r.frame.x, r.frame.y, r.frame.width, r.frame.height);
     p.save();
     p.setOpacity(std::clamp(r.alpha, 0.0, 1.0));
+    if (r.titled) draw_title_bar(p, r, frame, dark);
     QImage pixels;
     if (window.image)
         pixels.loadFromData(window.image->png.data(), int(window.image->png.size()), "PNG");
@@ -338,18 +371,18 @@ korvix::Result<std::vector<std::uint8_t>> render_png(const WorldSnapshot& world)
         for (auto it = world.windows.rbegin(); it != world.windows.rend(); ++it) {
             if (!on_screen(world, *it)) continue;
             for (; next_normal != normal.end() && (*next_normal)->stacked_at < it->stacked_at; ++next_normal)
-                draw_app_window(p, **next_normal);
+                draw_app_window(p, **next_normal, world.dark);
             const SimProcess* owner = process_of(world, it->pid);
             bool focused =
                 owner && owner->pid == world.front_pid && owner->focused_window == it->id;
             draw_window(p, world, *it, focused);
         }
-        for (; next_normal != normal.end(); ++next_normal) draw_app_window(p, **next_normal);
+        for (; next_normal != normal.end(); ++next_normal) draw_app_window(p, **next_normal, world.dark);
         draw_dock(p, d);
         for (const SimOverlay& overlay : world.overlays) draw_overlay(p, world, overlay);
-        for (const AppWindow* window : above_windows) draw_app_window(p, *window);
+        for (const AppWindow* window : above_windows) draw_app_window(p, *window, world.dark);
         draw_menu_bar(p, world, d);
-        for (const AppWindow* window : above_menu_bar) draw_app_window(p, *window);
+        for (const AppWindow* window : above_menu_bar) draw_app_window(p, *window, world.dark);
         p.restore();
     }
     for (const SimDisplay& d : world.displays) {

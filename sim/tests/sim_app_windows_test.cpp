@@ -49,6 +49,8 @@ struct WindowInput {
             line += " key " + std::to_string(e.keyCode) + " \"" + e.characters + "\"";
         else
             line += " at " + std::to_string(int(e.location.x)) + "," + std::to_string(int(e.location.y));
+        if (e.kind == Kind::scrollWheel)
+            line += " by " + std::to_string(int(e.scrollX)) + "," + std::to_string(int(e.scrollY));
         static_cast<WindowInput*>(self)->lines.push_back(line);
     }
 };
@@ -251,6 +253,48 @@ TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedF
     app.reset();  // the application quits: its windows go with it
     EXPECT_THAT(desktop->app_world().windows, IsEmpty());
     EXPECT_THAT(desktop->click_app_element("Save").error().message, HasSubstr("none of them shows"));
+}
+
+// An element scrolled out of its area's view is listed but not clicked; the
+// driver turns the wheel over the area towards it, a step at a time once the
+// application has shown the last one, until it is in view.
+TEST_F(AppWindows, AnElementScrolledOutOfViewIsWheeledInBeforeItIsClicked) {
+    auto& windows = app->appWindows();
+    auto below = element("settings.below", "Below", {300, 1100, 80, 30});
+    below.hittable = false;
+    below.scrollViewport = {150, 150, 300, 200};
+    auto above = element("settings.above", "Above", {300, -400, 80, 30});
+    above.hittable = false;
+    above.scrollViewport = below.scrollViewport;
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200}, {below, above}));
+
+    EXPECT_THAT(desktop->click_app_element("Below").error().message, HasSubstr("scrolled out of view"));
+    EXPECT_FALSE(desktop->scroll_app_element_into_view("Below"));
+    EXPECT_FALSE(desktop->scroll_app_element_into_view("Below")) << "the last step has not shown: no new turn";
+    EXPECT_THAT(heardNow(), ElementsAre("enter 1 at 300,250", "move 1 at 300,250", "wheel 1 at 300,250 by 0,-7"));
+
+    // Asked on and on with no change, the step counts as lost: the wheel turns again.
+    std::vector<std::string> later;
+    for (int ask = 0; ask < 100 && later.empty(); ++ask) {
+        desktop->scroll_app_element_into_view("Below");
+        later = heardNow();
+    }
+    EXPECT_THAT(later, ElementsAre("move 1 at 300,250", "wheel 1 at 300,250 by 0,-7"));
+
+    below.frame.y = 500;  // the application scrolled: nearer, still out
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200}, {below, above}));
+    EXPECT_FALSE(desktop->scroll_app_element_into_view("Below"));
+    EXPECT_THAT(heardNow(), ElementsAre("move 1 at 300,250", "wheel 1 at 300,250 by 0,-2"));
+    below.frame.y = 300;
+    below.hittable = true;
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200}, {below, above}));
+    EXPECT_TRUE(desktop->scroll_app_element_into_view("Below"));
+    EXPECT_TRUE(desktop->click_app_element("Below"));
+
+    // Above the view, the wheel turns the other way; nothing to scroll for what is not there.
+    EXPECT_FALSE(desktop->scroll_app_element_into_view("settings.above"));
+    EXPECT_THAT(heardNow().back(), HasSubstr("by 0,5"));
+    EXPECT_TRUE(desktop->scroll_app_element_into_view("settings.nothing"));
 }
 
 // A sheet stands in front of its window however the records arrive: shown

@@ -76,7 +76,8 @@ Value element_json(const app_ports::WindowElement& e) {
                                        {"label", e.label},
                                        {"value", e.value},
                                        {"frame", rect_json(e.frame)},
-                                       {"enabled", e.enabled}});
+                                       {"enabled", e.enabled},
+                                       {"hittable", e.hittable}});
     if (e.checked) out.set("checked", *e.checked);
     if (e.selected) out.set("selected", *e.selected);
     if (!e.actions.empty()) {
@@ -111,6 +112,7 @@ Array windows_json(const AppWorld& app) {
                                              {"visible", r.visible},
                                              {"key", r.key},
                                              {"clickThrough", r.clickThrough},
+                                             {"titled", r.titled},
                                              {"parent", r.parent},
                                              {"elements", std::move(elements)},
                                              {"records", w->records_received},
@@ -405,6 +407,8 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
         auto name = app_field<std::string>(args, "element");
         if (!name) return korvix::fail(name.error().message);
         if (name->empty()) return korvix::fail("name the element by its identifier or label");
+        // One scrolled out of view comes a step nearer; the caller asks again.
+        if (!desktop.scroll_app_element_into_view(*name)) return Value(Object::from_members({{"scrolled", true}}));
         auto at = desktop.click_app_element(*name);
         if (!at) return korvix::fail(at.error().message);
         return Value(Object::from_members({{"x", at->x}, {"y", at->y}}));

@@ -157,9 +157,9 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::ports::DisplayOptions, reduceMotion, increase
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::ApplicationIcon, pixelWidth, pixelHeight, rgba)
 KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Point, x, y)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::WindowElement, identifier, role, label, value, frame, enabled,
-                       checked, selected, actions)
+                       checked, selected, actions, hittable, scrollViewport)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowRecord, id, identifier, label, title, level, frame, alpha,
-                       visible, key, clickThrough, parent, elements)
+                       visible, key, clickThrough, titled, parent, elements)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowImage, pixelWidth, pixelHeight, png)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowEvent, window, kind, location, button, modifierFlags,
                        timestampMs, keyCode, characters, isRepeat, scrollX, scrollY)

@@ -2,15 +2,17 @@
 // gap changed with the pane's slider reaches settings.json, the engine's
 // file and the running engine after the edit debounce, while the workspace
 // names the pane holds (untouched) survive leaving it, closing the window and
-// a restart; a second click on the selected sidebar row keeps it selected; a
-// rule added through
-// the application panel floats that application's new windows; a title
+// a restart; a toggle scrolled out of view is listed and a click scrolls it
+// in; the window is drawn with its title bar; a second click on the selected
+// sidebar row keeps it selected; a rule added through the application panel
+// floats that application's new windows; a title
 // pattern that does not compile is refused with the store's message and
 // never reaches the engine.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <memory>
 #include <regex>
 #include <string>
@@ -106,6 +108,32 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
     EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "engine-config.json", shown); }, 60s))
         << file_text(korvixData(desktop) / "engine-config.json");
     EXPECT_TRUE(eventually([&] { return desktop.frames() != before; }, 60s)) << "the windows move to the new gap";
+
+    // A toggle far down the pane is listed though scrolled out of view, and
+    // not hittable; a click scrolls it into view and turns it.
+    const auto snap = korvix.element("layout.snap-to-windows");
+    ASSERT_TRUE(snap) << "listed while scrolled out of view";
+    EXPECT_FALSE(KorvixOnDesktop::flag(*snap, "hittable")) << json::to_compact(*snap);
+    const bool snapWasOn = KorvixOnDesktop::flag(*snap, "checked");
+    const auto clicked = korvix.click_element("layout.snap-to-windows");
+    ASSERT_EQ(clicked.status, 0) << clicked.err;
+    EXPECT_TRUE(korvix.wait_for_element("layout.snap-to-windows", [&](const Value& toggle) {
+        return KorvixOnDesktop::flag(toggle, "hittable") && KorvixOnDesktop::flag(toggle, "checked") != snapWasOn;
+    })) << korvix.log();
+    EXPECT_TRUE(eventually([&] {
+        static const std::regex snapOff("\"snapToWindows\"\\s*:\\s*false"), snapOn("\"snapToWindows\"\\s*:\\s*true");
+        return std::regex_search(korvix.settings_text(), snapWasOn ? snapOff : snapOn);
+    }, 60s)) << korvix.settings_text();
+
+    // The settings window is a titled one: the picture draws its title bar above its content.
+    const auto settings = korvix.window("settings");
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(korvix.snapshot(desktop.folder / "settings.png").status, 0);
+    const QImage picture(QString::fromStdString((desktop.folder / "settings.png").string()));
+    const Value& frame = *settings->find("frame");
+    const QColor bar = picture.pixelColor(int(KorvixOnDesktop::number(frame, "x")) + 24 + 100,
+                                          int(KorvixOnDesktop::number(frame, "y")) + 24 - 8);
+    EXPECT_EQ(bar, QColor(234, 234, 236)) << bar.name().toStdString();
 
     // On to General, whose row a second click leaves selected; then the window closes.
     for (int click = 0; click < 2; ++click) {

@@ -35,6 +35,11 @@ struct WindowElement {
     std::optional<bool> checked;
     std::optional<bool> selected;
     std::vector<std::string> actions;  // the named actions VoiceOver offers on it, in order
+    // Scrolled out of its scroll area's view: listed all the same, as the
+    // accessibility tree keeps it, with its whole frame, and `scrollViewport`
+    // (the area it scrolls in) says where to turn the wheel to bring it in.
+    bool hittable = true;
+    geometry::Rect scrollViewport;
     friend bool operator==(const WindowElement&, const WindowElement&) = default;
 };
 
@@ -49,6 +54,9 @@ struct AppWindowRecord {
     bool visible = false;
     bool key = false;
     bool clickThrough = false;
+    // A document window (settings, feedback): the desktop draws its title bar
+    // above `frame`, which is its content.
+    bool titled = false;
     std::uint64_t parent = 0;  // a sheet's window: the sheet always stands in front of it
     std::vector<WindowElement> elements;
     friend bool operator==(const AppWindowRecord&, const AppWindowRecord&) = default;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -89,7 +90,10 @@ QString identifierOf(const QWidget* widget) {
     return name.startsWith(QLatin1String("qt_")) ? QString() : name;
 }
 
-void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& out) {
+// `scrolledOutOf`: the viewport of the scroll area the widget is scrolled out
+// of; it is then listed whole and not hittable.
+void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& out,
+                      const QWidget* scrolledOutOf = nullptr) {
     const QString identifier = identifierOf(widget);
     QString label = widget->accessibleName();
     QString value;
@@ -136,9 +140,14 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
     std::vector<std::string> actions;
     for (const QAction* action : voiceOverActions(widget)) actions.push_back(text(action->text()));
 
-    const QRect shown = widget->visibleRegion().boundingRect();
-    out.push_back({text(identifier), role, text(label), text(value), globalRect(widget, shown), widget->isEnabled(),
-                   checked, selected, std::move(actions)});
+    const QRect shown = scrolledOutOf ? widget->rect() : widget->visibleRegion().boundingRect();
+    ports::WindowElement element{text(identifier), role,     text(label), text(value), globalRect(widget, shown),
+                                 widget->isEnabled(), checked, selected, std::move(actions)};
+    if (scrolledOutOf) {
+        element.hittable = false;
+        element.scrollViewport = globalRect(scrolledOutOf, scrolledOutOf->visibleRegion().boundingRect());
+    }
+    out.push_back(std::move(element));
 }
 
 void addRows(const QAbstractItemView* view, std::vector<ports::WindowElement>& out) {
@@ -213,10 +222,39 @@ bool withinAncestors(const QWidget* widget) {
     return true;
 }
 
-void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) {
+// The widget when it is a scroll area's viewport.
+const QWidget* asScrollViewport(const QWidget* widget) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return area && area->viewport() == widget ? widget : nullptr;
+}
+
+// Whether the widget lies wholly outside the viewport's view while nothing
+// between them hides it: it is scrolled out, and scrolling brings it in.
+bool scrolledOut(const QWidget* widget, const QWidget* viewport) {
+    QRect area = widget->rect();
+    for (const QWidget* w = widget; w != viewport; w = w->parentWidget()) {
+        area = area.translated(w->pos());
+        if (w->parentWidget() == viewport) break;
+        area = area.intersected(w->parentWidget()->rect());
+        if (area.isEmpty()) return false;
+    }
+    return !area.isEmpty() && !area.intersects(viewport->rect());
+}
+
+// `viewport`: that of the innermost scroll area around `widget`, if any;
+// `outOfView`: `widget` is scrolled out of it, and so is all it holds.
+void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out, const QWidget* viewport = nullptr,
+                 bool outOfView = false) {
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
         if (!w || w->isWindow() || !w->isVisible() || hiddenFromVoiceOver(w)) continue;
+        if (outOfView) {
+            if (!scrolledOut(w, viewport)) continue;
+            addWidgetElement(w, out, viewport);
+            addElements(w, out, viewport, true);
+            continue;
+        }
+        const QWidget* inner = asScrollViewport(w) ? w : viewport;
         // A widget wholly covered by its own opaque children (a scroll area's
         // viewport under its content) shows nothing itself, but its children show.
         if (!w->visibleRegion().isEmpty()) {
@@ -228,9 +266,14 @@ void addElements(const QWidget* widget, std::vector<ports::WindowElement>& out) 
                 addRows(view, out);
             if (const auto* bar = qobject_cast<const QTabBar*>(w)) addTabs(bar, out);
         } else if (!withinAncestors(w)) {
+            // Scrolled out of view, it is still there, as the accessibility tree keeps it.
+            if (viewport && scrolledOut(w, viewport) && withinAncestors(viewport)) {
+                addWidgetElement(w, out, viewport);
+                addElements(w, out, viewport, true);
+            }
             continue;
         }
-        addElements(w, out);
+        addElements(w, out, inner);
     }
 }
 
@@ -305,6 +348,8 @@ ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, b
     record.visible = window->isVisible() && !window->isMinimized();
     record.key = key && record.visible;
     record.clickThrough = isClickThrough(window);
+    // A document window has a title bar on macOS; panels, pop-ups and sheets have none.
+    record.titled = window->windowType() == Qt::Window && !(window->windowFlags() & Qt::FramelessWindowHint);
     if (record.visible) {
         if (const auto* source = dynamic_cast<const ElementSource*>(window)) addPainted(window, *source, record.elements);
         if (const auto* menu = qobject_cast<const QMenu*>(window)) addMenuItems(menu, record.elements);

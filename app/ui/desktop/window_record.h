@@ -19,7 +19,11 @@
 //                views (unless the view lists its own, element_source.h), a
 //                tab bar's tabs (identifier: the tab's data), a
 //                menu's items (identifier: the action's objectName), and the
-//                items of painted widgets (element_source.h)
+//                items of painted widgets (element_source.h); a widget
+//                scrolled out of a scroll area's view is listed too, whole
+//                and not hittable, with the area it scrolls in
+//   titled       a plain window (Qt::Window, not frameless): a document window
+//                that the desktop draws with a title bar
 
 #include <QRect>
 #include <QString>

@@ -444,8 +444,9 @@ TEST_F(DesktopBridgeTest, PaintedItemsAreElementsAndAClickReachesTheirWidget) {
 }
 
 // A scroll area's content is opaque and covers its viewport: what it holds is
-// listed all the same, and what is scrolled out of sight is not.
-TEST_F(DesktopBridgeTest, WhatAnOpaqueScrolledPageHoldsIsListed) {
+// listed all the same; what is scrolled out of sight is listed whole and not
+// hittable, and a click on it scrolls it into view first.
+TEST_F(DesktopBridgeTest, WhatAnOpaqueScrolledPageHoldsIsListedAndAClickScrollsItIn) {
     QScrollArea area;
     area.setObjectName("settings");
     auto* page = new QWidget;
@@ -457,6 +458,8 @@ TEST_F(DesktopBridgeTest, WhatAnOpaqueScrolledPageHoldsIsListed) {
     column->addSpacing(900);
     auto* below = new QPushButton("Below");
     below->setObjectName("page.below");
+    int pressed = 0;
+    QObject::connect(below, &QPushButton::clicked, [&pressed] { ++pressed; });
     column->addWidget(below);
     area.setWidget(page);
     area.setWidgetResizable(true);
@@ -465,8 +468,26 @@ TEST_F(DesktopBridgeTest, WhatAnOpaqueScrolledPageHoldsIsListed) {
     settle();
     const auto r = record("settings");
     ASSERT_TRUE(r);
-    EXPECT_TRUE(element(*r, "page.shown"));
-    EXPECT_FALSE(element(*r, "page.below")) << "scrolled out of sight";
+    ASSERT_TRUE(element(*r, "page.shown"));
+    EXPECT_TRUE(element(*r, "page.shown")->hittable);
+    const auto* out = element(*r, "page.below");
+    ASSERT_TRUE(out) << "scrolled out of sight, still there";
+    EXPECT_FALSE(out->hittable);
+    EXPECT_GT(out->frame.y, 300) << "its whole frame, below the area";
+    EXPECT_GT(out->frame.height, 10);
+    EXPECT_NEAR(out->scrollViewport.y, r->frame.y, 2) << "the area it scrolls in, inside its frame";
+    EXPECT_THAT(desktop->click_app_element("page.below").error().message, ::testing::HasSubstr("scrolled out of view"));
+
+    // As click-element does: a wheel step at a time until it is in view, then the click.
+    int steps = 0;
+    while (!desktop->scroll_app_element_into_view("page.below") && steps < 100) {
+        ++steps;
+        settle();
+    }
+    EXPECT_GT(steps, 0);
+    click("page.below");
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(element(*record("settings"), "page.below")->hittable);
 }
 
 TEST_F(DesktopBridgeTest, AMenusItemsAndATabBarsTabsAreElementsThatTakeClicks) {
@@ -523,6 +544,7 @@ TEST_F(DesktopBridgeTest, TheDesktopsPictureShowsTheWindowsAtTheirLevelAndAlpha)
     panel.setProperty("korvix.level", 3);
     panel.setGeometry(150, 150, 100, 100);
     Swatch normal(Qt::blue);
+    normal.setObjectName("normal");
     normal.setGeometry(500, 300, 100, 100);
     Swatch faded(Qt::green, Qt::Tool | Qt::FramelessWindowHint);
     faded.setProperty("korvix.level", 3);
@@ -547,6 +569,10 @@ TEST_F(DesktopBridgeTest, TheDesktopsPictureShowsTheWindowsAtTheirLevelAndAlpha)
     const QColor blended = at(image, 350, 450);
     EXPECT_NEAR(blended.red(), 125, 12) << blended.name().toStdString();
     EXPECT_NEAR(blended.green(), 252, 12) << blended.name().toStdString();
+    // A document window has its title bar above its content; a panel has none.
+    ASSERT_TRUE(record("normal")->titled);
+    EXPECT_EQ(at(image, 590, 286), QColor(234, 234, 236));
+    EXPECT_EQ(at(image, 240, 140), QColor(250, 250, 250)) << "over the panel: the editor's body";
 
     desktop->focus_window(desktop->snapshot().windows.front().id);  // the editor comes forward
     image = picture();

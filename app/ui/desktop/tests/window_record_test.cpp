@@ -55,6 +55,11 @@ TEST(WindowRecord, LevelsAndClickThroughComeFromTheConventions) {
     EXPECT_FALSE(takesKeyboard(&menu));
     EXPECT_TRUE(isDesktopWindow(&menu));
     EXPECT_FALSE(isDesktopWindow(&tip));
+    // Only a plain window is a document window with a title bar.
+    QWidget frameless(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    EXPECT_TRUE(describeWindow(&plain, 1, false).titled);
+    for (const QWidget* untitled : std::initializer_list<const QWidget*>{&floating, &menu, &modal, &sheet, &frameless})
+        EXPECT_FALSE(describeWindow(untitled, 2, false).titled) << windowIdentifier(untitled).toStdString();
 }
 
 }  // namespace
