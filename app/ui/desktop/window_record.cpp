@@ -41,6 +41,19 @@ korvix_app::geometry::Rect globalRect(const QWidget* widget, const QRectF& local
     return {origin.x() + local.x(), origin.y() + local.y(), local.width(), local.height()};
 }
 
+// The part of the widget inside all its ancestors up to its window, in its own
+// coordinates, whether or not its children cover it; empty when none is.
+QRect insideAncestors(const QWidget* widget) {
+    QRect area = widget->rect();
+    QPoint offset;
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        offset += w->pos();
+        area = area.translated(w->pos()).intersected(w->parentWidget()->rect());
+        if (area.isEmpty()) return {};
+    }
+    return area.translated(-offset);
+}
+
 std::string roleWord(QAccessible::Role role) {
     switch (role) {
         case QAccessible::Button: return "button";
@@ -145,7 +158,8 @@ void addWidgetElement(const QWidget* widget, std::vector<ports::WindowElement>& 
                                  widget->isEnabled(), checked, selected, std::move(actions)};
     if (scrolledOutOf) {
         element.hittable = false;
-        element.scrollViewport = globalRect(scrolledOutOf, scrolledOutOf->visibleRegion().boundingRect());
+        // The viewport's own region excludes the content covering it: its place is what counts.
+        element.scrollViewport = globalRect(scrolledOutOf, insideAncestors(scrolledOutOf));
     }
     out.push_back(std::move(element));
 }
@@ -213,14 +227,7 @@ void addPainted(const QWidget* widget, const ElementSource& source, std::vector<
 }
 
 // Whether any of the widget lies inside all its ancestors up to its window.
-bool withinAncestors(const QWidget* widget) {
-    QRect area = widget->rect();
-    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
-        area = area.translated(w->pos()).intersected(w->parentWidget()->rect());
-        if (area.isEmpty()) return false;
-    }
-    return true;
-}
+bool withinAncestors(const QWidget* widget) { return !insideAncestors(widget).isEmpty(); }
 
 // The widget when it is a scroll area's viewport.
 const QWidget* asScrollViewport(const QWidget* widget) {
