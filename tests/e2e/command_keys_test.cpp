@@ -201,13 +201,15 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
     }
 }
 
-// The engine alone on the default world: the columns that do not fit stand
-// parked at the display's edge, where the desktop holds a window's size short.
+// The engine alone on the default world, with the configuration Korvix writes
+// by default (gaps, animated moves): the columns that do not fit stand parked
+// at the display's edge, where the desktop holds a window's size short.
 // Focused one by one through the strip, each comes into view as wide as it
 // started.
 TEST(CommandKeys, ParkedColumnsComeIntoViewAsWideAsTheyStarted) {
     DesktopDaemon desktop("default");
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    korvix_engine::formats::testing::put_file(desktop.config, "{}");
     std::map<std::uint64_t, double> widths;
     for (const auto& [id, frame] : desktop.frames()) widths[id] = Box::of(&frame).w;
     auto engine = desktop.engine();
