@@ -69,7 +69,7 @@ AxAttributeResult read_attribute(const Impl* s, const AxElement& element, std::s
             if (!p) return failed(ax_error::invalid_element);
             if (attribute == "AXRole") return value(std::string("AXApplication"));
             if (attribute == "AXTitle") return value(p->name);
-            if (attribute == "AXFrontmost") return value(s->front_pid == p->pid);
+            if (attribute == "AXFrontmost") return value(s->frontmost(p->pid));
             if (attribute == "AXHidden") return value(p->hidden);
             if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
                 const SimWindow* w = s->find_window(p->focused_window);

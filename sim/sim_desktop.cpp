@@ -461,11 +461,13 @@ void SimDesktop::Impl::activate(macos::Pid pid, macos::WindowId window) {
     if (!process) return;
     macos::WindowId target = window ? window : process->focused_window;
     if (front_pid == pid) {
-        // In front of the others already, but the menu-bar application was active.
+        // In front of the others already, but the menu-bar application was active:
+        // it comes to the front again.
         if (app.active_client) {
             app.active_client = 0;
             emit_workspace(macos::NotificationCenter::Workspace,
                            macos::notification_name::did_activate_application, pid);
+            emit_carbon(macos::app_event_kind::front_switched, process->psn);
         }
         focus_in_app(*process, target);
         return;
@@ -724,6 +726,7 @@ ClientId SimDesktop::connect(std::shared_ptr<ClientInbox> inbox, std::string nam
     c.pid = pid;
     c.inbox = std::move(inbox);
     c.connection = s.next_connection++;
+    c.psn = {0, s.next_psn_low++};
     ClientId id = c.id;
     s.clients[id] = std::move(c);
     return id;
@@ -852,7 +855,8 @@ WorldSnapshot SimDesktop::snapshot() {
     w.app_menus = s.menu_bar_menus();
     for (const auto& [id, m] : s.menus) w.menus.push_back(m);
     for (const auto& [id, m] : s.menu_items) w.menu_items.push_back(m);
-    w.front_pid = s.front_pid;
+    // No other application is in front while the menu-bar application is active.
+    w.front_pid = s.app.active_client ? 0 : s.front_pid;
     w.cursor = s.cursor;
     if (auto main = s.displays.find(s.main_display); main != s.displays.end()) {
         w.dock_edge = main->second.dock_edge;

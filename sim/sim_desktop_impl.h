@@ -91,6 +91,7 @@ struct SimDesktop::Impl {
         ClientId id = 0;
         std::string name;
         macos::Pid pid = 0;  // the client's process
+        macos::Psn psn;      // its serial number, told when it comes to the front
         std::shared_ptr<ClientInbox> inbox;
         macos::ConnectionId connection = 0;
         int activation_policy = macos::activation_policy::regular;
@@ -238,6 +239,9 @@ struct SimDesktop::Impl {
     bool window_visible(
         const SimWindow& window) const;  // ordered in, on a current Space, not minimised
     bool window_in_ax_list(const SimWindow& window) const;
+    // Whether the process is the front application: the one in front of the
+    // others, unless the menu-bar application is active in front of it.
+    bool frontmost(macos::Pid pid) const { return front_pid == pid && !app.active_client; }
     // Small and on every path that reads windows: inline here, so callers in any
     // file get them without a call.
     macos::AxElement app_element(macos::Pid pid) const {
@@ -327,6 +331,22 @@ struct SimDesktop::Impl {
     // Every window that shows, front to back: higher levels first, then the
     // later stacked.
     std::vector<const AppWindow*> app_windows_front_to_back() const;
+    // One window as the window server stacks it: an application's, a client's
+    // own overlay, or one of the menu-bar application's own windows.
+    struct StackedWindow {
+        macos::WindowId id = 0;
+        macos::Rect frame;  // top-left coordinates
+        macos::ConnectionId owner = 0;
+        std::optional<macos::Pid> pid;  // none for a client's overlay
+        int level = 0;
+        bool on_screen = false;
+        bool takes_clicks = true;  // a window of the menu-bar application that lets clicks through does not
+    };
+    // Every window front to back, as the window server orders them: higher
+    // levels first (the menu-bar application's windows before the overlays of
+    // their level); at level 0 the menu-bar application's normal windows stand
+    // among the applications' windows by when each last came forward.
+    std::vector<StackedWindow> window_stack() const;
     void activate_app_client(AppClientId client);
     // The pointer no longer rests on, or is held by, windows gone or hidden.
     void forget_app_window_pointer(const AppWindowKey& key);

@@ -179,27 +179,16 @@ macos::FindWindowResult SimWindowServer::find_window_and_owner(macos::Connection
                                                                int, macos::Point point) {
     auto s = client_.world_to_read();
     if (auto code = s->failure("SLSFindWindowAndOwner")) return {*code, {}, 0, 0};
+    // What the pointer can land on, top to bottom, the menu-bar application's
+    // windows among them at their level, as on a Mac.
     struct Hit {
         macos::WindowId id;
         macos::Rect frame;
         macos::ConnectionId owner;
     };
-    // What the pointer can land on, top to bottom: the clients' own windows above
-    // the applications' windows.
     std::vector<Hit> stack;
-    std::vector<const SimOverlay*> overlays;
-    for (const auto& [ref, o] : s->overlays)
-        if (o.ordered_in) overlays.push_back(&o);
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](const SimOverlay* a, const SimOverlay* b) { return a->level > b->level; });
-    for (const SimOverlay* o : overlays) {
-        const Impl::Client* owner = s->client(o->owner);
-        stack.push_back({o->window_id, s->to_appkit(o->frame), owner ? owner->connection : 0});
-    }
-    for (macos::WindowId id : s->z_order) {
-        const SimWindow& w = s->windows.at(id);
-        if (s->window_visible(w)) stack.push_back({id, w.frame, s->processes.at(w.pid).connection});
-    }
+    for (const Impl::StackedWindow& w : s->window_stack())
+        if (w.on_screen && w.takes_clicks) stack.push_back({w.id, w.frame, w.owner});
     std::size_t begin = 0;
     if (start != 0) {
         auto it =
@@ -247,6 +236,8 @@ CgError SimWindowServer::set_window_list_brightness(macos::ConnectionId,
 macos::FrontProcessResult SimWindowServer::front_process() {
     auto s = client_.world_to_read();
     if (auto code = s->failure("_SLPSGetFrontProcess")) return {*code, {}};
+    if (s->app.active_client)
+        if (const Impl::Client* active = s->client(s->app.active_client)) return {cg_error::success, active->psn};
     const SimProcess* p = s->find_process(s->front_pid);
     if (!p) return {cg_error::failure, {}};
     return {cg_error::success, p->psn};
@@ -297,14 +288,8 @@ std::optional<std::vector<macos::WindowInfo>> SimWindowServer::copy_window_list_
     if (s->failure("CGWindowListCopyWindowInfo")) return std::nullopt;
     bool on_screen_only = options & macos::window_list_option::on_screen_only;
     std::vector<macos::WindowInfo> out;
-    for (const auto& [ref, o] : s->overlays)
-        if (o.ordered_in || !on_screen_only)
-            out.push_back(info_with_keys(keys, o.window_id, std::nullopt, s->to_appkit(o.frame), o.level));
-    for (macos::WindowId id : s->z_order) {
-        const SimWindow& w = s->windows.at(id);
-        if (on_screen_only && !s->window_visible(w)) continue;
-        out.push_back(info_with_keys(keys, w.id, w.pid, w.frame, 0));
-    }
+    for (const Impl::StackedWindow& w : s->window_stack())
+        if (w.on_screen || !on_screen_only) out.push_back(info_with_keys(keys, w.id, w.pid, w.frame, w.level));
     return out;
 }
 

@@ -51,6 +51,45 @@ std::vector<const AppWindow*> SimDesktop::Impl::app_windows_front_to_back() cons
     return out;
 }
 
+std::vector<SimDesktop::Impl::StackedWindow> SimDesktop::Impl::window_stack() const {
+    // The menu-bar application's windows with when each came forward: those of
+    // level 0 go among the applications' windows, the others above them.
+    std::vector<std::pair<std::uint64_t, StackedWindow>> own;
+    for (const auto& [key, w] : app.windows) {
+        const Client* owner = client(w.owner);
+        own.emplace_back(w.stacked_at,
+                         StackedWindow{w.server_id,
+                                       {{w.record.frame.x, w.record.frame.y},
+                                        {w.record.frame.width, w.record.frame.height}},
+                                       owner ? owner->connection : 0,
+                                       owner ? std::optional<macos::Pid>(owner->pid) : std::nullopt,
+                                       std::max(0, int(w.record.level)),
+                                       shows(w),
+                                       !w.record.clickThrough});
+    }
+    std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) {
+        return a.second.level != b.second.level ? a.second.level > b.second.level : a.first > b.first;
+    });
+    std::vector<StackedWindow> stack;
+    auto next_own = own.begin();
+    for (; next_own != own.end() && next_own->second.level > 0; ++next_own) stack.push_back(next_own->second);
+    // The clients' overlays after the menu-bar application's windows of their level.
+    for (const auto& [ref, o] : overlays) {
+        const Client* owner = client(o.owner);
+        stack.push_back({o.window_id, to_appkit(o.frame), owner ? owner->connection : 0, std::nullopt, o.level,
+                         o.ordered_in, true});
+    }
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](const StackedWindow& a, const StackedWindow& b) { return a.level > b.level; });
+    for (macos::WindowId id : z_order) {
+        const SimWindow& w = windows.at(id);
+        for (; next_own != own.end() && next_own->first > w.stacked_at; ++next_own) stack.push_back(next_own->second);
+        stack.push_back({id, w.frame, processes.at(w.pid).connection, w.pid, 0, window_visible(w), true});
+    }
+    for (; next_own != own.end(); ++next_own) stack.push_back(next_own->second);
+    return stack;
+}
+
 std::optional<AppWindowKey> SimDesktop::Impl::app_window_at(macos::Point point) const {
     const AppWindow* best = nullptr;
     for (const auto& [key, w] : app.windows)
@@ -69,7 +108,13 @@ std::optional<AppWindowKey> SimDesktop::Impl::app_window_at(macos::Point point) 
 
 void SimDesktop::Impl::activate_app_client(AppClientId client) {
     if (app.active_client == client) return;
+    // It comes to the front, as an application does on a Mac: the one in front
+    // goes to the background and every listener hears of the switch.
+    if (!app.active_client && find_process(front_pid))
+        emit_workspace(macos::NotificationCenter::Workspace, macos::notification_name::did_deactivate_application,
+                       front_pid);
     app.active_client = client;
+    if (const Client* c = this->client(client)) emit_carbon(macos::app_event_kind::front_switched, c->psn);
     // Its normal windows come forward with it, in the order they stood.
     std::vector<AppWindow*> normal;
     for (auto& [key, w] : app.windows)
@@ -262,6 +307,7 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
     const AppWindowKey key{client_.id(), record.id};
     auto [it, added] = s->app.windows.try_emplace(key);
     AppWindow& window = it->second;
+    if (added) window.server_id = s->next_window++;
     // Shown, or made key (makeKeyAndOrderFront), a window comes to the front.
     // A sheet that now names its window also comes in front of it.
     const bool comes_forward = record.visible && (added || !window.record.visible || (record.key && !window.record.key) ||

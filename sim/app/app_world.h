@@ -85,6 +85,9 @@ struct AppStatusItem {
 // One of the application's own windows, as it last described and drew it.
 struct AppWindow {
     AppClientId owner = 0;
+    // Its number in the window server, as any other window has one: hit tests
+    // and window lists name it so.
+    std::uint32_t server_id = 0;
     app_ports::AppWindowRecord record;
     std::optional<app_ports::AppWindowImage> image;
     // Its place among the windows of its level (and, at level 0, among the other

@@ -20,7 +20,7 @@ app_ports::RunningApplication running_of(const SimDesktop::Impl& s, const SimPro
     }
     app.activationPolicy = app_ports::ActivationPolicy(p.activation_policy);
     app.finishedLaunching = p.finished_launching;
-    app.active = s.front_pid == p.pid;
+    app.active = s.frontmost(p.pid);
     return app;
 }
 

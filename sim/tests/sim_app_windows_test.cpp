@@ -217,6 +217,70 @@ TEST_F(AppWindows, ClickingANormalWindowActivatesTheApplicationAndClickingAPanel
                                          "enter 3 at 300,300", "down 3 at 300,300", "up 3 at 300,300"));
 }
 
+// To the window server the application's windows are windows like any other,
+// at their level: a hit test or a window list names them (with their owner),
+// so a client looking under the pointer finds them, not what lies beneath.
+TEST_F(AppWindows, TheWindowServerNamesTheApplicationsWindowsAtTheirLevel) {
+    auto& windows = app->appWindows();
+    windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200}));  // in front of the editor
+    windows.setWindow(window(2, "popover", 101, {700, 100, 200, 300}));
+    auto notice = window(3, "overlay.change", 6, {120, 120, 100, 50});
+    notice.clickThrough = true;
+    windows.setWindow(notice);
+    const AppWorld world = desktop->app_world();
+    auto id_of = [&](std::uint64_t own) {
+        for (const auto& [key, w] : world.windows)
+            if (key.second == own) return macos::WindowId(w.server_id);
+        return macos::WindowId(0);
+    };
+    const macos::WindowId settings = id_of(1), popover = id_of(2), through = id_of(3);
+    ASSERT_NE(settings, 0u);
+    EXPECT_NE(settings, editorWindow);
+
+    auto& server = ports->window_server();
+    const macos::ConnectionId own = server.main_connection_id();
+    auto under = [&](double x, double y) { return server.find_window_and_owner(own, 0, 1, 0, {x, y}); };
+    EXPECT_EQ(under(200, 200).window_id, settings);
+    EXPECT_NE(under(200, 200).owner, own);
+    EXPECT_EQ(under(160, 160).window_id, settings) << "a window that lets clicks through is not hit";
+    EXPECT_EQ(under(750, 150).window_id, popover);
+    EXPECT_EQ(under(120, 500).window_id, editorWindow);
+    click(120, 500);  // the editor comes forward, over the settings window; never over the panel
+    EXPECT_EQ(under(200, 200).window_id, editorWindow);
+    EXPECT_EQ(under(750, 150).window_id, popover);
+
+    // The list, front to back: the panel, the notice, then the editor over the settings window.
+    auto listed = server.copy_window_list_info(macos::window_list_option::on_screen_only, 0,
+                                               macos::window_info_key::all);
+    ASSERT_TRUE(listed);
+    std::vector<std::pair<macos::WindowId, std::int64_t>> order;
+    for (const auto& info : *listed) order.emplace_back(*info.window_number, info.layer);
+    EXPECT_THAT(order, ElementsAre(std::pair{popover, std::int64_t(101)}, std::pair{through, std::int64_t(6)},
+                                   std::pair{editorWindow, std::int64_t(0)}, std::pair{settings, std::int64_t(0)}));
+}
+
+// Coming to the front, the application is the front process: the one that was
+// in front is no longer frontmost, and the switch is told both ways.
+TEST_F(AppWindows, TheApplicationInFrontIsTheFrontProcess) {
+    recorder.listen_to_system();
+    auto& server = ports->window_server();
+    const macos::Psn editor_psn = server.front_process().psn;
+    app->appWindows().setWindow(window(1, "settings", 0, {150, 150, 300, 200}));
+    take();
+    click(200, 200);
+    EXPECT_THAT(take(), ::testing::Contains("carbon 7")) << "the front switch";
+    EXPECT_NE(server.front_process().psn, editor_psn);
+    const macos::AxElement editor_app{macos::AxElement::Kind::Application, editor, 0};
+    EXPECT_EQ(ports->accessibility().copy_attribute_value(editor_app, "AXFrontmost").value,
+              macos::AxValue(false));
+
+    click(120, 500);
+    EXPECT_THAT(take(), ::testing::Contains("carbon 7")) << "the editor is in front again";
+    EXPECT_EQ(server.front_process().psn, editor_psn);
+    EXPECT_EQ(ports->accessibility().copy_attribute_value(editor_app, "AXFrontmost").value,
+              macos::AxValue(true));
+}
+
 TEST_F(AppWindows, ClickElementClicksTheFrontMostVisibleMatchOrSaysWhatItLookedFor) {
     auto& windows = app->appWindows();
     windows.setWindow(window(1, "settings", 0, {150, 150, 300, 200},
