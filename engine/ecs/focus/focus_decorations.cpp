@@ -84,6 +84,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
                               ecs::Query<model::Application> applications,
                               ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                               ecs::Res<model::MissionControlActive> mission_control,
+                              ecs::Res<model::UnmanagedFront> unmanaged_front,
                               ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Local<DecorationCache> cache,
                               ecs::Commands commands) {
     using namespace focus_decorations_detail;
@@ -100,7 +101,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
     const bool border_on = border_enabled(*inner);
 
     const bool full_screen_space = strip.is_fullscreen();
-    if (scrolling != nullptr || mission_control->active || full_screen_space) {
+    if (scrolling != nullptr || mission_control->active || full_screen_space || unmanaged_front->in_front) {
         drawn.hide();
         return;
     }

@@ -2,7 +2,9 @@
 // Everything but the focused window dimmed, and a border around it, drawn by
 // the overlay windows (post-update). The overlays go away whenever they would
 // be wrong: during a swipe, in Mission Control, on a native full-screen Space,
-// or while the focused window is on another Space.
+// while the focused window is on another Space, or while an application the
+// engine keeps no window of is in front (Korvix's own settings window, key,
+// is never greyed or crossed by a border).
 
 #include <optional>
 
@@ -38,6 +40,7 @@ void update_overlays(ActiveStripForDecorations active, FocusedForDecorations foc
                               ecs::Query<model::Application> applications,
                               ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                               ecs::Res<model::MissionControlActive> mission_control,
+                              ecs::Res<model::UnmanagedFront> unmanaged_front,
                               ecs::Res<model::OverlayWindowsHandle> overlays, ecs::Local<DecorationCache> cache,
                               ecs::Commands commands);
 

@@ -8,6 +8,7 @@
 
 #include "base/spdlog.h"
 #include "engine/core/passthrough_keys.h"
+#include "engine/ecs/intake/window_spawning.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
 
@@ -62,7 +63,8 @@ void front_switch_trigger(ecs::MessageReader<platform::Event> events,
                           ecs::Query<BProcess, ecs::Maybe<ecs::Children>> processes,
                           ecs::Query<Application> applications,
                           ecs::Res<WindowManager> window_manager, ecs::ResMut<FocusFollowsMouseId> follows_mouse,
-                          ecs::ResMut<SkipReshuffle> skip_reshuffle, ecs::Commands commands) {
+                          ecs::ResMut<SkipReshuffle> skip_reshuffle, ecs::ResMut<UnmanagedFront> unmanaged_front,
+                          ecs::Commands commands) {
     for (const platform::Event& event : events.read()) {
         const auto* switched = event.get_if<events::ApplicationFrontSwitched>();
         if (switched == nullptr) continue;
@@ -78,10 +80,15 @@ void front_switch_trigger(ecs::MessageReader<platform::Event> events,
         if (process == nullptr) {
             spdlog::debug("Unable to find process with PSN {{ high: {}, low: {} }}", switched->psn.high,
                           switched->psn.low);
+            unmanaged_front.set_if_neq(UnmanagedFront{true});
             continue;
         }
         const Application* application = front_application(*process, children, applications);
         if (application == nullptr) continue;
+        if ((*application)->bundle_id() == std::optional<std::string>(intake::kMenuBarAppBundleId)) {
+            unmanaged_front.set_if_neq(UnmanagedFront{true});
+            continue;
+        }
         spdlog::debug("front switching process: {}", (*process)->name());
         auto focused = (*application)->focused_window_id();
         if (!focused) {
@@ -133,7 +140,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
                             ecs::Query<Entity, RestoreFocusMarker> restoring,
                             ecs::ResMut<FocusHistory> history, ecs::Res<SkipReshuffle> skip_reshuffle,
                             std::optional<ecs::Res<Initializing>> initializing, ecs::Res<config::Config> config,
-                            ecs::Commands commands) {
+                            ecs::ResMut<UnmanagedFront> unmanaged_front, ecs::Commands commands) {
     spdlog::debug("window_focused_trigger");
     const std::optional<Entity> focused_before = focused.first();
     std::optional<Entity> pending = focused_before;
@@ -175,6 +182,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
         }
         auto [w, w_window, w_parent, w_unmanaged] = *windows.get(taken);
         update_passthrough_bindings(*w_window.window, *application->application, configuration);
+        unmanaged_front.set_if_neq(UnmanagedFront{false});
 
         if (w_unmanaged && w_unmanaged->reason == Unmanaged::Hidden) {
             commands.entity(w).try_remove<Unmanaged>();

@@ -2,12 +2,15 @@
 // Focus reports into the model's one focused window (FocusedMarker):
 //   front_switch_trigger  an application came to the front: its focused window
 //                         is queued as a WindowFocused, or retried for 2 s
-//                         while the application cannot name it yet;
+//                         while the application cannot name it yet; one the
+//                         engine keeps no window of (the menu-bar application
+//                         itself) is noted as UnmanagedFront;
 //   retry_front_switch    those retries, every frame;
 //   window_focused_trigger every WindowFocused: checked against the front
 //                         application, the window's tab brought to the front,
 //                         its strip made active, the focus history kept, and
-//                         at the end of the frame FocusedMarker moved once.
+//                         at the end of the frame FocusedMarker moved once; a
+//                         focus taken on a managed window ends UnmanagedFront.
 // Each focus publishes the pass-through keys of the window's rules.
 
 #include <optional>
@@ -43,7 +46,8 @@ void front_switch_trigger(ecs::MessageReader<platform::Event> events,
                           ecs::Query<model::Application> applications,
                           ecs::Res<model::WindowManager> window_manager,
                           ecs::ResMut<model::FocusFollowsMouseId> follows_mouse,
-                          ecs::ResMut<model::SkipReshuffle> skip_reshuffle, ecs::Commands commands);
+                          ecs::ResMut<model::SkipReshuffle> skip_reshuffle,
+                          ecs::ResMut<model::UnmanagedFront> unmanaged_front, ecs::Commands commands);
 
 void retry_front_switch(ecs::Query<Entity, model::RetryFrontSwitch> retries,
                         ecs::Query<model::Application> applications, ecs::Commands commands);
@@ -57,6 +61,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
                             ecs::Query<Entity, model::RestoreFocusMarker> restoring,
                             ecs::ResMut<model::FocusHistory> history, ecs::Res<model::SkipReshuffle> skip_reshuffle,
                             std::optional<ecs::Res<model::Initializing>> initializing,
-                            ecs::Res<config::Config> config, ecs::Commands commands);
+                            ecs::Res<config::Config> config, ecs::ResMut<model::UnmanagedFront> unmanaged_front,
+                            ecs::Commands commands);
 
 }  // namespace korvix_engine::focus

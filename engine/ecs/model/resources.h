@@ -35,6 +35,15 @@ struct SkipReshuffle {
     bool skip = false;
 };
 
+// An application the engine keeps no window of came to the front (Korvix
+// itself, with its settings window key): the keyboard is in none of the
+// managed windows until a focus lands on one again, so the focused window is
+// not decorated meanwhile.
+struct UnmanagedFront {
+    bool in_front = false;
+    friend bool operator==(const UnmanagedFront&, const UnmanagedFront&) = default;
+};
+
 // The window that focus-follows-mouse last acted on.
 struct FocusFollowsMouseId {
     std::optional<std::int32_t> window_id;

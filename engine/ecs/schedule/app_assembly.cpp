@@ -80,6 +80,7 @@ std::unique_ptr<ecs::App> app_skeleton(AppInputs& in, PlatformServices services,
     app->insert_resource(model::DarkMode{manager::app::dark_mode_enabled(in.ports.workspace())});
     app->insert_resource(model::MissionControlActive{});
     app->insert_resource(model::FocusFollowsMouseId{});
+    app->insert_resource(model::UnmanagedFront{});
     app->insert_resource(model::Initializing{});
     app->insert_resource(model::ConfigWatcher{std::move(services.watcher)});
     app->insert_resource(model::ConfigurationFile{in.configuration_file, in.keyboard_layouts});

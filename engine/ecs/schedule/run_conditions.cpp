@@ -69,10 +69,10 @@ bool FocusOrLayoutChanged::operator()(ActiveStripQuery active, FocusChangeQuery 
 }
 
 bool OverlayRefreshNeeded::operator()(ActiveStripQuery active, FocusChangeQuery focus, PositionChangeQuery positions,
-                                      ecs::Res<config::Config> config) const {
+                                      ecs::Res<config::Config> config,
+                                      ecs::Res<model::UnmanagedFront> unmanaged_front) const {
     const bool layout = FocusOrLayoutChanged{}(active, focus, positions);
-    const bool configuration = config.is_changed();
-    return layout || configuration;
+    return layout || config.is_changed() || unmanaged_front.is_changed();
 }
 
 bool MenuRefreshNeeded::operator()(ActiveStripQuery active, FocusChangeQuery focus, PositionChangeQuery positions,

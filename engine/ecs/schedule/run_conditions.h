@@ -131,10 +131,11 @@ struct FocusOrLayoutChanged {
 };
 inline auto focus_or_layout_changed() { return ecs::condition("focus_or_layout_changed", FocusOrLayoutChanged{}); }
 
-// focus_or_layout_changed, or the configuration changed; both parts every pass.
+// focus_or_layout_changed, or the configuration changed, or an application the
+// engine keeps no window of came to the front or went; every part every pass.
 struct OverlayRefreshNeeded {
     bool operator()(ActiveStripQuery active, FocusChangeQuery focus, PositionChangeQuery positions,
-                    ecs::Res<config::Config> config) const;
+                    ecs::Res<config::Config> config, ecs::Res<model::UnmanagedFront> unmanaged_front) const;
 };
 inline auto overlay_refresh_needed() { return ecs::condition("overlay_refresh_needed", OverlayRefreshNeeded{}); }
 

@@ -38,6 +38,7 @@ inline void insert_assembled_resources(ecs::World& world) {
     insert_unless_held<model::DarkMode>(world, [] { return model::DarkMode{}; });
     insert_unless_held<model::MissionControlActive>(world, [] { return model::MissionControlActive{}; });
     insert_unless_held<model::FocusFollowsMouseId>(world, [] { return model::FocusFollowsMouseId{}; });
+    insert_unless_held<model::UnmanagedFront>(world, [] { return model::UnmanagedFront{}; });
     insert_unless_held<model::FocusHistory>(world, [] { return model::FocusHistory{}; });
     insert_unless_held<model::Notices>(world, [] { return model::Notices{}; });
     insert_unless_held<model::LowPowerMode>(world, [] { return model::LowPowerMode{false}; });

@@ -207,6 +207,14 @@ TEST(FramesOnDesktop, TheFocusedWindowIsLeftUndimmedAndFramedAndASwipeHidesTheOv
     t.frame();
     for (const auto& overlay : dims()) EXPECT_TRUE(overlay.ordered_in) << "back when it stops";
 
+    // Korvix's settings window in front: nothing greyed or framed over it.
+    t.world().resource_mut<UnmanagedFront>()->in_front = true;
+    t.frame();
+    for (const auto& overlay : dims()) EXPECT_FALSE(overlay.ordered_in) << "hidden while Korvix is in front";
+    t.world().resource_mut<UnmanagedFront>()->in_front = false;
+    t.frame();
+    for (const auto& overlay : dims()) EXPECT_TRUE(overlay.ordered_in) << "back with a managed window in front";
+
     // Neither dimming nor a border: the overlay windows are released.
     t.configure({});
     t.frame();

@@ -275,5 +275,33 @@ TEST(FrontSwitch, AnApplicationThatCannotNameItsWindowYetIsAskedAgainForTwoSecon
     }
 }
 
+// An application the engine keeps no window of coming to the front (Korvix
+// itself) takes the keyboard from the managed windows until a focus lands on
+// one again.
+TEST(FrontSwitch, AnApplicationWithoutManagedWindowsInFrontIsNotedUntilAFocusLandsOnAManagedOne) {
+    FocusModel m;
+    auto [app, facts] = m.application(10);
+    m.window(app, 5);
+    facts->focused = 5;
+    auto in_front = [&] { return m.world().resource<UnmanagedFront>()->in_front; };
+    auto switch_to = [&](std::uint32_t psn) {
+        m.world().write_message(platform::Event(events::ApplicationFrontSwitched{macos::Psn{0, psn}}));
+        m.app.update();
+    };
+
+    switch_to(99);
+    EXPECT_TRUE(in_front()) << "a process the engine does not know";
+    switch_to(10);
+    EXPECT_TRUE(in_front()) << "still, until the focus lands";
+    m.focus_events({5});
+    EXPECT_FALSE(in_front()) << "a focus on a managed window of the front application";
+
+    // Korvix known as a process of its own (regular when the engine started).
+    auto [korvix, korvix_facts] = m.application(20);
+    korvix_facts->bundle = "com.korvix.mac";
+    switch_to(20);
+    EXPECT_TRUE(in_front()) << "the menu-bar application itself";
+}
+
 }  // namespace
 }  // namespace korvix_engine::focus

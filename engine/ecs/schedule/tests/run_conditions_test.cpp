@@ -309,6 +309,7 @@ TEST(RunConditions, FocusAndLayoutChangesAreReportedOnce) {
     Probe menu(menu_refresh_needed());
     std::vector<Probe*> probes = {&overlay, &menu};
     for (Probe* p : probes) p->world().insert_resource(config::Config{});
+    overlay.world().insert_resource(model::UnmanagedFront{});
     for (Probe* p : probes) p->pass();  // settle
     for (Probe* p : probes) EXPECT_FALSE(p->pass());
 
@@ -331,6 +332,10 @@ TEST(RunConditions, FocusAndLayoutChangesAreReportedOnce) {
     for (Probe* p : probes) p->world().resource_mut<config::Config>().set_changed();
     EXPECT_TRUE(overlay.pass());
     EXPECT_FALSE(menu.pass());
+    // So does an application without managed windows coming to the front.
+    overlay.world().resource_mut<model::UnmanagedFront>()->in_front = true;
+    EXPECT_TRUE(overlay.pass());
+    EXPECT_FALSE(overlay.pass());
 }
 
 }  // namespace
