@@ -20,6 +20,8 @@ using logging::Log;
 runtime::Task<void> AppStore::launch() {
     auto self = shared_from_this();
     const std::uint64_t epoch = managementEpoch.value();
+    // Taken now: onboarding ended while the launch waits (set up later) decides itself.
+    const bool onboardedAtLaunch = settings_.onboarded;
     if (quitting_) co_return;
     co_await installExitHandler();
     installObservers();
@@ -31,7 +33,7 @@ runtime::Task<void> AppStore::launch() {
     startHealthLoop();
     // The user switched management on or off meanwhile: that decision stands.
     if (managementEpoch.value() != epoch || quitting_) co_return;
-    if (!settings_.onboarded) co_return;  // onboarding switches management on itself
+    if (!onboardedAtLaunch) co_return;  // onboarding switches management on itself
     if (environment_.isTrusted() && settings_.manageAtLaunch)
         co_await enable(false);
     else if (settings_.manageAtLaunch)

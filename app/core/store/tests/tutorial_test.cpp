@@ -103,6 +103,24 @@ TEST_F(Tutorial, WhatFinishingOnboardingLeavesWhenManagementCannotStartOrTheLayo
     }
 }
 
+// "Set up later" chosen while the launch still waits for its files (the last
+// desk is read off the main thread) keeps management off: the launch does not
+// take the onboarding that just ended for one that ended before it.
+TEST_F(Tutorial, SettingUpLaterWhileTheLaunchReadsItsFilesKeepsManagementOff) {
+    files = std::make_shared<runtime::ManualScheduler>();
+    notOnboarded();
+    auto launch = runtime::spawn(scheduler, store->launch());
+    scheduler.runUntilIdle();
+    ASSERT_FALSE(launch.done()) << "the launch waits for the file queue";
+    store->setUpLater();
+    files->runUntilIdle();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(launch.done());
+    EXPECT_TRUE(store->settings().onboarded);
+    EXPECT_EQ(engine->count("start"), 0u) << "management stays off";
+    EXPECT_FALSE(store->live().running());
+}
+
 TEST_F(Tutorial, SettingUpLaterEndsOnboardingWithManagementOffKeepingTheChoicesOnlyFromTheLastPage) {
     struct Case {
         std::string name;
