@@ -465,7 +465,13 @@ TEST_F(PanelView, TakesTheApplicationsLanguageAsItsLocale) {
     makeView();
     localizer.setEnvironment({});
     EXPECT_EQ(view->locale().language(), QLocale::German);
-    EXPECT_EQ(view->findChild<PanelRow*>()->locale().language(), QLocale::German) << "the rows read it too";
+    // PanelRow has no meta-object of its own, so findChild<PanelRow*> would
+    // take any button; look for a real row.
+    const PanelRow* row = nullptr;
+    for (QWidget* child : view->findChildren<QWidget*>())
+        if ((row = dynamic_cast<const PanelRow*>(child))) break;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->locale().language(), QLocale::German) << "the rows read it too";
 }
 
 TEST(MenuRowButton, FillAndOpacityFollowHighlightPressAndEnabled) {
