@@ -126,8 +126,10 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
     }, 60s)) << korvix.settings_text();
 
     // The settings window is a titled one: the picture draws its title bar above its content.
-    const auto settings = korvix.window("settings");
-    ASSERT_TRUE(settings);
+    const auto settings = korvix.wait_for_window("settings", [](const Value& w) {
+        return KorvixOnDesktop::flag(w, "titled") && KorvixOnDesktop::number(w, "alpha") == 1;
+    });
+    ASSERT_TRUE(settings) << korvix.log();
     ASSERT_EQ(korvix.snapshot(desktop.folder / "settings.png").status, 0);
     const QImage picture(QString::fromStdString((desktop.folder / "settings.png").string()));
     const Value& frame = *settings->find("frame");
