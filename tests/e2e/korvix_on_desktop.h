@@ -217,6 +217,25 @@ public:
             .out;
     }
 
+    // Waits until the engine answers and the desktop has brought the engine's
+    // focused window forward. The engine activates that window's application
+    // as it starts; a window of Korvix opened before then goes behind it and
+    // loses the keys.
+    bool wait_until_engine_focus_in_front() {
+        return eventually([&] {
+            const auto reply = json::parse_value(engine_status());
+            const json::Value* state = reply ? reply->find("state") : nullptr;
+            const json::Value* windows = state ? state->find("windows") : nullptr;
+            double focused = 0;
+            for (const json::Value& w : windows && windows->is_array() ? windows->as_array() : json::Array{})
+                if (flag(w, "focused")) focused = number(w, "id");
+            const json::Value apps = desktop_.view("apps");
+            for (const json::Value& app : apps.is_array() ? apps.as_array() : json::Array{})
+                if (flag(app, "frontmost")) return focused != 0 && number(app, "focusedWindow") == focused;
+            return false;
+        }, 60s, 100ms);
+    }
+
     // ---- what a person does ----
     // Clicks the element as a person would once it shows: a window just listed
     // may still be laid out, placed or brought forward, so a click that finds

@@ -44,23 +44,7 @@ TEST(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     KorvixOnDesktop korvix(desktop, notes_seen());
     ASSERT_TRUE(korvix.started()) << korvix.log();
     EXPECT_TRUE(mainMenu(korvix).empty()) << "a menu-bar accessory has no menus of its own";
-
-    // The engine brings its focused window's application forward as it
-    // starts; a settings window opened before that would go behind it.
-    const auto frontShowsEngineFocus = [&] {
-        const auto reply = json::parse_value(korvix.engine_status());
-        const Value* state = reply ? reply->find("state") : nullptr;
-        const Value* windows = state ? state->find("windows") : nullptr;
-        std::int64_t focused = 0;
-        for (const Value& w : windows && windows->is_array() ? windows->as_array() : json::Array{})
-            if (KorvixOnDesktop::flag(w, "focused")) focused = std::int64_t(KorvixOnDesktop::number(w, "id"));
-        const Value apps = desktop.view("apps");
-        for (const Value& app : apps.is_array() ? apps.as_array() : json::Array{})
-            if (KorvixOnDesktop::flag(app, "frontmost"))
-                return focused && std::int64_t(KorvixOnDesktop::number(app, "focusedWindow")) == focused;
-        return false;
-    };
-    ASSERT_TRUE(eventually(frontShowsEngineFocus, 60s, 100ms)) << desktop.drive({"apps"}).out << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << desktop.drive({"apps"}).out << korvix.log();
 
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     std::vector<std::string> titles;

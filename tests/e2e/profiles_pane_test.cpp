@@ -82,6 +82,7 @@ TEST(ProfilesPane, AHotKeyRecordedInTheEditorIsRegisteredAndAppliesTheProfile) {
     ASSERT_TRUE(korvix.started()) << korvix.log();
     ASSERT_TRUE(eventually([&] { return hotKeyCount(korvix) > 0; })) << korvix.log();
     const std::size_t before = hotKeyCount(korvix);
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << desktop.drive({"apps"}).out << korvix.log();
 
     const std::string edit = "profiles.edit." + profile.id.text();
     ASSERT_TRUE(openProfiles(korvix, edit)) << korvix.log();

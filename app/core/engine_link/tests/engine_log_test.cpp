@@ -83,18 +83,24 @@ TEST_F(EngineLogTest, RotatingWhileTheEngineWritesLosesAndDoublesNoLine) {
     ASSERT_GE(engine, 0);
     constexpr int lineCount = 16'000;  // about 1.5 MB: the limit is passed once
     std::atomic<bool> done{false};
-    std::thread writer([engine, &done] {
+    std::atomic<int> written{0};
+    std::thread writer([engine, &done, &written] {
         for (int i = 0; i < lineCount; ++i) {
             const std::string line = "engine " + std::to_string(i) + " " + std::string(80, '.') + "\n";
             if (::write(engine, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            written = i + 1;
         }
         ::close(engine);
         done = true;
     });
+    // A marker for every ten engine lines, so the markers run through the
+    // rotation however the two threads are scheduled (a marker loop that
+    // outruns the writer would pass the limit a second time by itself).
     int markers = 0;
     while (!done) {
         log.capIfNeeded();
-        log.append("marker " + std::to_string(markers++));
+        if (written / 10 > markers) log.append("marker " + std::to_string(markers++));
+        else std::this_thread::yield();
     }
     writer.join();
     log.close();
