@@ -230,6 +230,8 @@ bool InputHandler::handle_key_down(const macos::CgEvent& event) {
     const std::int64_t code = event.integer_field(field::keycode);
     if (code < 0 || code > 255) return true;
     const auto key = static_cast<config::KeyCode>(code);
+    // Korvix records a shortcut: the chord pressed is the one it records.
+    if (gates_.keys_to_menu_bar_app()) return true;
     const Modifiers pressed = modifiers_from_flags(event.flags);
     if (core::is_passthrough(*passthrough_.load(), key, pressed)) return true;
 

@@ -11,6 +11,7 @@
 #include "engine/ecs/intake/window_spawning.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
+#include "engine/platform/input_gates.h"
 
 namespace korvix_engine::focus {
 
@@ -59,6 +60,17 @@ void update_passthrough_bindings(const manager::WindowApi& window, const manager
     core::passthrough_keys().store(std::move(keys));
 }
 
+namespace {
+
+// The front application is one the engine keeps no window of, or not: the
+// decorations stand aside meanwhile, and the key handling may hand Korvix its keys.
+void note_unmanaged_front(ecs::ResMut<UnmanagedFront>& unmanaged_front, bool in_front) {
+    unmanaged_front.set_if_neq(UnmanagedFront{in_front});
+    platform::input_gates().unmanaged_front.store(in_front, std::memory_order_release);
+}
+
+}  // namespace
+
 void front_switch_trigger(ecs::MessageReader<platform::Event> events,
                           ecs::Query<BProcess, ecs::Maybe<ecs::Children>> processes,
                           ecs::Query<Application> applications,
@@ -80,13 +92,13 @@ void front_switch_trigger(ecs::MessageReader<platform::Event> events,
         if (process == nullptr) {
             spdlog::debug("Unable to find process with PSN {{ high: {}, low: {} }}", switched->psn.high,
                           switched->psn.low);
-            unmanaged_front.set_if_neq(UnmanagedFront{true});
+            note_unmanaged_front(unmanaged_front, true);
             continue;
         }
         const Application* application = front_application(*process, children, applications);
         if (application == nullptr) continue;
         if ((*application)->bundle_id() == std::optional<std::string>(intake::kMenuBarAppBundleId)) {
-            unmanaged_front.set_if_neq(UnmanagedFront{true});
+            note_unmanaged_front(unmanaged_front, true);
             continue;
         }
         spdlog::debug("front switching process: {}", (*process)->name());
@@ -182,7 +194,7 @@ void window_focused_trigger(ecs::MessageReader<platform::Event> events, FocusWin
         }
         auto [w, w_window, w_parent, w_unmanaged] = *windows.get(taken);
         update_passthrough_bindings(*w_window.window, *application->application, configuration);
-        unmanaged_front.set_if_neq(UnmanagedFront{false});
+        note_unmanaged_front(unmanaged_front, false);
 
         if (w_unmanaged && w_unmanaged->reason == Unmanaged::Hidden) {
             commands.entity(w).try_remove<Unmanaged>();

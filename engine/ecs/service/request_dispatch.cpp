@@ -22,6 +22,7 @@
 #include "engine/formats/atomic_write.h"
 #include "base/json/value.h"
 #include "engine/platform/event.h"
+#include "engine/platform/input_gates.h"
 #include "engine/service/layout_settings.h"
 #include "engine/service/profile_operations.h"
 #include "engine/service/request_args.h"
@@ -112,6 +113,16 @@ korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args)
     return {};
 }
 
+// Korvix says whether one of its chord fields records: while it does and an
+// application the engine keeps no window of (Korvix) is in front, every key
+// press goes to it, so the chord recorded can be one the engine binds.
+korvix::Status set_chord_recording(const korvix::json::Value& args) {
+    const korvix::json::Value* recording = args.find("recording");
+    if (recording == nullptr || !recording->is_bool()) return korvix::fail("Recording must be true or false");
+    platform::input_gates().menu_bar_app_records.store(recording->as_bool(), std::memory_order_release);
+    return {};
+}
+
 using NamedBranch = std::function<korvix::Status(ecs::World&, const korvix::json::Value&)>;
 
 // The actions handled by name, each with its own checks; nullopt when the name is not one of them.
@@ -140,6 +151,7 @@ std::optional<korvix::Status> named_branch(ecs::World& world, const formats::Req
         }
         return korvix::Status{};
     }
+    if (action == "chord-recording") return set_chord_recording(args);
     if (action == "undo") return undo_last(world);
     if (action == "configure") return configure(world, args);
     if (action == "import-config") return import_config(world, args);

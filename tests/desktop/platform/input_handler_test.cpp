@@ -121,6 +121,24 @@ TEST_F(InputTap, AFocusedWindowsPassThroughChordAlwaysReachesTheApplication) {
     EXPECT_TRUE(take_events().empty());
 }
 
+// While a chord field of Korvix records, the chord is its, pause chord
+// included; only while an application the engine keeps no window of is in
+// front, so a recording left open behind a managed application's window keeps
+// no binding from its user.
+TEST_F(InputTap, KorvixRecordingInFrontGetsEveryChord) {
+    start();
+    const struct {
+        bool records, in_front, consumed;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases) {
+        gates.menu_bar_app_records = c.records;
+        gates.unmanaged_front = c.in_front;
+        EXPECT_EQ(consumed(key(kKeyH, kLeftOption)), c.consumed) << c.records << c.in_front;
+        EXPECT_EQ(consumed(key(kKeyP, kLeftOption)), c.consumed) << c.records << c.in_front;
+        EXPECT_EQ(take_events().size(), c.consumed ? 2u : 0u);
+    }
+}
+
 TEST_F(InputTap, ADragWithTheModifierMovesTheWindowAndSwallowsTheOtherButton) {
     start();
     EXPECT_TRUE(consumed(mouse(type::left_mouse_down, kLeftControlCommand)));

@@ -21,6 +21,7 @@
 #include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/model/triggered_events.h"
+#include "engine/platform/input_gates.h"
 
 namespace korvix_engine::focus {
 namespace {
@@ -283,7 +284,12 @@ TEST(FrontSwitch, AnApplicationWithoutManagedWindowsInFrontIsNotedUntilAFocusLan
     auto [app, facts] = m.application(10);
     m.window(app, 5);
     facts->focused = 5;
-    auto in_front = [&] { return m.world().resource<UnmanagedFront>()->in_front; };
+    // The key handling's gate says the same at every step.
+    auto in_front = [&] {
+        const bool noted = m.world().resource<UnmanagedFront>()->in_front;
+        EXPECT_EQ(platform::input_gates().unmanaged_front.load(), noted);
+        return noted;
+    };
     auto switch_to = [&](std::uint32_t psn) {
         m.world().write_message(platform::Event(events::ApplicationFrontSwitched{macos::Psn{0, psn}}));
         m.app.update();

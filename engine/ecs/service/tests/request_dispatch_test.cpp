@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ecs/service/tests/service_model.h"
+#include "engine/platform/input_gates.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -68,6 +69,11 @@ std::vector<Case> cases() {
         {Running, "restore", "{}", "", {}, 0},
         {Paused, "resume", "{}", "", {}, 0},
         {Paused | Grid, "toggle-pause", "{}", "", {}, 0},
+        // Korvix's chord recording, also while paused.
+        {Paused, "chord-recording", R"({"recording":true})", "", {}, 0},
+        {Running, "chord-recording", R"({"recording":false})", "", {}, 0},
+        {Running, "chord-recording", R"({"recording":1})", "Recording must be true or false", {}, 0},
+        {Running, "chord-recording", "{}", "Recording must be true or false", {}, 0},
         {Running, "undo", "{}", "Nothing to undo", {}, 0},
         {Paused, "undo", "{}", "Nothing to undo", {}, 0},
         // Configuration.
@@ -204,6 +210,18 @@ TEST(RequestDispatch, EveryActionWithItsGuardsTextsCommandsAndSnapshots) {
         EXPECT_EQ(m.operations(), c.operations);
         EXPECT_EQ(m.state().undo_history.size(), c.snapshots);
     }
+}
+
+// Korvix's claim on the keys follows its word, and a malformed word leaves it as it was.
+TEST(RequestDispatch, ChordRecordingSetsKorvixsClaimOnTheKeys) {
+    std::atomic<bool>& records = platform::input_gates().menu_bar_app_records;
+    ServiceModel m;
+    ASSERT_TRUE(m.dispatch("chord-recording", R"({"recording":true})"));
+    EXPECT_TRUE(records.load());
+    EXPECT_FALSE(m.dispatch("chord-recording", R"({"recording":"false"})"));
+    EXPECT_TRUE(records.load());
+    ASSERT_TRUE(m.dispatch("chord-recording", R"({"recording":false})"));
+    EXPECT_FALSE(records.load());
 }
 
 // exit-focus leaves the layout focus as the key does: with a floating window
