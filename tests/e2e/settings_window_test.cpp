@@ -4,7 +4,8 @@
 // back) and makes the application a regular one while it shows; the search
 // narrows the sidebar; a
 // chord recorded in a field is saved, reaches the engine and works; a chord
-// another action has is refused; feedback goes out as a mail link and Copy
+// another action or a hot key of Korvix's has is refused, neither acting while
+// the field records; feedback goes out as a mail link and Copy
 // Diagnostics fills the pasteboard.
 
 #include <gtest/gtest.h>
@@ -177,22 +178,59 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
         return now != 0 && now != last && xOf(now) < xOf(last);
     })) << korvix.log();
 
-    // Paused, the engine lets every key through: Focus Right's chord reaches
-    // the field and is refused for Stack.
-    korvix.run_again({"korvix://pause"});
+    // While a field records, the engine's bindings and Korvix's hot keys stand
+    // aside: Focus Right's chord reaches the field and is refused for Stack,
+    // and the engine moves neither the focus nor a window.
+    auto engineFocused = [&] {
+        const auto reply = json::parse_value(korvix.engine_status());
+        const Value* state = reply ? reply->find("state") : nullptr;
+        const Value* windows = state ? state->find("windows") : nullptr;
+        if (windows && windows->is_array())
+            for (const Value& w : windows->as_array())
+                if (KorvixOnDesktop::flag(w, "focused")) return std::int64_t(KorvixOnDesktop::number(w, "id"));
+        return std::int64_t(0);
+    };
+    auto hotKeys = [&] {
+        const Value state = korvix.app_state();
+        const Value* keys = state.find("hotKeys");
+        return keys && keys->is_array() ? keys->as_array().size() : 0;
+    };
     ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
     ASSERT_EQ(korvix.click_element("Filter shortcuts").status, 0);
     ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
     ASSERT_EQ(korvix.type("stack").status, 0);
     ASSERT_TRUE(korvix.wait_for_element(field("Stack"))) << korvix.log();
+    const std::int64_t focusedBefore = engineFocused();
+    const auto framesBefore = desktop.frames();
+    ASSERT_NE(focusedBefore, 0) << korvix.engine_status();
+    ASSERT_GT(hotKeys(), 0u);
     ASSERT_EQ(korvix.click_element(field("Stack")).status, 0);
     ASSERT_TRUE(korvix.wait_for_element("Press a shortcut… Esc cancels")) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return hotKeys() == 0; })) << "Korvix's hot keys stand aside";
     ASSERT_EQ(korvix.key("ctrl+alt+l").status, 0);
     const auto note = korvix.wait_for_element("shortcuts.row.note");
     ASSERT_TRUE(note) << korvix.log();
     EXPECT_EQ(KorvixOnDesktop::text(*note, "label"), "Already used by Focus Right.");
+    EXPECT_EQ(engineFocused(), focusedBefore) << korvix.engine_status();
+    EXPECT_EQ(desktop.frames(), framesBefore);
     EXPECT_EQ(shortcutOf(settingsFile, "stack"), "ctrl+alt+s");
     EXPECT_EQ(shortcutOf(settingsFile, "focus-right"), "ctrl+alt+l;ctrl+alt+right");
+
+    // Korvix's own: the Strip Overview's chord, recorded for the undo hot key,
+    // is refused there and opens no overview.
+    ASSERT_EQ(korvix.click_element(field("Undo layout change")).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("Press a shortcut… Esc cancels")) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return hotKeys() == 0; }));
+    ASSERT_EQ(korvix.key("ctrl+alt+space").status, 0);
+    const auto refused = korvix.wait_for_element("shortcuts.hotkey.note");
+    ASSERT_TRUE(refused) << korvix.log();
+    EXPECT_EQ(KorvixOnDesktop::text(*refused, "label"), "Already used by Strip Overview.");
+    EXPECT_FALSE(korvix.window("overlay.overview"));
+
+    // The recording over, the chords are the engine's and Korvix's again.
+    ASSERT_TRUE(eventually([&] { return hotKeys() > 0; })) << korvix.log();
+    ASSERT_EQ(korvix.key("ctrl+alt+l").status, 0);
+    EXPECT_TRUE(eventually([&] { return engineFocused() != focusedBefore; })) << korvix.engine_status();
 }
 
 // The General pane's login switch registers Korvix as a login item with the

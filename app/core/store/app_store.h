@@ -277,6 +277,10 @@ public:
 
     // --- Hot keys, overlays, automation -------------------------------------
     void syncHotkeys();
+    // While a chord field records, every key is its: Korvix's own hot keys are
+    // set aside and the engine is asked to hand Korvix the keys while it is in front.
+    // Both come back when the last holder lets go of what this returns.
+    std::shared_ptr<void> holdKeysForRecording();
     void toggleCheatSheet();
     void refreshOverlays();
     runtime::Task<AutomationOutcome> performAutomation(automation::KorvixDeepLink::Command command);
@@ -659,6 +663,12 @@ private:
     std::unique_ptr<settings::DebouncedFileWriter> settingsWriter_;
     bool settingsWriteWarned_ = false;
     std::set<catalog::HotkeyAssignment> registeredHotkeys_;
+    // The chord fields that record now, and what the engine was last told of it.
+    int keyHolds_ = 0;
+    bool keyHoldTold_ = false;
+    bool tellingKeyHold_ = false;
+    void keyHoldChanged();
+    runtime::Task<void> tellEngineKeyHold();
 
     // Engine supervision.
     bool wantsRunning_ = false;

@@ -30,15 +30,18 @@ bool isLayoutFocusAction(std::string_view action) { return action == "toggle-foc
 }  // namespace
 
 void AppStore::syncHotkeys() {
-    const auto wanted = HotkeyPlan::wanted(settings_.cheatSheetHotkey, settings_.overviewHotkey, settings_.undoHotkey,
-                                           settings_.profiles);
+    // Set aside while a chord field records: a chord of ours is recorded there, not obeyed.
+    const auto wanted = keyHolds_ > 0 ? std::set<catalog::HotkeyAssignment>{}
+                                      : HotkeyPlan::wanted(settings_.cheatSheetHotkey, settings_.overviewHotkey,
+                                                           settings_.undoHotkey, settings_.profiles);
     const auto changes = HotkeyPlan::changes(registeredHotkeys_, wanted);
     if (changes.remove.empty() && changes.add.empty()) return;
     std::set<std::string> failures = hotkeyFailures_;
     for (const auto& assignment : changes.remove) {
         environment_.hotkeys->unregister(assignment.id);
         registeredHotkeys_.erase(assignment);
-        failures.erase(assignment.id);
+        // A hot key set aside keeps its failure until it is tried again.
+        if (keyHolds_ == 0) failures.erase(assignment.id);
     }
     std::weak_ptr<AppStore> weak = weak_from_this();
     for (const auto& assignment : changes.add) {
@@ -56,6 +59,38 @@ void AppStore::syncHotkeys() {
         Log::hotkeys().info("hotkey {} registered: {}", assignment.id, accepted);
     }
     assign(hotkeyFailures_, std::move(failures), StoreField::hotkeyFailures);
+}
+
+std::shared_ptr<void> AppStore::holdKeysForRecording() {
+    if (++keyHolds_ == 1) keyHoldChanged();
+    std::weak_ptr<AppStore> weak = weak_from_this();
+    return std::shared_ptr<void>(nullptr, [weak](void*) {
+        if (auto store = weak.lock(); store && --store->keyHolds_ == 0) store->keyHoldChanged();
+    });
+}
+
+void AppStore::keyHoldChanged() {
+    syncHotkeys();
+    // One teller at a time, until the engine heard the latest word: a field
+    // that stops as the next starts sends no stale word after the new one.
+    if (tellingKeyHold_) return;
+    tellingKeyHold_ = true;
+    startTask([](AppStore& store) { return store.tellEngineKeyHold(); });
+}
+
+runtime::Task<void> AppStore::tellEngineKeyHold() {
+    auto self = shared_from_this();
+    while (keyHoldTold_ != (keyHolds_ > 0) && !quitting_) {
+        const bool held = keyHolds_ > 0;
+        keyHoldTold_ = held;
+        // Without an engine nobody takes the keys; a failed word is logged, not retried.
+        if (!live_.connected()) continue;
+        korvix::json::Object args;
+        args.set("recording", korvix::json::Value(held));
+        if (auto reply = co_await engine_->request("chord-recording", std::move(args), 2); !reply)
+            Log::engine().info("chord-recording {} not told: {}", held, reply.error().errorDescription());
+    }
+    tellingKeyHold_ = false;
 }
 
 void AppStore::hotkeyPressed(const std::string& id) {

@@ -1,11 +1,13 @@
 #pragma once
 // What the settings window's views need of the system beyond the store: the
 // alert sound, spoken announcements, whether VoiceOver runs, the updater,
-// the panel in which the user chooses applications, and the screens. The
+// the panel in which the user chooses applications, the screens, and the
+// keys while a chord is recorded. The
 // program fills them from its ports; tests record them. An empty function
 // does nothing (or answers no, or nothing chosen, or no screens).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct SettingsServices {
     std::function<std::vector<std::string>(bool multiple)> chooseApplications;
     // The screens now, the one with the menu bar first (NSScreen.screens).
     std::function<std::vector<korvix_app::ports::Screen>()> screens;
+    // Every key for the chord field that records: Korvix's hot keys and the
+    // engine's bindings stand aside until the last holder lets go of what it returns.
+    std::function<std::shared_ptr<void>()> holdKeys;
 
     bool voiceOver() const { return voiceOverRunning && voiceOverRunning(); }
     std::vector<std::string> applications(bool multiple) const {

@@ -42,7 +42,7 @@ ProfileSection::ProfileSection(core::store::AppStore& store, const core::setting
     auto* stack = new QVBoxLayout(hotkey);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
-    field_ = new shortcuts::ChordField({}, services_.beep);
+    field_ = new shortcuts::ChordField({}, services_);
     field_->setObjectName(QStringLiteral("profiles.hotkey.field"));
     field_->recordButton()->setObjectName(QStringLiteral("profiles.hotkey.record"));
     stack->addWidget(new controls::LabeledRow(

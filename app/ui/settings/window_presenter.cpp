@@ -79,6 +79,11 @@ void WindowPresenter::present() {
         if (!settings_) {
             SettingsServices services = environment_.services;
             if (!services.updater) services.updater = updater_;
+            if (!services.holdKeys)
+                services.holdKeys = [weak = std::weak_ptr<core::store::AppStore>(store)]() -> std::shared_ptr<void> {
+                    if (auto held = weak.lock()) return held->holdKeysForRecording();
+                    return nullptr;
+                };
             settings_ = new SettingsWindow(*store, std::move(services), environment_.panes, environment_.sheets,
                                            environment_.placement, environment_.defaults);
         }

@@ -74,8 +74,8 @@ void ChordButton::present(const std::optional<std::string>& chord, const std::op
 
 QSize ChordButton::sizeHint() const { return layout()->sizeHint(); }
 
-ChordField::ChordField(Config config, std::function<void()> beep, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)), beep_(std::move(beep)) {
+ChordField::ChordField(Config config, const panes::SettingsServices& services, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), beep_(services.beep), holdKeys_(services.holdKeys) {
     setAttribute(Qt::WA_Hover);
     auto* stack = new QHBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +125,8 @@ void ChordField::apply() {
     };
     if (config_.isRecording) {
         if (!capture_) {
+            // Before the first key: a chord Korvix or the engine binds must reach the capture.
+            if (holdKeys_) keysHeld_ = holdKeys_();
             capture_ = new ChordCapture(onResult, config_.onClear, beep_, recordingPage_);
             capture_->lower();
             placeCapture();
@@ -140,6 +142,7 @@ void ChordField::apply() {
         gone->setCallbacks({}, {});  // silent from now on, also when hiding moves the focus
         gone->hide();
         gone->deleteLater();
+        keysHeld_.reset();
     }
     updateGeometry();
     update();

@@ -4,7 +4,8 @@
 // appears while hovered; clicked, it asks its host to record (`onStart`).
 // While the host says it records, it shows "Press a shortcut… Esc cancels"
 // and catches the next key press, reporting every outcome to the host, which
-// decides what the chord means and when recording ends. With a clear action
+// decides what the chord means and when recording ends; while it records it
+// holds the keys (`SettingsServices::holdKeys`). With a clear action
 // it offers a clear button on hover and the Delete key while recording.
 //
 //   ChordField::Config config;
@@ -14,16 +15,18 @@
 //   config.onStart = [this] { startRecording(target); };
 //   config.onResult = [this](const ChordRecording& r) { handle(r); };
 //   config.emptyTitle = L("Record");
-//   auto* field = new ChordField(config, services.beep);
+//   auto* field = new ChordField(config, services);
 //   field->setConfig(newConfig);  // the host's next state
 
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/catalog/chord_recorder.h"
+#include "app/ui/panes/settings_services.h"
 
 namespace korvix_ui::controls {
 class SymbolButton;
@@ -47,7 +50,8 @@ public:
         std::string emptyTitle;
     };
 
-    ChordField(Config config, std::function<void()> beep, QWidget* parent = nullptr);
+    // Takes the alert sound and the hold on the keys from `services`.
+    ChordField(Config config, const panes::SettingsServices& services, QWidget* parent = nullptr);
     void setConfig(Config config);
     const Config& config() const { return config_; }
 
@@ -71,6 +75,8 @@ private:
 
     Config config_;
     std::function<void()> beep_;
+    std::function<std::shared_ptr<void>()> holdKeys_;
+    std::shared_ptr<void> keysHeld_;  // while recording
     bool hovering_ = false;
     QWidget* idle_ = nullptr;
     ChordButton* button_ = nullptr;

@@ -152,7 +152,7 @@ void ShortcutEditorRow::rebuildChords() {
         if (i < fields_.size())
             fields_[i]->setConfig(configs[i]);
         else
-            fields_.push_back(new ChordField(configs[i], services_.beep, this));
+            fields_.push_back(new ChordField(configs[i], services_, this));
     }
     for (QWidget* w : chordWidgets_)
         if (std::find(fields_.begin(), fields_.end(), w) == fields_.end()) w->deleteLater();

@@ -133,7 +133,7 @@ void ShortcutsPane::buildHotkeyRow(controls::FormSection* section, AppHotkey whi
     HotkeyRow row;
     row.which = which;
     ChordField::Config config;
-    row.field = new ChordField(config, services_.beep);
+    row.field = new ChordField(config, services_);
     auto* label = new controls::ThemedLabel(localized(title), theme::Typeface::rowTitle(), Theme::ink());
     stack->addWidget(new controls::LabeledRow(label, row.field));
     row.notes = new QVBoxLayout;

@@ -44,6 +44,66 @@ TEST_F(HotKeys, OnlyTheDifferenceIsRegisteredAndRefusalsAreListedUntilTheChordCh
     EXPECT_TRUE(store->hotkeyFailures().empty()) << "a text that is no chord is no failure";
 }
 
+// While a chord field records, our hot keys stand aside (a chord of ours is
+// recorded, not obeyed) and the engine is told, in order and only with the
+// latest word, so it hands the keys to the field; all comes back at the end.
+TEST_F(HotKeys, WhileAChordFieldRecordsTheyStandAsideAndTheEngineIsTold) {
+    launchRunning();
+    auto words = [&] {
+        std::vector<bool> told;
+        for (const auto& call : engine->calls)
+            if (call.action == "chord-recording") told.push_back(call.args.find("recording")->as_bool());
+        return told;
+    };
+    ASSERT_EQ(hotkeys->registered.size(), 3u);
+    hotkeys->refusedChords = {"alt+ctrl+k"};
+    store->updateSettings([](settings::PersistedSettings& s) { s.cheatSheetHotkey = "ctrl+alt+k"; });
+    ASSERT_FALSE(store->hotkeyFailures().empty());
+
+    auto first = store->holdKeysForRecording();
+    EXPECT_TRUE(hotkeys->registered.empty());
+    EXPECT_FALSE(store->hotkeyFailures().empty()) << "a hot key set aside keeps its failure";
+    store->updateSettings([](settings::PersistedSettings& s) { s.undoHotkey = "ctrl+alt+u"; });
+    EXPECT_TRUE(hotkeys->registered.empty()) << "a chord recorded meanwhile waits too";
+    // The next field starts as the first one stops: no gap in between.
+    auto second = store->holdKeysForRecording();
+    first.reset();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(hotkeys->registered.empty());
+    EXPECT_EQ(words(), std::vector<bool>{true});
+
+    second.reset();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(hotkeys->registered[std::string(HotkeyPlan::undoID)], "alt+ctrl+u");
+    EXPECT_EQ(words(), (std::vector<bool>{true, false}));
+
+    // A slow engine: what changes while a word is on its way is told after
+    // it, and only when the latest state differs from what was told.
+    engine->script["chord-recording"] = {Scripted::answers(engine->held, 300ms)};
+    auto quick = store->holdKeysForRecording();
+    scheduler.runUntilIdle();
+    quick.reset();
+    quick = store->holdKeysForRecording();
+    advance(1s);
+    EXPECT_EQ(words(), (std::vector<bool>{true, false, true}));
+    quick.reset();
+    quick = store->holdKeysForRecording();
+    quick.reset();
+    advance(1s);
+    EXPECT_EQ(words(), (std::vector<bool>{true, false, true, false}));
+
+    // Without an engine the hot keys still stand aside, and nothing is sent.
+    engine->running = false;
+    store->apply(std::nullopt);
+    engine->calls.clear();
+    quick = store->holdKeysForRecording();
+    EXPECT_TRUE(hotkeys->registered.empty());
+    quick.reset();
+    advance(1s);
+    EXPECT_TRUE(words().empty());
+    EXPECT_TRUE(hotkeys->registered.contains(std::string(HotkeyPlan::undoID)));
+}
+
 TEST_F(HotKeys, PressingThemTogglesTheirPanelsUndoesOrAppliesAProfile) {
     settings::PersistedSettings document = onboarded();
     document.profiles.front().hotkey = "ctrl+alt+p";

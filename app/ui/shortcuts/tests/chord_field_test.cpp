@@ -126,5 +126,34 @@ TEST(ChordField, RecordingShowsThePromptAndCatchesKeys) {
     EXPECT_TRUE(field->recordButton()->isVisible());
 }
 
+// A field holds the keys from the moment it records until it stops or goes,
+// however it goes; one that only shows its chord holds nothing.
+TEST(ChordField, HoldsTheKeysExactlyWhileItRecords) {
+    int holds = 0;
+    panes::SettingsServices services;
+    services.holdKeys = [&holds] {
+        ++holds;
+        return std::shared_ptr<void>(nullptr, [&holds](void*) { --holds; });
+    };
+    QWidget window;
+    ChordField::Config config;
+    config.chord = "ctrl+alt+h";
+    auto* field = new ChordField(config, services, &window);
+    EXPECT_EQ(holds, 0);
+    config.isRecording = true;
+    field->setConfig(config);
+    field->setConfig(config);  // the host's next state, still recording
+    EXPECT_EQ(holds, 1);
+    config.isRecording = false;
+    field->setConfig(config);
+    EXPECT_EQ(holds, 0);
+
+    config.isRecording = true;
+    field->setConfig(config);
+    EXPECT_EQ(holds, 1);
+    delete field;  // the pane left while it recorded
+    EXPECT_EQ(holds, 0);
+}
+
 }  // namespace
 }  // namespace korvix_ui::shortcuts
