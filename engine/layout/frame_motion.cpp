@@ -49,13 +49,15 @@ bool resize_landed(layout::Size asked, layout::Size real) {
 
 namespace {
 
-// Along each axis, whether `frame` lies within some display's extent there.
-struct WithinDisplays {
+// A yes or no along each axis.
+struct PerAxis {
     bool x = false;
     bool y = false;
 };
-WithinDisplays within_displays(const layout::Rect& frame, std::span<const layout::Rect> displays) {
-    WithinDisplays within;
+
+// Along each axis, whether `frame` lies within some display's extent there.
+PerAxis within_displays(const layout::Rect& frame, std::span<const layout::Rect> displays) {
+    PerAxis within;
     for (const layout::Rect& d : displays) {
         within.x = within.x || (d.min.x <= frame.min.x && frame.max.x <= d.max.x);
         within.y = within.y || (d.min.y <= frame.min.y && frame.max.y <= d.max.y);
@@ -63,26 +65,32 @@ WithinDisplays within_displays(const layout::Rect& frame, std::span<const layout
     return within;
 }
 
+// Along each axis, whether `real` falls short of `wanted` by more than the 1
+// point a landed resize may be off.
+PerAxis short_of(layout::Size wanted, layout::Size real) {
+    return {std::int64_t(real.width) + 1 < wanted.width, std::int64_t(real.height) + 1 < wanted.height};
+}
+
 }  // namespace
 
 layout::Size size_kept_from_readback(const layout::Rect& wanted, layout::Size real,
                                      std::span<const layout::Rect> displays) {
-    const WithinDisplays within = within_displays(wanted, displays);
+    const PerAxis within = within_displays(wanted, displays);
     const std::int32_t width = layout::width_of(wanted), height = layout::height_of(wanted);
     return {!within.x && real.width < width ? width : real.width,
             !within.y && real.height < height ? height : real.height};
 }
 
 bool held_short(layout::Size wanted, layout::Size real) {
-    return std::int64_t(real.width) + 1 < wanted.width || std::int64_t(real.height) + 1 < wanted.height;
+    const PerAxis short_by = short_of(wanted, real);
+    return short_by.x || short_by.y;
 }
 
 bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const layout::Rect> displays) {
-    const std::int32_t width = layout::width_of(wanted), height = layout::height_of(wanted);
-    const bool short_x = std::int64_t(real.width) + 1 < width, short_y = std::int64_t(real.height) + 1 < height;
-    if (!short_x && !short_y) return false;
-    const WithinDisplays within = within_displays(wanted, displays);
-    return (!short_x || within.x) && (!short_y || within.y);
+    const PerAxis short_by = short_of({layout::width_of(wanted), layout::height_of(wanted)}, real);
+    if (!short_by.x && !short_by.y) return false;
+    const PerAxis within = within_displays(wanted, displays);
+    return (!short_by.x || within.x) && (!short_by.y || within.y);
 }
 
 layout::Point spanned_origin(layout::Point position, layout::Size size) {

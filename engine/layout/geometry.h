@@ -13,6 +13,7 @@ using core::add_sat;
 using core::height_of;
 using core::Point;
 using core::Rect;
+using core::rect_at;
 using core::round_half_away_clamp_i32;
 using core::saturate_i32;
 using core::Size;

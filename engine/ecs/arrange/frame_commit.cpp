@@ -3,7 +3,6 @@
 #include <functional>
 #include <cstdlib>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/spdlog.h"
@@ -135,7 +134,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
         if (display_bounds.empty())
             for (auto [display_entity, display, active] : displays) display_bounds.push_back(display.bounds);
         const layout::Point origin = layout::spanned_origin({position.x, position.y}, {bounds.width, bounds.height});
-        const layout::Rect frame{origin, {layout::add_sat(origin.x, wanted.width), layout::add_sat(origin.y, wanted.height)}};
+        const layout::Rect frame = layout::rect_at(origin.x, origin.y, wanted.width, wanted.height);
         if (layout::size_owed(frame, real, display_bounds)) owed.push_back(entity);
     }
     if (resized.is_empty() && owed.empty()) return;
@@ -168,7 +167,6 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     std::vector<Resize> resizes;
     std::vector<Entity> owners;
     frame_commit_detail::WrittenWindows written(own_writes, frame_commit_detail::WrittenWindows::Kind::Sizes);
-    std::unordered_set<Entity> sized;
     for (auto [entity, window, bounds, ratio, parent] : resized) {
         const auto found = width_of_window.find(entity);
         const std::int32_t display_width = found == width_of_window.end() ? *active_width : found->second;
@@ -176,10 +174,9 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
         resizes.push_back({window.window.get(), bounds});
         owners.push_back(frame_commit_detail::application_of(parent));
         written.add(window->id());
-        if (!owed.empty()) sized.insert(entity);
     }
     for (Entity entity : owed) {
-        if (sized.contains(entity)) continue;
+        if (resized.contains(entity)) continue;  // its size is sent already
         auto [e, window, position, bounds, parent] = *moved.get(entity);
         resizes.push_back({window.window.get(), bounds});
         owners.push_back(frame_commit_detail::application_of(parent));
@@ -192,10 +189,10 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     // Noted after the calls and before the next run-loop wait, in which the
     // desktop's notifications reach the engine at the earliest.
     if (own_writes && (*own_writes)->writes) {
-        std::vector<platform::macos::WindowId> owed;
+        std::vector<platform::macos::WindowId> echoes;
         for (const Resize& resize : resizes)
-            if (resize.echo_owed) owed.push_back(resize.window->id());
-        (*own_writes)->writes->note_resize_echoes(owed);
+            if (resize.echo_owed) echoes.push_back(resize.window->id());
+        (*own_writes)->writes->note_resize_echoes(echoes);
     }
 }
 

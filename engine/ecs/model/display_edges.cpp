@@ -11,8 +11,7 @@ layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Poin
     if (!layout::held_short(wanted, real)) return real;
     std::vector<layout::Rect> bounds;
     for (const Display& display : displays) bounds.push_back(display.bounds);
-    const layout::Rect frame{origin, {layout::add_sat(origin.x, wanted.width), layout::add_sat(origin.y, wanted.height)}};
-    return layout::size_kept_from_readback(frame, real, bounds);
+    return layout::size_kept_from_readback(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real, bounds);
 }
 
 }  // namespace korvix_engine::model
