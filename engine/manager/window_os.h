@@ -133,7 +133,6 @@ private:
     std::int32_t vertical_padding_ = 0;
     std::int32_t horizontal_padding_ = 0;
     mutable OnceCell<std::optional<double>> border_radius_;
-    // Only a process id that was read is remembered: a failure may pass.
     mutable OnceCell<EngineResult<macos::Pid>> pid_;  // the first answer, a failure too
     mutable OnceCell<std::optional<macos::AxElement>> app_reference_;
     mutable OnceCell<std::shared_ptr<core::EnhancedUiState>> enhanced_ui_state_;
