@@ -128,6 +128,9 @@ void AppStore::engineStarted(std::optional<engine_link::EngineState> state) {
     setBanner(std::nullopt);
     revisions_ = {};
     apply(std::move(state));
+    // A new engine knows nothing of a recording under way.
+    keyHoldTold_ = false;
+    if (keyHolds_ > 0) keyHoldChanged();
 }
 
 void AppStore::engineExited(std::int32_t status) {

@@ -92,6 +92,16 @@ TEST_F(HotKeys, WhileAChordFieldRecordsTheyStandAsideAndTheEngineIsTold) {
     advance(1s);
     EXPECT_EQ(words(), (std::vector<bool>{true, false, true, false}));
 
+    // An engine started again while a field records is told too.
+    quick = store->holdKeysForRecording();
+    advance(1s);
+    engine->exit(9);
+    advance(2s);  // restarted after 0.5 s
+    ASSERT_TRUE(store->live().running());
+    EXPECT_EQ(words(), (std::vector<bool>{true, false, true, false, true, true}));
+    quick.reset();
+    advance(1s);
+
     // Without an engine the hot keys still stand aside, and nothing is sent.
     engine->running = false;
     store->apply(std::nullopt);
