@@ -259,6 +259,17 @@ struct SimDesktop::Impl {
     void push(ClientId client, CallbackRecord record);
     // Drops what the client's queue still holds for a registration it removed.
     void drop_queued(ClientId client, const Removal& removal);
+    // Makes `handler` (a callback token; 0 for none) the client's one in
+    // `handlers`, dropping the records still queued for the one it replaces.
+    template <class Removed>
+    void replace_handler(std::map<ClientId, std::uint64_t>& handlers, ClientId client, std::uint64_t handler) {
+        auto it = handlers.find(client);
+        if (it != handlers.end() && it->second != handler) drop_queued(client, Removed{it->second});
+        if (handler)
+            handlers[client] = handler;
+        else
+            handlers.erase(client);
+    }
     bool source_live(macos::RunLoopSourceRef source) const;
     // Observers of `pid` registered for `notification` on `on`; `element` is what they are told.
     void emit_ax(macos::Pid pid, const macos::AxElement& on, std::string_view notification,

@@ -351,13 +351,7 @@ void SimAppWindows::setEventHandler(app_ports::AppWindowEventHandler handler, vo
 
 void SimAppWindows::set_event_handler_with_token(std::uint64_t handler) {
     auto s = client_.world();
-    auto it = s->app.window_event_handlers.find(client_.id());
-    if (it != s->app.window_event_handlers.end() && it->second != handler)
-        s->drop_queued(client_.id(), RemovedAppWindowEventHandler{it->second});
-    if (handler)
-        s->app.window_event_handlers[client_.id()] = handler;
-    else
-        s->app.window_event_handlers.erase(client_.id());
+    s->replace_handler<RemovedAppWindowEventHandler>(s->app.window_event_handlers, client_.id(), handler);
 }
 
 // ---- the driver ----------------------------------------------------------------------------

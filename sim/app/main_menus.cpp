@@ -170,13 +170,7 @@ void SimAppApplication::setMenuActionHandler(app_ports::MenuActionHandler handle
 
 void SimAppApplication::set_menu_action_handler_with_token(std::uint64_t handler) {
     auto s = client_.world();
-    auto it = s->app.menu_action_handlers.find(client_.id());
-    if (it != s->app.menu_action_handlers.end() && it->second != handler)
-        s->drop_queued(client_.id(), RemovedAppMenuActionHandler{it->second});
-    if (handler)
-        s->app.menu_action_handlers[client_.id()] = handler;
-    else
-        s->app.menu_action_handlers.erase(client_.id());
+    s->replace_handler<RemovedAppMenuActionHandler>(s->app.menu_action_handlers, client_.id(), handler);
 }
 
 // ---- the driver --------------------------------------------------------------------------
