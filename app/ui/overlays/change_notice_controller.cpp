@@ -74,7 +74,7 @@ void ChangeNoticeController::show(const core::notices::ChangeHUDEvent& event,
         return;
     }
     const auto screens = context_.currentScreens();
-    const std::optional<core::ports::Screen> main = context_.mainScreen(screens);
+    const std::optional<core::ports::Screen> main = mainScreen(screens);
     const auto screen = core::overlays::OverlayScreen::target(state, screens, main, context_.pointerLocation());
     if (!screen) return;
     visible_ = screen->visibleFrame;

@@ -57,7 +57,7 @@ void CheatSheetController::makePanel() {
 void CheatSheetController::show(const std::vector<core::settings::ShortcutBinding>& bindings, bool reducedMotion,
                                 const core::engine_link::EngineState* state) {
     const auto screens = context_.currentScreens();
-    const std::optional<core::ports::Screen> main = context_.mainScreen(screens);
+    const std::optional<core::ports::Screen> main = mainScreen(screens);
     const auto screen = core::overlays::OverlayScreen::target(state, screens, main, context_.pointerLocation());
     if (!screen) return;
     const bool reduced = reducedMotion || theme::systemLook().reduceMotion;

@@ -14,14 +14,6 @@ std::vector<korvix_app::ports::Screen> OverlayContext::currentScreens() const {
     return screens->screens();
 }
 
-std::optional<korvix_app::ports::Screen> OverlayContext::mainScreen(
-    const std::vector<korvix_app::ports::Screen>& screens) const {
-    std::optional<korvix_app::geometry::Rect> key;
-    if (const QWidget* window = QApplication::activeWindow(); window && window->isVisible())
-        key = screenFrame(window->geometry(), mainScreenHeight(screens));
-    return korvix_app::overlays::OverlayScreen::main(screens, key);
-}
-
 korvix_app::geometry::Point OverlayContext::pointerLocation() const {
     if (!pointer) return {};
     return pointer();
@@ -40,6 +32,13 @@ korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScr
 
 double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens) {
     return screens.empty() ? 0 : screens.front().frame.maxY();
+}
+
+std::optional<korvix_app::ports::Screen> mainScreen(const std::vector<korvix_app::ports::Screen>& screens) {
+    std::optional<korvix_app::geometry::Rect> key;
+    if (const QWidget* window = QApplication::activeWindow(); window && window->isVisible())
+        key = screenFrame(window->geometry(), mainScreenHeight(screens));
+    return korvix_app::overlays::OverlayScreen::main(screens, key);
 }
 
 }  // namespace korvix_ui::overlays

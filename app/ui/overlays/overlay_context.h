@@ -29,9 +29,6 @@ struct OverlayContext {
     std::function<void(const std::string& text, int priority)> announce;
 
     std::vector<korvix_app::ports::Screen> currentScreens() const;
-    // The main screen among `screens`: the one the application's key window
-    // is on, else the first.
-    std::optional<korvix_app::ports::Screen> mainScreen(const std::vector<korvix_app::ports::Screen>& screens) const;
     korvix_app::geometry::Point pointerLocation() const;
     bool voiceOver() const { return voiceOverRunning && voiceOverRunning(); }
 };
@@ -43,5 +40,8 @@ QRect desktopFrame(const korvix_app::geometry::Rect& screenFrame, double mainScr
 // The other way: a window's desktop frame in screen coordinates.
 korvix_app::geometry::Rect screenFrame(const QRect& desktopFrame, double mainScreenHeight);
 double mainScreenHeight(const std::vector<korvix_app::ports::Screen>& screens);
+// The main screen among `screens` as the system names it: the one the
+// application's key window is on, else the first; none without screens.
+std::optional<korvix_app::ports::Screen> mainScreen(const std::vector<korvix_app::ports::Screen>& screens);
 
 }  // namespace korvix_ui::overlays

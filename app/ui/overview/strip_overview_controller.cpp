@@ -71,7 +71,7 @@ void StripOverviewController::open(AppStore& store) {
     }
     const EngineState& state = *live.state();
     const std::vector<core::ports::Screen> screens = context_.currentScreens();
-    const std::optional<core::ports::Screen> main = context_.mainScreen(screens);
+    const std::optional<core::ports::Screen> main = overlays::mainScreen(screens);
     const auto screen = core::overlays::OverlayScreen::target(&state, screens, main, context_.pointerLocation());
     if (!screen) return;
 

@@ -4,6 +4,7 @@
 
 #include "app/core/menu_panel/panel_sections.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/overlays/overlay_context.h"
 #include "app/ui/panel/menu_popover_view.h"
 
 namespace korvix_ui::panel {
@@ -24,7 +25,7 @@ std::optional<korvix_app::ports::Screen> screenOf(const std::vector<korvix_app::
                 return screen;
         }
     }
-    return screens.front();
+    return overlays::mainScreen(screens);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void CoachPanelController::position() {
     auto store = store_.lock();
     if (!store || !panel_) return;
     const auto screens = context_.currentScreens();
-    const std::optional<core::ports::Screen> main = context_.mainScreen(screens);
+    const std::optional<core::ports::Screen> main = overlays::mainScreen(screens);
     const auto& state = store->live().state();
     const auto screen = core::overlays::OverlayScreen::target(state ? &*state : nullptr, screens, main,
                                                               context_.pointerLocation());

@@ -621,5 +621,43 @@ TEST_F(PanelView, OpensUnderTheStatusItemAndClosesOnce) {
     panel.dismiss();
 }
 
+// Without the item's button (the menu bar hidden) the panel stands at the top
+// right of the main screen, and is as tall as that screen allows: the main
+// screen is the one with the key window, not merely the first.
+TEST_F(PanelView, WithoutTheItemsButtonItOpensOnTheKeyWindowsScreen) {
+    launchRunning(desktop());
+    FakeStatusItem item;  // no button frame
+    FakeScreens screens;
+    screens.list.push_back({2, "Studio", {1512, 0, 1280, 800}, {1512, 0, 1280, 775}, 2});
+    MenuPanel::Services services;
+    services.statusItem = &item;
+    services.item = [] { return std::optional(korvix_app::ports::StatusItemRef{1}); };
+    services.screens = &screens;
+    services.defaults = &defaults;
+    // As the program places it: the panel stands where it is placed.
+    services.place = [](QWidget& window, const korvix_app::geometry::Rect& frame) {
+        window.setGeometry(QRect(int(frame.x), int(982 - frame.maxY()), int(frame.width), int(frame.height)));
+    };
+    // The settings window, key, on the second screen (desktop coordinates: y down from the first's top).
+    QWidget key;
+    key.setGeometry(1700, 300, 500, 300);
+    key.show();
+    QApplication::setActiveWindow(&key);
+    settle();
+
+    MenuPanel panel(store, services);
+    panel.open();
+    settle();
+    ASSERT_TRUE(panel.isOpen());
+    EXPECT_EQ(panel.frame()->maxX(), 1512 + 1280);
+    EXPECT_EQ(panel.frame()->maxY(), 775);
+    EXPECT_EQ(panel.view()->maxHeight(), 775 - 60) << "the second screen's limit";
+    panel.view()->activate("more");  // it grows, and stays where it is
+    settle();
+    EXPECT_EQ(panel.frame()->maxX(), 1512 + 1280);
+    panel.dismiss();
+    QApplication::setActiveWindow(nullptr);
+}
+
 }  // namespace
 }  // namespace korvix_ui::panel
