@@ -13,6 +13,7 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
 #include "app/ui/menu_bar/activation_policy.h"
+#include "app/ui/panes/pane_rows.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::general {
@@ -23,12 +24,6 @@ namespace core = korvix_app;
 using controls::localized;
 using core::localization::AppLanguages;
 using theme::Theme;
-
-controls::Toggle* namedToggle(const QString& name) {
-    auto* toggle = new controls::Toggle;
-    toggle->setAccessibleName(name);
-    return toggle;
-}
 
 // The tags of the language menu: 0 is "System", then the languages in order.
 int languageTag(const std::string& code) {
@@ -55,7 +50,7 @@ StartupSection::StartupSection(core::store::AppStore& store, QWidget* parent) : 
                                           theme::Typeface::detail(), Theme::inkMuted());
     approval_->setWordWrap(true);
     lines->addWidget(approval_);
-    launch_ = namedToggle(localized("Launch at login"));
+    launch_ = panes::namedToggle("Launch at login");
     launch_->setObjectName(QStringLiteral("general.launch-login.switch"));
     connect(launch_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.setLaunchAtLogin(on);
@@ -67,15 +62,14 @@ StartupSection::StartupSection(core::store::AppStore& store, QWidget* parent) : 
                                                [this] { store_.openLoginItems(); });
     section->addRow(openLoginItems_);
 
-    manage_ = namedToggle(localized("Start managing windows at launch"));
+    manage_ = panes::namedToggle("Start managing windows at launch");
     connect(manage_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.updateSettings([on](core::settings::PersistedSettings& s) { s.manageAtLaunch = on; });
     });
-    auto* info = new controls::InfoLabel(localized("Start managing windows at launch"),
-                                         localized("When Korvix opens, at login or by hand, it starts arranging windows "
-                                                   "straight away. Turned off, it waits until you turn it on."),
-                                         std::nullopt);
-    info->setFont(theme::Typeface::rowTitle().font());
+    auto* info = panes::infoTitle("Start managing windows at launch",
+                                  "When Korvix opens, at login or by hand, it starts arranging windows straight away. "
+                                  "Turned off, it waits until you turn it on.",
+                                  std::nullopt);
     section->addRow(controls::settingAnchor(new controls::LabeledRow(info, manage_), "general.manage-at-launch"));
     refresh();
 }
@@ -93,7 +87,7 @@ InterfaceSection::InterfaceSection(core::store::AppStore& store, QWidget* parent
     auto* section = new controls::FormSection(localized("Interface"), this);
     column->addWidget(section);
 
-    dock_ = namedToggle(localized("Show Korvix in the Dock"));
+    dock_ = panes::namedToggle("Show Korvix in the Dock");
     connect(dock_, &QAbstractButton::clicked, this, [this](bool on) {
         // The Dock icon stays while one of Korvix's windows is open.
         if (auto* activation = menu_bar::ActivationPolicyController::shared()) activation->setShowInDock(on);
