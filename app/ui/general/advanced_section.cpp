@@ -18,7 +18,7 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/controls/toggle.h"
-#include "app/ui/profiles/restore_dock_row.h"
+#include "app/ui/panes/restore_dock_row.h"
 #include "app/ui/theme/theme.h"
 
 namespace korvix_ui::general {
@@ -161,7 +161,7 @@ AdvancedSection::AdvancedSection(core::store::AppStore& store, QWidget* parent) 
     body_->addRow(controls::settingAnchor(new controls::LabeledRow(rowTitle(localized("Recovery")), pair(pause, restart)),
                                           "diagnostics.restart"));
 
-    body_->addRow(new profiles::RestoreDockRow(store_));
+    body_->addRow(new panes::RestoreDockRow(store_));
 
     auto* reveal = button("Reveal log in Finder", "general.reveal-log");
     connect(reveal, &QPushButton::clicked, this, [this] { store_.revealEngineLog(); });

@@ -21,9 +21,9 @@
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/continuous_shape.h"
 #include "app/ui/layout_picker/layout_glyph.h"
+#include "app/ui/panes/restore_dock_row.h"
 #include "app/ui/profiles/profile_editor_sheet.h"
 #include "app/ui/profiles/profile_row.h"
-#include "app/ui/profiles/restore_dock_row.h"
 #include "app/ui/sheets/message_box_text.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/theme/theme.h"
@@ -189,7 +189,7 @@ ProfilesPane::ProfilesPane(core::store::AppStore& store, panes::SettingsServices
     addSection(importSection);
 
     auto* dockSection = new controls::FormSection(localized("Dock"));
-    restoreDock_ = new RestoreDockRow(store_);
+    restoreDock_ = new panes::RestoreDockRow(store_);
     dockSection->addRow(controls::settingAnchor(restoreDock_, "profiles.dock-restore"));
     dockSection->setFooter(localized("Applying a profile arranges the windows you have open. It opens or quits apps only "
                                      "when it has a desk, and only after you confirm once here. Undo returns to your "

@@ -34,12 +34,14 @@ namespace korvix_ui::controls {
 class BrandEmptyState;
 class EditableList;
 }  // namespace korvix_ui::controls
+namespace korvix_ui::panes {
+class RestoreDockRow;
+}
 
 namespace korvix_ui::profiles {
 
 class ProfileEditorSheet;
 class ProfileRow;
-class RestoreDockRow;
 
 // The explanation: a drawing of three layout cards, the headline and four lines.
 class ProfilesExplainer final : public QWidget {
@@ -65,7 +67,7 @@ public:
     controls::FormSection* library() const { return library_; }
     ProfileRow* row(const korvix_app::ids::Uuid& id) const;
     QAbstractButton* importButton() const { return import_; }
-    RestoreDockRow* restoreDock() const { return restoreDock_; }
+    panes::RestoreDockRow* restoreDock() const { return restoreDock_; }
     const std::optional<std::string>& selection() const { return selection_; }
     // The editor open now, else none.
     ProfileEditorSheet* editor() const;
@@ -84,7 +86,7 @@ private:
     controls::EditableList* list_ = nullptr;
     controls::BrandEmptyState* empty_ = nullptr;
     QAbstractButton* import_ = nullptr;
-    RestoreDockRow* restoreDock_ = nullptr;
+    panes::RestoreDockRow* restoreDock_ = nullptr;
     std::optional<std::string> selection_;
     // What the rows were made from, by profile identifier.
     std::vector<std::pair<std::string, korvix_app::profiles::ProfileRowModel>> shownRows_;

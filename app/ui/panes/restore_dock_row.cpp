@@ -1,4 +1,4 @@
-#include "app/ui/profiles/restore_dock_row.h"
+#include "app/ui/panes/restore_dock_row.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@
 #include "app/ui/sheets/message_box_text.h"
 #include "app/ui/theme/action_text.h"
 
-namespace korvix_ui::profiles {
+namespace korvix_ui::panes {
 
 namespace {
 
@@ -96,4 +96,4 @@ void RestoreDockRow::confirm() {
 
 QMessageBox* RestoreDockRow::confirmation() const { return confirmation_; }
 
-}  // namespace korvix_ui::profiles
+}  // namespace korvix_ui::panes

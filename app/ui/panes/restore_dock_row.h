@@ -3,6 +3,7 @@
 // before a profile first changed it, and from when (written the way the
 // application's language writes dates), and "Restore My Original Dock",
 // which asks before it puts that Dock back; disabled while no copy exists.
+// The General and the Profiles panes both show it.
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,7 @@ namespace korvix_ui::controls {
 class SettingRow;
 }
 
-namespace korvix_ui::profiles {
+namespace korvix_ui::panes {
 
 class RestoreDockRow final : public QWidget {
 public:
@@ -48,4 +49,4 @@ private:
     korvix_app::signals::Connection changed_;
 };
 
-}  // namespace korvix_ui::profiles
+}  // namespace korvix_ui::panes
