@@ -34,23 +34,6 @@ std::uint64_t layout_handle(std::string_view name) {
     return found == names.end() ? 0 : std::uint64_t(found - names.begin()) + 1;
 }
 
-std::vector<std::uint16_t> utf16_of(std::string_view text) {
-    std::vector<std::uint16_t> units;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = korvix::utf8::decode(text, at);
-        if (!decoded) break;
-        at += decoded->length;
-        const char32_t c = decoded->code_point;
-        if (c < 0x10000) {
-            units.push_back(std::uint16_t(c));
-        } else {
-            units.push_back(std::uint16_t(0xD800 + ((c - 0x10000) >> 10)));
-            units.push_back(std::uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        }
-    }
-    return units;
-}
-
 }  // namespace
 
 const std::vector<std::string>& keyboard_layout_names() {
@@ -112,7 +95,7 @@ macos::KeyTranslateResult SimTextInput::key_translate(macos::KeyLayoutRef layout
     if (layout.id == 0 || layout.id > layouts().size() || modifier_key_state != 0 || key_action != macos::key_action::down)
         return {macos::os_status::param_error, dead_key_state, {}};
     const auto text = layouts()[layout.id - 1].translate_unmodified(std::uint8_t(virtual_key_code));
-    std::vector<std::uint16_t> units = utf16_of(text.value_or(""));
+    std::vector<std::uint16_t> units = korvix::utf8::to_utf16(text.value_or(""));
     if (units.size() > max_length) units.resize(max_length);
     return {macos::os_status::no_error, dead_key_state, std::move(units)};
 }

@@ -139,4 +139,36 @@ std::string_view first_characters(std::string_view text, std::size_t count) {
     return text.substr(0, cut);
 }
 
+std::optional<std::string> from_utf16(std::span<const std::uint16_t> units) {
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return std::nullopt;
+        }
+        append(text, c);
+    }
+    return text;
+}
+
+std::vector<std::uint16_t> to_utf16(std::string_view text) {
+    std::vector<std::uint16_t> units;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = decode(text, at);
+        if (!decoded) break;
+        at += decoded->length;
+        const char32_t c = decoded->code_point;
+        if (c < 0x10000) {
+            units.push_back(std::uint16_t(c));
+        } else {
+            units.push_back(std::uint16_t(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(std::uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+    }
+    return units;
+}
+
 }  // namespace korvix::utf8

@@ -4,9 +4,12 @@
 // the word readers of chords and modifier lists all use it.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvix::utf8 {
 
@@ -36,6 +39,13 @@ std::string_view prefix(std::string_view text, std::size_t max_bytes);
 
 // The first `count` characters of `text` (a stray byte counts as one character).
 std::string_view first_characters(std::string_view text, std::size_t count);
+
+// UTF-16 code units as UTF-8 text; none when a surrogate stands without its partner.
+std::optional<std::string> from_utf16(std::span<const std::uint16_t> units);
+
+// The UTF-16 code units of `text`, up to the first byte that starts no
+// well-formed sequence.
+std::vector<std::uint16_t> to_utf16(std::string_view text);
 
 // Unicode White_Space (tab to carriage return, space, U+0085, no-break spaces,
 // the U+2000 block, line and paragraph separators, ideographic space).

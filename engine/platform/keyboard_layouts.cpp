@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/utf8/utf8.h"
 
@@ -11,23 +10,6 @@ namespace korvix_engine::platform {
 namespace {
 
 constexpr std::size_t kTranslationUnits = 256;
-
-// CFStringCreateWithCharacters, as far as UTF-8 text can hold it: none for a
-// surrogate without its partner.
-std::optional<std::string> text_of(const std::vector<std::uint16_t>& units) {
-    std::string text;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-        korvix::utf8::append(text, c);
-    }
-    return text;
-}
 
 // One reading of the layout: its bytes and keyboard type, and the dead-key
 // state its translations share.
@@ -42,7 +24,8 @@ public:
                                 macos::key_translate_option::no_dead_keys, dead_key_state_, kTranslationUnits);
         dead_key_state_ = result.dead_key_state;
         if (result.status != macos::os_status::no_error) return std::nullopt;
-        return text_of(result.characters);
+        // CFStringCreateWithCharacters, as far as UTF-8 text can hold it.
+        return korvix::utf8::from_utf16(result.characters);
     }
 
 private:

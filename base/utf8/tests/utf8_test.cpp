@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvix::utf8 {
 namespace {
@@ -114,6 +115,29 @@ TEST(Utf8, FirstCharactersCountsCharactersNotBytes) {
     EXPECT_EQ(first_characters("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2), "\xE2\x82\xAC\xE2\x82\xAC");
     EXPECT_EQ(first_characters("a\x80" "bc", 3), "a\x80" "b");  // a stray byte is one character
     EXPECT_EQ(first_characters("ab", 70), "ab");
+}
+
+// UTF-16 units both ways: pairs for what lies past U+FFFF, none for a
+// surrogate without its partner, and the units stop where the UTF-8 does.
+TEST(Utf8, Utf16BothWays) {
+    using Units = std::vector<std::uint16_t>;
+    struct Case {
+        std::string_view text;
+        Units units;
+    };
+    const Case round_trips[] = {
+        {"", {}},
+        {"a\xC3\xA9\xE2\x82\xAC", {0x61, 0xE9, 0x20AC}},
+        {"\xF0\x9F\x98\x80!", {0xD83D, 0xDE00, 0x21}},
+        {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
+    };
+    for (const Case& c : round_trips) {
+        EXPECT_EQ(to_utf16(c.text), c.units) << c.text;
+        EXPECT_EQ(from_utf16(c.units), std::string(c.text)) << c.text;
+    }
+    for (const Units& lone : {Units{0xD83D}, Units{0xD83D, 0x21}, Units{0xDE00}, Units{0x61, 0xDE00, 0xD83D}})
+        EXPECT_EQ(from_utf16(lone), std::nullopt) << lone.size();
+    EXPECT_EQ(to_utf16("ab\x80" "cd"), (Units{0x61, 0x62}));
 }
 
 }  // namespace
