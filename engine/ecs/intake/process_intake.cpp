@@ -260,6 +260,14 @@ void add_existing_application(ecs::Res<WindowManager> window_manager, ecs::Res<P
 
 namespace process_intake_detail {
 
+// One row of a Space as start-up finds it.
+struct SpaceRow {
+    Entity strip;
+    std::uint32_t virtual_index = 0;
+    bool in_use = false;
+    bool selected = false;
+};
+
 // The row of a Space that takes the Space's windows at start-up: the one it
 // shows (in use, else selected), else its first.
 bool shown_before(const SpaceRow& a, const SpaceRow& b) {

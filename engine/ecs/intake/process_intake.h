@@ -93,16 +93,6 @@ using IntakeStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe
                                 ecs::Maybe<model::SelectedVirtualMarker>, ecs::Mut<model::Position>,
                                 ecs::Maybe<ecs::ChildOf>, ecs::Maybe<model::VerticalStrip>,
                                 ecs::Maybe<model::FixedProjection>>;
-
-namespace process_intake_detail {
-// One row of a Space as start-up finds it.
-struct SpaceRow {
-    Entity strip;
-    std::uint32_t virtual_index = 0;
-    bool in_use = false;
-    bool selected = false;
-};
-}  // namespace process_intake_detail
 using IntakeDisplays = ecs::Query<model::Display, ecs::Maybe<model::DockPosition>>;
 
 void finish_setup(ecs::Res<model::WindowManager> window_manager,
