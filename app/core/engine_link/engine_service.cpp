@@ -102,8 +102,7 @@ EngineService::EngineService(runtime::Executor& executor, const runtime::Clock& 
                              std::shared_ptr<EnginePlatform> platform, EnginePlaces places,
                              std::shared_ptr<runtime::Executor> files)
     : executor_(executor),
-      ownFiles_(std::move(files)),
-      files_(ownFiles_ ? *ownFiles_ : executor),
+      files_(std::move(files)),
       clock_(clock),
       platform_(std::move(platform)),
       places_(std::move(places)),
@@ -138,7 +137,7 @@ runtime::Task<StateResult> EngineService::start(ConfigurationDocument configurat
 runtime::Task<korvix::Status> EngineService::writeInDataFolder(fs::path file, std::string bytes,
                                                                std::shared_ptr<const void> keep) {
     return runtime::onQueue<korvix::Status>(
-        files_, executor_,
+        files(), executor_,
         [folder = places_.directory, file = std::move(file), bytes = std::move(bytes), keep = std::move(keep)] {
             if (auto made = makePrivateFolders(folder); !made) return made;
             return korvix::write_atomically(file, bytes);

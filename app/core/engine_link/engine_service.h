@@ -94,6 +94,8 @@ private:
     EngineService(runtime::Executor& executor, const runtime::Clock& clock, std::shared_ptr<EnginePlatform> platform,
                   EnginePlaces places, std::shared_ptr<runtime::Executor> files);
 
+    // Where the files are written: the file queue, else the executor.
+    runtime::Executor& files() const { return files_ ? *files_ : executor_; }
     // Makes the data folder and writes `bytes` to `file` atomically, on the
     // file queue. `keep` lives until the write is done, also when the caller
     // is cancelled meanwhile.
@@ -122,8 +124,7 @@ private:
     struct Stopped;
 
     runtime::Executor& executor_;
-    std::shared_ptr<runtime::Executor> ownFiles_;  // keeps files_ alive when it is not executor_
-    runtime::Executor& files_;
+    std::shared_ptr<runtime::Executor> files_;  // none: the executor writes the files itself
     const runtime::Clock& clock_;
     std::shared_ptr<EnginePlatform> platform_;
     EnginePlaces places_;
