@@ -38,7 +38,6 @@
 #include "app/ui/profiles/profile_row.h"
 #include "app/ui/profiles/profile_section.h"
 #include "app/ui/profiles/profiles_pane.h"
-#include "app/ui/settings/settings_shell.h"
 #include "app/ui/sheets/confirmation_sheet.h"
 #include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/shortcuts/chord_field.h"
@@ -698,41 +697,6 @@ TEST_F(Profiles, TheCaptureSheetSavesTheDeskWithOrWithoutItsAppsAndCancelSavesNo
     key(&again, Qt::Key_Return);
     settle();
     EXPECT_EQ(profile(id).desk->launch, (std::vector<std::string>{"com.apple.mail", "com.apple.Notes"}));
-}
-
-// As the program shows it: over the settings window, which cancels a request
-// whose sheet closed without an answer. Capture still saves; Cancel does not.
-TEST_F(Profiles, TheCaptureSheetOverTheSettingsWindowSavesTheDeskOnCapture) {
-    auto state = running({window(1, "Mail", "com.apple.mail"), window(2, "Notes", "com.apple.Notes")});
-    state.displays = {core::engine_link::testing::display(1)};
-    launchRunning(state);
-    const auto id = addProfile("Work");
-    settings::SheetFactories sheets;
-    sheets.deskCapture = [](core::store::AppStore& s, const core::profiles::DeskCaptureRequest& request,
-                            QWidget* parent) -> QDialog* { return new DeskCaptureSheet(s, request, parent); };
-    settings::SettingsShell shell(*store, services(), {}, sheets);
-    shell.show();
-    settle();
-    auto shown = [&] { return dynamic_cast<DeskCaptureSheet*>(shell.deskCaptureSheet()); };
-
-    store->beginDeskCapture(id);
-    settle();
-    ASSERT_NE(shown(), nullptr);
-    shown()->cancelButton()->click();
-    settle();
-    EXPECT_FALSE(store->deskCapture());
-    EXPECT_FALSE(profile(id).desk);
-
-    store->beginDeskCapture(id);
-    settle();
-    ASSERT_NE(shown(), nullptr);
-    shown()->captureButton()->click();
-    settle();
-    EXPECT_FALSE(store->deskCapture());
-    ASSERT_TRUE(profile(id).desk) << "captured";
-    EXPECT_EQ(profile(id).desk->slotCount(), 2u);
-    EXPECT_EQ(profile(id).desk->launch, (std::vector<std::string>{"com.apple.mail", "com.apple.Notes"}));
-    EXPECT_EQ(shown(), nullptr);
 }
 
 TEST_F(Profiles, TheConfirmationSheetsShowTenIconsThenAnEllipsis) {

@@ -1,23 +1,17 @@
 // The practice card: the strip practice's coaching and buttons through the
-// five moves, Reset, modes that keep their state, and the practice sheet that
-// hosts the card in the settings window.
+// five moves, Reset, and modes that keep their state. (The practice sheet
+// over the settings window is tested with the window.)
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-
-#include "app/core/engine_link/tests/state_builder.h"
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/segmented.h"
 #include "app/ui/controls/themed_label.h"
-#include "app/ui/panes/tests/settings_fixture.h"
-#include "app/ui/settings/settings_shell.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/tutorial/fixed_practice_view.h"
 #include "app/ui/tutorial/practice_button.h"
 #include "app/ui/tutorial/practice_card.h"
-#include "app/ui/tutorial/practice_sheet.h"
 #include "app/ui/tutorial/practice_strip_view.h"
 
 namespace korvix_ui::tutorial {
@@ -142,63 +136,6 @@ TEST_F(PracticeCardTest, ModesSwapThePracticeAndTheStripKeepsItsPlace) {
     PracticeCard grid(LayoutMode::grid);
     EXPECT_NE(grid.fixedView(), nullptr);
     EXPECT_EQ(grid.progress().current(), TutorialMove::focus);
-}
-
-struct PracticeSheetTest : panes::testing::SettingsFixture {
-    std::unique_ptr<settings::SettingsShell> shell;
-
-    void open() {
-        writeSettings(onboarded());
-        makeStore();
-        settings::SheetFactories sheets;
-        sheets.practice = [](const core::store::AppStore& s, QWidget* parent) { return new PracticeSheet(s, parent); };
-        shell = std::make_unique<settings::SettingsShell>(*store, services(), settings::PaneFactory{}, sheets);
-        shell->resize(860, 620);
-        shell->show();
-        settle();
-    }
-    void TearDown() override {
-        shell.reset();
-        settle();
-        SettingsFixture::TearDown();
-    }
-};
-
-TEST_F(PracticeSheetTest, OpensOnTheLayoutInUseAndClosesWithDoneOrEscapeStartingOverNextTime) {
-    engine->held = core::engine_link::testing::running({core::engine_link::testing::window(1)});
-    auto display = core::engine_link::testing::display(1, true);
-    display.layoutMode = LayoutMode::columns;
-    engine->held.displays = {display};
-    open();
-    run(store->launch());
-    store->setShowPractice(true);
-    settle();
-    auto* sheet = dynamic_cast<PracticeSheet*>(shell->practiceSheet());
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->card()->layoutMode(), LayoutMode::columns);
-    EXPECT_EQ(sheet->width(), PracticeSheet::sheetWidth);
-    korvix_ui::testing::saveToGallery(*sheet, "practice/sheet-columns");
-
-    // A change of the layout in use does not reach an open card.
-    store->setShowPractice(true);
-    sheet->card()->modeControl()->segments()[0]->click();
-    settle();
-    EXPECT_EQ(sheet->card()->layoutMode(), LayoutMode::strip);
-
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(sheet, &escape);
-    settle();
-    EXPECT_FALSE(store->showPractice());
-    EXPECT_EQ(shell->practiceSheet(), nullptr);
-
-    store->setShowPractice(true);
-    settle();
-    sheet = dynamic_cast<PracticeSheet*>(shell->practiceSheet());
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->card()->layoutMode(), LayoutMode::columns) << "a new card";
-    sheet->doneButton()->click();
-    settle();
-    EXPECT_FALSE(store->showPractice());
 }
 
 }  // namespace
