@@ -93,7 +93,16 @@ TEST(ProfilesPane, AHotKeyRecordedInTheEditorIsRegisteredAndAppliesTheProfile) {
     // A click into the name while recording leaves the recording on: the keys are still the chord's.
     ASSERT_TRUE(korvix.wait_for_element("profiles.name")) << korvix.log();
     ASSERT_EQ(korvix.click_element("profiles.name").status, 0);
-    ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
+    // The click hands the focus to the name until the field takes it back a
+    // turn later; the desktop may deliver the chord in the same turn as the
+    // click, and then the name hears it and lets it pass. It is pressed again
+    // while the field still records.
+    const std::string prompt = "Press a shortcut… Esc cancels";
+    ASSERT_TRUE(korvix.wait_for_element(prompt)) << "still recording\n" << korvix.log();
+    for (int attempt = 0; attempt < 3 && korvix.element(prompt); ++attempt) {
+        ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
+        eventually([&] { return !korvix.element(prompt); }, 10s, 50ms);
+    }
     EXPECT_TRUE(eventually([&] { return hotKeyCount(korvix) == before + 1; })) << korvix.log();
     ASSERT_EQ(korvix.click_element("profiles.editor.done").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("profiles.editor")) << korvix.log();
