@@ -24,10 +24,12 @@
 
 #include "app/ui/desktop/element_source.h"
 #include "app/ui/desktop/voice_over.h"
+#include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::desktop {
 
 namespace ports = korvix_app::ports;
+using theme::withoutMnemonics;
 
 namespace {
 
@@ -95,8 +97,6 @@ QString plainText(const QLabel* label) {
         return QTextDocumentFragment::fromHtml(shown).toPlainText();
     return shown;
 }
-
-QString withoutMnemonics(const QString& raw);
 
 QString identifierOf(const QWidget* widget) {
     const QString name = widget->objectName();
@@ -181,16 +181,6 @@ void addRows(const QAbstractItemView* view, std::vector<ports::WindowElement>& o
                        view->isEnabled() && (model->flags(index) & Qt::ItemIsEnabled), std::nullopt, isSelected});
         ++listed;
     }
-}
-
-// A text without its mnemonic marks ("&&" is one "&").
-QString withoutMnemonics(const QString& raw) {
-    QString out;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == QLatin1Char('&') && i + 1 < raw.size()) ++i;
-        out += raw[i];
-    }
-    return out;
 }
 
 // A menu's items and a tab bar's tabs are painted by their widget, not widgets of their own.

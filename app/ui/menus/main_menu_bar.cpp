@@ -10,6 +10,7 @@
 #include "app/core/localization/safe_format.h"
 #include "app/ui/desktop/mac_keys.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/theme/action_text.h"
 
 namespace korvix_ui::menus {
 
@@ -19,8 +20,8 @@ namespace core = korvix_app;
 namespace ports = korvix_app::ports;
 namespace modifier = ports::menu_modifier;
 
-// An action's text as the menu shows it: Qt's doubled "&" is one.
-std::string plainTitle(const QString& text) { return QString(text).replace(QLatin1String("&&"), QLatin1String("&")).toStdString(); }
+// An action's text as the menu shows it.
+std::string plainTitle(const QString& text) { return theme::withoutMnemonics(text).toStdString(); }
 
 std::string utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
@@ -159,16 +160,15 @@ std::vector<ports::MenuItem> MainMenuBar::items(const std::vector<const QMenu*>&
 
 void MainMenuBar::describe() {
     using core::localization::L;
-    quitItem_->setText(QString::fromStdString(
-        core::localization::formatText(L("Quit %@"), core::identity::ProductInfo::name)));
-    close_->setText(QString::fromStdString(L("Close")));
+    quitItem_->setText(theme::actionText(core::localization::formatText(L("Quit %@"), core::identity::ProductInfo::name)));
+    close_->setText(theme::actionText(L("Close")));
     close_->setEnabled(QApplication::activeWindow() != nullptr);
     const bool text = editsText(QGuiApplication::focusObject());
     for (const auto& [action, title] : textCommands_) {
-        action->setText(QString::fromStdString(L(title)));
+        action->setText(theme::actionText(L(title)));
         action->setEnabled(text);
     }
-    file_.setTitle(QString::fromStdString(L("File")));
+    file_.setTitle(theme::actionText(L("File")));
 
     tags_.clear();
     std::vector<ports::Menu> menus;
