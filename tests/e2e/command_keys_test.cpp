@@ -59,10 +59,7 @@ KeySeen key_look(DesktopDaemon& desktop) {
     if (windows.is_array())
         for (const json::Value& w : windows.as_array())
             if (w.find("onScreen")->as_bool()) seen.frames[w.find("id")->as_unsigned()] = Box::of(w.find("frame"));
-    const json::Value apps = desktop.view("apps");
-    if (apps.is_array())
-        for (const json::Value& app : apps.as_array())
-            if (app.find("frontmost")->as_bool()) seen.focused = app.find("focusedWindow")->as_unsigned();
+    seen.focused = desktop.front_focused_window();
     const json::Value displays = desktop.view("displays");
     if (displays.is_array())
         for (const json::Value& d : displays.as_array()) seen.displays.push_back(Box::of(d.find("frame")));

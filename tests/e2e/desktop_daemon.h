@@ -81,6 +81,16 @@ public:
         return id ? id->as_unsigned() : 0;
     }
     Box frame_of(const std::string& title) { return Box::of(window(title).find("frame")); }
+    // The window the application in front has focused, as `apps` lists it; 0 when none.
+    std::uint64_t front_focused_window() {
+        const korvix::json::Value apps = view("apps");
+        for (const korvix::json::Value& app : apps.is_array() ? apps.as_array() : korvix::json::Array{})
+            if (const korvix::json::Value* front = app.find("frontmost"); front && front->is_bool() && front->as_bool()) {
+                const korvix::json::Value* focused = app.find("focusedWindow");
+                return focused && focused->is_number() ? std::uint64_t(focused->as_double()) : 0;
+            }
+        return 0;
+    }
 
     // The engine on this desktop, with its socket and configuration here; its
     // output goes to `name` + ".out" and ".err".

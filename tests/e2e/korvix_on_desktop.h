@@ -229,10 +229,7 @@ public:
             double focused = 0;
             for (const json::Value& w : windows && windows->is_array() ? windows->as_array() : json::Array{})
                 if (flag(w, "focused")) focused = number(w, "id");
-            const json::Value apps = desktop_.view("apps");
-            for (const json::Value& app : apps.is_array() ? apps.as_array() : json::Array{})
-                if (flag(app, "frontmost")) return focused != 0 && number(app, "focusedWindow") == focused;
-            return false;
+            return focused != 0 && double(desktop_.front_focused_window()) == focused;
         }, 60s, 100ms);
     }
 

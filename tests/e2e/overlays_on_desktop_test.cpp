@@ -152,11 +152,7 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
     // application forward; the hot key waits for the desktop, or the activation
     // coming in after it would take the keys from the overview just opened.
     const auto frontShowsFocus = [&] {
-        const Value apps = run.desktop.view("apps");
-        for (const Value& app : apps.is_array() ? apps.as_array() : json::Array{})
-            if (KorvixOnDesktop::flag(app, "frontmost"))
-                return std::int64_t(KorvixOnDesktop::number(app, "focusedWindow")) == run.engine->focusedID();
-        return false;
+        return std::int64_t(run.desktop.front_focused_window()) == run.engine->focusedID();
     };
     ASSERT_TRUE(eventually(frontShowsFocus, 30s, 50ms)) << run.desktop.drive({"apps"}).out;
 

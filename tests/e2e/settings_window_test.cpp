@@ -140,12 +140,7 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
         const auto frames = desktop.frames();
         return frames.size() == 2 && frames.begin()->second.find("h")->as_double() > 1000;
     })) << korvix.log();
-    auto focused = [&] {
-        const Value apps = desktop.view("apps");
-        for (const Value& app : apps.as_array())
-            if (app.find("frontmost")->as_bool()) return app.find("focusedWindow")->as_unsigned();
-        return std::uint64_t(0);
-    };
+    auto focused = [&] { return desktop.front_focused_window(); };
 
     // Focus Left's first chord becomes Control-Option-Shift-Y.
     ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
