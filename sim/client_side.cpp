@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "app/core/ports/status_item_port.h"
 #include "engine/platform/macos/ports.h"
 
 namespace korvix::sim {

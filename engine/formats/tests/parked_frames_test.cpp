@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "engine/formats/parked_frames.h"
 #include "engine/formats/tests/scratch_folder.h"
 

@@ -15,6 +15,7 @@ namespace {
 
 using korvix_engine::testing::frame_of;
 using korvix_engine::testing::ServiceModel;
+using model::Entity;
 
 TEST(StatusText, WrittenFromKeptEntriesItEqualsAFreshBuildAfterEachChange) {
     struct Step {
