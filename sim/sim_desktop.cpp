@@ -409,8 +409,10 @@ macos::WindowId SimDesktop::Impl::add_window(macos::Pid pid, const WindowSpec& s
     window.element_id = process.next_element_id++;
     int count = 0;
     for (const auto& [id, w] : windows) count += w.pid == pid;
-    const SimDisplay& display =
-        spec.frame ? display_at(spec.frame->origin) : displays.at(active_display);
+    const SimDisplay* holder = spec.frame ? display_holding_most_of(*spec.frame) : nullptr;
+    const SimDisplay& display = holder       ? *holder
+                                : spec.frame ? display_at(spec.frame->origin)
+                                             : displays.at(active_display);
     window.space = display.current_space;
     window.frame = place_window(spec, display, count + int(windows.size()));
     window.min_size = spec.min_size;
@@ -607,10 +609,56 @@ void SimDesktop::Impl::finish_launching(macos::Pid pid) {
     emit_kvo(pid, "finishedLaunching", 1);
 }
 
+namespace {
+
+// The area two rectangles share; 0 when they do not meet.
+double area_shared_by(const macos::Rect& a, const macos::Rect& b) {
+    const double w = std::min(a.max_x(), b.max_x()) - std::max(a.min_x(), b.min_x());
+    const double h = std::min(a.max_y(), b.max_y()) - std::max(a.min_y(), b.min_y());
+    return w > 0 && h > 0 ? w * h : 0.0;
+}
+
+}  // namespace
+
+const SimDisplay* SimDesktop::Impl::display_holding_most_of(const macos::Rect& frame) const {
+    const SimDisplay* most = nullptr;
+    double most_area = 0;
+    for (const auto& [id, display] : displays) {
+        const double area = area_shared_by(frame, display.bounds);
+        if (area > most_area) {
+            most = &display;
+            most_area = area;
+        }
+    }
+    return most;
+}
+
+macos::Rect SimDesktop::Impl::frame_carried_to(const SimDisplay& from, const SimDisplay& to,
+                                               const macos::Rect& frame) const {
+    const macos::Rect area = visible_frame(to);
+    macos::Point origin{to.bounds.origin.x + (frame.origin.x - from.bounds.origin.x),
+                        to.bounds.origin.y + (frame.origin.y - from.bounds.origin.y)};
+    origin.x = std::clamp(origin.x, area.min_x(), std::max(area.min_x(), area.max_x() - 100));
+    origin.y = std::clamp(origin.y, area.min_y(), std::max(area.min_y(), area.max_y() - 100));
+    return {origin, frame.size};
+}
+
 void SimDesktop::Impl::set_frame(SimWindow& window, macos::Rect frame, bool echo) {
     bool moved = frame.origin != window.frame.origin;
     bool resized = frame.size != window.frame.size;
     window.frame = frame;
+    if ((moved || resized) && !window.full_screen && !window.minimized && !window.parent) {
+        // A window that lies off every display, or evenly across its own and
+        // another, stays on its Space.
+        const SimDisplay* holder = display_holding_most_of(frame);
+        const SimDisplay* home = display_of_space(window.space);
+        if (holder && home && holder != home &&
+            area_shared_by(frame, holder->bounds) > area_shared_by(frame, home->bounds)) {
+            window.space = holder->current_space;
+            for (macos::WindowId child : window.associated)
+                if (SimWindow* sheet = find_window(child)) sheet->space = window.space;
+        }
+    }
     if (!echo) return;
     if (moved) emit_app_ax(window.pid, "AXWindowMoved", &window);
     if (resized) emit_app_ax(window.pid, "AXWindowResized", &window);
@@ -691,15 +739,9 @@ std::vector<SimDesktop::Impl::Unplugged::MovedWindow> SimDesktop::Impl::relocate
         if (space == spaces.end() || space->second.display != from) continue;
         const macos::SpaceId destination = keep_spaces ? window.space : target.current_space;
         moved.push_back({id, window.space, window.frame, destination});
-        window.space = destination;
         window.full_screen = false;
-        macos::Rect area = visible_frame(target);
-        macos::Point origin{
-            target.bounds.origin.x + (window.frame.origin.x - source.bounds.origin.x),
-            target.bounds.origin.y + (window.frame.origin.y - source.bounds.origin.y)};
-        origin.x = std::clamp(origin.x, area.min_x(), std::max(area.min_x(), area.max_x() - 100));
-        origin.y = std::clamp(origin.y, area.min_y(), std::max(area.min_y(), area.max_y() - 100));
-        set_frame(window, {origin, window.frame.size}, true);
+        set_frame(window, frame_carried_to(source, target, window.frame), true);
+        window.space = destination;
     }
     return moved;
 }

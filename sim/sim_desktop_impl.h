@@ -307,7 +307,16 @@ struct SimDesktop::Impl {
     // Applies a frame from an accessibility write, with the real system's limits.
     void write_position(SimWindow& window, macos::Point point);
     void write_size(SimWindow& window, macos::Size size);
+    // Every frame change goes through here. A window that ends up mostly on
+    // another display joins that display's current Space, as the window server
+    // does when a window is dragged or moved there.
     void set_frame(SimWindow& window, macos::Rect frame, bool echo);
+    // The display that holds the largest part of the frame; none when no
+    // display holds any of it.
+    const SimDisplay* display_holding_most_of(const macos::Rect& frame) const;
+    // The frame at the same place on `to` as it has on `from`, kept inside
+    // `to`'s visible frame by at least 100 points.
+    macos::Rect frame_carried_to(const SimDisplay& from, const SimDisplay& to, const macos::Rect& frame) const;
     void enter_full_screen(SimWindow& window);
     void exit_full_screen(SimWindow& window);
     // Moves the windows of `from` onto `to`: onto its current Space, or keeping

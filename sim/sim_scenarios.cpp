@@ -342,7 +342,13 @@ void SimDesktop::move_window_to_space(macos::WindowId id, macos::SpaceId space) 
     if (!w || !s.spaces.count(space) || w->space == space) return;
     // The window server reports the window gone from its old Space; the window lives on.
     s.emit_window_destroyed_notify(*w);
+    // A Space of another display takes the window there, at the same place on it.
+    SimDisplay* from = s.display_of_space(w->space);
+    SimDisplay* to = s.display_of_space(space);
+    if (from && to && from != to && !w->full_screen) s.set_frame(*w, s.frame_carried_to(*from, *to, w->frame), true);
     w->space = space;
+    for (macos::WindowId child : w->associated)
+        if (SimWindow* sheet = s.find_window(child)) sheet->space = space;
 }
 
 void SimDesktop::edit_window(macos::WindowId id, const std::function<void(SimWindow&)>& edit) {
