@@ -2,14 +2,18 @@
 // or ticked now, carrying it out, and the values the menus, the panel's
 // command search and its keyboard navigation read.
 
+#include "app/core/catalog/command_request.h"
 #include "app/core/catalog/hotkey_plan.h"
 #include "app/core/localization/localizer.h"
+#include "app/core/logging/log.h"
 #include "app/core/store/app_store.h"
 #include "app/core/store/app_store_parts.h"
+#include "base/spdlog.h"
 
 namespace korvix_app::store {
 
 using catalog::CommandEffect;
+using logging::Log;
 
 catalog::AppHotkeys AppStore::appHotkeys() const {
     const auto unlessFailed = [this](std::string_view id, const std::string& chord) -> std::optional<std::string> {
@@ -79,10 +83,16 @@ bool AppStore::isChecked(const catalog::AppCommand& command) const {
 void AppStore::perform(const catalog::AppCommand& command) {
     if (!isEnabled(command)) return;
     const auto& effect = command.effect.value;
-    if (const auto* engine = std::get_if<CommandEffect::Engine>(&effect)) {
-        startTask([action = engine->action](AppStore& s) { return parts::ignoringResult(s.command(action)); });
-    } else if (const auto* targeted = std::get_if<CommandEffect::Targeted>(&effect)) {
-        startTask([action = targeted->action](AppStore& s) { return parts::ignoringResult(s.windowCommand(action)); });
+    if (command.engineAction()) {
+        auto request = catalog::CommandRequest::of(command);
+        if (!request) {
+            Log::app().error("menu command {} has no engine request", command.id);
+            return;
+        }
+        startTask([request = std::move(*request)](AppStore& s) {
+            return parts::ignoringResult(request.targeted ? s.windowCommand(request.action, request.args)
+                                                          : s.command(request.action, request.args));
+        });
     } else if (const auto* layout = std::get_if<CommandEffect::Layout>(&effect)) {
         setLayoutForDisplayInUse(layout->mode);
     } else if (std::holds_alternative<CommandEffect::PreviousWindow>(effect) ||

@@ -60,6 +60,36 @@ TEST_F(MenuCommands, NextAndPreviousWindowFollowTheStripWithoutWrapping) {
     EXPECT_EQ(engine->calls.size(), calls) << "the last column has no next";
 }
 
+// A command's id names a shortcut; the engine is asked for its verb, and a
+// targeted command names the window the store targets.
+TEST_F(MenuCommands, EngineCommandsSendTheirVerbAndTargetedOnesTheWindow) {
+    launchRunning(running({window(1), window(2, "B", "b", true)}));
+    ASSERT_EQ(store->live().windowTarget()->id, 2);
+    struct Case {
+        const char* id;
+        const char* action;
+        korvix::json::Object args;
+    };
+    const Case cases[] = {
+        {"focus-right", "focus", korvix::json::Object::from_members({{"direction", "right"}})},
+        {"move-to-workspace-2", "move-to-workspace", korvix::json::Object::from_members({{"number", 2}})},
+        {"resize-shrink", "resize", korvix::json::Object::from_members({{"direction", "shrink"}})},
+        {"center", "center", korvix::json::Object::from_members({{"id", 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto before = engine->calls.size();
+        store->perform(command(c.id));
+        scheduler.runUntilIdle();
+        std::vector<FakeEngine::Call> sent;
+        for (auto call = engine->calls.begin() + std::ptrdiff_t(before); call != engine->calls.end(); ++call)
+            if (call->action != "wait-status") sent.push_back(*call);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].action, c.action);
+        EXPECT_EQ(sent[0].args, c.args);
+    }
+}
+
 TEST_F(MenuCommands, MinimapAndAxisToggles) {
     makeStore();
     EXPECT_TRUE(store->isChecked(command("toggle-minimap")));
