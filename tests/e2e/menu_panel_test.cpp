@@ -1,17 +1,18 @@
 // The menu-bar panel with the real programs: a click on the status item
 // shows it under the item; its switch pauses and resumes the engine; keys and
-// typing drive its rows; a layout card changes the display's layout; without
-// the Accessibility permission it shows the way to grant it, and management
-// starts by itself once it arrives; the tip, once closed, stays closed after
-// a restart.
+// typing drive its rows, and a command found by its words acts on the engine;
+// a layout card changes the display's layout; without the Accessibility
+// permission it shows the way to grant it, and management starts by itself
+// once it arrives; the tip, once closed, stays closed after a restart.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json/writer.h"
+#include "tests/e2e/korvix_engine_state.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
@@ -19,20 +20,9 @@ namespace {
 
 using json::Value;
 
-// The engine Korvix runs: its state document, through its socket in Korvix's runtime folder.
-std::optional<Value> engineState(DesktopDaemon& desktop) {
-    const auto socket = desktop.folder / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock");
-    if (!std::filesystem::exists(socket)) return std::nullopt;
-    const Finished reply = run_to_end(
-        {KORVIX_ENGINE_PROGRAM, "request", "--socket", socket.string(), "--action", "status"}, desktop.folder / "status");
-    auto value = json::parse_value(reply.out);
-    if (!value || !value->find("state")) return std::nullopt;
-    return *value->find("state");
-}
-
 bool engineSays(DesktopDaemon& desktop, const std::function<bool(const Value&)>& test) {
     return eventually([&] {
-        auto state = engineState(desktop);
+        auto state = korvix_engine_state(desktop);
         return state && test(*state);
     }, 60s, 50ms);
 }
@@ -174,6 +164,33 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
         }) && korvix.click_element("popover.switch").status == 0;
     })) << korvix.log();
     EXPECT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+}
+
+// A command found by its words in "All Commands" runs on the engine.
+TEST(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop);
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    std::vector<double> fronts;
+    ASSERT_TRUE(eventually([&] {
+        const auto state = korvix_engine_state(desktop, "focus", R"({"direction": "first"})");
+        if (!state) return false;
+        fronts = column_fronts(*state);
+        return fronts.size() >= 2 && focused_window(*state) == fronts[0];
+    })) << korvix.log();
+
+    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        if (!inPanel(korvix, "popover.commands") || korvix.click_element("popover.commands").status != 0) return false;
+        if (!inPanel(korvix, "popover.search") || !panelTakesKeys(korvix) || korvix.type("focus right").status != 0)
+            return false;
+        return inPanel(korvix, "popover.command-focus-right") &&
+               korvix.click_element("popover.command-focus-right").status == 0;
+    })) << korvix.log();
+    EXPECT_TRUE(engineSays(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
+        << "the second column has the focus: " << korvix.log();
 }
 
 TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStartsOnceItArrives) {
