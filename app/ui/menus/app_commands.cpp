@@ -5,6 +5,7 @@
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/guide_links.h"
 #include "app/core/localization/localizer.h"
+#include "app/core/settings/app_configuration.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/theme/action_text.h"
 #include "app/ui/updates/update_service.h"
@@ -100,8 +101,13 @@ AppCommands::AppCommands(core::store::AppStore& store, updates::UpdateService& u
     for (auto mode : {core::settings::LayoutMode::strip, core::settings::LayoutMode::grid,
                       core::settings::LayoutMode::columns}) {
         QAction* action = fixed(view_, std::string(core::catalog::CommandCatalog::layoutTitle(mode)));
-        // The layout in force where the user is: a workspace's or display's own choice wins over the global one.
-        QObject::connect(action, &QAction::triggered, [this, mode] { store_->setLayoutForDisplayInUse(mode); });
+        // The configuration's own layout; a display's or workspace's choice
+        // is the panel's and the catalog commands' business.
+        QObject::connect(action, &QAction::triggered, [this, mode] {
+            core::settings::AppConfiguration configuration = store_->settings().configuration;
+            configuration.layoutMode = mode;
+            store_->updateConfiguration(configuration);
+        });
         layouts_.push_back(action);
     }
 

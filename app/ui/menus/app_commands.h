@@ -1,7 +1,7 @@
 #pragma once
 // The application's own menus as Qt actions over the store: the application
 // menu (update check, settings), Edit (undo), View (strip overview, the
-// minimap toggle, the layout modes for the display in use), Navigate and the
+// minimap toggle, the configuration's layout mode), Navigate and the
 // Window menu's command sections from the command catalog, Pause or Turn On,
 // and Help (cheat sheet, feedback, diagnostics, the guides). Titles, enabled
 // and checked states and key equivalents follow the store, its engine model

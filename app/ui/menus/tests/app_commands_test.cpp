@@ -1,7 +1,7 @@
 // The application's menus follow the store: undo, the strip overview and
 // Pause or Turn On by the engine's state, the catalog's entries with their
 // chords and enabled states, the minimap toggle that never chooses "always",
-// the layout modes for the display in use, and plain texts.
+// the configuration's layout modes, and plain texts.
 
 #include <gmock/gmock.h>
 #include <unistd.h>
@@ -182,25 +182,24 @@ TEST_F(AppCommandsTest, TheMinimapToggleStoresNavigatingOrOffAndShowsAlwaysAsOn)
     EXPECT_TRUE(minimap->isChecked());
 }
 
-TEST_F(AppCommandsTest, ALayoutItemChangesTheLayoutInForceOnTheDisplayInUse) {
-    for (auto [title, mode] : {std::pair{"Grid", settings::LayoutMode::grid},
-                               std::pair{"Columns", settings::LayoutMode::columns},
-                               std::pair{"Scroll", settings::LayoutMode::strip}}) {
-        SCOPED_TRACE(title);
-        item(commands().view(), title)->trigger();
-        EXPECT_EQ(store().settings().configuration.layoutMode, mode) << "no display in use: the global layout";
-    }
-
-    // A display with its own layout: the choice lands there, the global one stays.
+// View's layouts are the configuration's own: a display with a layout of its
+// own keeps it (the catalog's layout commands are the ones that change it).
+TEST_F(AppCommandsTest, ALayoutItemSetsTheConfigurationsLayout) {
     auto configuration = store().settings().configuration;
     configuration.displayLayouts["7"] = settings::LayoutPolicy{settings::LayoutMode::columns, 3};
     store().updateConfiguration(configuration);
     auto state = core::engine_link::testing::running({core::engine_link::testing::window(1)});
     state.displays = {core::engine_link::testing::display(7, true)};
     run(state);
-    item(commands().view(), "Grid")->trigger();
-    EXPECT_EQ(store().settings().configuration.displayLayouts.at("7").mode, settings::LayoutMode::grid);
-    EXPECT_EQ(store().settings().configuration.layoutMode, settings::LayoutMode::strip);
+    for (auto [title, mode] : {std::pair{"Grid", settings::LayoutMode::grid},
+                               std::pair{"Columns", settings::LayoutMode::columns},
+                               std::pair{"Scroll", settings::LayoutMode::strip}}) {
+        SCOPED_TRACE(title);
+        item(commands().view(), title)->trigger();
+        EXPECT_EQ(store().settings().configuration.layoutMode, mode);
+        EXPECT_EQ(store().settings().configuration.displayLayouts.at("7"),
+                  (settings::LayoutPolicy{settings::LayoutMode::columns, 3}));
+    }
 }
 
 TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
