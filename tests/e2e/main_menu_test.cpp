@@ -1,9 +1,9 @@
 // Korvix's menus in the desktop's menu bar: none while only its status item
 // shows; with its settings window open the menu bar lists them, an item
-// chosen by its titles acts (the strip overview, a layout) or is refused with
-// a reason, and their key equivalents reach them while Korvix is in front
-// (option command Z undoes, command W closes the key window, command comma
-// opens the settings).
+// chosen by its titles acts (the strip overview, a layout, the about panel)
+// or is refused with a reason, and their key equivalents reach them while
+// Korvix is in front (option command Z undoes, command W closes the key
+// window, command comma opens the settings).
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,17 @@ TEST(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
         << korvix.log();
     ASSERT_EQ(korvix.key("alt+cmd+z").status, 0);
     EXPECT_TRUE(eventually([&] { return layoutMode(korvix) == "strip"; })) << korvix.log();
+
+    // The application menu's first item shows the about panel, with the
+    // version Korvix reports; command W closes it.
+    ASSERT_EQ(desktop.drive({"click-menu", "Korvix", "About Korvix"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_window("about", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element("about.version", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == "Version " + korvix_app::store::AppStore::currentVersion();
+    }));
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("about")) << korvix.log();
 
     // With the feedback window still open, command W closes the settings
     // window (the key one) and Korvix stays in front with its menus; command

@@ -30,6 +30,18 @@ std::string AppIdentity::urlScheme(const BundleInfo& bundle) {
     return schemes->as_array().front().as_string();
 }
 
+std::string AppIdentity::shortVersion(const BundleInfo& bundle) {
+    if (const json::Value* version = bundle.info.find("CFBundleShortVersionString"); version && version->is_string())
+        return version->as_string();
+    return "0.1.0";
+}
+
+std::optional<std::string> AppIdentity::buildVersion(const BundleInfo& bundle) {
+    const json::Value* build = bundle.info.find("CFBundleVersion");
+    if (!build || !build->is_string() || build->as_string().empty()) return std::nullopt;
+    return build->as_string();
+}
+
 std::filesystem::path ResourceBundle::locate(const BundleInfo& bundle,
                                              const std::filesystem::path& buildResources) {
     std::error_code ec;

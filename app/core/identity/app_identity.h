@@ -1,10 +1,11 @@
 #pragma once
 // Facts about the running application that links, the single-instance
-// hand-off and the permission repair use: its bundle identifier and URL
-// scheme, with built-in fallbacks; where the core library's resources are; the
+// hand-off, the permission repair and the about panel use: its bundle
+// identifier, URL scheme and version, with built-in fallbacks; where the core library's resources are; the
 // product's name and support address.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct AppIdentity {
 
     // The same rules for a given bundle.
     static std::string bundleID(const BundleInfo& bundle);
+    // CFBundleShortVersionString, the version people see; 0.1.0 without one.
+    static std::string shortVersion(const BundleInfo& bundle);
+    // CFBundleVersion, the build; absent when it is missing or empty.
+    static std::optional<std::string> buildVersion(const BundleInfo& bundle);
     // The first scheme of the first URL type, used unchanged; the default when
     // CFBundleURLTypes is missing or not an array of objects, is empty, or its
     // first entry has no non-empty CFBundleURLSchemes array of texts.

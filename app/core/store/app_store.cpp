@@ -198,12 +198,7 @@ bool AppStore::canUndo() const {
     return profileDockUndo_ && profileDockUndo_->epoch == configurationEpoch.value();
 }
 
-std::string AppStore::currentVersion() {
-    const auto info = identity::MainBundle::current().info;
-    if (const auto* version = info.find("CFBundleShortVersionString"); version && version->is_string())
-        return version->as_string();
-    return "0.1.0";
-}
+std::string AppStore::currentVersion() { return identity::AppIdentity::shortVersion(identity::MainBundle::current()); }
 
 std::string AppStore::currentArrangement() const {
     std::vector<std::pair<std::int64_t, std::int64_t>> sizes;

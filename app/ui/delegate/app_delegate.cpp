@@ -202,7 +202,8 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     activation_ = std::make_unique<menu_bar::ActivationPolicyController>(
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
     menu_bar::ActivationPolicyController::installShared(activation_.get());
-    commands_ = std::make_unique<menus::AppCommands>(*store_, *updater_, [this] { presentWindow(); });
+    commands_ = std::make_unique<menus::AppCommands>(
+        *store_, *updater_, [this] { presentWindow(); }, [this] { windows_->presentAbout(); });
     mainMenu_ = std::make_unique<menus::MainMenuBar>(application, *commands_, [this] { requestQuit(); });
     sheets_ = std::make_unique<sheets::StoreSheets>(*store_);
 

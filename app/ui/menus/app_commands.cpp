@@ -1,9 +1,11 @@
 #include "app/ui/menus/app_commands.h"
 
+#include "app/core/about/about_panel.h"
 #include "app/core/catalog/command_menus.h"
 #include "app/core/catalog/menu_key_equivalent.h"
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/guide_links.h"
+#include "app/core/identity/main_bundle.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/settings/app_configuration.h"
 #include "app/core/store/app_store.h"
@@ -64,8 +66,12 @@ QKeySequence AppCommands::keySequence(const MenuKeyEquivalent& equivalent) {
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
 }
 
-AppCommands::AppCommands(core::store::AppStore& store, updates::UpdateService& updater, std::function<void()> present)
-    : store_(store.shared_from_this()), updater_(updater), present_(std::move(present)) {
+AppCommands::AppCommands(core::store::AppStore& store, updates::UpdateService& updater, std::function<void()> present,
+                         std::function<void()> presentAbout)
+    : store_(store.shared_from_this()),
+      updater_(updater),
+      present_(std::move(present)),
+      presentAbout_(std::move(presentAbout)) {
     const auto fixed = [this](QMenu& menu, std::string key) {
         QAction* action = menu.addAction(localizedTitle(key));
         fixedTitles_.push_back({action, std::move(key)});
@@ -73,8 +79,14 @@ AppCommands::AppCommands(core::store::AppStore& store, updates::UpdateService& u
     };
 
     application_.setTitle(theme::actionText(core::identity::ProductInfo::name));
+    // Its title names the application as its bundle does (refresh).
+    about_ = application_.addAction(QString());
+    QObject::connect(about_, &QAction::triggered, [this] {
+        if (presentAbout_) presentAbout_();
+    });
     checkForUpdates_ = fixed(application_, "Check for Updates…");
     QObject::connect(checkForUpdates_, &QAction::triggered, [this] { updater_.checkForUpdates(); });
+    application_.addSeparator();
     settings_ = fixed(application_, "Settings…");
     settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QObject::connect(settings_, &QAction::triggered, [this] { present_(); });
@@ -213,6 +225,8 @@ void AppCommands::refresh() {
     const auto& store = *store_;
     const bool running = store.live().running();
     for (const auto& [action, key] : fixedTitles_) action->setText(localizedTitle(key));
+    about_->setText(theme::actionText(
+        core::about::AboutPanel::make(core::identity::MainBundle::current(), core::localization::L).title));
     navigate_.setTitle(localizedTitle("Navigate"));
     edit_.setTitle(localizedTitle("Edit"));
     view_.setTitle(localizedTitle("View"));

@@ -1,6 +1,6 @@
 #pragma once
 // The application's own menus as Qt actions over the store: the application
-// menu (update check, settings), Edit (undo), View (strip overview, the
+// menu (about, update check, settings), Edit (undo), View (strip overview, the
 // minimap toggle, the configuration's layout mode), Navigate and the
 // Window menu's command sections from the command catalog, Pause or Turn On,
 // and Help (cheat sheet, feedback, diagnostics, the guides). Titles, enabled
@@ -31,8 +31,9 @@ namespace korvix_ui::menus {
 class AppCommands {
 public:
     // `present` opens the settings window (the onboarding window before the
-    // user is onboarded).
-    AppCommands(korvix_app::store::AppStore& store, updates::UpdateService& updater, std::function<void()> present);
+    // user is onboarded); `presentAbout` the about panel.
+    AppCommands(korvix_app::store::AppStore& store, updates::UpdateService& updater, std::function<void()> present,
+                std::function<void()> presentAbout);
     ~AppCommands();
     AppCommands(const AppCommands&) = delete;
     AppCommands& operator=(const AppCommands&) = delete;
@@ -77,12 +78,14 @@ private:
     std::shared_ptr<korvix_app::store::AppStore> store_;
     updates::UpdateService& updater_;
     std::function<void()> present_;
+    std::function<void()> presentAbout_;
     QMenu application_;
     QMenu edit_;
     QMenu view_;
     QMenu navigate_;
     QMenu window_;
     QMenu help_;
+    QAction* about_ = nullptr;
     QAction* checkForUpdates_ = nullptr;
     QAction* settings_ = nullptr;
     QAction* undo_ = nullptr;

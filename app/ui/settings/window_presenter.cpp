@@ -1,8 +1,13 @@
 #include "app/ui/settings/window_presenter.h"
 
+#include "app/core/about/about_panel.h"
+#include "app/core/identity/main_bundle.h"
+#include "app/core/localization/app_languages.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
 #include "app/core/onboarding/release_notes.h"
 #include "app/core/store/app_store.h"
+#include "app/ui/about/about_window.h"
 #include "app/ui/feedback/feedback_window.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/settings/settings_window.h"
@@ -23,7 +28,7 @@ WindowPresenter::~WindowPresenter() {
     *alive_ = false;
     if (sharedPresenter == this) sharedPresenter = nullptr;
     for (QWidget* window : {static_cast<QWidget*>(settings_.data()), onboarding_.data(),
-                            static_cast<QWidget*>(feedback_.data())})
+                            static_cast<QWidget*>(feedback_.data()), static_cast<QWidget*>(about_.data())})
         delete window;
     // Closed windows whose deletion is still queued go now, while the executor
     // and clock their animations run on still exist.
@@ -33,6 +38,7 @@ WindowPresenter::~WindowPresenter() {
 SettingsWindow* WindowPresenter::settingsWindow() const { return settings_; }
 QWidget* WindowPresenter::onboardingWindow() const { return onboarding_; }
 feedback::FeedbackWindow* WindowPresenter::feedbackWindow() const { return feedback_; }
+about::AboutWindow* WindowPresenter::aboutWindow() const { return about_; }
 
 WindowPresenter* WindowPresenter::shared() { return sharedPresenter; }
 void WindowPresenter::installShared(WindowPresenter* presenter) { sharedPresenter = presenter; }
@@ -134,6 +140,20 @@ void WindowPresenter::presentFeedback() {
     }
     opened("feedback");
     bringForward(feedback_);
+}
+
+void WindowPresenter::presentAbout() {
+    auto store = store_.lock();
+    if (!store) return;
+    if (!about_) {
+        const auto panel = core::about::AboutPanel::make(core::identity::MainBundle::current(), core::localization::L);
+        const bool rightToLeft = core::localization::AppLanguages::isRTL(store->settings().language);
+        auto* window = new about::AboutWindow(panel, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->move(environment_.placement.centred(window->size()).topLeft());
+        about_ = window;
+    }
+    bringForward(about_);
 }
 
 }  // namespace korvix_ui::settings

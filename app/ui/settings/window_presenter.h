@@ -1,10 +1,11 @@
 #pragma once
 // The one presenter of the application's own windows: settings (or the
-// onboarding window while onboarding is not finished) and feedback. It
-// brings an open window forward instead of making a second one, flags the
-// What's New sheet while release notes are due, and keeps the activation
-// policy in step: the application shows a Dock icon and a menu bar while one
-// of these windows is open ("settings", "onboarding", "feedback").
+// onboarding window while onboarding is not finished), feedback and the about
+// panel. It brings an open window forward instead of making a second one,
+// flags the What's New sheet while release notes are due, and keeps the
+// activation policy in step: the application shows a Dock icon and a menu bar
+// while one of these windows is open ("settings", "onboarding", "feedback").
+// The about panel, like the system's own, keeps no Dock icon.
 //
 // The delegate installs one at launch and hands it the store and the updater;
 // `present()` and `presentFeedback()` do nothing until then.
@@ -34,6 +35,9 @@ class UpdateService;
 }
 namespace korvix_ui::feedback {
 class FeedbackWindow;
+}
+namespace korvix_ui::about {
+class AboutWindow;
 }
 
 namespace korvix_ui::settings {
@@ -70,6 +74,9 @@ public:
 
     void present();
     void presentFeedback();
+    // The about panel of the running application's bundle, centred on the
+    // main screen when it opens.
+    void presentAbout();
     // Whether this launch was as a login item: the event that launched the
     // application is the open-application event marked so. Asked at start-up.
     bool launchedAtLogin() const;
@@ -77,6 +84,7 @@ public:
     SettingsWindow* settingsWindow() const;
     QWidget* onboardingWindow() const;
     feedback::FeedbackWindow* feedbackWindow() const;
+    about::AboutWindow* aboutWindow() const;
 
 private:
     void opened(const std::string& key);
@@ -91,6 +99,7 @@ private:
     QPointer<SettingsWindow> settings_;
     QPointer<QWidget> onboarding_;
     QPointer<feedback::FeedbackWindow> feedback_;
+    QPointer<about::AboutWindow> about_;
     std::vector<QPointer<QWidget>> retiring_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

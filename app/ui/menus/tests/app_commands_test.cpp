@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <filesystem>
 
 #include "app/core/catalog/command_catalog.h"
@@ -18,7 +19,9 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
+#include "app/ui/about/about_window.h"
 #include "app/ui/menus/app_commands.h"
+#include "app/ui/settings/window_presenter.h"
 #include "app/ui/theme/action_text.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
@@ -202,6 +205,26 @@ TEST_F(AppCommandsTest, ALayoutItemSetsTheConfigurationsLayout) {
     }
 }
 
+// The application menu opens with the standard about item, the update check
+// right after it; the item shows one about panel, brought forward again.
+TEST_F(AppCommandsTest, TheApplicationMenuBeginsWithAboutThenTheUpdateCheck) {
+    const auto shown = titles(commands().application());
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "About Korvix");
+    EXPECT_EQ(shown[1], "Check for Updates…");
+    EXPECT_EQ(shown[2], "Settings…");
+    QAction* about = item(commands().application(), "About Korvix");
+    ASSERT_TRUE(about->isEnabled());
+    about->trigger();
+    auto* presenter = korvix_ui::settings::WindowPresenter::shared();
+    ASSERT_NE(presenter->aboutWindow(), nullptr);
+    QWidget* panel = presenter->aboutWindow();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->findChild<QLabel*>("about.name")->text(), "Korvix");
+    about->trigger();
+    EXPECT_EQ(presenter->aboutWindow(), panel) << "one panel";
+}
+
 TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
     const auto texts = titles(commands().help());
     const auto guides = core::identity::GuideLinks::guides();
@@ -215,7 +238,7 @@ TEST_F(AppCommandsTest, TheHelpMenuEndsWithTheGuidesInTheirOrder) {
 
 TEST_F(AppCommandsTest, TheTutorialRunsOnAStripAndOtherwiseTheSettingsOpen) {
     int presented = 0;
-    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; });
+    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; }, {});
     const auto runTask = [&] {
         auto task = korvix_app::runtime::spawn(*store().environment().executor, own.startTutorial());
         QElapsedTimer waited;
@@ -249,7 +272,7 @@ TEST_F(AppCommandsTest, TheTutorialRunsOnAStripAndOtherwiseTheSettingsOpen) {
 
 TEST_F(AppCommandsTest, PracticeAndWhatsNewOpenTheWindowWithTheirFlag) {
     int presented = 0;
-    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; });
+    AppCommands own(store(), delegate->updater(), [&presented] { ++presented; }, {});
     item(own.help(), "Practice")->trigger();
     EXPECT_TRUE(store().showPractice());
     EXPECT_EQ(presented, 1);

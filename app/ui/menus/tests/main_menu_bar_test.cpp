@@ -117,6 +117,7 @@ TEST_F(MainMenuBarTest, TheDesktopIsToldTheMenusAmongTheStandardItems) {
         bool enabled;
     };
     const Expected expected[] = {
+        {"Korvix", "About Korvix", "", 0, true},
         {"Korvix", "Settings…", ",", modifier::command, true},
         {"Korvix", "Check for Updates…", "", 0, false},
         {"Korvix", "Quit Korvix", "q", modifier::command, true},
