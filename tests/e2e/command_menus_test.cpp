@@ -21,7 +21,7 @@ using json::Value;
 // Brings Korvix in front with its settings window, so the menu bar shows its
 // menus, and gives them: choosing a command focuses another application's
 // window, whose application then comes in front. Empty when they never show.
-json::Array menusInFront(KorvixOnDesktop& korvix, std::set<std::string>& banners) {
+json::Array commandMenusInFront(KorvixOnDesktop& korvix, std::set<std::string>& banners) {
     json::Array menus;
     for (int attempt = 0; attempt < 10 && menus.empty(); ++attempt) {
         korvix.run_again({"korvix://settings?pane=general"});
@@ -41,7 +41,7 @@ json::Array menusInFront(KorvixOnDesktop& korvix, std::set<std::string>& banners
 
 // Every item of the menu, as the titles that lead to it (a family's items
 // through its submenu), with whether it is enabled.
-void collectItems(const json::Array& items, std::vector<std::string> path,
+void collectCommandMenuItems(const json::Array& items, std::vector<std::string> path,
                   std::vector<std::pair<std::vector<std::string>, bool>>& into) {
     for (const Value& item : items) {
         if (KorvixOnDesktop::flag(item, "separator")) continue;
@@ -49,23 +49,16 @@ void collectItems(const json::Array& items, std::vector<std::string> path,
         at.push_back(KorvixOnDesktop::text(item, "title"));
         const Value* submenu = item.find("items");
         if (submenu && submenu->is_array() && !submenu->as_array().empty())
-            collectItems(submenu->as_array(), at, into);
+            collectCommandMenuItems(submenu->as_array(), at, into);
         else
             into.emplace_back(at, KorvixOnDesktop::flag(item, "enabled"));
     }
 }
 
-Finished choose(DesktopDaemon& desktop, const std::vector<std::string>& path) {
+Finished chooseCommandMenuItem(DesktopDaemon& desktop, const std::vector<std::string>& path) {
     std::vector<std::string> args{"click-menu"};
     args.insert(args.end(), path.begin(), path.end());
     return desktop.drive(args);
-}
-
-bool engineSays(DesktopDaemon& desktop, const std::function<bool(const Value&)>& test) {
-    return eventually([&] {
-        const auto state = korvix_engine_state(desktop);
-        return state && test(*state);
-    }, 60s, 50ms);
 }
 
 TEST(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
@@ -77,45 +70,48 @@ TEST(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     std::set<std::string> banners;
 
-    ASSERT_FALSE(menusInFront(korvix, banners).empty()) << korvix.log();
-    ASSERT_EQ(choose(desktop, {"Navigate", "Focus First"}).status, 0);
+    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
+    ASSERT_EQ(chooseCommandMenuItem(desktop, {"Navigate", "Focus First"}).status, 0);
     std::vector<double> fronts;
-    ASSERT_TRUE(engineSays(desktop, [&](const Value& state) {
+    ASSERT_TRUE(korvix_engine_says(desktop, [&](const Value& state) {
         fronts = column_fronts(state);
         return fronts.size() >= 2 && focused_window(state) == fronts[0];
     })) << korvix.log();
-    ASSERT_FALSE(menusInFront(korvix, banners).empty()) << korvix.log();
-    ASSERT_EQ(choose(desktop, {"Navigate", "Focus Right"}).status, 0);
-    EXPECT_TRUE(engineSays(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
+    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
+    ASSERT_EQ(chooseCommandMenuItem(desktop, {"Navigate", "Focus Right"}).status, 0);
+    EXPECT_TRUE(korvix_engine_says(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
         << "the second column has the focus: " << korvix.log();
 
-    ASSERT_FALSE(menusInFront(korvix, banners).empty()) << korvix.log();
-    const auto moved = choose(desktop, {"Navigate", "Move window to workspace 1–9", "Move window to workspace 2"});
+    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
+    const auto moved =
+        chooseCommandMenuItem(desktop, {"Navigate", "Move window to workspace 1–9", "Move window to workspace 2"});
     ASSERT_EQ(moved.status, 0) << moved.err;
-    EXPECT_TRUE(engineSays(desktop, [&](const Value& state) {
+    EXPECT_TRUE(korvix_engine_says(desktop, [&](const Value& state) {
         for (const Value& window : state.find("windows")->as_array())
-            if (KorvixOnDesktop::number(window, "id") == fronts[1]) return KorvixOnDesktop::number(window, "workspace") == 2;
+            if (KorvixOnDesktop::number(window, "id") == fronts[1])
+                return KorvixOnDesktop::number(window, "workspace") == 2;
         return false;
     })) << "the focused window is on workspace 2: " << korvix.log();
 
     // Every other item: each is chosen with the menus in front again. (Pause
     // and the strip overview are Korvix's own, not the engine's.)
     std::vector<std::pair<std::vector<std::string>, bool>> items;
-    for (const Value& menu : menusInFront(korvix, banners)) {
+    for (const Value& menu : commandMenusInFront(korvix, banners)) {
         const std::string title = KorvixOnDesktop::text(menu, "title");
-        if (title == "Navigate" || title == "Window") collectItems(menu.find("items")->as_array(), {title}, items);
+        if (title == "Navigate" || title == "Window")
+            collectCommandMenuItems(menu.find("items")->as_array(), {title}, items);
     }
     int chosen = 0;
     for (const auto& [path, enabled] : items) {
         if (path.back() == "Pause" || path.back() == "Strip Overview") continue;
         SCOPED_TRACE(path.back());
         EXPECT_TRUE(enabled);
-        ASSERT_FALSE(menusInFront(korvix, banners).empty()) << korvix.log();
-        const auto clicked = choose(desktop, path);
+        ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
+        const auto clicked = chooseCommandMenuItem(desktop, path);
         EXPECT_EQ(clicked.status, 0) << clicked.err;
         chosen += clicked.status == 0;
     }
-    menusInFront(korvix, banners);
+    commandMenusInFront(korvix, banners);
     EXPECT_EQ(chosen, 54) << "the catalog's 52 engine commands, and the previous and next window";
     for (const std::string& banner : banners) EXPECT_EQ(banner.find("Unknown action"), std::string::npos) << banner;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // What the engine Korvix runs says, asked through its socket in Korvix's
-// runtime folder: its state document, the window it has focused, and the
-// columns of the strip in view.
+// runtime folder: its state document (now, or once it passes a test), the
+// window it has focused, and the columns of the strip in view.
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,15 @@ inline std::optional<json::Value> korvix_engine_state(DesktopDaemon& desktop, co
     auto value = json::parse_value(reply.out);
     if (!value || !value->find("state")) return std::nullopt;
     return *value->find("state");
+}
+
+// Waits until the engine's state passes `test`.
+inline bool korvix_engine_says(DesktopDaemon& desktop, const std::function<bool(const json::Value&)>& test) {
+    using namespace std::chrono_literals;
+    return eventually([&] {
+        const auto state = korvix_engine_state(desktop);
+        return state && test(*state);
+    }, 60s, 50ms);
 }
 
 // The id of the window the engine has focused; 0 for none.

@@ -20,13 +20,6 @@ namespace {
 
 using json::Value;
 
-bool engineSays(DesktopDaemon& desktop, const std::function<bool(const Value&)>& test) {
-    return eventually([&] {
-        auto state = korvix_engine_state(desktop);
-        return state && test(*state);
-    }, 60s, 50ms);
-}
-
 bool paused(const Value& state) { return KorvixOnDesktop::flag(state, "paused"); }
 bool runningUnpaused(const Value& state) {
     return KorvixOnDesktop::flag(state, "running") && !KorvixOnDesktop::flag(state, "paused");
@@ -90,7 +83,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     KorvixOnDesktop korvix(desktop);
     ASSERT_TRUE(korvix.started()) << korvix.log();
-    ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+    ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 
     // Under the item: the frame's top meets the menu bar of the main display.
     ASSERT_TRUE(openPanel(desktop, korvix)) << korvix.log();
@@ -137,7 +130,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
         }
         return !grid.empty() && korvix.click_element(grid).status == 0;
     })) << korvix.log();
-    EXPECT_TRUE(engineSays(desktop, [](const Value& state) { return activeLayout(state) == "grid"; }))
+    EXPECT_TRUE(korvix_engine_says(desktop, [](const Value& state) { return activeLayout(state) == "grid"; }))
         << korvix.log();
 
     // Escape closes it.
@@ -150,7 +143,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
                korvix.click_element("popover.switch").status == 0;
     };
     EXPECT_TRUE(onPanel(desktop, korvix, flipSwitch)) << korvix.log();
-    EXPECT_TRUE(engineSays(desktop, paused)) << korvix.log();
+    EXPECT_TRUE(korvix_engine_says(desktop, paused)) << korvix.log();
     EXPECT_TRUE(korvix.wait_for_window("overlay.change", [](const Value& notice) {
         const Value* elements = notice.find("elements");
         for (const Value& e : elements ? elements->as_array() : json::Array{})
@@ -163,7 +156,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
             return KorvixOnDesktop::flag(e, "enabled") && !KorvixOnDesktop::flag(e, "checked");
         }) && korvix.click_element("popover.switch").status == 0;
     })) << korvix.log();
-    EXPECT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+    EXPECT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 }
 
 // A command found by its words in "All Commands" runs on the engine.
@@ -189,7 +182,7 @@ TEST(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
         return inPanel(korvix, "popover.command-focus-right") &&
                korvix.click_element("popover.command-focus-right").status == 0;
     })) << korvix.log();
-    EXPECT_TRUE(engineSays(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
+    EXPECT_TRUE(korvix_engine_says(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
         << "the second column has the focus: " << korvix.log();
 }
 
@@ -208,7 +201,7 @@ TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStart
     })) << korvix.log();
 
     ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
-    EXPECT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+    EXPECT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 }
 
 TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
@@ -218,7 +211,7 @@ TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
     {
         KorvixOnDesktop korvix(desktop);
         ASSERT_TRUE(korvix.started()) << korvix.log();
-        ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << korvix.log();
+        ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
         bool dismissed = false;
         EXPECT_TRUE(onPanel(desktop, korvix, [&] {
             if (!inPanel(korvix, "popover.switch")) return false;
@@ -232,7 +225,7 @@ TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
     }
     KorvixOnDesktop again(desktop);
     ASSERT_TRUE(again.started()) << again.log();
-    ASSERT_TRUE(engineSays(desktop, runningUnpaused)) << again.log();
+    ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << again.log();
     EXPECT_TRUE(onPanel(desktop, again, [&] {
         // The panel lists its parts in one go: with the switch there, a tip would be too.
         return inPanel(again, "popover.switch") && !again.element("popover.tip");

@@ -48,7 +48,8 @@ AboutWindow::AboutWindow(const AboutPanel& panel, Qt::LayoutDirection direction)
     mark->setObjectName(fromUtf8(AboutPanel::iconID));
     column->addWidget(mark, 0, Qt::AlignHCenter);
     column->addSpacing(10);
-    column->addWidget(centredLine(panel.name, AboutPanel::nameID, theme::Typeface::display(15, 700), Theme::ink(), this));
+    column->addWidget(
+        centredLine(panel.name, AboutPanel::nameID, theme::Typeface::display(15, 700), Theme::ink(), this));
     column->addWidget(centredLine(panel.version, AboutPanel::versionID, theme::Typeface::footnote(),
                                   Theme::inkMuted(), this));
     if (panel.copyright) {

@@ -22,7 +22,7 @@ namespace {
 
 namespace catalog = korvix_app::catalog;
 
-korvix::sim::WorldSpec three_windows() {
+korvix::sim::WorldSpec catalog_request_world() {
     korvix::sim::WorldSpec world = korvix::sim::empty_world();
     korvix::sim::AppSpec app;
     app.bundle_id = "com.example.notes";
@@ -47,7 +47,7 @@ TEST(CatalogRequestsOnDesktop, EveryEngineCommandOfTheMenusIsARequestTheEngineTa
         ++asked;
 
         // A fresh desktop for each, so that no command sees what another did.
-        korvix_engine::testing::AssembledEngine engine("[options]\n", three_windows());
+        korvix_engine::testing::AssembledEngine engine("[options]\n", catalog_request_world());
         engine.run_for(std::chrono::milliseconds(500));
         korvix::json::Object args = request->args;
         if (request->targeted) {

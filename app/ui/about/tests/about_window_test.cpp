@@ -23,8 +23,9 @@ TEST(AboutWindow, ShowsTheMarkNameVersionAndCopyrightAsPlainText) {
     EXPECT_EQ(window.accessibleName(), "About Korvix");
     EXPECT_EQ(window.windowTitle(), "About Korvix");
     ASSERT_NE(window.findChild<QWidget*>("about.icon"), nullptr);
-    const std::pair<const char*, QString> lines[] = {
-        {"about.name", "Korvix"}, {"about.version", "Version 1.2 (345)"}, {"about.copyright", QString::fromStdString(*panel.copyright)}};
+    const std::pair<const char*, QString> lines[] = {{"about.name", "Korvix"},
+                                                      {"about.version", "Version 1.2 (345)"},
+                                                      {"about.copyright", QString::fromStdString(*panel.copyright)}};
     for (const auto& [identifier, text] : lines) {
         SCOPED_TRACE(identifier);
         QLabel* shown = line(window, identifier);
