@@ -86,11 +86,29 @@ bool held_short(layout::Size wanted, layout::Size real) {
     return short_by.x || short_by.y;
 }
 
+layout::Size size_kept_from_change(const layout::Rect& wanted, const layout::Rect& real,
+                                   std::span<const layout::Rect> displays) {
+    layout::Size kept = size_kept_from_readback(wanted, {layout::width_of(real), layout::height_of(real)}, displays);
+    if (real.min.x != wanted.min.x) kept.width = layout::width_of(real);
+    if (real.min.y != wanted.min.y) kept.height = layout::height_of(real);
+    return kept;
+}
+
 bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const layout::Rect> displays) {
     const PerAxis short_by = short_of({layout::width_of(wanted), layout::height_of(wanted)}, real);
     if (!short_by.x && !short_by.y) return false;
     const PerAxis within = within_displays(wanted, displays);
-    return (!short_by.x || within.x) && (!short_by.y || within.y);
+    // The room the display under the origin leaves up to its far edges, where
+    // a size sent there stops.
+    PerAxis roomier;
+    for (const layout::Rect& d : displays) {
+        if (wanted.min.x < d.min.x || wanted.min.x >= d.max.x || wanted.min.y < d.min.y || wanted.min.y >= d.max.y)
+            continue;
+        roomier.x = std::int64_t(d.max.x) - wanted.min.x > std::int64_t(real.width) + 1;
+        roomier.y = std::int64_t(d.max.y) - wanted.min.y > std::int64_t(real.height) + 1;
+        break;
+    }
+    return (short_by.x && (within.x || roomier.x)) || (short_by.y && (within.y || roomier.y));
 }
 
 layout::Point spanned_origin(layout::Point position, layout::Size size) {

@@ -57,9 +57,16 @@ Size size_kept_from_readback(const Rect& wanted, Size real, std::span<const Rect
 // be off) on either axis.
 bool held_short(Size wanted, Size real);
 
+// The same for a size change the engine did not make (the user's or the
+// application's), with the window's real frame: a display holds a window short
+// at its far edge only, so along an axis on which the near edge moved, someone
+// dragged that edge and the real extent is theirs.
+Size size_kept_from_change(const Rect& wanted, const Rect& real, std::span<const Rect> displays);
+
 // Whether a window held short of its model frame `wanted` is owed its size
-// again: along every axis it is short on, `wanted` now lies within a display,
-// so a size sent there lands (the window came into view).
+// again: along some axis it is short on, a size sent now gives it more, as
+// `wanted` lies within a display there or the display its origin stands on
+// leaves more room than it has (a parked window come partly into view).
 bool size_owed(const Rect& wanted, Size real, std::span<const Rect> displays);
 
 // The top-left corner of the rectangle spanned by `position` and `position` +

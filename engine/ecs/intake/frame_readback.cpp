@@ -165,8 +165,13 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
         const std::int32_t w0 = std::abs(bounds.get().width), h0 = std::abs(bounds.get().height);
         const Point origin0 = layout::spanned_origin({position.get().x, position.get().y},
                                              {bounds.get().width, bounds.get().height});
-        Size real{layout::width_of(*frame), layout::height_of(*frame)};
-        if (event.own_echo) real = model::size_kept_from_readback(displays, origin0, {w0, h0}, real);
+        // Either way, a size a display's edge held short never becomes the
+        // window's: an echo the engine could not match to its own write (one
+        // made outside the commit, or answered late) is no user's resize.
+        const Size real = event.own_echo
+                              ? model::size_kept_from_readback(displays, origin0, {w0, h0},
+                                                               {layout::width_of(*frame), layout::height_of(*frame)})
+                              : model::size_kept_from_change(displays, origin0, {w0, h0}, *frame);
         const std::int32_t w = real.width, h = real.height;
 
         const std::optional<StripHit> hit_strip = strip_holding(strips, entity);

@@ -47,8 +47,10 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
 // WindowResized: a window the user resized gets its new Bounds; its column
 // follows the new width, and a drag of the left or top edge keeps the other
 // edges where they were. The echo of the engine's own size write is taken from
-// the frame read back after that write, without asking the window again, and
-// keeps the model's size where a display's edge held the window short.
+// the frame read back after that write, without asking the window again. No
+// resize, the engine's or another's, narrows the model where a display's edge
+// held the window short: someone else's counts only along an axis whose near
+// edge moved, since a display holds a window short at its far edges.
 void window_resized_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,
                                  ReadbackStrips strips, ecs::Query<model::ModifierDrag> drags,
                                  model::DisplayBounds displays);

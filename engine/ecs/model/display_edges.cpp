@@ -6,12 +6,29 @@
 
 namespace korvix_engine::model {
 
+namespace {
+
+std::vector<layout::Rect> display_rects_of(const DisplayBounds& displays) {
+    std::vector<layout::Rect> rects;
+    for (const Display& display : displays) rects.push_back(display.bounds);
+    return rects;
+}
+
+}  // namespace
+
 layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
                                      layout::Size real) {
     if (!layout::held_short(wanted, real)) return real;
-    std::vector<layout::Rect> bounds;
-    for (const Display& display : displays) bounds.push_back(display.bounds);
-    return layout::size_kept_from_readback(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real, bounds);
+    return layout::size_kept_from_readback(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real,
+                                           display_rects_of(displays));
+}
+
+layout::Size size_kept_from_change(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
+                                   const layout::Rect& real) {
+    const layout::Size real_size{layout::width_of(real), layout::height_of(real)};
+    if (!layout::held_short(wanted, real_size)) return real_size;
+    return layout::size_kept_from_change(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real,
+                                         display_rects_of(displays));
 }
 
 }  // namespace korvix_engine::model

@@ -16,4 +16,9 @@ using DisplayBounds = ecs::Query<Display>;
 layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
                                      layout::Size real);
 
+// The same for a size change the engine did not make, read as the frame `real`:
+// an edge the user dragged gives its extent (layout::size_kept_from_change).
+layout::Size size_kept_from_change(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
+                                   const layout::Rect& real);
+
 }  // namespace korvix_engine::model

@@ -27,6 +27,16 @@ bool undo_leaves_alone(const ecs::World& world, Entity window) {
     return !world.is_alive(window) || world.has<model::FullscreenExclusion>(window) || is_minimised_or_hidden(world, window);
 }
 
+// The component set to `value`, marked changed only when it was something else.
+template <class T>
+void put_back_component(ecs::World& world, Entity window, const T& value) {
+    if (ecs::Mut<T> current = world.get_mut<T>(window)) {
+        current.set_if_neq(value);
+    } else {
+        world.insert(window, value);
+    }
+}
+
 void restore_window_snapshot(ecs::World& world, const WindowSnapshot& saved) {
     const Entity w = saved.window;
     if (saved.floating) {
@@ -35,7 +45,10 @@ void restore_window_snapshot(ecs::World& world, const WindowSnapshot& saved) {
     } else {
         world.remove<Unmanaged>(w);
     }
-    world.insert(w, model::Bounds{saved.size.width, saved.size.height}, model::Position{saved.position.x, saved.position.y});
+    // Only what differs is written: a size sent to a window waiting at the
+    // display's corner comes back as the sliver the corner leaves it.
+    put_back_component(world, w, model::Bounds{saved.size.width, saved.size.height});
+    put_back_component(world, w, model::Position{saved.position.x, saved.position.y});
     if (saved.preferred) {
         world.insert(w, model::PreferredDimensions{saved.preferred->width, saved.preferred->height,
                                                    saved.preferred->height_floor});

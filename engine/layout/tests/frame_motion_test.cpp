@@ -106,13 +106,20 @@ TEST(ResizeReadback, ADisplaysEdgeHoldsAParkedWindowShortButNeverNarrowsItsColum
         {"parked at the right edge: the width stays", {{1723, 55}, {2363, 1099}}, {100, 1044}, {640, 1044}, false},
         {"partly past the edge: the width stays", {{1000, 55}, {2100, 1099}}, {728, 1044}, {1100, 1044}, false},
         {"past the bottom: the height stays", {{0, 900}, {640, 1500}}, {640, 217}, {640, 600}, false},
-        {"past the right edge only: a refused height is followed", {{1723, 55}, {2363, 1099}}, {100, 700},
-         {640, 700}, false},
+        {"past the right edge only: a refused height is followed, and owed where it lands", {{1723, 55}, {2363, 1099}},
+         {100, 700}, {640, 700}, true},
         {"past an edge but wider than asked: followed", {{1723, 55}, {2363, 1099}}, {800, 1044}, {800, 1044}, false},
         {"in view, held short: owed its size", {{700, 55}, {1340, 1099}}, {100, 1044}, {100, 1044}, true},
         {"in view on the second display", {{1800, 55}, {2440, 900}}, {100, 845}, {100, 845}, true},
         {"in view, shorter than wanted: owed its height", {{700, 55}, {1340, 1099}}, {640, 300}, {640, 300}, true},
         {"in view, 1 point off: landed", {{700, 55}, {1340, 1099}}, {639, 1044}, {639, 1044}, false},
+        {"a sliver come partly into view: owed the room it has", {{1130, 49}, {1770, 1105}}, {112, 62}, {640, 62},
+         true},
+        {"partly in view with the room it has: not owed", {{1130, 49}, {1770, 1105}}, {604, 1056}, {640, 1056}, false},
+        {"parked at the bottom-right corner: no room to give", {{1712, 1101}, {2244, 2157}}, {112, 62}, {532, 1056},
+         false},
+        {"parked at the right edge, its height held short at a corner before: owed its height",
+         {{1712, 49}, {2244, 1105}}, {112, 62}, {532, 62}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(size_kept_from_readback(c.wanted, c.real, displays), c.kept) << c.what;
@@ -120,6 +127,30 @@ TEST(ResizeReadback, ADisplaysEdgeHoldsAParkedWindowShortButNeverNarrowsItsColum
     }
     EXPECT_TRUE(held_short({640, 1044}, {640, 1042}));
     EXPECT_FALSE(held_short({640, 1044}, {800, 1044})) << "wider than wanted is not short";
+}
+
+// A size change the engine did not make (the user's, the application's, or an
+// echo it could not match to its own write): a display holds a window short at
+// its far edges only, so an axis whose near edge moved was dragged by someone.
+TEST(ResizeReadback, AChangeTheEngineDidNotMakeCountsOnlyWhereTheNearEdgeMoved) {
+    const Rect displays[] = {{{0, 0}, {1728, 1117}}};
+    struct Case {
+        const char* what;
+        Rect wanted;
+        Rect real;
+        Size kept;
+    };
+    const Case cases[] = {
+        {"held short at the right edge: the width stays", {{1370, 49}, {2392, 1105}}, {{1370, 49}, {1734, 1105}},
+         {1022, 1056}},
+        {"the left edge dragged: the user's width", {{1370, 49}, {2392, 1105}}, {{1500, 49}, {2392, 1105}},
+         {892, 1056}},
+        {"past the bottom, the top edge dragged: the user's height", {{0, 900}, {640, 1500}}, {{0, 950}, {640, 1117}},
+         {640, 167}},
+        {"in view: the user's size", {{100, 49}, {740, 1105}}, {{100, 49}, {500, 800}}, {400, 751}},
+        {"bigger than the model: followed", {{1370, 49}, {2392, 1105}}, {{1370, 49}, {2500, 1105}}, {1130, 1056}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(size_kept_from_change(c.wanted, c.real, displays), c.kept) << c.what;
 }
 
 }  // namespace
