@@ -24,7 +24,19 @@ ParkedSide side_of(HorizontalSpan span, const Rect& u, std::int64_t p) {
     return ParkedSide::None;
 }
 
+// The area two rectangles share; 0 when they do not meet.
+std::int64_t area_shared_by(const Rect& a, const Rect& b) {
+    const std::int64_t w = std::int64_t(std::min(a.max.x, b.max.x)) - std::max(a.min.x, b.min.x);
+    const std::int64_t h = std::int64_t(std::min(a.max.y, b.max.y)) - std::max(a.min.y, b.min.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
 }  // namespace
+
+bool lies_mostly_on_another_display(const Rect& frame, const Rect& display, std::span<const Rect> others) {
+    const std::int64_t own = area_shared_by(frame, display);
+    return std::any_of(others.begin(), others.end(), [&](const Rect& other) { return area_shared_by(frame, other) > own; });
+}
 
 ParkedSide parked_side(Point layout_position, Size bounds, std::int32_t strip_x, const Rect& usable,
                        std::int32_t horizontal_padding) {
@@ -104,12 +116,32 @@ std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
     }
 
     const std::int64_t guard = static_cast<std::int64_t>(u.max.y) - kBottomGuard;
-    const std::int64_t t = std::min(top, guard);
+    std::int64_t t = std::min(top, guard);
 
     WindowPlacement out;
     out.position = {saturate_i32(left), saturate_i32(t)};
     out.bounds = {saturate_i32(right - left), saturate_i32(bottom - top)};
     out.parked = parked;
+    if (!in.other_displays.empty() && width_of(in.display) > 0 && height_of(in.display) > 0 &&
+        lies_mostly_on_another_display(rect_at(out.position.x, out.position.y, width, out.bounds.height), in.display,
+                                       in.other_displays)) {
+        // It waits at the display's bottom edge, where hidden rows wait; when
+        // another display holds that place too, at the bottom corner of the
+        // other side. Where every such place shows elsewhere, it stays put.
+        const std::int32_t bottom_edge = sub_sat(in.display.max.y, kBottomGuard);
+        const std::int64_t other_side = left + width / 2 < (std::int64_t(in.display.min.x) + in.display.max.x) / 2
+                                            ? std::int64_t(in.display.max.x) - options.sliver_width
+                                            : std::int64_t(in.display.min.x) + options.sliver_width - width;
+        for (const std::int64_t x : {left, other_side}) {
+            if (lies_mostly_on_another_display(rect_at(x, bottom_edge, width, out.bounds.height), in.display,
+                                               in.other_displays))
+                continue;
+            out.position = {saturate_i32(x), bottom_edge};
+            out.parked = true;
+            t = bottom_edge;
+            break;
+        }
+    }
     if (out.position == in.current_position) return out;
 
     const bool at_once = in.strip_scrolling || in.snapped;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "engine/layout/function_ref.h"
 #include "engine/layout/geometry.h"
@@ -31,6 +32,12 @@ struct WindowPlacementInput {
     bool in_stack = false;         // the window sits in a Stack column
     bool snapped = false;          // a snap marker names the strip
     Point current_position;
+    // The whole frame of the strip's display and those of the other displays.
+    // A window that would lie mostly on another display would show there, so
+    // it waits at its own display's bottom edge instead. Not checked while the
+    // display's frame is empty.
+    Rect display{};
+    std::span<const Rect> other_displays;
 };
 
 enum class MoveKind : std::uint8_t { None, Animate, Instant };
@@ -78,6 +85,10 @@ using ColumnLeft = FunctionRef<std::optional<std::int32_t>(std::size_t)>;
 // them is not known.
 std::optional<ColumnRange> columns_in_reach(std::size_t count, ColumnLeft left_of, std::int32_t old_x,
                                             std::int32_t new_x, const Rect& usable);
+
+// Whether another display holds more of the frame than `display` does: on
+// screen the frame shows there.
+bool lies_mostly_on_another_display(const Rect& frame, const Rect& display, std::span<const Rect> others);
 
 // None when the display's usable height is negative (the window is skipped).
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,

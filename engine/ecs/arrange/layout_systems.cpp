@@ -207,25 +207,39 @@ void position_layout_windows(MarkedWindows windows, PlacedStrips strips, ecs::Qu
     if (lookup.empty()) return;
 
     const layout::PositioningOptions options = layout_systems_detail::positioning_options(*config);
-    std::unordered_map<layout::Entity, std::optional<layout::Rect>> usable_by_display;
+    // Per display: where its windows go, its whole frame and every other display's.
+    struct DisplayRoom {
+        std::optional<layout::Rect> usable;
+        layout::Rect bounds{};
+        std::vector<layout::Rect> others;
+    };
+    std::unordered_map<layout::Entity, DisplayRoom> room_by_display;
     for (; it != windows.end(); ++it) {
         auto [entity, layout_position, window, position, bounds, gliding] = *it;
         auto found = lookup.find(entity);
         if (found == lookup.end()) continue;
         const WindowStrip& slot = found->second;
         if (slot.parent == nullptr) continue;
-        auto cached = usable_by_display.find(slot.parent->parent);
-        if (cached == usable_by_display.end()) {
-            cached = usable_by_display.emplace(slot.parent->parent, strip_usable_rect(slot.parent, displays, *config))
-                         .first;
+        auto cached = room_by_display.find(slot.parent->parent);
+        if (cached == room_by_display.end()) {
+            DisplayRoom room{strip_usable_rect(slot.parent, displays, *config), {}, {}};
+            if (auto own = displays.get(slot.parent->parent)) {
+                const model::Display& display = std::get<0>(*own);
+                room.bounds = display.bounds;
+                for (auto [other, dock] : displays)
+                    if (other.id != display.id) room.others.push_back(other.bounds);
+            }
+            cached = room_by_display.emplace(slot.parent->parent, std::move(room)).first;
         }
-        if (!cached->second) continue;
+        if (!cached->second.usable) continue;
 
         layout::WindowPlacementInput in;
         in.layout_position = {layout_position.x, layout_position.y};
         in.bounds = {bounds.get().width, bounds.get().height};
         in.strip_position = slot.strip_position;
-        in.usable = *cached->second;
+        in.usable = *cached->second.usable;
+        in.display = cached->second.bounds;
+        in.other_displays = cached->second.others;
         in.horizontal_padding = window.window ? window->horizontal_padding() : 0;
         in.strip_scrolling = slot.scrolling;
         in.in_stack = slot.in_stack;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/layout/strip_positioning.h"
 
 namespace korvix_engine::layout {
@@ -89,6 +91,51 @@ TEST(PlaceWindow, TopNeverGoesBelowTheBottomGuard) {
     auto placed = place_window(in, {});
     EXPECT_EQ(placed->position.y, 990);
     EXPECT_EQ(placed->bounds.height, 600);
+}
+
+// Another display stands beside the strip's (0 … 1512 × 0 … 1000): a window
+// that would lie mostly on it waits at the strip's display's bottom edge, where
+// it shows on neither, or at the other side's bottom corner when the display
+// beside reaches below that edge.
+TEST(PlaceWindow, AWindowThatWouldShowOnAnotherDisplayWaitsAtTheBottomEdge) {
+    const Rect right{{1512, 0}, {3432, 900}};
+    const Rect right_and_taller{{1512, 0}, {3432, 1200}};
+    const Rect left_and_taller{{-1920, 0}, {0, 1200}};
+    const Rect below{{0, 1000}, {1512, 2000}};
+    struct Case {
+        const char* name;
+        std::int32_t strip_x;
+        std::vector<Rect> others;
+        Point expected;
+        bool parked;
+    };
+    const Case cases[] = {
+        {"parked beyond the edge beside it", 1600, {right}, {1507, 990}, true},
+        {"mostly beyond that edge", 1300, {right}, {1300, 990}, true},
+        {"mostly on its own display", 1000, {right}, {1000, 0}, false},
+        {"parked beyond the other edge", -2000, {right}, {-795, 0}, true},
+        {"no display beside it", 1600, {}, {1507, 0}, true},
+        {"the display beside it also reaches below: the other corner", 1600, {right_and_taller}, {-795, 990}, true},
+        {"displays on both sides reaching below: nowhere", 1600, {right_and_taller, left_and_taller}, {1507, 0}, true},
+        {"a display below only", 1600, {below}, {1507, 0}, true},
+    };
+    for (const Case& c : cases) {
+        WindowPlacementInput in = window_at(c.strip_x);
+        in.display = in.usable;
+        in.other_displays = c.others;
+        auto placed = place_window(in, {});
+        ASSERT_TRUE(placed) << c.name;
+        EXPECT_EQ(placed->position, c.expected) << c.name;
+        EXPECT_EQ(placed->parked, c.parked) << c.name;
+        EXPECT_EQ(placed->bounds, (Size{800, 600})) << c.name;
+    }
+    // From where it showed, it goes there at once, as to a hidden row.
+    WindowPlacementInput in = window_at(1600);
+    in.display = in.usable;
+    const Rect others[] = {right};
+    in.other_displays = others;
+    in.current_position = {1000, 0};
+    EXPECT_EQ(place_window(in, {})->move, MoveKind::Instant);
 }
 
 TEST(PlaceWindow, ChoosesBetweenAnimationAndAnImmediateMove) {

@@ -148,6 +148,17 @@ TEST(PositionLayoutWindows, WindowsOffTheDisplayAreParkedAsSliversAtItsEdge) {
     }
 }
 
+TEST(PositionLayoutWindows, AColumnThatWouldShowOnTheDisplayBesideWaitsAtTheBottomEdgeInstead) {
+    ScrolledStrip s;
+    s.chain.model.display(2, layout::Rect{{1512, 0}, {3432, 900}}, false, 24);
+    s.scroll_to({1600, 24});
+    EXPECT_EQ(s.target(s.a), (layout::Point{1507, 1014}));
+    EXPECT_EQ(s.target(s.b), (layout::Point{1507, 1014}));
+    // Back in view, it stands level with the strip again.
+    s.scroll_to({0, 24});
+    EXPECT_EQ(s.target(s.a), (layout::Point{0, 24}));
+}
+
 TEST(PositionLayoutWindows, SliverHeightLowersParkedSingleWindowsOfAStillStrip) {
     struct Case {
         std::optional<double> sliver_height;
