@@ -235,6 +235,47 @@ TEST(CommandKeys, ParkedColumnsComeIntoViewAsWideAsTheyStarted) {
     EXPECT_EQ(squeezed, "");
 }
 
+// The engine alone on the default world: a window in the middle of the strip
+// sent to row 2 and back with ctrl+alt+cmd+shift+2 and 1 joins the end of row
+// 1, past the display's edge, and comes back focused, wholly on the display
+// and as wide as it was.
+TEST(CommandKeys, AWindowSentToAnotherRowAndBackComesBackInView) {
+    DesktopDaemon desktop("default");
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    korvix_engine::formats::testing::put_file(desktop.config, "{}");
+    auto engine = desktop.engine();
+    ASSERT_TRUE(desktop.engine_listening()) << engine->err();
+    ASSERT_TRUE(eventually([&] { return key_look(desktop).focused != 0; })) << engine->err();
+    auto wholly_shown = [](const KeySeen& s, std::uint64_t window) {
+        if (!s.frames.count(window)) return false;
+        const Box& f = s.frames.at(window);
+        return f.x >= s.displays[0].x && f.right() <= s.displays[0].x + s.displays[0].w;
+    };
+
+    ASSERT_EQ(desktop.drive({"key", "ctrl+alt+3"}).status, 0);
+    KeySeen middle;
+    ASSERT_TRUE(eventually([&] {
+        middle = key_look(desktop);
+        return middle.focused != 0 && wholly_shown(middle, middle.focused) && middle.index(middle.focused) > 0;
+    })) << describe_look(middle);
+    const std::uint64_t moved = middle.focused;
+    const double width = middle.focus().w;
+
+    ASSERT_EQ(desktop.drive({"key", "ctrl+alt+cmd+shift+2"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return key_look(desktop).order() == std::vector<std::uint64_t>{moved}; }, 5s))
+        << "row 2 shows the moved window alone\n" << describe_look(key_look(desktop));
+    ASSERT_EQ(desktop.drive({"key", "ctrl+alt+cmd+shift+1"}).status, 0);
+    KeySeen back;
+    EXPECT_TRUE(eventually(
+        [&] {
+            back = key_look(desktop);
+            return back.focused == moved && wholly_shown(back, moved) && key_near(back.focus().w, width) &&
+                   back.order().size() > 1;
+        },
+        5s))
+        << describe_look(back);
+}
+
 // Rows and pause: ctrl+alt+cmd+N shows row N of the display; ctrl+alt+q puts
 // every window back where it stood before the engine came, and again tiles them;
 // ctrl+alt+cmd+shift+N takes the focused window to row N and shows that row alone.

@@ -5,6 +5,7 @@
 
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
+#include "engine/layout/strip_geometry.h"
 #include "engine/layout/strip_relocation.h"
 #include "engine/layout/virtual_rows.h"
 #include "engine/manager/display.h"
@@ -40,6 +41,22 @@ std::optional<RowBoundaries> row_boundaries(const model::LayoutStrip& strip, con
     return out;
 }
 
+// The moved windows' places in the row they joined, as the layout will give
+// them: the layout ran before the move, and the row, shown in this frame,
+// brings the window it focuses into view from these places.
+void place_in_row(const model::LayoutStrip& row, const std::vector<Entity>& group, const WindowGeometry& geometry,
+                  std::int32_t column_height, ecs::Commands& commands) {
+    auto size_of = [&](layout::Entity w) -> std::optional<layout::Size> {
+        auto found = geometry.get(w);
+        if (!found) return std::nullopt;
+        const model::Bounds& bounds = std::get<1>(*found);
+        return layout::Size{bounds.width, bounds.height};
+    };
+    for (const layout::Placement& place : layout::relative_positions(row, column_height, true, size_of))
+        if (std::find(group.begin(), group.end(), place.window) != group.end())
+            commands.entity(place.window).try_insert(model::LayoutPosition{place.left, place.top});
+}
+
 }  // namespace row_moves_detail
 
 std::optional<layout::Rect> heading_frame(const WindowGeometry& geometry, Entity window) {
@@ -57,7 +74,8 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
                          ecs::Query<Entity, model::Display, ecs::Maybe<model::DockPosition>,
                                     ecs::With<model::ActiveDisplayMarker>>
                              displays,
-                         WindowGeometry geometry, ecs::Res<config::Config> config, ecs::Commands commands) {
+                         WindowGeometry geometry, HorizontalRows horizontal, ecs::Res<config::Config> config,
+                         ecs::Commands commands) {
     using namespace row_moves_detail;
     if (marked.is_empty()) return;
     auto display = displays.single();
@@ -150,6 +168,8 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
                     hidden.set_if_neq(std::move(remembered));
                 }
             }
+            if (auto existing = strips.get(*target); existing && horizontal.contains(*target))
+                place_in_row(std::get<1>(*existing).get(), group, geometry, layout::height_of(usable), commands);
             model::reshuffle_around(commands, window);
             if (!insertion) {
                 commands.entity(window).try_remove<model::FocusedMarker>();

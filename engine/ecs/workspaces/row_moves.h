@@ -4,7 +4,8 @@
 // use together with the other windows of its column and joins the target row of
 // the same Space as one column (a tab group when several), the row being made
 // when it does not exist. Following the window shows the target row and
-// focuses the window there; staying focuses its neighbour and keeps the row,
+// focuses the window there (its place in a row that was hidden is known at
+// once, so the row shows with it in view); staying focuses its neighbour and keeps the row,
 // and a row made meanwhile waits hidden. With insert_windows_mid_strip the
 // column goes to the row's boundary nearest to where the window stood.
 
@@ -33,10 +34,15 @@ using MovingRows = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<m
                               ecs::Maybe<ecs::Mut<model::PreviousStripPosition>>, ecs::Maybe<ecs::Mut<model::Scrolling>>,
                               ecs::Maybe<model::Position>>;
 
+// Rows the strip layout places (neither vertical nor fixed).
+using HorizontalRows = ecs::Query<Entity, ecs::With<model::LayoutStrip>, ecs::Without<model::VerticalStrip>,
+                                  ecs::Without<model::FixedProjection>>;
+
 void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, MovingRows strips,
                          ecs::Query<Entity, model::Display, ecs::Maybe<model::DockPosition>,
                                     ecs::With<model::ActiveDisplayMarker>>
                              displays,
-                         WindowGeometry geometry, ecs::Res<config::Config> config, ecs::Commands commands);
+                         WindowGeometry geometry, HorizontalRows horizontal, ecs::Res<config::Config> config,
+                         ecs::Commands commands);
 
 }  // namespace korvix_engine::workspaces

@@ -79,10 +79,15 @@ void show_active_workspace(ecs::Query<Entity, ecs::Added<model::ActiveWorkspaceM
     commands.entity(in_use).try_remove<model::PreviousStripPosition>();
 
     const bool focus_inside = focused_window && strip.contains(*focused_window);
+    const bool restores_focus = !focus_inside && saved.window && strip.contains(*saved.window);
+    // The window focused once the row shows, kept in view: the one focused
+    // now, else the one the row remembers (which a move may just have put
+    // past the display's edge).
+    const std::optional<Entity> in_view = focus_inside ? focused_window : restores_focus ? saved.window : std::nullopt;
     layout::Point origin{saved.position.x, saved.position.y};
-    if (focus_inside) {
-        auto frame = geometry.get(*focused_window);
-        const auto heading = heading_frame(geometry, *focused_window);
+    if (in_view) {
+        auto frame = geometry.get(*in_view);
+        const auto heading = heading_frame(geometry, *in_view);
         if (frame && heading && std::get<2>(*frame)) {
             const model::LayoutPosition& place = *std::get<2>(*frame);
             const layout::Rect usable = manager::display::actual_display_bounds(
@@ -100,7 +105,7 @@ void show_active_workspace(ecs::Query<Entity, ecs::Added<model::ActiveWorkspaceM
 
     if (focus_inside) {
         model::ensure_visible_snap(commands, *focused_window, !animate);
-    } else if (saved.window && strip.contains(*saved.window)) {
+    } else if (restores_focus) {
         commands.spawn(model::Timeout(kRestoreFocusTime), model::RestoreFocusMarker{*saved.window});
         model::focus_entity(commands, *saved.window, false);
         commands.trigger_targets(model::RaiseFloatingWindows{*saved.window, true}, *saved.window);

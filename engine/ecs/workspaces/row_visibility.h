@@ -4,8 +4,9 @@
 // parked 10 points inside the display's lower-right corner (the layout then
 // moves their windows off the display), each remembering where it stood and
 // which window to focus; the strip in use, when it was parked, comes back to
-// where it stood, moved only as far as its focused window needs to be inside
-// the usable area, and its remembered window is focused again. Rows jump, or
+// where it stood, moved only as far as the window it focuses (the focused
+// one, else the one it remembers) needs to be inside the usable area, and its
+// remembered window is focused again. Rows jump, or
 // glide with virtual_workspace_animations.
 
 #include "ecs/commands.h"

@@ -37,7 +37,9 @@ constexpr const char* kRowKeys =
     "window_virtualnum_1 = \"ctrl + alt + cmd - 1\"\n"
     "window_virtualnum_2 = \"ctrl + alt + cmd - 2\"\n"
     "window_virtualnum_4 = \"ctrl + alt + cmd - 4\"\n"
+    "window_virtualmovenum_1 = \"ctrl + alt + cmd + shift - 1\"\n"
     "window_virtualmovenum_2 = \"ctrl + alt + cmd + shift - 2\"\n"
+    "window_focus_3 = \"ctrl + alt - 3\"\n"
     "window_virtualmovenum_3 = \"ctrl + alt + cmd + shift - 3\"\n"
     "togglepause = \"ctrl + alt - q\"\n"
     "window_virtualsendnum_3 = \"ctrl + alt - f1\"\n"
@@ -152,6 +154,32 @@ TEST(RowsOnDesktop, EveryRowCommandShowsTheRowInUseAlone) {
     }
     engine.pause_and_resume();
     engine.expect_only_the_row_in_use_shows("after pause and resume");
+}
+
+// Sent to another row and back, the window comes back into the row in use
+// wholly in view, focused, at the size it had.
+TEST(RowsOnDesktop, AWindowMovedToAnotherRowAndBackIsShownFocused) {
+    RowsOnDesktop engine;
+    engine.key("ctrl+alt+3");
+    const auto moving = engine.focused();
+    ASSERT_TRUE(moving);
+    const Entity home = engine.in_use();
+    const auto index = engine.strip(home).index_of(*moving);
+    ASSERT_TRUE(index && *index > 0 && *index + 1 < engine.strip(home).column_count()) << "a window in the middle";
+    const layout::Rect before = engine.frame_of(*moving);
+
+    engine.key("ctrl+alt+cmd+shift+2");
+    ASSERT_NE(engine.in_use(), home);
+    engine.key("ctrl+alt+cmd+shift+1");
+    ASSERT_EQ(engine.in_use(), home);
+    EXPECT_EQ(engine.focused(), moving);
+    const layout::Rect usable = manager::display::actual_display_bounds(engine.display(), std::nullopt,
+                                                                        *engine.world().resource<config::Config>());
+    const layout::Rect after = engine.frame_of(*moving);
+    EXPECT_GE(after.min.x, usable.min.x);
+    EXPECT_LE(after.max.x, usable.max.x);
+    EXPECT_EQ(layout::width_of(after), layout::width_of(before));
+    engine.expect_only_the_row_in_use_shows("back on row 1");
 }
 
 }  // namespace

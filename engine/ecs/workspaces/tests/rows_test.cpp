@@ -121,6 +121,32 @@ TEST(RowMoves, MidStripInsertionGoesToTheNearestBoundary) {
     EXPECT_TRUE(f.active(r1));
 }
 
+// Following a window into a hidden row puts it at the row's end, which lay
+// past the display's edge where the row stood: the row comes back moved only
+// as far as the window needs to be wholly in view, and the window is focused.
+TEST(RowMoves, FollowingIntoAHiddenRowShowsTheWindowAtItsEnd) {
+    for (const bool animate : {false, true}) {
+        ThreeRows f(animate ? "[options]\nvirtual_workspace_animations = true\n" : "[options]\n");
+        const Entity t0 = f.window(4, 0, 1000), t1 = f.window(5, 1000, 1000);
+        f.world().get_mut<model::LayoutStrip>(f.r2)->append_window(t0);
+        f.world().get_mut<model::LayoutStrip>(f.r2)->append_window(t1);
+        f.world().insert(f.r2, model::Position{1718, 1107}, model::PreviousStripPosition{{0, 37}, t0});
+        f.frames();
+        f.run(Op::VirtualMoveNumber{2, FollowMode::Follow});
+        ASSERT_TRUE(f.active(f.r2));
+        EXPECT_EQ(f.strip(f.r2).all_windows(), (std::vector<Entity>{t0, t1, f.middle}));
+        EXPECT_EQ(*f.world().get<model::LayoutPosition>(f.middle), (model::LayoutPosition{2000, 0}));
+        const model::Position shown{1728 - 600 - 2000, 37};  // its right edge at the display's
+        if (animate) {
+            EXPECT_EQ(*f.world().get<model::RepositionMarker>(f.r2), (model::RepositionMarker{shown.x, shown.y}));
+        } else {
+            EXPECT_EQ(f.position_of(f.r2), shown);
+        }
+        ASSERT_FALSE(f.focus_requests.empty());
+        EXPECT_EQ(f.focus_requests.back().window, f.middle);
+    }
+}
+
 TEST(HiddenRows, SwitchingAwayAndBackRestoresPositionAndFocus) {
     for (const bool animate : {false, true}) {
         ThreeRows f(animate ? "[options]\nvirtual_workspace_animations = true\n" : "[options]\n");
@@ -165,6 +191,23 @@ TEST(HiddenRows, ARowHiddenWithoutFocusRemembersItsHeadNearestTheCentre) {
     f.world().insert(r1, model::ActiveWorkspaceMarker{});
     f.frames();
     EXPECT_EQ(f.world().get<model::PreviousStripPosition>(r0)->window, centred);
+}
+
+// The window a row remembers is focused when the row shows again, so it
+// comes back in view too, even when the row's columns changed meanwhile.
+TEST(HiddenRows, TheShownRowMovesOnlyAsFarAsItsRememberedWindowNeeds) {
+    WorkspaceFixture f;
+    const Entity w = f.window(1, 1500, 800);
+    const Entity r0 = f.row(10, 0, {});
+    const Entity r1 = f.row(10, 1, {StripColumn::single(w)}, {1718, 1107});
+    f.world().insert(r1, model::PreviousStripPosition{{0, 37}, w});
+    f.world().insert(r0, model::ActiveWorkspaceMarker{});
+    f.frames();
+    f.world().insert(r1, model::ActiveWorkspaceMarker{});
+    f.frames();
+    EXPECT_EQ(f.position_of(r1), (model::Position{-572, 37}));
+    ASSERT_FALSE(f.focus_requests.empty());
+    EXPECT_EQ(f.focus_requests.back().window, w);
 }
 
 TEST(HiddenRows, TheShownRowMovesOnlyAsFarAsItsFocusedWindowNeeds) {
