@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace korvix_engine::layout {
@@ -26,6 +27,35 @@ Rect fit_floating_frame(Rect frame, Rect usable) {
                     {static_cast<std::int32_t>(left + width), static_cast<std::int32_t>(top + height)}};
     }
     return {{x, y}, {add_sat(x, width), add_sat(y, height)}};
+}
+
+Rect cascade_floating_frame(Rect frame, std::span<const Point> taken, Rect usable) {
+    auto is_taken = [&](Point origin) { return std::find(taken.begin(), taken.end(), origin) != taken.end(); };
+    auto moved = [&](const Rect& from, int dx, int dy) -> std::optional<Rect> {
+        const std::int64_t left = std::int64_t{from.min.x} + dx, top = std::int64_t{from.min.y} + dy;
+        const std::int64_t right = left + width_of(from), bottom = top + height_of(from);
+        if (left < usable.min.x || top < usable.min.y || right > usable.max.x || bottom > usable.max.y)
+            return std::nullopt;
+        return Rect{{std::int32_t(left), std::int32_t(top)}, {std::int32_t(right), std::int32_t(bottom)}};
+    };
+    if (!is_taken(frame.min)) return frame;
+    // Down the first diagonal that has room, one step further per taken place.
+    constexpr std::array<std::pair<int, int>, 4> diagonals = {{{32, 32}, {-32, 32}, {32, -32}, {-32, -32}}};
+    for (const auto& [dx, dy] : diagonals) {
+        for (std::size_t step = 1; step <= taken.size(); ++step) {
+            const auto next = moved(frame, dx * int(step), dy * int(step));
+            if (!next) break;
+            if (!is_taken(next->min)) return *next;
+        }
+    }
+    return frame;
+}
+
+Rect frame_out_of_strip(Rect frame, Rect usable, std::span<const Point> taken) {
+    const bool inside = frame.min.x >= usable.min.x && frame.min.y >= usable.min.y && frame.max.x <= usable.max.x &&
+                        frame.max.y <= usable.max.y;
+    if (inside) return frame;
+    return cascade_floating_frame(fit_floating_frame(frame, usable), taken, usable);
 }
 
 }  // namespace korvix_engine::layout

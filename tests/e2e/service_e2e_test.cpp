@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "base/json/value.h"
@@ -307,6 +310,50 @@ TEST(ServiceEndToEnd, AProfileSavedBeforeARestartCanBeAppliedAfterIt) {
     ASSERT_EQ(member(applied, "ok"), Value(true)) << json::to_compact(applied);
     EXPECT_EQ(member(member(member(applied, "state"), "config"), "gap"), Value(31));
     EXPECT_EQ(member(member(applied, "state"), "activeProfile"), Value("mine"));
+}
+
+// A floating rule for Notes added while the engine runs, as the Apps pane
+// sends it, with the last column focused: the Notes columns stood parked at
+// the display's edge. Each Notes window floats wholly on the display, as wide
+// as it was before the engine came and apart from the others, and the focused
+// window is still in view.
+TEST(ServiceEndToEnd, WindowsFloatedByARuleComeOntoTheDisplay) {
+    EngineOnSim e;
+    e.tiled();
+    ASSERT_TRUE(e.ok("focus", R"({"direction":"last"})"));
+    e.tiled();
+    const Value state = e.state();
+    const Value& display = member(state, "displays").as_array().at(0);
+    const Box area{number(display, "x"), number(display, "y"), number(display, "width"), number(display, "height")};
+    auto on_display = [&](const Box& frame) {
+        return frame.x >= area.x && frame.right() <= area.right() && frame.y >= area.y && frame.bottom() <= area.bottom();
+    };
+    std::map<std::string, double> kept;  // the width of each Notes window before the engine came
+    bool parked = false;
+    for (const char* title : {"Shopping", "Ideas", "Travel"}) {
+        kept[title] = number(e.before.at(e.desktop.id_of(title)), "w");
+        parked = parked || !on_display(e.desktop.frame_of(title));
+    }
+    ASSERT_TRUE(parked) << "a Notes column stands parked\n" << frames_text(e.desktop.frames());
+
+    const Value configured = e.request(
+        "configure", R"({"rules":[{"bundleId":"com.apple.Notes","floating":true}],"reapplyRules":"com.apple.Notes"})");
+    ASSERT_EQ(member(configured, "ok"), Value(true)) << json::to_compact(configured);
+    EXPECT_TRUE(eventually([&] {
+        const std::map<std::string, Box> frames = e.desktop.frames_by_title();
+        std::vector<std::pair<double, double>> origins;
+        for (const auto& [title, width] : kept) {
+            const auto found = frames.find(title);
+            if (found == frames.end() || !on_display(found->second) || std::abs(found->second.w - width) > 1) return false;
+            origins.emplace_back(found->second.x, found->second.y);
+        }
+        std::sort(origins.begin(), origins.end());
+        if (std::adjacent_find(origins.begin(), origins.end()) != origins.end()) return false;
+        const std::uint64_t focused = e.desktop.front_focused_window();
+        for (const auto& [id, frame] : e.desktop.frames())
+            if (id == focused) return on_display(Box::of(&frame));
+        return false;
+    })) << frames_text(e.desktop.frames());
 }
 
 // Windows tiled, some of them scrolled off the display, then the engine is

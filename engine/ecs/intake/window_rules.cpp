@@ -11,6 +11,7 @@
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/ecs/intake/window_placement.h"
+#include "engine/layout/floating_frame.h"
 #include "engine/manager/display.h"
 #include "engine/ecs/service/service_state.h"
 
@@ -121,12 +122,15 @@ Entity workspace_row(ecs::World& world, const RuleTarget& target, std::uint32_t 
                        model::PreviousStripPosition{model::Position{usable.min.x, usable.min.y}});
 }
 
-// Takes the window out of every strip that holds it.
-void remove_from_strips(ecs::World& world, Entity window) {
+// Takes the window out of every strip that holds it; whether one did.
+bool remove_from_strips(ecs::World& world, Entity window) {
+    bool held = false;
     for (auto strip : ecs::Query<ecs::Mut<model::LayoutStrip>>(world)) {
         if (!strip.get().contains(window)) continue;
         strip->remove_window(window);
+        held = true;
     }
+    return held;
 }
 
 struct Collected {
@@ -135,8 +139,10 @@ struct Collected {
     std::string title;
 };
 
-void float_by_rule(ecs::World& world, Entity window, const core::Rule& rule, const layout::Rect& usable) {
-    remove_from_strips(world, window);
+// `floated` holds the origins of the windows this pass floated out of a strip.
+void float_by_rule(ecs::World& world, Entity window, const core::Rule& rule, const layout::Rect& usable,
+                   std::vector<layout::Point>& floated) {
+    const bool was_tiled = remove_from_strips(world, window);
     world.insert(window, model::Unmanaged{model::Unmanaged::Floating});
     world.remove<model::RepositionMarker>(window);
     world.remove<model::ResizeMarker>(window);
@@ -147,9 +153,16 @@ void float_by_rule(ecs::World& world, Entity window, const core::Rule& rule, con
     const layout::Point origin = position ? layout::Point{position->x, position->y} : layout::Point{};
     const layout::Rect current{origin, {layout::add_sat(origin.x, bounds ? bounds->width : 0),
                                         layout::add_sat(origin.y, bounds ? bounds->height : 0)}};
-    const auto frame = floating_rule_frame(rule, current, usable);
+    std::optional<layout::Rect> frame = floating_rule_frame(rule, current, usable);
+    if (frame) {
+        world.insert(window, model::RulePlacedWindow{});
+    } else if (was_tiled) {
+        // A column parked past the display's edge (the model kept its own size
+        // there) comes wholly onto the display.
+        frame = layout::frame_out_of_strip(current, usable, floated);
+        floated.push_back(frame->min);
+    }
     if (!frame) return;
-    world.insert(window, model::RulePlacedWindow{});
     if (const auto* handle = world.get<model::Window>(window); handle && handle->window) {
         (*handle)->resize(layout::width_of(*frame), layout::height_of(*frame));
         (*handle)->reposition(frame->min.x, frame->min.y);
@@ -195,7 +208,7 @@ void tile_by_rule(ecs::World& world, Entity window, const core::Rule& rule, cons
 }
 
 void apply_rule(ecs::World& world, const Collected& window, const core::Rule& rule,
-                const core::Config& configuration) {
+                const core::Config& configuration, std::vector<layout::Point>& floated) {
     const auto current = current_place(world, window.window);
     std::optional<RuleTarget> target;
     if (rule.display_id) {
@@ -210,12 +223,23 @@ void apply_rule(ecs::World& world, const Collected& window, const core::Rule& ru
     if (!configuration.display_enabled(display->id)) return;
 
     if (rule.floating) {
-        float_by_rule(world, window.window, rule, usable);
+        float_by_rule(world, window.window, rule, usable, floated);
         return;
     }
     if (rule.workspace && *rule.workspace >= 1 && *rule.workspace <= 9)
         target->strip = workspace_row(world, *target, *rule.workspace - 1u, usable);
     tile_by_rule(world, window.window, rule, current, *target, usable);
+}
+
+// The focused window, when a strip holds it, is kept in view by its strip.
+void keep_focus_in_view(ecs::World& world) {
+    const auto focused = ecs::Query<Entity, ecs::With<model::FocusedMarker>>(world).first();
+    if (!focused) return;
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
+        if (strip.contains(*focused)) {
+            world.insert(*focused, model::ReshuffleAroundMarker{});
+            return;
+        }
 }
 
 }  // namespace window_rules_detail
@@ -252,13 +276,20 @@ void ApplyWindowRules::operator()(ecs::World& world) {
         windows.push_back(Collected{entity, std::move(bundle), title ? *title : std::string()});
     }
 
+    std::vector<layout::Point> floated;
+    bool matched = false;
     for (const Collected& window : windows) {
         world.insert(window.window, model::RulesApplied{});
         const core::Rule* rule = compiled.find(window.bundle_id, window.title);
         if (!rule) continue;
         spdlog::debug("applying window rule for {} ({})", window.window.to_string(), window.bundle_id);
-        apply_rule(world, window, *rule, configuration);
+        apply_rule(world, window, *rule, configuration, floated);
+        matched = true;
     }
+    // Rules applied again take windows the user sees out of strips or into
+    // them, which moves the other columns: the focused window stays in view.
+    // (A new window is focused once placed, and brought into view then.)
+    if (reapply && matched) keep_focus_in_view(world);
 }
 
 }  // namespace korvix_engine::intake

@@ -63,6 +63,10 @@ std::optional<layout::Rect> floating_rule_frame(const core::Rule& rule, const la
                                                 const layout::Rect& usable);
 
 // The exclusive system. It keeps the compiled form of the last rules it saw.
+// A window a rule floats out of a strip without a frame of the rule's keeps
+// the strip's frame while that is on its display, and otherwise comes wholly
+// onto it at its own size (frame_out_of_strip); rules applied again keep the
+// focused column in view.
 struct ApplyWindowRules {
     void operator()(ecs::World& world);
     CompiledRules compiled;

@@ -3,14 +3,17 @@
 // clamp never becomes the column's width. Each window, focused and scrolled
 // into view, shows on the desktop as wide as it started; a window partly in
 // view shows as its column is, cut only by the display's edge. So do the new
-// windows a width rule sizes at the strip's end, and the windows an undo puts
-// back while they wait off screen.
+// windows a width rule sizes at the strip's end, the windows an undo puts
+// back while they wait off screen, and the windows a floating rule takes out
+// of the strip.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "ecs/query.h"
@@ -222,6 +225,52 @@ TEST(ParkedColumnsOnDesktop, UndoOfLayoutFocusLeavesEveryWindowItsSize) {
     desk.press(Operation::Stack{true});
     EXPECT_EQ(desk.cut_short_on_screen(), "") << "after a stack";
     EXPECT_EQ(desk.squeezed_on_the_way_through(), "");
+}
+
+// A floating rule for Notes added while the engine runs, as the Apps pane
+// sends it: the Notes columns stood parked at the display's right edge (the
+// first column focused) or its left edge (the last one focused). Each Notes
+// window floats wholly on the display as wide as it started, no two at one
+// place, and the focused window stays in view.
+TEST(ParkedColumnsOnDesktop, WindowsFloatedByARuleLandOnTheDisplayAtTheirOwnWidth) {
+    for (const Direction& focus : {Direction::first(), Direction::last()}) {
+        ParkedDesk desk;
+        desk.press(Operation::Focus{focus});
+        const std::string when = focus == Direction::first() ? "first column focused" : "last column focused";
+        const std::optional<Entity> focused = desk.focused();
+        ASSERT_TRUE(focused) << when;
+        const std::vector<std::string> notes = {"Shopping", "Ideas", "Travel"};
+        auto frame_titled = [&](const std::string& title) { return desk.desktop.frame_of(desk.desktop.id_of(title)); };
+        const auto display = desk.desktop.desktop->snapshot().displays.front();
+        const auto bounds = display.bounds;
+        auto on_display = [&](const layout::Rect& frame) {
+            return frame.min.x >= bounds.origin.x && frame.max.x <= bounds.origin.x + bounds.size.width &&
+                   frame.min.y >= bounds.origin.y + display.menu_bar_height &&
+                   frame.max.y <= bounds.origin.y + bounds.size.height;
+        };
+        std::size_t parked = 0;
+        for (const std::string& title : notes) parked += !on_display(frame_titled(title));
+        ASSERT_GT(parked, 0u) << when << ": a Notes column stands parked";
+
+        desk.request_json(
+            "configure", R"({"rules":[{"bundleId":"com.apple.Notes","floating":true}],"reapplyRules":"com.apple.Notes"})");
+
+        std::vector<layout::Point> origins;
+        for (const std::string& title : notes) {
+            const layout::Rect frame = frame_titled(title);
+            const std::string where = when + ": " + title + " at " + std::to_string(frame.min.x) + ", " +
+                                      std::to_string(frame.min.y) + ", " + std::to_string(layout::width_of(frame)) +
+                                      " wide";
+            EXPECT_TRUE(on_display(frame)) << where;
+            EXPECT_EQ(layout::width_of(frame), desk.widths_at_start.at(title)) << where;
+            EXPECT_EQ(std::count(origins.begin(), origins.end(), frame.min), 0) << where << ": over another Notes window";
+            origins.push_back(frame.min);
+            EXPECT_EQ(desk.world().get<model::Unmanaged>(desk.window(title))->reason, model::Unmanaged::Floating)
+                << where;
+        }
+        EXPECT_EQ(desk.focused(), focused) << when;
+        EXPECT_TRUE(on_display(frame_titled(desk.title(*focused)))) << when << ": the focused window in view";
+    }
 }
 
 }  // namespace

@@ -134,6 +134,41 @@ TEST(WindowRules, AFloatingRuleWithoutGeometryLeavesTheFrame) {
     EXPECT_TRUE(f.world().has<model::RulesApplied>(window));
 }
 
+// Floated by a rule applied again, windows parked past the display's edge
+// (the model keeps their own size there, the display held them short) float
+// at their own size inside the display, apart from each other, as a window
+// floated out of the strip does; the focused column stays where it stands.
+TEST(WindowRules, WindowsFloatedOutOfTheStripLandOnTheDisplayAtTheirOwnSize) {
+    core::Rule rule = rule_for_bundle("com.example.ruled");
+    rule.floating = true;
+    RuleScene f({rule});
+    const Entity focused = f.placed(1);
+    f.world().insert(focused, model::FocusedMarker{});
+    const Entity ruled_app = f.model.application(300, "com.example.ruled");
+    std::vector<std::pair<Entity, std::shared_ptr<korvix_engine::testing::WindowFacts>>> parked;
+    for (macos::WindowId id : {2, 3}) {
+        auto [window, facts] = f.window(id, frame_of(1590, 25, 100, 975), ruled_app);
+        f.world().get_mut<model::LayoutStrip>(f.strip)->append_window(window);
+        f.world().insert(window, model::RulesApplied{});
+        parked.emplace_back(window, facts);
+    }
+    f.frame();
+    for (const auto& [window, facts] : parked) f.world().insert(window, model::Bounds{400, 975});
+    f.world().insert_resource(model::ApplyRules{{"com.example.ruled"}});
+    f.frame();
+
+    const layout::Rect first = frame_of(1168, 57, 400, 780);  // 80 % high, pulled inside, 32 points in
+    const layout::Rect second = frame_of(1200, 89, 400, 780);
+    for (const auto& [window, expected] : {std::pair{parked[0], first}, std::pair{parked[1], second}}) {
+        EXPECT_EQ(window.second->frame, expected);
+        EXPECT_EQ(*f.world().get<model::Position>(window.first), (model::Position{expected.min.x, expected.min.y}));
+        EXPECT_EQ(*f.world().get<model::Bounds>(window.first), (model::Bounds{400, 780}));
+        EXPECT_FALSE(f.world().has<model::RulePlacedWindow>(window.first)) << "no frame of the rule's";
+    }
+    EXPECT_EQ(f.columns(), std::vector<Entity>{focused});
+    EXPECT_TRUE(f.world().has<model::ReshuffleAroundMarker>(focused));
+}
+
 TEST(WindowRules, TiledRulesMoveWindowsToTheirColumn) {
     struct Case {
         std::optional<std::uint16_t> index;
