@@ -94,6 +94,15 @@ layout::Size size_kept_from_change(const layout::Rect& wanted, const layout::Rec
     return kept;
 }
 
+layout::Rect frame_kept_from_readback(const layout::Rect& real, layout::Size wanted,
+                                      std::span<const layout::Rect> displays) {
+    const layout::Size real_size{layout::width_of(real), layout::height_of(real)};
+    if (!held_short(wanted, real_size)) return real;
+    const layout::Size kept = size_kept_from_readback(
+        layout::rect_at(real.min.x, real.min.y, wanted.width, wanted.height), real_size, displays);
+    return layout::rect_at(real.min.x, real.min.y, kept.width, kept.height);
+}
+
 bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const layout::Rect> displays) {
     const PerAxis short_by = short_of({layout::width_of(wanted), layout::height_of(wanted)}, real);
     if (!short_by.x && !short_by.y) return false;

@@ -63,6 +63,12 @@ bool held_short(Size wanted, Size real);
 // dragged that edge and the real extent is theirs.
 Size size_kept_from_change(const Rect& wanted, const Rect& real, std::span<const Rect> displays);
 
+// The frame to tell of a window whose last known real frame is `real` and
+// whose model size is `wanted` (absolute): where it stands, with the extents
+// size_kept_from_readback keeps, so a column parked at a display's edge is
+// told as wide as it is, not as the sliver the edge leaves of it.
+Rect frame_kept_from_readback(const Rect& real, Size wanted, std::span<const Rect> displays);
+
 // Whether a window held short of its model frame `wanted` is owed its size
 // again: along some axis it is short on, a size sent now gives it more, as
 // `wanted` lies within a display there or the display its origin stands on

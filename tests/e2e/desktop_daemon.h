@@ -104,6 +104,14 @@ public:
     bool engine_listening() {
         return eventually([&] { return std::filesystem::exists(engine_socket); });
     }
+    // `korvix-engine request` to that engine: the reply, null when it is no JSON.
+    korvix::json::Value engine_request(const std::string& action, const std::string& args = "{}") {
+        const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", engine_socket.string(),
+                                          "--action", action, "--args", args},
+                                         folder / "request");
+        auto reply = korvix::json::parse_value(done.out);
+        return reply ? *reply : korvix::json::Value();
+    }
 
     korvix_engine::formats::testing::ScratchFolder folder;  // private (0700), as the daemon wants
     std::filesystem::path socket = folder / "sim.sock";

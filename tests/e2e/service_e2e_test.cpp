@@ -100,13 +100,8 @@ struct EngineOnSim {
         engine = desktop.engine(name);
         EXPECT_TRUE(desktop.engine_listening()) << engine->err();
     }
-    // `korvix-engine request`: the reply, null when it is no JSON.
     Value request(const std::string& action, const std::string& args = "{}") {
-        const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket", desktop.engine_socket.string(),
-                                          "--action", action, "--args", args},
-                                         desktop.folder / "request");
-        auto reply = json::parse_value(done.out);
-        return reply ? *reply : Value();
+        return desktop.engine_request(action, args);
     }
     bool ok(const std::string& action, const std::string& args = "{}") {
         return member(request(action, args), "ok") == Value(true);

@@ -42,12 +42,19 @@ Rect placed_at(const Rect& r, layout::Point origin) {
                        {layout::add_sat(origin.x, r.max.x), layout::add_sat(origin.y, r.max.y)}});
 }
 
+std::vector<Rect> bounds_of_displays(ecs::World& world) {
+    std::vector<Rect> bounds;
+    for (const Display& display : ecs::Query<Display>(world)) bounds.push_back(display.bounds);
+    return bounds;
+}
+
 // Everything one build reads more than once, read once.
 struct DocumentBuild {
     ecs::World& world;
     const ServiceState& state;
     const core::Config& config;
     const DesktopReadings& desktop;
+    std::vector<Rect> display_edges = bounds_of_displays(world);
 
     std::optional<std::uint64_t> current_space(std::uint32_t display) const { return desktop.space_of(display); }
 
@@ -78,10 +85,11 @@ korvix::json::Array profile_entries(const ServiceState& state) {
 
 // ---- Displays and windows --------------------------------------------------------
 
-// Each display's id and its frame below the menu bar, in query order.
+// Each display's id, its frame below the menu bar and its bounds, in query order.
 struct DisplaysBelowMenuBar {
     std::vector<std::uint32_t> ids;
     std::vector<Rect> frames;
+    std::vector<Rect> bounds;
 };
 
 struct StripRow {
@@ -99,6 +107,7 @@ DisplaysBelowMenuBar display_records(ecs::World& world) {
     for (const Display& display : ecs::Query<Display>(world)) {
         records.ids.push_back(display.id);
         records.frames.push_back(manager::display::frame_below_menu_bar(display));
+        records.bounds.push_back(display.bounds);
     }
     return records;
 }
@@ -240,7 +249,7 @@ std::vector<WindowEntry> window_entry_list(ecs::World& world, const WindowPlacem
         if (names.name) entry.app_name = *names.name;
         if (names.bundle_id) entry.bundle_id = *names.bundle_id;
         WindowEntryPlace& place = entry.place;
-        place.frame = window->frame();
+        place.frame = told_frame(world, entity, *window.window, displays.bounds);
         if (const StripRow* placed = placements.find(entity)) {
             place.display_id = placed->display;
             place.workspace = placed->workspace;
@@ -334,6 +343,7 @@ void for_each_scroll_strip(DocumentBuild& context, Each each) {
         placement.display_id = site.display_id;
         placement.display_bounds = site.usable;
         placement.visible = strip_is_shown(context, strip_entity, strip, site.display_id);
+        placement.display_edges = context.display_edges;
         each(strip_entity, strip, placement);
     }
 }

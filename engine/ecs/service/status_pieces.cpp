@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "engine/core/config_enums.h"
 #include "engine/ecs/model/components.h"
+#include "engine/layout/frame_motion.h"
 
 namespace korvix_engine::service {
 
@@ -27,6 +29,14 @@ const manager::WindowApi* handle(ecs::World& world, Entity e) {
 }
 
 }  // namespace
+
+layout::Rect told_frame(ecs::World& world, Entity window, const manager::WindowApi& handle,
+                        std::span<const layout::Rect> display_edges) {
+    const model::Bounds* bounds = world.get<model::Bounds>(window);
+    if (bounds == nullptr) return handle.frame();
+    return layout::frame_kept_from_readback(handle.frame(), {std::abs(bounds->width), std::abs(bounds->height)},
+                                            display_edges);
+}
 
 korvix::json::Value share_of(std::int32_t part, std::int32_t whole) {
     const double value = std::round(double(part) / double(std::max(whole, 1)) * 10000.0) / 10000.0;
@@ -83,13 +93,14 @@ void column_groups(ecs::World& world, const layout::LayoutStrip& strip,
                     .value_or(first_with([&](Entity e) { return world.has<model::FrontTab>(e); }).value_or(members.front()));
             if (const manager::WindowApi* window = handle(world, selected)) {
                 group.selected_id = written_window_id(window->id());
-                group.rect = window->frame();
+                group.rect = told_frame(world, selected, *window, placement.display_edges);
             }
         } else {
             bool any = false;
             for (Entity member : members)
                 if (const manager::WindowApi* window = handle(world, member)) {
-                    group.rect = any ? union_of(group.rect, window->frame()) : window->frame();
+                    const layout::Rect frame = told_frame(world, member, *window, placement.display_edges);
+                    group.rect = any ? union_of(group.rect, frame) : frame;
                     any = true;
                 }
         }

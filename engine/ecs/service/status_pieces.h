@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/config_enums.h"
 #include "engine/layout/geometry.h"
 #include "engine/layout/layout_strip.h"
+#include "engine/manager/window_api.h"
 
 namespace korvix_engine::service {
 
@@ -38,7 +40,15 @@ struct StripPlacement {
     std::uint32_t display_id = 0;
     std::optional<layout::Rect> display_bounds;  // none: both ratios are 0.0
     bool visible = false;                         // the strip is the one shown on its display
+    std::span<const layout::Rect> display_edges;  // every display's bounds, for told_frame
 };
+
+// The frame the document tells of a window: its last known frame, with the
+// size the model keeps along an axis where a display's edge holds it short (a
+// column parked at the edge is as wide as its column, not the sliver the edge
+// leaves), so what is captured from the document is the arrangement itself.
+layout::Rect told_frame(ecs::World& world, ecs::Entity window, const manager::WindowApi& handle,
+                        std::span<const layout::Rect> display_edges);
 
 // What one column's group record shows, read from the model; its record is
 // column_group_value of it, so two equal ones give the same text.

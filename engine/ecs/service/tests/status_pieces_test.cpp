@@ -23,6 +23,7 @@ struct GroupFixture : ModelFixture {
     Entity app = application(501);
 
     Entity window_at(macos::WindowId id, Frame frame) { return window(app, id, frame).first; }
+    std::vector<layout::Rect> displays{kDisplay};
 
     korvix::json::Array groups(std::vector<StripColumn> columns, std::vector<Entity> tabbed = {},
                        std::optional<layout::Rect> bounds = kDisplay) {
@@ -30,7 +31,7 @@ struct GroupFixture : ModelFixture {
         const auto built = strip.replace_columns(std::move(columns), {tabbed.begin(), tabbed.end()});
         EXPECT_TRUE(built.ok()) << built.error().message();
         korvix::json::Array out;
-        groups_to_value(world, strip, StripPlacement{1, bounds, true}, out);
+        groups_to_value(world, strip, StripPlacement{1, bounds, true, displays}, out);
         return out;
     }
     // The Space id of the strip, a colon, the smallest window id.
@@ -122,6 +123,23 @@ TEST(StatusPieces, MembersAndFallbacks) {
     EXPECT_EQ(korvix::json::to_compact(*out[0].find("frame")), R"({"height":0,"width":0,"x":0,"y":0})");
     EXPECT_EQ(*out[1].find("widthRatio"), korvix::json::Value(0.0)) << "no display bounds";
     EXPECT_EQ(*out[1].find("heightRatio"), korvix::json::Value(0.0));
+}
+
+// A column parked at the display's edge, where the desktop held its window's
+// size short, is told as wide and tall as its column: a desk captured from the
+// document gets the column's width, not the sliver's. A window in view that
+// is narrower than its model (it refused the size) is told as it is.
+TEST(StatusPieces, AColumnHeldShortAtTheDisplaysEdgeIsToldAtItsOwnSize) {
+    GroupFixture m;
+    Entity parked = m.window_at(6, frame_of(1590, 0, 100, 1000));
+    m.world.insert(parked, model::Bounds{640, 1000});
+    Entity refused = m.window_at(7, frame_of(100, 0, 300, 1000));
+    m.world.insert(refused, model::Bounds{640, 1000});
+    auto out = m.groups({StripColumn::single(parked), StripColumn::single(refused)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(korvix::json::to_compact(*out[0].find("frame")), R"({"height":1000,"width":640,"x":1590,"y":0})");
+    EXPECT_EQ(*out[0].find("widthRatio"), korvix::json::Value(0.4));
+    EXPECT_EQ(*out[1].find("widthRatio"), korvix::json::Value(0.1875)) << "in view, the real width";
 }
 
 TEST(StatusPieces, ZeroWidthDisplayDividesByOne) {
