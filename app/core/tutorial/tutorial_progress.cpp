@@ -49,9 +49,11 @@ TutorialObservation TutorialObservation::make(const EngineState& state) {
         for (const auto& g : *state.groups)
             if (g.visible.value_or(true)) groups.push_back(&g);
     }
-    std::stable_sort(groups.begin(), groups.end(), [&](const EngineState::Group* a, const EngineState::Group* b) {
-        if (a->displayId != b->displayId) return a->displayId < b->displayId;
-        return (vertical ? a->frame.y : a->frame.x) < (vertical ? b->frame.y : b->frame.x);
+    // The engine lists each strip's columns in their order. Their frames do
+    // not tell it: columns parked at a display edge overlap there, ordered by
+    // their widths, and change places whenever the view scrolls.
+    std::stable_sort(groups.begin(), groups.end(), [](const EngineState::Group* a, const EngineState::Group* b) {
+        return a->displayId < b->displayId;
     });
 
     TutorialObservation o;
@@ -88,14 +90,11 @@ bool TutorialProgress::observe(const TutorialObservation& observation) {
         baseline_ = observation;
         return true;
     }
-    // The focus move is judged between two snapshots of one order. A baseline
-    // taken while no window had the focus (Korvix's own window was in front),
-    // or before the strip settled into its order (columns parked together at
-    // a screen edge sort in no particular order), could never see it: such a
-    // snapshot starts it anew.
-    const bool focusJudgeable = *move != TutorialMove::focus ||
-                                (baseline_->focusedWindowID && baseline_->order == observation.order) ||
-                                !observation.focusedWindowID;
+    // A baseline taken while no window had the focus (Korvix's own window was
+    // in front, as right after onboarding) could never see the focus move:
+    // the first snapshot with a focused window starts it anew.
+    const bool focusJudgeable =
+        *move != TutorialMove::focus || baseline_->focusedWindowID || !observation.focusedWindowID;
     if (windowSet(*baseline_) != windowSet(observation) || !focusJudgeable) baseline_ = observation;
     return false;
 }

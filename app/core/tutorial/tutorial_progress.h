@@ -36,7 +36,8 @@ struct TutorialObservation {
     std::int64_t stackedGroups = 0;            // columns with more than one window
     std::int64_t tabbedGroups = 0;             // tabbed columns with more than one window
 
-    // The visible columns of every display, by display and then position along the axis.
+    // The visible columns of every display, by display and then in the order
+    // the engine lists them, which is the strip's.
     static TutorialObservation make(const engine_link::EngineState& state);
 
     friend bool operator==(const TutorialObservation&, const TutorialObservation&) = default;

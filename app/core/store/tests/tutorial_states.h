@@ -21,10 +21,12 @@ inline std::vector<engine_link::EngineState> fiveTutorialMoves() {
     std::vector<engine_link::EngineState> states;
     engine_link::EngineState s = tutorialStrip(2);  // focus
     states.push_back(s);
-    (*s.groups)[0].frame.x = 600;  // move: the second window's column goes first
-    (*s.groups)[1].frame.x = 0;
+    // move: the second window's column goes first, in the strip and on screen
+    std::swap((*s.groups)[0], (*s.groups)[1]);
+    (*s.groups)[0].frame.x = 0;
+    (*s.groups)[1].frame.x = 600;
     states.push_back(s);
-    (*s.groups)[1].frame.width = 900;  // resize
+    (*s.groups)[0].frame.width = 900;  // resize
     states.push_back(s);
     s.groups = {{column("g2", {2, 1}, 0, 900), column("g3", {3}, 900)}};  // stack
     states.push_back(s);

@@ -40,8 +40,10 @@ TEST(TutorialObservation, ReadsTheVisibleColumnsOfEveryDisplay) {
         g.tabbed = tabbed;
         return g;
     };
-    s.groups = std::vector<EngineState::Group>{group({5}, 2, 0, 300), group({3, 4}, 1, 800, 400, true),
-                                               group({1}, 1, 0, 600), group({9}, 1, 50, 100), group({2, 6}, 1, 900, 10)};
+    // Listed in strip order within each display; the second display's first.
+    s.groups = std::vector<EngineState::Group>{group({5}, 2, 0, 300), group({1}, 1, 0, 600),
+                                               group({3, 4}, 1, 800, 400, true), group({9}, 1, 50, 100),
+                                               group({2, 6}, 1, 900, 10)};
     (*s.groups)[3].visible = false;
     EngineState::ManagedWindow w;
     w.id = 4;
@@ -58,13 +60,102 @@ TEST(TutorialObservation, ReadsTheVisibleColumnsOfEveryDisplay) {
     EXPECT_EQ(o.stackedGroups, 2);
     EXPECT_EQ(o.tabbedGroups, 1);
 
-    // A vertical strip sorts by y and measures heights.
+    // A vertical strip measures heights; its order is still the listed one.
     s.axis = "vertical";
-    (*s.groups)[2].frame = {0, 500, 600, 200};
-    EXPECT_EQ(Obs::make(s).order.front(), 3);
+    (*s.groups)[1].frame = {0, 500, 600, 200};
+    EXPECT_EQ(Obs::make(s).order, o.order);
     EXPECT_EQ(Obs::make(s).lengths.at(1), 200);
 
     EXPECT_EQ(Obs::make(EngineState{}), Obs{});
+}
+
+// A horizontal strip on a display 1440 points wide, scrolled `offset` points
+// along, laid out as the engine does: a column wholly off one side is parked
+// there as a 5-point sliver. Off the left side the sliver is the column's
+// right edge, so a wider column lies further left; off the right side every
+// parked column starts at one x.
+struct ParkedStrip {
+    struct Column {
+        std::int64_t window;
+        double width;
+    };
+    std::vector<Column> columns;
+    double offset = 0;
+    std::int64_t focused = 0;
+
+    EngineState state() const {
+        constexpr double displayWidth = 1440, sliver = 5;
+        EngineState s;
+        s.axis = "horizontal";
+        s.groups.emplace();
+        double along = -offset;
+        for (const Column& c : columns) {
+            double x = along;
+            if (along + c.width <= 0) x = sliver - c.width;
+            if (along >= displayWidth) x = displayWidth - sliver;
+            EngineState::Group g;
+            g.windowIds = {c.window};
+            g.displayId = 1;
+            g.frame = {x, 0, c.width, 900};
+            s.groups->push_back(g);
+            EngineState::ManagedWindow w;
+            w.id = c.window;
+            w.focused = c.window == focused;
+            s.windows.push_back(w);
+            along += c.width;
+        }
+        return s;
+    }
+    Obs observed() const { return Obs::make(state()); }
+};
+
+TEST(TutorialObservation, ColumnsParkedAtEitherEdgeKeepTheirPlaceInTheStrip) {
+    // Two columns parked off the left edge (the wider one further left), two in
+    // view, two parked off the right edge at one x.
+    const ParkedStrip strip{{{1, 600}, {2, 800}, {3, 720}, {4, 720}, {5, 900}, {6, 500}}, 1400, 3};
+    const Obs o = strip.observed();
+    EXPECT_EQ(o.order, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(o.lengths.at(2), 800);
+    EXPECT_EQ(o.lengths.at(5), 900);
+    EXPECT_EQ(o.focusedWindowID, 3);
+}
+
+// The moves made with the keys on a strip whose columns park at both edges as
+// the view follows the focus: each move counts on the press that makes it,
+// and a press that only moves the focus counts for nothing else.
+TEST(TutorialProgress, EachMoveCountsOnThePressThatMakesItWhileColumnsPark) {
+    TutorialProgress p;
+    ParkedStrip strip{{{1, 600}, {2, 800}, {3, 720}, {4, 720}, {5, 900}, {6, 500}}, 1400, 3};
+    EXPECT_FALSE(p.observe(strip.observed()));  // the baseline
+
+    // Focus right: the view follows and the third column parks on the left.
+    strip.focused = 4;
+    strip.offset = 2120;
+    EXPECT_TRUE(p.observe(strip.observed())) << "the first focus move counts";
+    ASSERT_EQ(p.current(), TutorialMove::move);
+
+    // Focus left three times, the view following: no window moved.
+    for (const auto& [focused, offset] : {std::pair{3, 1400.0}, std::pair{2, 600.0}, std::pair{1, 0.0}}) {
+        strip.focused = focused;
+        strip.offset = offset;
+        EXPECT_FALSE(p.observe(strip.observed())) << "focus on " << focused;
+    }
+    ASSERT_EQ(p.current(), TutorialMove::move);
+    // Move the focused window right, past its neighbour.
+    std::swap(strip.columns[0], strip.columns[1]);
+    strip.offset = 800;
+    EXPECT_TRUE(p.observe(strip.observed()));
+    ASSERT_EQ(p.current(), TutorialMove::resize);
+
+    // Grow the focused window by a tenth of the display: the first press
+    // counts, though its wider column now lies further left once parked.
+    strip.focused = 3;
+    strip.offset = 2120;
+    EXPECT_FALSE(p.observe(strip.observed())) << "only the focus and the view moved";
+    strip.columns[2].width = 864;
+    strip.offset = 2264;
+    EXPECT_TRUE(p.observe(strip.observed())) << "one press of grow";
+    EXPECT_EQ(p.current(), TutorialMove::stack);
 }
 
 TEST(TutorialProgress, CompletionRulesOfEachMove) {
@@ -138,11 +229,11 @@ TEST(TutorialProgress, ABaselineWithoutAFocusedWindowWaitsForOneBeforeJudgingThe
     EXPECT_EQ(p.current(), TutorialMove::move);
 }
 
-TEST(TutorialProgress, TheFocusMoveIsJudgedFromTheOrderTheStripSettledInto) {
-    // The first state lists three columns parked at one screen edge in another order.
+TEST(TutorialProgress, AReorderingBlocksTheFocusMoveUntilTheOrderIsBack) {
     TutorialProgress p;
-    EXPECT_FALSE(p.observe(obs({1, 3, 2}, 1)));
-    EXPECT_FALSE(p.observe(obs({1, 2, 3}, 1))) << "the settled order starts the move anew";
+    EXPECT_FALSE(p.observe(obs({1, 2, 3}, 1)));
+    EXPECT_FALSE(p.observe(obs({2, 1, 3}, 1)));
+    EXPECT_FALSE(p.observe(obs({2, 1, 3}, 2))) << "judged against the baseline's order";
     EXPECT_TRUE(p.observe(obs({1, 2, 3}, 2)));
 }
 
