@@ -178,6 +178,24 @@ inline bool holds_exactly(const std::filesystem::path& target, std::string_view 
     return same && held == bytes;
 }
 
+// Removes `file` when it is a regular file of this user (not a link, a
+// folder or someone else's file); true when it was removed.
+inline bool remove_own_file(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    return ::unlink(file.c_str()) == 0;
+}
+
+// Removes what a write of `target` leaves when its process is killed between
+// writing the staging file and renaming it: the staging sibling of the file
+// the write would replace (through the target's links, as the writer stages
+// it). The target itself is never touched. Only for a target that no running
+// process may be writing at this moment. True when a leftover was removed.
+inline bool remove_leftover_staging(const std::filesystem::path& target) {
+    korvix::Result<std::filesystem::path> resolved = atomic_write_detail::resolve_links(target);
+    return resolved && remove_own_file(staging_path_for(*resolved));
+}
+
 // write_atomically, skipped when the target already holds exactly `bytes`
 // privately: an unchanged file costs a read instead of a flush to the disk,
 // which on a busy disk takes from a millisecond to a fifth of a second.

@@ -5,6 +5,7 @@
 
 namespace korvix_engine::formats {
 
+using korvix::remove_leftover_staging;
 using korvix::StagedFile;
 using korvix::staging_path_for;
 using korvix::write_atomically;

@@ -305,7 +305,7 @@ runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument co
         co_return EngineValidation::unchecked();
     }
     // Removed once neither this check nor its write needs it, whichever ends last.
-    auto scratch = std::make_shared<const RemoveOnExit>(places_.directory / ("validate-" + newRequestId() + ".json"));
+    auto scratch = std::make_shared<const RemoveOnExit>(places_.directory / (std::string(validationScratchPrefix) + newRequestId() + ".json"));
     const json::Value document(configuration(platform_->connectedDisplays()));
     auto write = writeInDataFolder(scratch->file, json::to_compact(document), scratch);
     if (auto written = co_await std::move(write); !written)

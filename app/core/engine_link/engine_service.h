@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/core/engine_link/engine_controlling.h"
 #include "app/core/engine_link/engine_log.h"
@@ -65,6 +66,9 @@ public:
     // keeps beside it of where the windows it moved stood before.
     static constexpr const char* configurationFile = "engine-config.json";
     static constexpr const char* parkedFramesFile = "engine-config.parked.json";
+    // The scratch copy of a configuration handed to the engine's check, beside
+    // them: this, a request id and ".json".
+    static constexpr std::string_view validationScratchPrefix = "validate-";
     // How long the engine program may take to put those windows back.
     static constexpr std::chrono::seconds restoreLimit{2};
     // A validator still running after this is stopped and the check counts as not done.

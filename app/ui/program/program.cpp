@@ -14,6 +14,8 @@
 
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/identity/app_identity.h"
+#include "app/core/logging/log.h"
+#include "app/core/places/leftover_files.h"
 #include "app/core/places/user_places.h"
 #include "app/core/single_instance/instance_lock.h"
 #include "app/core/store/app_store.h"
@@ -25,6 +27,7 @@
 #include "app/ui/single_instance/hand_off.h"
 #include "app/ui/theme/theme.h"
 #include "base/os_error.h"
+#include "base/spdlog.h"
 #include "sim/wire/desktop_ports.h"
 
 namespace korvix_ui::program {
@@ -140,6 +143,10 @@ int run(int argc, char** argv) {
 
     const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path data = korvix_app::places::dataFolder(user);
+    // What a run killed part-way left behind; only this copy writes there now.
+    if (locked == InstanceLock::Outcome::held)
+        for (const std::string& name : korvix_app::places::removeApplicationLeftovers(data))
+            korvix_app::logging::Log::app().info("removed {}, left by a run that ended part-way", name);
     auto enginePlaces = korvix_app::engine_link::EnginePlaces::forUser(data, user, program);
     if (!enginePlaces) {
         std::fprintf(stderr, "Korvix: %s\n", enginePlaces.error().message.c_str());

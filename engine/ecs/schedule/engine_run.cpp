@@ -94,6 +94,18 @@ korvix::Result<fs::path> configuration_file() {
     });
 }
 
+// A run killed while it replaced one of its files leaves the staging copy
+// beside it (the file itself is whole). Removed before anything is written:
+// holding the socket path, no other engine of this configuration runs, and
+// the application writes the configuration only before it starts its engine.
+void remove_staging_leftovers(const RunPaths& paths) {
+    for (const fs::path* file :
+         {&paths.config, &paths.schema1_backup, &paths.toml, &paths.profiles, &paths.parked, &paths.session}) {
+        if (formats::remove_leftover_staging(*file))
+            spdlog::info("removed the staging copy an interrupted write left beside {}", file->string());
+    }
+}
+
 // Sends Exit once the event channel exists; until then nothing can be running.
 class LateExit {
 public:
@@ -135,6 +147,7 @@ RunResult run_engine(const fs::path& socket, const fs::path& config, const RunEn
     // path stops here, having changed nothing of the running engine's.
     auto socket_lock = service::lock_socket_path(socket);
     if (!socket_lock) return failed(std::move(socket_lock).error());
+    remove_staging_leftovers(*paths);
 
     // The desktop outlives everything below; losing it ends the engine. It is
     // reached first, as the bindings resolve through its keyboard layout.

@@ -195,18 +195,47 @@ TEST(RunEngine, BadInputFailsBeforeAnythingStarts) {
     EXPECT_EQ(status.error(), core::EngineError::invalid_input("Configuration needs a parent directory"));
 }
 
+// A run killed while it replaced one of its files left the staging copy
+// beside it: the next run removes those of its own files and nothing else.
+TEST(RunEngine, StagingCopiesLeftByAKilledRunAreRemovedAtTheNextStart) {
+    RunFixture f;
+    f.desktop->set_trust(false);
+    const fs::path folder = f.config.parent_path();
+    fs::create_directories(folder);
+    const char* leftovers[] = {"session.json.tmp",       "engine-config.profiles.json.tmp",
+                               "engine-config.json.tmp", "engine-config.toml.tmp",
+                               "engine-config.json.v1.bak.tmp"};
+    const char* others[] = {"settings.json.tmp", "notes.tmp", "session.json", "session.json.tmp.keep",
+                            "engine-config.profiles.unreadable-1.json"};
+    for (const char* name : leftovers) std::ofstream(folder / name) << "{\"half\": ";
+    for (const char* name : others) std::ofstream(folder / name) << "kept";
+    // A link at a staging name is no copy of ours, nor is the file it names.
+    std::ofstream(f.folder / "elsewhere.json") << "kept";
+    fs::create_symlink(f.folder / "elsewhere.json", folder / "engine-config.parked.json.tmp");
+    ASSERT_TRUE(f.run());
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : others) EXPECT_EQ(file_text(folder / name), "kept") << name;
+    EXPECT_TRUE(fs::is_symlink(folder / "engine-config.parked.json.tmp"));
+    EXPECT_EQ(file_text(f.folder / "elsewhere.json"), "kept");
+}
+
 TEST(RunEngine, AnEngineRunningAtTheSocketPathStopsTheNextBeforeItWritesAFile) {
     testing_support::LogCapture log;
     RunFixture f;
     // Another engine holds the path (its socket file may even be gone).
     auto running = service::lock_socket_path(f.socket);
     ASSERT_TRUE(running) << running.error().display();
+    // What may be the running engine's write under way.
+    fs::create_directories(f.config.parent_path());
+    const fs::path staging = f.config.parent_path() / "session.json.tmp";
+    std::ofstream(staging) << "{\"windows\": ";
     auto status = f.run();
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().display(), "Invalid input: A Korvix engine is already running at this socket");
     EXPECT_EQ(log.lines().back(), "error: engine failed to run: " + status.error().display());
     EXPECT_FALSE(fs::exists(f.config)) << "the configuration is the running engine's to write";
     EXPECT_FALSE(fs::exists(f.socket));
+    EXPECT_TRUE(fs::exists(staging));
 }
 
 // The file written for the engine gone before it is looked for, and no default
