@@ -42,6 +42,14 @@ double heightFitting(OnboardingStep step, double pageHeight, double bars, double
     return height;
 }
 
+double windowHeight(const PageHeights& pages) {
+    double tallest = std::ceil(pages.ideal);
+    for (std::size_t i = 0; i < pages.pageHeights.size() && i < allOnboardingSteps.size(); ++i)
+        tallest = std::max(tallest, heightFitting(allOnboardingSteps[i], pages.pageHeights[i], pages.bars, pages.ideal));
+    if (pages.room) tallest = std::min(tallest, std::floor(*pages.room));
+    return std::max(tallest, pages.minimum);
+}
+
 PrimaryButton primaryButton(OnboardingStep step, bool trusted, int busyOperations) {
     std::string identifier = "onboarding." + std::to_string(int(step)) + ".primary";
     if (step == OnboardingStep::accessibility && !trusted)

@@ -31,6 +31,19 @@ double heroHeight(OnboardingStep step, double available);
 // between the step's hero and the bars below it (`bars` high) without scrolling.
 double heightFitting(OnboardingStep step, double pageHeight, double bars, double ideal);
 
+// The onboarding window's height: the tallest of the heights fitting each
+// page (`pageHeights`, one per step in order), so no page scrolls and the
+// window keeps its size from page to page; but no taller than `room` (the
+// height the screen leaves it), and never below `minimum`.
+struct PageHeights {
+    std::vector<double> pageHeights;
+    double bars;
+    double ideal;
+    double minimum;
+    std::optional<double> room;
+};
+double windowHeight(const PageHeights& pages);
+
 // The primary button of the footer for the page, the trust and the store's work.
 struct PrimaryButton {
     enum class Action : std::uint8_t { advance, openSettings, turnOn };

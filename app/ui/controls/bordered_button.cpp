@@ -18,6 +18,9 @@ using theme::Theme;
 constexpr int smallHeight = 22;
 constexpr int regularHeight = 28;
 constexpr int padding = 12;
+// The chevron of a button with a menu: its size, and the room it takes
+// beside the title (itself and the gap before it).
+constexpr double chevronSize = 8;
 constexpr int chevronRoom = 14;
 constexpr double radius = 5;
 
@@ -62,13 +65,25 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(Theme::ink().resolve(appearance));
     painter.setFont(font());
-    QRectF text = area;
-    if (menu()) {
-        text.setRight(area.right() - chevronRoom);
-        glyphs::paintSymbol(painter, "chevron.down", QRectF(area.right() - padding - 6, area.center().y() - 4, 8, 8),
-                            Theme::inkMuted().resolve(appearance));
-    }
-    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, title_);
+    painter.drawText(titleRect(), Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(title_, Qt::ElideRight, titleRect().width()));
+    if (menu())
+        glyphs::paintSymbol(painter, "chevron.down", chevronRect(), Theme::inkMuted().resolve(appearance));
+}
+
+QRectF BorderedButton::chevronRect() const {
+    if (!menu()) return {};
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    return {area.right() - padding - 6, area.center().y() - chevronSize / 2, chevronSize, chevronSize};
+}
+
+// Inside the button's padding and clear of the chevron, however narrow the
+// button is made: a title too long for it is cut with an ellipsis.
+QRectF BorderedButton::titleRect() const {
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (!menu()) return area;
+    return QRectF(QPointF(area.left() + padding, area.top()),
+                  QPointF(std::max(area.left() + padding, area.right() - padding - chevronRoom), area.bottom()));
 }
 
 }  // namespace korvix_ui::controls

@@ -17,6 +17,9 @@ public:
     void setTitle(const QString& title);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Where the title and, with a menu, the chevron are drawn.
+    QRectF titleRect() const;
+    QRectF chevronRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,6 +28,11 @@ void LineLimitedLabel::setText(QString text) {
     update();
 }
 
+void LineLimitedLabel::fillEveryLine() {
+    // Far more words than any line holds: the text is cut on its last line.
+    setText(QStringLiteral("Korvix ").repeated(200 * maximumLines_).trimmed());
+}
+
 void LineLimitedLabel::setMinimumScale(double scale) {
     minimumScale_ = std::clamp(scale, 0.1, 1.0);
     scaledWidth_ = -1;

@@ -17,6 +17,9 @@ public:
                      QWidget* parent = nullptr);
 
     void setText(QString text);
+    // Shows a text that takes every line the label may show: the tallest it
+    // can be, for measuring the room it may need.
+    void fillEveryLine();
     const QString& text() const { return text_; }
     // How far the font may shrink (0.8: to 80 % of its size) before the text
     // is cut; 1, the default, never shrinks.

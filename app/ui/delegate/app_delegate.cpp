@@ -222,6 +222,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
                                  core::store::AppStore& forStore, std::function<void()> onClosed) -> QWidget* {
         onboarding::OnboardingView::Services services;
         services.announce = [&accessibility](const std::string& text) { accessibility.postAnnouncement(text, 90); };
+        services.screenRoom = [placement] { return placement.contentHeightRoom(); };
         services.screens = [&screens] {
             std::vector<core::onboarding::ConnectedScreen> connected;
             for (const auto& screen : screens.screens()) connected.push_back({screen.displayID, screen.builtIn});

@@ -116,6 +116,12 @@ AccessibilityPage::AccessibilityPage(core::store::AppStore& store, core::onboard
     refresh();
 }
 
+void AccessibilityPage::showEveryPart() {
+    // The repair section is taller than the link it replaces.
+    repair_->setVisible(true);
+    repairLink_->setVisible(false);
+}
+
 void AccessibilityPage::refresh() {
     const bool granted = store_.trust().hostTrusted;
     const auto rows = core::onboarding::accessibilityRows(granted, wait_.openedSettings);

@@ -31,6 +31,9 @@ public:
                       QWidget* parent = nullptr);
 
     void refresh();
+    // Shows every part the page may show (the repair section), for measuring
+    // the room it may need.
+    void showEveryPart();
 
     CheckRowView* row(int index) const { return rows_[index]; }
     QWidget* settingsPicture() const { return picture_; }

@@ -103,6 +103,12 @@ void EnablePage::showDemo() {
     demoGround_->layout()->addWidget(fixed_);
 }
 
+void EnablePage::showEveryPart() {
+    undoHint_->setVisible(true);
+    detail_->setVisible(true);
+    detail_->fillEveryLine();
+}
+
 void EnablePage::refresh() {
     showDemo();
     // The undo hint teaches the user's own undo keys; none when they do not read as a chord.

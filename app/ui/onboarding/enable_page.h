@@ -29,6 +29,9 @@ public:
     explicit EnablePage(korvix_app::store::AppStore& store, QWidget* parent = nullptr);
 
     void refresh();
+    // Shows every part the page may show (a two-line problem), for measuring
+    // the room it may need.
+    void showEveryPart();
 
     // The strip demo while the strip is chosen, else none.
     StripDemo* stripDemo() const { return demo_; }

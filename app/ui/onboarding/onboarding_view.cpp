@@ -225,67 +225,70 @@ void OnboardingView::storeChanged(StoreField field) {
     }
 }
 
-void OnboardingView::buildPage() {
-    delete content_;
-    accessibility_ = nullptr;
-    style_ = nullptr;
-    enable_ = nullptr;
-    delete pageHost_->layout();
-
-    auto* hostLine = new QHBoxLayout(pageHost_);
+OnboardingView::PageParts OnboardingView::makePage(OnboardingStep step, core::onboarding::PermissionWait& wait,
+                                                   QWidget* host) {
+    PageParts parts;
+    auto* hostLine = new QHBoxLayout(host);
     hostLine->setContentsMargins(pageSide, pageTop, pageSide, pageBottom);
     hostLine->setSpacing(0);
-    content_ = new QWidget(pageHost_);
-    content_->setObjectName(QStringLiteral("onboarding.page"));
-    content_->setMaximumWidth(pageWidth);
+    parts.content = new QWidget(host);
+    parts.content->setObjectName(QStringLiteral("onboarding.page"));
+    parts.content->setMaximumWidth(pageWidth);
     hostLine->addStretch(0);
-    hostLine->addWidget(content_, 1);
+    hostLine->addWidget(parts.content, 1);
     hostLine->addStretch(0);
 
-    auto* column = new QVBoxLayout(content_);
+    auto* column = new QVBoxLayout(parts.content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    auto* header = new QWidget(content_);
+    auto* header = new QWidget(parts.content);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(8);
-    const std::int64_t numbers[] = {std::int64_t(step_) + 1, std::int64_t(core::onboarding::allOnboardingSteps.size())};
-    stepLabel_ = new controls::ThemedLabel(
+    const std::int64_t numbers[] = {std::int64_t(step) + 1, std::int64_t(core::onboarding::allOnboardingSteps.size())};
+    parts.stepLabel = new controls::ThemedLabel(
         QString::fromStdString(core::localization::formatCounts(core::localization::L("Step %d of %d"), numbers)),
         {theme::TextStyle::footnote, QFont::DemiBold}, Theme::jade(), header);
     // VoiceOver lands on the title and reads the page from there, not the step.
-    desktop::hideFromVoiceOver(stepLabel_);
-    headerColumn->addWidget(stepLabel_);
-    const auto copy = core::onboarding::pageCopy(step_);
-    title_ = new controls::LineLimitedLabel(localized(copy.title), titleLines, theme::Typeface::body(),
-                                            Theme::heroInk(), header);
-    title_->setFont(titleFont());
-    title_->setMinimumScale(titleMinimumScale);
-    title_->setObjectName(QStringLiteral("onboarding.title"));
-    desktop::markHeading(title_);
-    headerColumn->addWidget(title_);
-    detail_ = new controls::LineLimitedLabel(localized(copy.detail), detailLines, theme::Typeface::body(),
-                                             Theme::inkMuted(), header);
-    headerColumn->addWidget(detail_);
+    desktop::hideFromVoiceOver(parts.stepLabel);
+    headerColumn->addWidget(parts.stepLabel);
+    const auto copy = core::onboarding::pageCopy(step);
+    parts.title = new controls::LineLimitedLabel(localized(copy.title), titleLines, theme::Typeface::body(),
+                                                 Theme::heroInk(), header);
+    parts.title->setFont(titleFont());
+    parts.title->setMinimumScale(titleMinimumScale);
+    parts.title->setObjectName(QStringLiteral("onboarding.title"));
+    desktop::markHeading(parts.title);
+    headerColumn->addWidget(parts.title);
+    parts.detail = new controls::LineLimitedLabel(localized(copy.detail), detailLines, theme::Typeface::body(),
+                                                  Theme::inkMuted(), header);
+    headerColumn->addWidget(parts.detail);
     column->addWidget(header);
 
-    switch (step_) {
-        case OnboardingStep::welcome: column->addWidget(welcomePage(content_)); break;
+    switch (step) {
+        case OnboardingStep::welcome: column->addWidget(welcomePage(parts.content)); break;
         case OnboardingStep::accessibility:
-            accessibility_ = new AccessibilityPage(store_, wait_, content_);
-            column->addWidget(accessibility_);
+            parts.accessibility = new AccessibilityPage(store_, wait, parts.content);
+            column->addWidget(parts.accessibility);
             break;
         case OnboardingStep::style:
-            style_ = new StylePage(store_, services_.screens, content_);
-            column->addWidget(style_);
+            parts.style = new StylePage(store_, services_.screens, parts.content);
+            column->addWidget(parts.style);
             break;
         case OnboardingStep::enable:
-            enable_ = new EnablePage(store_, content_);
-            column->addWidget(enable_, 1);
+            parts.enable = new EnablePage(store_, parts.content);
+            column->addWidget(parts.enable, 1);
             break;
     }
-    if (step_ != OnboardingStep::enable) column->addStretch(1);
-    content_->show();
+    if (step != OnboardingStep::enable) column->addStretch(1);
+    return parts;
+}
+
+void OnboardingView::buildPage() {
+    delete shown_.content;
+    delete pageHost_->layout();
+    shown_ = makePage(step_, wait_, pageHost_);
+    shown_.content->show();
     scroll_->verticalScrollBar()->setValue(0);
 }
 
@@ -293,9 +296,9 @@ void OnboardingView::refresh() {
     // The application's own reduced motion may change while the window shows.
     motion::setMotionRoot(this, store_.settings().configuration.reducedMotion);
     footer_->showStep(step_, granted(), store_.busyOperations());
-    if (accessibility_) accessibility_->refresh();
-    if (style_) style_->refresh();
-    if (enable_) enable_->refresh();
+    if (shown_.accessibility) shown_.accessibility->refresh();
+    if (shown_.style) shown_.style->refresh();
+    if (shown_.enable) shown_.enable->refresh();
     updatePolling();
 }
 
@@ -307,16 +310,16 @@ void OnboardingView::placeHero() {
 void OnboardingView::stepChanged() {
     // A change still under way ends first, so the picture taken is the page at rest.
     stepEase_.finish();
-    const bool animated = isVisible() && content_ && !content_->size().isEmpty();
+    const bool animated = isVisible() && shown_.content && !shown_.content->size().isEmpty();
     QPixmap leaving;
     QRect leavingAt;
     if (animated) {
-        leaving = content_->grab();
-        leavingAt = QRect(content_->mapTo(scroll_->viewport(), QPoint(0, 0)), content_->size());
+        leaving = shown_.content->grab();
+        leavingAt = QRect(shown_.content->mapTo(scroll_->viewport(), QPoint(0, 0)), shown_.content->size());
     }
     buildPage();
     // VoiceOver reads the new page from its title.
-    desktop::moveVoiceOverCursor(title_);
+    desktop::moveVoiceOverCursor(shown_.title);
     if (!animated) {
         placeHero();
         return;
@@ -351,13 +354,30 @@ void OnboardingView::placePage(double offset, double opacity) {
     const int shift = int(std::lround(offset));
     pageHost_->layout()->setContentsMargins(pageSide, pageTop + shift, pageSide, pageBottom - shift);
     pageHost_->layout()->activate();
-    motion::setWidgetOpacity(content_, std::clamp(opacity, 0.0, 1.0));
+    motion::setWidgetOpacity(shown_.content, std::clamp(opacity, 0.0, 1.0));
 }
+
+int OnboardingView::barsHeight() const { return heroLine_->minimumHeight() + footer_->minimumHeight(); }
 
 int OnboardingView::heightFitting(int width) const {
     const int page = pageHost_->layout()->totalHeightForWidth(width);
-    const int bars = heroLine_->minimumHeight() + footer_->minimumHeight();
-    return int(core::onboarding::heightFitting(step_, page, bars, sizeHint().height()));
+    return int(core::onboarding::heightFitting(step_, page, barsHeight(), sizeHint().height()));
+}
+
+std::vector<double> OnboardingView::pageHeightsFor(int width) {
+    std::vector<double> heights;
+    for (const OnboardingStep step : core::onboarding::allOnboardingSteps) {
+        // Built aside, never shown, gone before the next.
+        QWidget aside(this);
+        aside.hide();
+        core::onboarding::PermissionWait wait;
+        const PageParts parts = makePage(step, wait, &aside);
+        if (parts.accessibility) parts.accessibility->showEveryPart();
+        if (parts.style) parts.style->showEveryPart();
+        if (parts.enable) parts.enable->showEveryPart();
+        heights.push_back(aside.layout()->totalHeightForWidth(width));
+    }
+    return heights;
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event) {
@@ -391,7 +411,7 @@ void OnboardingView::trustChanged(bool nowGranted) {
 void OnboardingView::becameActive() {
     core::runtime::spawn(*store_.environment().executor, checkHealth(store_.shared_from_this()));
     wait_.becameActive(granted());
-    if (accessibility_) accessibility_->refresh();
+    if (shown_.accessibility) shown_.accessibility->refresh();
 }
 
 void OnboardingView::updatePolling() {
@@ -402,7 +422,7 @@ void OnboardingView::updatePolling() {
     if (poll_.pending()) return;
     poll_.schedule(*store_.environment().executor, pollInterval, [this] {
         wait_.now = store_.environment().clock->now();
-        if (accessibility_) accessibility_->refresh();
+        if (shown_.accessibility) shown_.accessibility->refresh();
         core::runtime::spawn(*store_.environment().executor, checkHealth(store_.shared_from_this()));
         updatePolling();
     });

@@ -63,6 +63,9 @@ public:
         std::function<void()> turnOn;
         // "Set up later"; none: the store's set-up-later.
         std::function<void()> setUpLater;
+        // The height the window's content may take on the screen it opens on;
+        // none when it is not known.
+        std::function<std::optional<int>()> screenRoom;
     };
 
     static constexpr int minimumWidth = 640;
@@ -83,20 +86,26 @@ public:
     int heroHeight() const;
     QScrollArea* scrollArea() const { return scroll_; }
     OnboardingFooter* footer() const { return footer_; }
-    controls::ThemedLabel* stepLabel() const { return stepLabel_; }
-    controls::LineLimitedLabel* title() const { return title_; }
-    controls::LineLimitedLabel* detail() const { return detail_; }
+    controls::ThemedLabel* stepLabel() const { return shown_.stepLabel; }
+    controls::LineLimitedLabel* title() const { return shown_.title; }
+    controls::LineLimitedLabel* detail() const { return shown_.detail; }
     // The page of the step, if it is that one.
-    AccessibilityPage* accessibilityPage() const { return accessibility_; }
-    StylePage* stylePage() const { return style_; }
-    EnablePage* enablePage() const { return enable_; }
-    QWidget* page() const { return content_; }
+    AccessibilityPage* accessibilityPage() const { return shown_.accessibility; }
+    StylePage* stylePage() const { return shown_.style; }
+    EnablePage* enablePage() const { return shown_.enable; }
+    QWidget* page() const { return shown_.content; }
     // The picture of the page being left, while it fades out.
     QWidget* leavingPage() const { return leaving_; }
 
     // The height, at least the ideal one, at which the page shown now fits
     // under the hero at this width without scrolling.
     int heightFitting(int width) const;
+    // The height each page needs at this width (in step order), with every
+    // part it may show (the repair section, the setup warning, the problem
+    // line), measured on pages built aside.
+    std::vector<double> pageHeightsFor(int width);
+    // The hero's line and the footer: what the window holds besides the hero and the page.
+    int barsHeight() const;
 
     QSize sizeHint() const override { return {720, 580}; }
     QSize minimumSizeHint() const override { return {minimumWidth, minimumHeight}; }
@@ -107,6 +116,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // One page as built into a host: its content and the parts the view keeps.
+    struct PageParts {
+        QWidget* content = nullptr;
+        controls::ThemedLabel* stepLabel = nullptr;
+        controls::LineLimitedLabel* title = nullptr;
+        controls::LineLimitedLabel* detail = nullptr;
+        AccessibilityPage* accessibility = nullptr;
+        StylePage* style = nullptr;
+        EnablePage* enable = nullptr;
+    };
+    // The page of `step` with its header, laid into `host` at the page's margins.
+    PageParts makePage(korvix_app::onboarding::OnboardingStep step, korvix_app::onboarding::PermissionWait& wait,
+                       QWidget* host);
+
     void storeChanged(korvix_app::store::StoreField field);
     void buildPage();
     void refresh();
@@ -134,14 +157,9 @@ private:
     motion::Tween stepEase_;
     QScrollArea* scroll_ = nullptr;
     QWidget* pageHost_ = nullptr;
-    QWidget* content_ = nullptr;
+    // The page shown.
+    PageParts shown_;
     QWidget* leaving_ = nullptr;
-    controls::ThemedLabel* stepLabel_ = nullptr;
-    controls::LineLimitedLabel* title_ = nullptr;
-    controls::LineLimitedLabel* detail_ = nullptr;
-    AccessibilityPage* accessibility_ = nullptr;
-    StylePage* style_ = nullptr;
-    EnablePage* enable_ = nullptr;
     OnboardingFooter* footer_ = nullptr;
 
     korvix_app::runtime::DelayedJob poll_;

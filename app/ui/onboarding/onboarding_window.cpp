@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/core/identity/app_identity.h"
 #include "app/core/localization/app_languages.h"
+#include "app/core/onboarding/onboarding_pages.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/brand_tint.h"
@@ -47,13 +49,17 @@ OnboardingWindow::OnboardingWindow(core::store::AppStore& store, OnboardingView:
         services.setUpLater = [this, alive] {
             if (alive.lock()) setUpLater();
         };
+    const std::optional<int> room = services.screenRoom ? services.screenRoom() : std::nullopt;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     view_ = new OnboardingView(store, std::move(services), this);
     column->addWidget(view_);
     setMinimumSize(OnboardingView::minimumWidth, OnboardingView::minimumHeight);
-    // Taller than the ideal only when the first page would not fit under its hero.
-    resize(width, view_->heightFitting(width));
+    // One size for every page: each shows whole, and the window does not jump
+    // as the person goes through them.
+    resize(width, int(core::onboarding::windowHeight(
+                      {view_->pageHeightsFor(width), double(view_->barsHeight()), double(height),
+                       double(OnboardingView::minimumHeight), room ? std::optional<double>(*room) : std::nullopt})));
 
     watch_ = store.changed.connect([this](StoreField field) {
         if (field == StoreField::settings || field == StoreField::everything) reconsider();

@@ -1,6 +1,8 @@
 #pragma once
 // The first-run window ("onboarding"): the onboarding view in a window with
-// only a close button, 720 x 580 points at first and never under 640 x 480.
+// only a close button, 720 points wide and as tall as its tallest page needs
+// (580 at least, no taller than the screen leaves it), so every page shows
+// whole and the window keeps its size from page to page; never under 640 x 480.
 // Every way of leaving it early (its close button, "Set up later") ends
 // onboarding through the store's set-up-later, which leaves management off;
 // it closes itself once the user is onboarded. After "Turn On Korvix" it

@@ -157,6 +157,13 @@ void StylePage::change(const std::function<void(core::onboarding::OnboardingFlow
     store_.setOnboarding(std::move(flow));
 }
 
+void StylePage::showEveryPart() {
+    orientation_->setVisible(true);
+    leaveBuiltIn_->setVisible(true);
+    warning_->setVisible(true);
+    warningText_->fillEveryLine();
+}
+
 void StylePage::refresh() {
     const auto& flow = store_.onboarding();
     for (std::size_t i = 0; i < modes.size(); ++i) {

@@ -47,6 +47,10 @@ public:
     StylePage(korvix_app::store::AppStore& store, Screens screens, QWidget* parent = nullptr);
 
     void refresh();
+    // Shows every part the page may show (the orientation, the built-in
+    // screen's opt-out, a two-line setup warning), for measuring the room it
+    // may need.
+    void showEveryPart();
 
     layout_picker::LayoutModeCard* card(korvix_app::settings::LayoutMode mode) const;
     design::StripStage* stripPreview() const { return stripPreview_; }

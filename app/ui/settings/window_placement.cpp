@@ -16,6 +16,12 @@ QRect WindowPlacement::centred(QSize size) const {
     return toDesktop(frame);
 }
 
+std::optional<int> WindowPlacement::contentHeightRoom() const {
+    const auto all = screens ? screens() : std::vector<korvix_app::ports::Screen>{};
+    if (all.empty()) return std::nullopt;
+    return int(std::floor(all.front().visibleFrame.height)) - titleBarHeight;
+}
+
 std::string WindowPlacement::frameText(const korvix_app::geometry::Rect& frame) {
     std::ostringstream out;
     out << std::lround(frame.x) << ' ' << std::lround(frame.y) << ' ' << std::lround(frame.width) << ' '

@@ -24,6 +24,12 @@ struct WindowPlacement {
     // A window of that size centred in the main screen's visible frame; at
     // the desktop's origin when no screen is known.
     QRect centred(QSize size) const;
+    // The height a titled window's content may take in the main screen's
+    // visible frame, under its title bar; none when no screen is known.
+    std::optional<int> contentHeightRoom() const;
+
+    // The title bar the system draws above a titled window's content.
+    static constexpr int titleBarHeight = 28;
 
     // "x y width height" in AppKit coordinates, as a frame is remembered.
     static std::string frameText(const korvix_app::geometry::Rect& frame);

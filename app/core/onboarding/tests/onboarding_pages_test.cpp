@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/core/onboarding/onboarding_pages.h"
 
 namespace korvix_app::onboarding {
@@ -41,6 +45,33 @@ TEST(OnboardingPages, TheHeightFittingAPageKeepsTheIdealUntilThePageNeedsMore) {
         const double h = heightFitting(c.step, c.page, 65, 580);
         EXPECT_EQ(h, c.expected) << c.page;
         EXPECT_GE(h - heroHeight(c.step, h) - 65, c.page);
+    }
+}
+
+TEST(OnboardingPages, TheWindowTakesTheTallestPagesHeightWithinTheScreen) {
+    struct Case {
+        std::string name;
+        std::vector<double> pages;  // welcome, accessibility, style, enable
+        std::optional<double> room;
+        double expected;
+    };
+    const Case cases[] = {
+        {"every page fits the ideal", {200, 300, 370, 300}, std::nullopt, 580},
+        // 380 needs 586 under the small hero; the welcome page's 259 needs 624 under its large one.
+        {"the tallest page rules", {200, 380, 300, 300}, std::nullopt, 586},
+        {"the tallest by the height it needs", {259, 380, 300, 300}, std::nullopt, 624},
+        {"a later page taller than the first", {200, 300, 450, 300}, std::nullopt, 678},
+        {"the screen leaves less", {200, 300, 450, 300}, 640.5, 640},
+        {"never below the minimum", {200, 300, 450, 300}, 300, 480},
+        {"no pages measured", {}, std::nullopt, 580},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double h = windowHeight({c.pages, 65, 580, 480, c.room});
+        EXPECT_EQ(h, c.expected);
+        if (!c.room)
+            for (std::size_t i = 0; i < c.pages.size(); ++i)
+                EXPECT_GE(h - heroHeight(allOnboardingSteps[i], h) - 65, c.pages[i]) << i;
     }
 }
 

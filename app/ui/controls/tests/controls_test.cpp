@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
 
 #include "app/ui/controls/accent_link.h"
 #include "app/ui/controls/banner_view.h"
+#include "app/ui/controls/bordered_button.h"
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/info_button.h"
 #include "app/ui/controls/line_limited_label.h"
+#include "app/ui/controls/pop_up_button.h"
 #include "app/ui/controls/press_reader.h"
 #include "app/ui/controls/segmented.h"
 #include "app/ui/controls/setting_anchor.h"
@@ -417,6 +424,45 @@ TEST(BrandPrimaryButton, SizesByTitleAndFill) {
     EXPECT_EQ(longTitle->objectName(), "onboarding.open");
     EXPECT_EQ(longTitle->accessibleName(), "Open System Settings to grant access");
     saveToGallery(page.window, "controls-brand-buttons");
+}
+
+// The columns of a picture of `widget` that differ from a picture of it
+// after `change`: where what the change took away was drawn.
+std::pair<int, int> changedColumns(QWidget& widget, const std::function<void()>& change) {
+    const QImage before = widget.grab().toImage();
+    change();
+    const QImage after = widget.grab().toImage();
+    int first = after.width(), last = -1;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    // In points: the first and the last point a changed pixel covers.
+    const double ratio = after.devicePixelRatio();
+    return {int(std::floor(first / ratio)), int(std::ceil((last + 1) / ratio)) - 1};
+}
+
+// A pop-up keeps its title inside its padding and clear of its chevron, also
+// when its row gives it less than its title needs: the title is then cut.
+TEST(PopUpButton, TheTitleKeepsItsPaddingAndStaysClearOfTheChevron) {
+    for (const int squeeze : {0, 30, 90}) {
+        SCOPED_TRACE(squeeze);
+        Page page(520);
+        auto* popUp = page.add(new PopUpButton({{"Vim keys and arrows", 0}, {"Arrow keys", 1}}, 0, {}));
+        page.show();
+        const int natural = popUp->width();
+        popUp->setButtonWidth(natural - squeeze);
+        QApplication::processEvents();
+        BorderedButton& button = *popUp->button();
+        ASSERT_EQ(button.width(), natural - squeeze);
+        const auto [first, last] = changedColumns(button, [&] { button.setTitle(QString()); });
+        ASSERT_LE(first, last) << "the title was drawn";
+        // 12 points of padding on each side, and the chevron's 14 beside it.
+        EXPECT_GE(first, 12);
+        EXPECT_LE(last, button.width() - 12 - 14);
+    }
 }
 
 struct PressedButton : korvix_ui::testing::UiFixture {};

@@ -59,6 +59,8 @@ struct OnboardingTest : testing::UiFixture {
     std::vector<core::onboarding::ConnectedScreen> connected{{1, false}};
     core::setup_check::MacSetupSnapshot mac;
     int healthReads = 0;
+    // The height the screen leaves the window; none: not known.
+    std::optional<int> room;
 
     core::store::AppEnvironment environment() override {
         auto e = UiFixture::environment();
@@ -82,6 +84,7 @@ struct OnboardingTest : testing::UiFixture {
         OnboardingView::Services services;
         services.announce = [this](const std::string& text) { spoken.push_back(text); };
         services.screens = [this] { return connected; };
+        services.screenRoom = [this] { return room; };
         window = std::make_unique<OnboardingWindow>(*store, services, [this] { ++closes; });
         window->show();
         settle(seconds(1));
@@ -129,11 +132,11 @@ TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
     open();
     EXPECT_EQ(window->objectName(), "onboarding");
     EXPECT_EQ(window->windowTitle(), "Korvix");
-    // 720 wide, and as tall as the welcome page needs under its hero, 580 at least.
+    // 720 wide, and at least as tall as the welcome page needs under its hero, 580 at least.
     const int opened = window->size().height();
     EXPECT_EQ(window->size().width(), 720);
     EXPECT_GE(opened, 580);
-    EXPECT_EQ(opened, view().heightFitting(720));
+    EXPECT_GE(opened, view().heightFitting(720));
     EXPECT_EQ(window->minimumSize(), QSize(640, 480));
     EXPECT_EQ(view().stepLabel()->text(), "Step 1 of 4");
     EXPECT_EQ(view().title()->text(), "Your workspace, your way.");
@@ -179,6 +182,73 @@ TEST_F(OnboardingTest, TheWelcomePageAndItsFooter) {
     settle(seconds(1));
     EXPECT_EQ(step(), OnboardingStep::welcome);
     EXPECT_EQ(view().heroHeight(), 278);
+}
+
+// Whether `part` shows whole on the page as it stands, the page not scrolled:
+// its bottom above the footer.
+void expectShownWhole(OnboardingView& view, QWidget* part, const std::string& name) {
+    QScrollArea* scroll = view.scrollArea();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name << ": the page scrolls";
+    ASSERT_TRUE(part->isVisible()) << name;
+    const QPoint bottom = part->mapTo(scroll->viewport(), QPoint(0, part->height()));
+    EXPECT_LE(bottom.y(), scroll->viewport()->height()) << name;
+}
+
+// The window opens as tall as its tallest page needs: every page shows whole
+// with every part it may show (the repair section with its button, the
+// built-in screen's opt-out and the setup warning, the problem line), and the
+// window keeps its size from page to page.
+TEST_F(OnboardingTest, EveryPageShowsWholeInTheWindowAsItOpens) {
+    mac.stageManagerEnabled = true;
+    mac.edgeTilingEnabled = true;
+    connected = {{5, false}, {1, true}};
+    open();
+    const QSize opened = window->size();
+    EXPECT_FALSE(view().scrollArea()->verticalScrollBar()->isVisible()) << "welcome";
+
+    toStep(OnboardingStep::accessibility);
+    primary();
+    notifications->post(SystemNotification::applicationDidBecomeActive);
+    settle();
+    AccessibilityPage* access = view().accessibilityPage();
+    ASSERT_NE(access, nullptr);
+    expectShownWhole(view(), access->repairSection(), "the repair section");
+    expectShownWhole(view(), access->resetButton(), "Reset Permission");
+    EXPECT_EQ(window->size(), opened);
+
+    toStep(OnboardingStep::style);
+    StylePage* style = view().stylePage();
+    ASSERT_NE(style, nullptr);
+    expectShownWhole(view(), style->leaveBuiltIn(), "the built-in screen's opt-out");
+    expectShownWhole(view(), style->setupWarning(), "the setup warning");
+    EXPECT_EQ(window->size(), opened);
+
+    toStep(OnboardingStep::enable);
+    store->reportRecoverable("Korvix could not start its engine: the program was not found where it was installed, "
+                             "so nothing was changed. Install Korvix again, then turn it on.");
+    settle();
+    ASSERT_NE(view().enablePage(), nullptr);
+    expectShownWhole(view(), view().enablePage()->detail(), "the problem line");
+    EXPECT_EQ(view().enablePage()->detail()->shownLines(view().enablePage()->detail()->width()).size(), 2);
+    EXPECT_EQ(window->size(), opened);
+    testing::saveToGallery(*window, "onboarding/enable-problem-long");
+}
+
+// A screen with less room than the tallest page needs: the window keeps to
+// it, and a page that does not fit scrolls to what it holds.
+TEST_F(OnboardingTest, OnAScreenWithLessRoomThePagesScroll) {
+    mac.edgeTilingEnabled = true;
+    room = 520;
+    open(true);
+    EXPECT_EQ(window->size(), QSize(720, 520));
+    toStep(OnboardingStep::style);
+    QScrollBar* bar = view().scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    settle();
+    QWidget* warning = view().stylePage()->setupWarning();
+    const QPoint bottom = warning->mapTo(view().scrollArea()->viewport(), QPoint(0, warning->height()));
+    EXPECT_LE(bottom.y(), view().scrollArea()->viewport()->height()) << "reached by scrolling";
 }
 
 TEST_F(OnboardingTest, AStepChangeBringsTheNewPageUpIntoPlaceWhileTheOldOneSinksAway) {
