@@ -29,7 +29,8 @@ constexpr double footerHeight = 64;
         if (KorvixOnDesktop::text(e, "identifier") != identifier) continue;
         const Value& at = *e.find("frame");
         const double bottom = KorvixOnDesktop::number(at, "y") + KorvixOnDesktop::number(at, "h");
-        if (!KorvixOnDesktop::flag(e, "hittable")) return ::testing::AssertionFailure() << identifier << " is scrolled out";
+        if (!KorvixOnDesktop::flag(e, "hittable"))
+            return ::testing::AssertionFailure() << identifier << " is scrolled out";
         if (bottom > footerTop + 0.5)
             return ::testing::AssertionFailure() << identifier << " ends at " << bottom << ", under the footer at "
                                                << footerTop;
@@ -45,7 +46,7 @@ std::optional<double> titleTop(KorvixOnDesktop& korvix) {
     return KorvixOnDesktop::number(*title->find("frame"), "y");
 }
 
-double windowHeight(KorvixOnDesktop& korvix) {
+double onboardingWindowHeight(KorvixOnDesktop& korvix) {
     const auto window = korvix.window("onboarding");
     return window ? KorvixOnDesktop::number(*window->find("frame"), "h") : 0;
 }
@@ -58,7 +59,7 @@ TEST(OnboardingPages, EveryPageShowsWholeInTheWindowAsItOpens) {
     KorvixOnDesktop korvix(desktop, "{}");
     ASSERT_TRUE(korvix.started()) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("onboarding.0.primary")) << korvix.log();
-    const double opened = windowHeight(korvix);
+    const double opened = onboardingWindowHeight(korvix);
 
     // The permission page, with the repair offered.
     korvix.click_element("onboarding.0.primary");
@@ -72,7 +73,7 @@ TEST(OnboardingPages, EveryPageShowsWholeInTheWindowAsItOpens) {
     EXPECT_TRUE(showsWholeAboveTheFooter(korvix, "onboarding.repair-section"));
     EXPECT_TRUE(showsWholeAboveTheFooter(korvix, "onboarding.reset"));
     EXPECT_EQ(titleTop(korvix), titleAt) << "the page did not scroll to them";
-    EXPECT_EQ(windowHeight(korvix), opened);
+    EXPECT_EQ(onboardingWindowHeight(korvix), opened);
 
     // Granted, the style page follows by itself.
     ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
@@ -83,11 +84,11 @@ TEST(OnboardingPages, EveryPageShowsWholeInTheWindowAsItOpens) {
     EXPECT_TRUE(showsWholeAboveTheFooter(korvix, "onboarding.leaveBuiltIn"));
     EXPECT_TRUE(showsWholeAboveTheFooter(korvix, "onboarding.setup-warning"));
     EXPECT_EQ(titleTop(korvix), titleAt) << "the page did not scroll to them";
-    EXPECT_EQ(windowHeight(korvix), opened);
+    EXPECT_EQ(onboardingWindowHeight(korvix), opened);
 
     korvix.click_element("onboarding.2.primary");
     ASSERT_TRUE(korvix.wait_for_element("onboarding.3.primary")) << korvix.log();
-    EXPECT_EQ(windowHeight(korvix), opened);
+    EXPECT_EQ(onboardingWindowHeight(korvix), opened);
 }
 
 }  // namespace

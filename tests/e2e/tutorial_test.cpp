@@ -45,7 +45,7 @@ EngineStrip engineStrip(KorvixOnDesktop& korvix) {
 }
 
 // "order 107 106 105, focus 106", to say where a press went wrong.
-std::string described(const EngineStrip& strip) {
+std::string describedStrip(const EngineStrip& strip) {
     std::string text = "order";
     for (std::uint64_t id : strip.order) text += " " + std::to_string(id);
     return text + ", focus " + std::to_string(strip.focused);
@@ -96,7 +96,7 @@ TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
     ASSERT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_window("overlay.coach")) << korvix.log();
     ASSERT_TRUE(eventually([&] { return coachStep(korvix) == "Step 1 of 5"; })) << korvix.log();
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << described(engineStrip(korvix));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
     ASSERT_GE(engineStrip(korvix).order.size(), 4u) << "enough columns to park some at the edges";
 
     // Presses a chord and waits until the coach shows `step`; false when it does not.
@@ -107,37 +107,37 @@ TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
 
     // Focus a neighbour: the first press counts.
     EXPECT_TRUE(pressFor("ctrl+alt+" + towardsANeighbour(engineStrip(korvix), false), "Step 2 of 5"))
-        << coachStep(korvix) << ", " << described(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
 
     // Presses that only move the focus, three along the strip and three back,
     // the view following and parking the columns it leaves at the edges,
     // make no move of a window.
     for (int press = 0; press < 6; ++press) {
         ASSERT_EQ(korvix.key("ctrl+alt+" + towardsANeighbour(engineStrip(korvix), press >= 3)).status, 0);
-        ASSERT_TRUE(engineSettled(korvix, desktop)) << described(engineStrip(korvix));
+        ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
         EXPECT_EQ(coachStep(korvix), "Step 2 of 5")
-            << "after focus press " << press + 1 << ": " << described(engineStrip(korvix));
+            << "after focus press " << press + 1 << ": " << describedStrip(engineStrip(korvix));
     }
     // A window moved: counted on its press.
     const std::string side = towardsANeighbour(engineStrip(korvix), false);
     EXPECT_TRUE(pressFor("ctrl+alt+shift+" + side, "Step 3 of 5"))
-        << coachStep(korvix) << ", " << described(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << described(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
 
     // A width changed: counted on the first press.
     EXPECT_TRUE(pressFor("ctrl+alt+equal", "Step 4 of 5"))
-        << coachStep(korvix) << ", " << described(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << described(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
 
     // Two windows stacked, then the stack shown as tabs.
     EXPECT_TRUE(pressFor("ctrl+alt+s", "Step 5 of 5"))
-        << coachStep(korvix) << ", " << described(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << described(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
     ASSERT_EQ(korvix.key("ctrl+alt+t").status, 0);
     EXPECT_TRUE(eventually([&] {
         return korvix.settings_text().find("\"tutorialCompleted\": true") != std::string::npos ||
                korvix.settings_text().find("\"tutorialCompleted\":true") != std::string::npos;
-    })) << korvix.settings_text() << described(engineStrip(korvix));
+    })) << korvix.settings_text() << describedStrip(engineStrip(korvix));
 }
 
 }  // namespace
