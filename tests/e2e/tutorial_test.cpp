@@ -10,37 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/korvix_engine_state.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
 
-using json::Value;
-
-// The engine's visible strip as its status lists it: the windows column after
-// column, and the focused one (0 when none).
+// The engine's strip in view as its status lists it: the columns in order
+// (each by its first window), and the focused window (0 when none).
 struct EngineStrip {
     std::vector<std::uint64_t> order;
     std::uint64_t focused = 0;
     std::uint64_t revision = 0;
 };
 
-EngineStrip engineStrip(KorvixOnDesktop& korvix) {
+EngineStrip engineStrip(DesktopDaemon& desktop) {
     EngineStrip strip;
-    const auto reply = json::parse_value(korvix.engine_status());
-    const Value* state = reply ? reply->find("state") : nullptr;
+    const auto state = korvix_engine_state(desktop);
     if (!state) return strip;
     strip.revision = std::uint64_t(KorvixOnDesktop::number(*state, "revision"));
-    if (const Value* groups = state->find("groups"); groups && groups->is_array())
-        for (const Value& group : groups->as_array()) {
-            const Value* visible = group.find("visible");
-            if (visible && visible->is_bool() && !visible->as_bool()) continue;
-            for (const Value& id : group.find("windowIds")->as_array())
-                strip.order.push_back(std::uint64_t(id.as_double()));
-        }
-    if (const Value* windows = state->find("windows"); windows && windows->is_array())
-        for (const Value& w : windows->as_array())
-            if (KorvixOnDesktop::flag(w, "focused")) strip.focused = std::uint64_t(KorvixOnDesktop::number(w, "id"));
+    for (double id : column_fronts(*state)) strip.order.push_back(std::uint64_t(id));
+    strip.focused = std::uint64_t(focused_window(*state));
     return strip;
 }
 
@@ -64,10 +54,10 @@ bool engineSettled(KorvixOnDesktop& korvix, DesktopDaemon& desktop) {
     std::uint64_t last = 0;
     int still = 0;
     return eventually([&] {
-        const std::uint64_t now = engineStrip(korvix).revision;
+        const std::uint64_t now = engineStrip(desktop).revision;
         still = now == last ? still + 1 : 0;
         last = now;
-        return still >= 3 && double(desktop.front_focused_window()) == double(engineStrip(korvix).focused);
+        return still >= 3 && double(desktop.front_focused_window()) == double(engineStrip(desktop).focused);
     }, 30s, 150ms);
 }
 
@@ -96,8 +86,8 @@ TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
     ASSERT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_window("overlay.coach")) << korvix.log();
     ASSERT_TRUE(eventually([&] { return coachStep(korvix) == "Step 1 of 5"; })) << korvix.log();
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
-    ASSERT_GE(engineStrip(korvix).order.size(), 4u) << "enough columns to park some at the edges";
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(desktop));
+    ASSERT_GE(engineStrip(desktop).order.size(), 4u) << "enough columns to park some at the edges";
 
     // Presses a chord and waits until the coach shows `step`; false when it does not.
     const auto pressFor = [&](const std::string& chord, const std::string& step) {
@@ -106,38 +96,38 @@ TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
     };
 
     // Focus a neighbour: the first press counts.
-    EXPECT_TRUE(pressFor("ctrl+alt+" + towardsANeighbour(engineStrip(korvix), false), "Step 2 of 5"))
-        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
+    EXPECT_TRUE(pressFor("ctrl+alt+" + towardsANeighbour(engineStrip(desktop), false), "Step 2 of 5"))
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(desktop));
 
     // Presses that only move the focus, three along the strip and three back,
     // the view following and parking the columns it leaves at the edges,
     // make no move of a window.
     for (int press = 0; press < 6; ++press) {
-        ASSERT_EQ(korvix.key("ctrl+alt+" + towardsANeighbour(engineStrip(korvix), press >= 3)).status, 0);
-        ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
+        ASSERT_EQ(korvix.key("ctrl+alt+" + towardsANeighbour(engineStrip(desktop), press >= 3)).status, 0);
+        ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(desktop));
         EXPECT_EQ(coachStep(korvix), "Step 2 of 5")
-            << "after focus press " << press + 1 << ": " << describedStrip(engineStrip(korvix));
+            << "after focus press " << press + 1 << ": " << describedStrip(engineStrip(desktop));
     }
     // A window moved: counted on its press.
-    const std::string side = towardsANeighbour(engineStrip(korvix), false);
+    const std::string side = towardsANeighbour(engineStrip(desktop), false);
     EXPECT_TRUE(pressFor("ctrl+alt+shift+" + side, "Step 3 of 5"))
-        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(desktop));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(desktop));
 
     // A width changed: counted on the first press.
     EXPECT_TRUE(pressFor("ctrl+alt+equal", "Step 4 of 5"))
-        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(desktop));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(desktop));
 
     // Two windows stacked, then the stack shown as tabs.
     EXPECT_TRUE(pressFor("ctrl+alt+s", "Step 5 of 5"))
-        << coachStep(korvix) << ", " << describedStrip(engineStrip(korvix));
-    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(korvix));
+        << coachStep(korvix) << ", " << describedStrip(engineStrip(desktop));
+    ASSERT_TRUE(engineSettled(korvix, desktop)) << describedStrip(engineStrip(desktop));
     ASSERT_EQ(korvix.key("ctrl+alt+t").status, 0);
     EXPECT_TRUE(eventually([&] {
         return korvix.settings_text().find("\"tutorialCompleted\": true") != std::string::npos ||
                korvix.settings_text().find("\"tutorialCompleted\":true") != std::string::npos;
-    })) << korvix.settings_text() << describedStrip(engineStrip(korvix));
+    })) << korvix.settings_text() << describedStrip(engineStrip(desktop));
 }
 
 }  // namespace
