@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "sim/sim_desktop_impl.h"
 
@@ -542,6 +543,13 @@ void SimDesktop::Impl::remove_window(macos::WindowId id, bool notify) {
                 break;
             }
         }
+    }
+    if (window.tab_group) {
+        // The last tab left is a window of its own again, without a tab bar.
+        std::vector<SimWindow*> left;
+        for (auto& [other_id, other] : windows)
+            if (other.tab_group == window.tab_group) left.push_back(&other);
+        if (left.size() == 1) left.front()->tab_group = 0;
     }
     SimProcess* process = find_process(window.pid);
     if (process && process->focused_window == id) {

@@ -191,6 +191,13 @@ int main(int argc, char** argv) {
     sheet->add_option("id", id, "the parent window")->required();
     sheet->add_option("--title", title);
     sheet->add_flag("--drawer", drawer, "a drawer instead of a sheet");
+    auto* add_tab = app.add_subcommand("add-tab", "open a native tab in a window; it comes to the front; prints its id");
+    add_tab->add_option("id", id, "a window, or a tab of its group")->required();
+    add_tab->add_option("--title", title);
+    auto* select_tab = app.add_subcommand("select-tab", "bring a native tab to the front of its window");
+    select_tab->add_option("id", id)->required();
+    auto* close_tab = app.add_subcommand("close-tab", "close a native tab; the next tab of its window comes forward");
+    close_tab->add_option("id", id)->required();
     auto* focus_answer =
         app.add_subcommand("focus-answer", "how an app answers focus requests from other programs");
     focus_answer->add_option("pid", pid)->required();
@@ -339,6 +346,13 @@ int main(int argc, char** argv) {
         method = "drv.open_sheet";
         args = json::Object::from_members({{"id", id}, {"drawer", drawer}});
         if (!title.empty()) args.set("title", title);
+    } else if (add_tab->parsed()) {
+        method = "drv.add_tab";
+        args = json::Object::from_members({{"id", id}});
+        if (add_tab->count("--title")) args.set("title", title);
+    } else if (select_tab->parsed() || close_tab->parsed()) {
+        method = select_tab->parsed() ? "drv.select_tab" : "drv.close_tab";
+        args = json::Object::from_members({{"id", id}});
     } else if (focus_answer->parsed()) {
         method = "drv.focus_answer";
         args = json::Object::from_members({{"pid", pid}, {"answer", answer}});

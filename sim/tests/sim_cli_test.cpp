@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "base/json/reader.h"
@@ -300,6 +301,49 @@ TEST_F(CommandLine, TheApplicationsSideIsDrivenAndShown) {
     std::string png = folder + "/desk.png";
     ASSERT_EQ(sim({"snapshot", "--out", png}).status, 0);
     EXPECT_GT(std::filesystem::file_size(png), 0u);
+}
+
+// Native tabs from outside: a window's new tab comes to the front, another tab
+// is brought forward, and closing a tab leaves the next one in front; the last
+// one left is a window without tabs.
+TEST_F(CommandLine, NativeTabsAreOpenedBroughtForwardAndClosed) {
+    ProgramRun launched = sim({"launch-app", "--bundle-id", "com.apple.Safari", "--name", "Safari", "--windows", "1"});
+    ASSERT_EQ(launched.status, 0);
+    const std::string first = std::to_string(parsed(sim({"windows"}).out).as_array()[0].find("id")->as_unsigned());
+    ProgramRun added = sim({"add-tab", first, "--title", "News"});
+    ASSERT_EQ(added.status, 0);
+    const std::string tab = added.out.substr(0, added.out.find('\n'));
+    // Each window's tab group and whether it shows, by id.
+    auto listing = [&] {
+        std::map<std::string, std::pair<std::uint64_t, bool>> out;
+        const json::Value windows = parsed(sim({"windows"}).out);
+        for (const json::Value& w : windows.as_array())
+            out[std::to_string(w.find("id")->as_unsigned())] = {w.find("tabGroup")->as_unsigned(),
+                                                                w.find("onScreen")->as_bool()};
+        return out;
+    };
+    auto tabs = listing();
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_NE(tabs[first].first, 0u);
+    EXPECT_EQ(tabs[tab].first, tabs[first].first) << "one group";
+    EXPECT_FALSE(tabs[first].second) << "the older tab goes behind";
+    EXPECT_TRUE(tabs[tab].second);
+    const json::Value apps = parsed(sim({"apps"}).out);
+    EXPECT_EQ(std::to_string(apps.as_array().back().find("focusedWindow")->as_unsigned()), tab);
+
+    ASSERT_EQ(sim({"select-tab", first}).status, 0);
+    tabs = listing();
+    EXPECT_TRUE(tabs[first].second);
+    EXPECT_FALSE(tabs[tab].second);
+
+    ASSERT_EQ(sim({"close-tab", first}).status, 0);
+    tabs = listing();
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_TRUE(tabs[tab].second) << "the next tab comes forward";
+    EXPECT_EQ(tabs[tab].first, 0u) << "alone, it has no tab bar";
+    EXPECT_EQ(sim({"close-tab", tab}).status, 1) << "not a tab any more";
+    EXPECT_EQ(sim({"add-tab", "999"}).status, 1);
+    EXPECT_EQ(sim({"select-tab"}).status, 2);
 }
 
 TEST_F(CommandLine, MistakesEndWithAStatusAndAMessage) {

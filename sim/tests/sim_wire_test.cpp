@@ -344,6 +344,9 @@ TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
         {"drv.key", object({{"chord", "hyper+h"}}), "Invalid modifier: hyper"},
         {"drv.launch_app", object({{"name", ""}}), "needs a name"},
         {"drv.remove_display", object({{"id", 1}}), "the last display"},
+        {"drv.select_tab", object({{"id", *first.find("id")}}), "is not a tab"},
+        {"drv.close_tab", object({{"id", *first.find("id")}}), "is not a tab"},
+        {"drv.add_tab", object({{"id", 4242}}), "no window 4242"},
         {"drv.snapshot", json::Object(), "without a renderer"},
         {"drv.fly", json::Object(), "unknown request drv.fly"},
         {"accessibility.copy_attribute_value", json::Array{1, 2},
@@ -356,6 +359,11 @@ TEST_F(Wire, DriverRequestsNameWhatIsWrong) {
         ASSERT_FALSE(reply) << c.method;
         EXPECT_THAT(reply.error().message, HasSubstr(c.message)) << c.method;
     }
+    auto sheet = connection->request("drv.open_sheet", object({{"id", *first.find("id")}}));
+    ASSERT_TRUE(sheet);
+    auto tab_of_sheet = connection->request("drv.add_tab", object({{"id", *sheet}}));
+    ASSERT_FALSE(tab_of_sheet);
+    EXPECT_THAT(tab_of_sheet.error().message, HasSubstr("is a sheet and takes no tabs"));
     EXPECT_TRUE(connection->connected());
 }
 

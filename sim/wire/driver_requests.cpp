@@ -87,6 +87,7 @@ Value windows_json(const WorldSnapshot& world) {
                                             {"frame", rect_json(w.frame)},
                                             {"minimized", w.minimized},
                                             {"space", w.space},
+                                            {"tabGroup", w.tab_group},
                                             {"onScreen", on_screen}}));
     }
     return out;
@@ -215,6 +216,25 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
         return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
             return Value(desktop.open_sheet(id, field_or<std::string>(args, "title", "Sheet"),
                                             field_or<bool>(args, "drawer", false)));
+        });
+    // Native tabs: a new tab of a window's group, and a tab brought forward or closed.
+    if (method == "drv.add_tab")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
+            const SimWindow window = *desktop.window(id);
+            if (window.parent) return korvix::fail("window " + std::to_string(id) + " is a sheet and takes no tabs");
+            if (window.minimized || window.full_screen)
+                return korvix::fail("window " + std::to_string(id) + " is " +
+                                    (window.minimized ? "minimised" : "in full screen") + " and takes no tabs now");
+            return Value(desktop.add_tab(id, field_or<std::string>(args, "title", window.title + " (tab)")));
+        });
+    if (method == "drv.select_tab" || method == "drv.close_tab")
+        return done(need_window(), [&](macos::WindowId id) -> korvix::Result<Value> {
+            if (!desktop.window(id)->tab_group) return korvix::fail("window " + std::to_string(id) + " is not a tab");
+            if (method == "drv.select_tab")
+                desktop.select_tab(id);
+            else
+                desktop.close_window(id);
+            return Value();
         });
     if (method == "drv.focus_answer")
         return done(need_pid(), [&](macos::Pid pid) -> korvix::Result<Value> {

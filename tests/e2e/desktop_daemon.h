@@ -112,6 +112,12 @@ public:
         auto reply = korvix::json::parse_value(done.out);
         return reply ? *reply : korvix::json::Value();
     }
+    // The state document of that engine; null while it does not answer.
+    korvix::json::Value engine_state() {
+        const korvix::json::Value reply = engine_request("status");
+        const korvix::json::Value* state = reply.find("state");
+        return state ? *state : korvix::json::Value();
+    }
 
     korvix_engine::formats::testing::ScratchFolder folder;  // private (0700), as the daemon wants
     std::filesystem::path socket = folder / "sim.sock";

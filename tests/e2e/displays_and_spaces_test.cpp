@@ -58,15 +58,7 @@ struct EngineOnDaemon {
         }
         return std::nullopt;
     }
-    // The engine's state document; null while it does not answer.
-    json::Value engine_state() {
-        const Finished done = run_to_end({KORVIX_ENGINE_PROGRAM, "request", "--socket",
-                                          desktop->engine_socket.string(), "--action", "status"},
-                                         desktop->folder / "request");
-        const auto reply = json::parse_value(done.out);
-        const json::Value* state = reply ? reply->find("state") : nullptr;
-        return state ? *state : json::Value();
-    }
+    json::Value engine_state() { return desktop->engine_state(); }
     // The display the engine has the window on; 0 when it has none or does not know the window.
     std::uint64_t engine_display_of(std::uint64_t window) {
         const json::Value state = engine_state();
