@@ -73,6 +73,7 @@ SimDesktop::SimDesktop(const WorldSpec& world, bool virtual_time)
     SimDisplay& main = s.displays.at(s.main_display);
     main.dock_edge = world.dock_edge;  // the Dock starts on the main display
     main.dock_size = world.dock_edge == DockEdge::Hidden ? 0 : world.dock_size;
+    s.write_dock_preferences();
     s.cursor = {main.bounds.origin.x + main.bounds.size.width / 2,
                 main.bounds.origin.y + main.bounds.size.height / 2};
 

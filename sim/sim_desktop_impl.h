@@ -337,6 +337,11 @@ struct SimDesktop::Impl {
     const AppHotKey* hot_key_for(const macos::CgEvent& event) const;
     // What a running application does when asked to quit.
     void request_quit(macos::Pid pid);
+    // The Dock's preferences ("com.apple.dock") say what the main display's
+    // Dock shows, so a Dock that restarts and reads them comes back the same:
+    // auto-hide for a hidden Dock, the edge it stands on, its tile size
+    // (sim/app/sim_app_tools.cpp).
+    void write_dock_preferences();
 
     // ---- the menu-bar application's own windows (sim/app/app_windows.cpp) ----
     // Input that reached the desktop past the taps and the hot keys: the pointer

@@ -582,6 +582,8 @@ void SimDesktop::set_dock(DockEdge edge, double size, std::optional<macos::Displ
     if (!d) return;
     d->dock_edge = edge;
     d->dock_size = edge == DockEdge::Hidden ? 0 : size;
+    // As System Settings does: the Dock's preferences say so too.
+    if (d->id == s.main_display) s.write_dock_preferences();
     s.emit_workspace(NotificationCenter::Distributed, names::dock_pref_changed);
 }
 

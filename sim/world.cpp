@@ -14,6 +14,7 @@ namespace korvix::sim {
 //   "displays": [{"x":0, "y":0, "width":1728, "height":1117, "menuBarHeight":37,
 //                 "safeAreaTop":0, "scale":2, "spaces":1, "builtIn":false}],
 //   "dock": {"edge": "hidden" | "bottom" | "left" | "right", "size": 64},
+//   (the Dock's preferences, "com.apple.dock", start out saying the same)
 //   "trusted": true, "separateSpaces": true, "dark": false, "lowPower": false,
 //   "osMajorVersion": 15,
 //   "apps": [{"bundleId": "com.example.app", "name": "App",
@@ -260,6 +261,10 @@ struct Reader {
                 w.dock_edge = DockEdge::Right;
             else
                 return fail("dock.edge must be hidden, bottom, left or right");
+            // A shown Dock without a size has the system's own, 64 points.
+            if (w.dock_edge != DockEdge::Hidden && !dock.find("size")) w.dock_size = 64;
+            if (w.dock_edge != DockEdge::Hidden && (w.dock_size < 1 || w.dock_size > 300))
+                return fail("dock.size must be 1 to 300 for a shown Dock");
         }
         if (const Value* apps = j.find("apps")) {
             if (!apps->is_array()) return fail("apps must be a list");

@@ -64,8 +64,9 @@ struct WorldSpec {
     std::vector<AppSpec> apps;
 };
 
-// One built-in 1728x1117 display (a laptop's) with a 37-point menu bar, hidden Dock, trust and separate
-// Spaces on, no application besides the Dock.
+// One built-in 1728x1117 display (a laptop's) with a 37-point menu bar, the
+// Dock hidden (its auto-hide preference on), trust and separate Spaces on, no
+// application besides the Dock.
 WorldSpec empty_world();
 // The empty world plus a Finder-like app and a few apps with windows.
 WorldSpec default_world();

@@ -43,6 +43,9 @@ std::optional<korvix::json::Value> defaults_value(const std::string& type, const
     return std::nullopt;
 }
 
+// The thickness of a Dock shown with a tile size, and the other way round.
+constexpr double kDockMargin = 16;
+
 // The Dock on the main display follows its preferences after a restart.
 void dock_takes_preferences(SimDesktop::Impl& s) {
     auto domain = s.app.domains.find("com.apple.dock");
@@ -56,7 +59,7 @@ void dock_takes_preferences(SimDesktop::Impl& s) {
             if (o->second.as_string() == "right") edge = DockEdge::Right;
         }
         if (auto t = values.find("tilesize"); t != values.end() && t->second.is_number())
-            size = t->second.as_double() + 16;
+            size = t->second.as_double() + kDockMargin;
         if (auto a = values.find("autohide"); a != values.end()) {
             bool hidden = a->second.is_bool() ? a->second.as_bool()
                                               : a->second.is_number() && a->second.as_double() != 0;
@@ -66,6 +69,22 @@ void dock_takes_preferences(SimDesktop::Impl& s) {
     main.dock_edge = edge;
     main.dock_size = edge == DockEdge::Hidden ? 0 : size;
 }
+
+}  // namespace
+
+void SimDesktop::Impl::write_dock_preferences() {
+    const SimDisplay& main = displays.at(main_display);
+    auto& values = app.domains["com.apple.dock"];
+    values["autohide"] = korvix::json::Value(main.dock_edge == DockEdge::Hidden);
+    if (main.dock_edge == DockEdge::Hidden) return;  // it keeps the edge and size it shows with
+    if (main.dock_edge == DockEdge::Bottom)
+        values.erase("orientation");
+    else
+        values["orientation"] = korvix::json::Value(main.dock_edge == DockEdge::Left ? "left" : "right");
+    values["tilesize"] = korvix::json::Value(main.dock_size - kDockMargin);
+}
+
+namespace {
 
 // Runs the tool's effect; its exit status.
 std::int32_t run_effect(SimDesktop::Impl& s, const std::string& name, const std::vector<std::string>& a) {

@@ -116,9 +116,10 @@ TEST_F(AppPorts, ToolsChangeTheSystemAndFailAsTold) {
     // Deleting what is not there fails, as the real tool does.
     EXPECT_EQ(run("/usr/bin/defaults", {"delete", "com.apple.WindowManager", "GloballyEnabled"}).exitStatus, 1);
 
-    // The Dock restarts with its preferences: a new process, on the left.
+    // The Dock restarts with its preferences: a new process, shown on the left.
     macos::Pid dock = desktop->dock_pid();
     desktop->set_preference("com.apple.dock", "orientation", json::Value("left"));
+    desktop->set_preference("com.apple.dock", "autohide", json::Value(false));
     EXPECT_EQ(run("/usr/bin/killall", {"Dock"}).exitStatus, 0);
     EXPECT_NE(desktop->dock_pid(), dock);
     EXPECT_EQ(desktop->snapshot().dock_edge, DockEdge::Left);

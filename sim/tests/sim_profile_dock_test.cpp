@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/core/dock/dock_manager.h"
 #include "app/core/dock/port_dock_machine.h"
 #include "base/json/reader.h"
@@ -47,6 +49,7 @@ TEST_F(SimulatedDock, AProfilesDockChangesTheTilesAndUndoPutsThemBackExactly) {
     desktop->install_app({"com.example.Code", "Code", "/Applications/Code.app"});
     const std::string originalApps = dockPreference("persistent-apps");
     const std::string originalOthers = dockPreference("persistent-others");
+    const std::string originalAutohide = dockPreference("autohide");
     const auto dockBefore = desktop->dock_pid();
 
     const dock::ProfileDock work{{"com.example.Code", "com.apple.mail", "com.example.Gone"}, 64, true, true};
@@ -70,7 +73,7 @@ TEST_F(SimulatedDock, AProfilesDockChangesTheTilesAndUndoPutsThemBackExactly) {
     ASSERT_TRUE(manager.restore(*applied->second));
     EXPECT_EQ(dockPreference("persistent-apps"), originalApps);
     EXPECT_EQ(dockPreference("tilesize"), "48.0");
-    EXPECT_EQ(dockPreference("autohide"), "absent");
+    EXPECT_EQ(dockPreference("autohide"), originalAutohide);
 
     // A Dock that hangs on its restart leaves the preferences as they were.
     desktop->set_tool_behaviour("killall", ToolBehaviour{std::nullopt, std::nullopt, true});
@@ -79,13 +82,45 @@ TEST_F(SimulatedDock, AProfilesDockChangesTheTilesAndUndoPutsThemBackExactly) {
 }
 
 TEST_F(SimulatedDock, TheVerticalEdgeMovesTheDockLeftAndBack) {
+    desktop->set_dock(DockEdge::Bottom, 64);  // the user shows the Dock at the bottom
     ASSERT_TRUE(manager.setVerticalLayout(true));
     EXPECT_EQ(desktop->snapshot().dock_edge, DockEdge::Left);
     EXPECT_TRUE(manager.hasOrientationLease());
     ASSERT_TRUE(manager.setVerticalLayout(false));
     EXPECT_EQ(desktop->snapshot().dock_edge, DockEdge::Bottom);
+    EXPECT_EQ(desktop->snapshot().dock_size, 64);
     EXPECT_EQ(dockPreference("orientation"), "absent");
     EXPECT_FALSE(manager.hasOrientationLease());
+}
+
+// The world's Dock is hidden, and its preferences say so: the Dock restarted
+// for the vertical edge stays hidden, the windows keep the whole display, and
+// the way back leaves every preference as it was.
+TEST_F(SimulatedDock, AHiddenDockStaysHiddenThroughAVerticalRoundTrip) {
+    const auto preferences = [&] {
+        const AppWorld world = desktop->app_world();
+        const auto domain = world.domains.find("com.apple.dock");
+        if (domain == world.domains.end()) return std::string("none");
+        json::Object values;
+        for (const auto& [key, value] : domain->second) values.set(key, value);
+        return json::to_compact(json::Value(std::move(values)));
+    };
+    const std::string before = preferences();
+    EXPECT_EQ(dockPreference("autohide"), "true");
+    const auto visible = [&] { return ports->displays().screens().front().visible_frame; };
+    const macos::Rect whole = visible();
+    const auto dock = desktop->dock_pid();
+
+    ASSERT_TRUE(manager.setVerticalLayout(true));
+    EXPECT_NE(desktop->dock_pid(), dock) << "it restarted";
+    EXPECT_EQ(dockPreference("orientation"), "\"left\"");
+    EXPECT_EQ(desktop->snapshot().dock_edge, DockEdge::Hidden);
+    EXPECT_EQ(visible(), whole);
+
+    ASSERT_TRUE(manager.setVerticalLayout(false));
+    EXPECT_EQ(desktop->snapshot().dock_edge, DockEdge::Hidden);
+    EXPECT_EQ(visible(), whole);
+    EXPECT_EQ(preferences(), before);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+
+#include "base/json/writer.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
 
@@ -21,6 +24,43 @@ TEST(World, TheEmptyWorldIsOneLaptopScreenAndTheDock) {
     ASSERT_EQ(w.processes.size(), 1u);
     EXPECT_EQ(w.processes[0].bundle_id, "com.apple.dock");
     EXPECT_TRUE(w.windows.empty());
+}
+
+// The Dock's preferences say what the world's Dock shows, so a Dock that
+// restarts (as Korvix has it do) comes back the same.
+TEST(World, TheDocksPreferencesSayWhatTheDockShows) {
+    struct Case {
+        const char* dock;
+        const char* autohide;
+        const char* orientation;
+        const char* tilesize;
+    };
+    const Case cases[] = {
+        {"", "true", "absent", "absent"},  // the built-in worlds' hidden Dock
+        {R"("dock": {"edge": "hidden"},)", "true", "absent", "absent"},
+        {R"("dock": {"edge": "bottom"},)", "false", "absent", "48.0"},
+        {R"("dock": {"edge": "left", "size": 80},)", "false", "\"left\"", "64.0"},
+        {R"("dock": {"edge": "right", "size": 50},)", "false", "\"right\"", "34.0"},
+    };
+    for (const Case& c : cases) {
+        auto world = parse_world(std::string("{") + c.dock + R"("trusted": true})");
+        ASSERT_TRUE(world) << world.error().message;
+        SimDesktop desktop(*world);
+        auto preference = [&](const char* key) {
+            auto value = desktop.preference("com.apple.dock", key);
+            return value ? korvix::json::to_compact(*value) : std::string("absent");
+        };
+        EXPECT_EQ(preference("autohide"), c.autohide) << c.dock;
+        EXPECT_EQ(preference("orientation"), c.orientation) << c.dock;
+        EXPECT_EQ(preference("tilesize"), c.tilesize) << c.dock;
+    }
+    // The user changes the main display's Dock in System Settings: the preferences follow.
+    SimDesktop desktop(default_world());
+    desktop.set_dock(DockEdge::Left, 70);
+    EXPECT_EQ(desktop.preference("com.apple.dock", "autohide"), korvix::json::Value(false));
+    EXPECT_EQ(desktop.preference("com.apple.dock", "orientation"), korvix::json::Value("left"));
+    desktop.set_dock(DockEdge::Hidden, 0);
+    EXPECT_EQ(desktop.preference("com.apple.dock", "autohide"), korvix::json::Value(true));
 }
 
 TEST(World, TheDefaultWorldHasAppsWithWindowsAndAFrontApp) {
@@ -72,6 +112,7 @@ TEST(World, MistakesInAFileAreNamed) {
         {R"({"osMajorVersion": 1e300})", "the world.osMajorVersion must be a whole number"},
         {R"({"trusted": "yes"})", "trusted must be true or false"},
         {R"({"dock": {"edge": "top"}})", "dock.edge must be"},
+        {R"({"dock": {"edge": "bottom", "size": 0}})", "dock.size must be 1 to 300 for a shown Dock"},
         {R"({"apps": [{"bundleId": "x"}]})", "apps[0].name is required"},
         {R"({"apps": [{"name": "A", "color": "red"}]})", "apps[0].color must look like"},
         {R"({"apps": [{"name": "A", "windows": [{"frame": [1, 2]}]}]})",
