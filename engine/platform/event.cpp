@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, std::variant_size_v<Event::Variant>> kNam
     "KorvixWake", "Exit", "ProcessesLoaded", "InitialConfig", "ConfigRefresh",
     "ApplicationLaunched", "ApplicationTerminated", "ApplicationFrontSwitched",
     "ApplicationActivated", "ApplicationDeactivated", "ApplicationVisible", "ApplicationHidden",
-    "WindowCreated", "WindowDestroyed", "WindowFocused", "WindowMoved", "WindowResized",
+    "WindowCreated", "WindowSpawned", "WindowDestroyed", "WindowFocused", "WindowMoved", "WindowResized",
     "WindowMinimized", "WindowDeminimized", "WindowTitleChanged", "MouseDown", "MouseUp",
     "MouseDragged", "MouseMoved", "Swipe", "VerticalSwipe", "VerticalScrollTick", "Scroll",
     "PixelScroll", "WindowDrag", "TouchpadDown", "TouchpadUp", "SpaceCreated", "SpaceDestroyed",
@@ -78,6 +78,10 @@ std::string debug_quoted(std::string_view text) {
     return out + "\"";
 }
 
+std::string optional_text(const std::optional<std::string>& text) {
+    return text ? "Some(" + debug_quoted(*text) + ")" : std::string("None");
+}
+
 // The fields of one variant, or empty for a variant without any.
 struct FieldText {
     std::string operator()(const events::InitialConfig&) const { return "(Config { inner: .. })"; }
@@ -93,6 +97,14 @@ struct FieldText {
     }
     std::string operator()(const events::WindowCreated&) const {
         return " { element: AxElement }";
+    }
+    std::string operator()(const events::WindowSpawned& e) const {
+        return fmt::format(
+            " {{ window_id: {}, pid: {}, app_name: {}, bundle_id: {}, title: {}, role: {}, subrole: {}, frame: "
+            "CGRect {{ origin: {}, size: CGSize {{ width: {}, height: {} }} }}, floating: {}, managed: {} }}",
+            e.window_id, e.pid, debug_quoted(e.app_name), debug_quoted(e.bundle_id), optional_text(e.title),
+            optional_text(e.role), optional_text(e.subrole), point_text(e.frame.origin), float_text(e.frame.size.width),
+            float_text(e.frame.size.height), e.floating, e.managed);
     }
     std::string operator()(const events::WindowDestroyed& e) const {
         return fmt::format(" {{ window_id: {}, source: {} }}", e.window_id, source_text(e.source));

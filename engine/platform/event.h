@@ -92,6 +92,21 @@ struct WindowCreated {
     macos::AxElement element;
     friend bool operator==(const WindowCreated&, const WindowCreated&) = default;
 };
+// A window entity was made from a manageable window; queued for whoever
+// follows new windows. Texts the window would not give are absent.
+struct WindowSpawned {
+    macos::WindowId window_id = 0;
+    ProcessId pid = 0;
+    std::string app_name;
+    std::string bundle_id;  // empty when the application gives none
+    std::optional<std::string> title;
+    std::optional<std::string> role;
+    std::optional<std::string> subrole;
+    macos::Rect frame;  // as the entity's Position and Bounds
+    bool floating = false;
+    bool managed = true;
+    friend bool operator==(const WindowSpawned&, const WindowSpawned&) = default;
+};
 struct WindowDestroyed {
     WindowId window_id = 0;
     WindowDestroySource source = WindowDestroySource::Accessibility;
@@ -231,7 +246,7 @@ public:
         events::ConfigRefresh, events::ApplicationLaunched, events::ApplicationTerminated,
         events::ApplicationFrontSwitched, events::ApplicationActivated,
         events::ApplicationDeactivated, events::ApplicationVisible, events::ApplicationHidden,
-        events::WindowCreated, events::WindowDestroyed, events::WindowFocused,
+        events::WindowCreated, events::WindowSpawned, events::WindowDestroyed, events::WindowFocused,
         events::WindowMoved, events::WindowResized, events::WindowMinimized,
         events::WindowDeminimized, events::WindowTitleChanged, events::MouseDown,
         events::MouseUp, events::MouseDragged, events::MouseMoved, events::Swipe,

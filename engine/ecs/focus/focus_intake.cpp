@@ -11,6 +11,7 @@
 #include "engine/ecs/intake/window_spawning.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/ecs/model/triggered_events.h"
+#include "engine/platform/engine_result.h"
 #include "engine/platform/input_gates.h"
 
 namespace korvix_engine::focus {
@@ -19,10 +20,6 @@ using namespace model;
 namespace events = platform::events;
 
 namespace focus_intake_detail {
-
-std::optional<std::string> optional_text(const manager::EngineResult<std::string>& text) {
-    return text ? std::optional<std::string>(*text) : std::nullopt;
-}
 
 void queue_focus_event(ecs::Commands& commands, macos::WindowId id) {
     commands.trigger(RequeueEvent{platform::Event(events::WindowFocused{std::int32_t(id)})});
@@ -51,8 +48,8 @@ using namespace focus_intake_detail;
 void update_passthrough_bindings(const manager::WindowApi& window, const manager::ApplicationApi& application,
                                  const config::Config& config) {
     const std::string title = window.title().value_or(std::string());
-    const std::optional<std::string> role = optional_text(window.role());
-    const std::optional<std::string> subrole = optional_text(window.subrole());
+    const std::optional<std::string> role = platform::value_if_ok(window.role());
+    const std::optional<std::string> subrole = platform::value_if_ok(window.subrole());
     const std::string bundle = application.bundle_id().value_or(std::string());
     core::PassthroughKeys keys;
     for (const config::WindowParams& params : config.find_window_params(title, bundle, role, subrole))

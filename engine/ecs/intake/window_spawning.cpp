@@ -1,6 +1,7 @@
 #include "engine/ecs/intake/window_spawning.h"
 
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "ecs/hierarchy.h"
 #include "engine/ecs/session/session_restore.h"
 #include "engine/manager/window_os.h"
+#include "engine/platform/engine_result.h"
 
 namespace korvix_engine::intake {
 
@@ -74,6 +76,9 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
         manager::ApplicationApi* application = nullptr;
         std::optional<manager::WindowSnapshot> state;
         bool observed = false;  // observed and read before it was handed over
+        // For WindowSpawned: mostly kept from the window's admission, but a text
+        // not read then is a round trip, so they are asked beside the frame.
+        std::optional<std::string> title, role, subrole;
     };
     std::vector<Accepted> accepted;
     auto& list = trigger->windows;
@@ -125,7 +130,6 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
     {
         std::unordered_map<Entity, std::size_t> group_of;
         for (std::size_t i = 0; i < accepted.size(); ++i) {
-            if (accepted[i].observed) continue;
             auto [group, fresh] = group_of.try_emplace(accepted[i].owner, by_application.size());
             if (fresh) by_application.emplace_back();
             by_application[group->second].push_back(i);
@@ -134,19 +138,36 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
     ecs::fan_out(&*pool, by_application.size(), [&](std::size_t group) {
         for (std::size_t i : by_application[group]) {
             Accepted& a = accepted[i];
-            if (!a.application->observe_window(*a.window)) spdlog::warn("Error observing window {}.", a.window->id());
-            auto state = a.window->read_snapshot();
-            if (!state) {
-                spdlog::error("{}", state.error().display());
-                continue;
+            if (!a.observed) {
+                if (!a.application->observe_window(*a.window))
+                    spdlog::warn("Error observing window {}.", a.window->id());
+                auto state = a.window->read_snapshot();
+                if (!state) {
+                    spdlog::error("{}", state.error().display());
+                    continue;
+                }
+                a.state = *state;
             }
-            a.state = *state;
+            a.title = platform::value_if_ok(a.window->title());
+            a.role = platform::value_if_ok(a.window->role());
+            a.subrole = platform::value_if_ok(a.window->subrole());
         }
     });
 
     for (Accepted& a : accepted) {
         if (!a.state) continue;
         const layout::Rect& frame = a.state->frame;
+        events::WindowSpawned announced{a.window->id(),
+                                        a.application->pid(),
+                                        a.application->name(),
+                                        a.application->bundle_id().value_or(""),
+                                        std::move(a.title),
+                                        std::move(a.role),
+                                        std::move(a.subrole),
+                                        {{double(frame.min.x), double(frame.min.y)},
+                                         {double(layout::width_of(frame)), double(layout::height_of(frame))}},
+                                        false,
+                                        true};
         const std::int32_t width = layout::width_of(frame);
         const layout::Point centre{frame.min.x + width / 2, frame.min.y + layout::height_of(frame) / 2};
         const Display* display = display_for(displays, centre);
@@ -157,6 +178,7 @@ void spawn_window_trigger(ecs::Trigger<SpawnWindows> trigger, ecs::Query<model::
                                       ecs::ChildOf{a.owner}, FullscreenSeen{a.state->full_screen});
         // At start-up a minimized window leaves the strips' care before they are reconciled.
         if (initializing && a.state->minimized) spawned.try_insert(Unmanaged{Unmanaged::Minimized});
+        commands.trigger(RequeueEvent{platform::Event(std::move(announced))});
     }
     // Windows that arrive during the restore's grace period may belong to the saved session.
     if (!initializing && restoring) commands.trigger(SessionRestoreTrigger{});

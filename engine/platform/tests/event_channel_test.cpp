@@ -101,6 +101,11 @@ TEST(Event, DebugTextNamesTheVariantAndItsFields) {
         std::string text;
     } cases[] = {
         {events::KorvixWake{}, "KorvixWake"},
+        {events::WindowSpawned{9, 100, "Notes", "com.apple.Notes", "Ideas", "AXWindow", std::nullopt,
+                               {{680, 420}, {560, 480}}, false, true},
+         "WindowSpawned { window_id: 9, pid: 100, app_name: \"Notes\", bundle_id: \"com.apple.Notes\", title: "
+         "Some(\"Ideas\"), role: Some(\"AXWindow\"), subrole: None, frame: CGRect { origin: CGPoint { x: 680.0, y: "
+         "420.0 }, size: CGSize { width: 560.0, height: 480.0 } }, floating: false, managed: true }"},
         {events::WindowDestroyed{3, WindowDestroySource::SpaceNotification},
          "WindowDestroyed { window_id: 3, source: SpaceNotification }"},
         {events::MouseDown{{1, 2.5}, config::ModifierMask::LCMD},
