@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "engine/core/config_enums.h"
+#include "engine/core/key_codes.h"
 #include "engine/core/shortcut.h"
 #include "engine/core/shortcut_table.h"
 
@@ -93,7 +95,9 @@ struct Config {
     korvix::Result<Config> merged(const korvix::json::Value& patch) const;
 
     // The first fault of range, key form, count, pattern or chord, or success.
-    korvix::Status validate() const;
+    // Keys are resolved through `keymap` (the keyboard layout in force) where
+    // it gives them, so two spellings of one key are refused on that layout.
+    korvix::Status validate(std::span<const config::KeymapEntry> keymap = {}) const;
 
     // How the rest of the engine resolves per-display and per-workspace
     // settings; keys are looked up in plain decimal only.

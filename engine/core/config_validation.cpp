@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <span>
 
 #include "engine/core/chord_normal_form.h"
 #include "engine/core/config.h"
@@ -96,12 +97,13 @@ Status check_title_pattern(const std::string& p, const std::string& pattern) {
                         "). The engine uses RE2 regex syntax: no lookahead, lookbehind or backreferences");
 }
 
-Status check_shortcuts(const ShortcutMap& shortcuts) {
+Status check_shortcuts(const ShortcutMap& shortcuts, std::span<const config::KeymapEntry> keymap) {
     // One set for the whole call: a chord may be bound once across all actions.
     std::set<std::string, std::less<>> normal_forms;
     // The same keys pressed through different spellings ("left" and "leftarrow",
-    // "alt" and "lalt") would leave one binding dead; refuse them alike.
-    config::PhysicalChordSet physical_chords;
+    // "alt" and "lalt", "ö" and "semicolon" on a German layout) would leave one
+    // binding dead; refuse them alike.
+    config::PhysicalChordSet physical_chords(keymap);
     for (const auto& [action, shortcut] : shortcuts) {
         std::string p = "shortcuts." + quoted(action);
         if (!command_for_shortcut(action)) return korvix::fail(p + ": unknown shortcut action");
@@ -182,7 +184,7 @@ Status rule_validate(std::size_t index, const Rule& rule) {
     return {};
 }
 
-Status Config::validate() const {
+Status Config::validate(std::span<const config::KeymapEntry> keymap) const {
     if (schema_version != 2) return korvix::fail("schemaVersion: unsupported version, expected 2");
     if (!slots_in_range(layout_slots)) return korvix::fail("layoutSlots: must be between 1 and 4");
     for (const auto& [key, policy] : display_layouts) {
@@ -218,7 +220,7 @@ Status Config::validate() const {
     for (std::size_t i = 0; i < rules.size(); ++i) {
         if (auto rule = rule_validate(i, rules[i]); !rule) return rule;
     }
-    return check_shortcuts(shortcuts);
+    return check_shortcuts(shortcuts, keymap);
 }
 
 }  // namespace korvix_engine::core

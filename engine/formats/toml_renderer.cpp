@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/json/writer.h"
+#include "engine/core/keyboard_layout.h"
 #include "engine/formats/option_loading.h"
 
 namespace korvix_engine::formats {
@@ -158,7 +159,12 @@ korvix::Result<std::string> render_upstream_config(const Config& config, config:
 
 korvix::Result<RenderedConfig> render_and_read_upstream_config(const Config& config,
                                                                config::KeyboardLayoutService& layouts) {
-    if (korvix::Status valid = config.validate(); !valid) return korvix::fail(valid.error());
+    // The layout in force, read once: the check that refuses two spellings of
+    // one key and the bindings read back resolve keys through the same keymap.
+    // An unreadable layout leaves the fixed tables alone (the read back logs it).
+    config::FixedKeyboardLayoutService in_force(layouts.current_layout());
+    const config::VirtualKeymap keymap = config::generate_virtual_keymap(in_force).value_or(config::VirtualKeymap{});
+    if (korvix::Status valid = config.validate(keymap); !valid) return korvix::fail(valid.error());
 
     std::string text;
     text.reserve(4096);
@@ -168,9 +174,9 @@ korvix::Result<RenderedConfig> render_and_read_upstream_config(const Config& con
     }
     append_windows(text, config);
 
-    auto read_back = config::parse_config_toml_text(text, layouts);
+    auto read_back = config::parse_config_toml_text(text, in_force);
     if (read_back) return RenderedConfig{std::move(text), std::move(*read_back)};
-    return korvix::fail(culprit_message(config, read_back.error(), layouts));
+    return korvix::fail(culprit_message(config, read_back.error(), in_force));
 }
 
 }  // namespace korvix_engine::formats

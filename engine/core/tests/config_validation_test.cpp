@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "engine/core/config.h"
+#include "engine/core/keyboard_layout.h"
 
 namespace korvix_engine::core {
 namespace {
@@ -238,6 +241,24 @@ TEST(ShortcutValidate, RefusesUnknownActionsBadChordsAndChordsBoundTwice) {
          {{"center", Shortcut("ctrl - alt - c")}, {"stack", Shortcut("ctrl - nosuchkey")}}, "ok"},
     };
     for (const auto& c : cases) EXPECT_EQ(verdict(with_bindings(c.bindings)), c.message) << c.name;
+}
+
+// Keys are the layout's: on the German layout "ö" is the key U.S. names
+// "semicolon", so binding both refuses the second; on the U.S. layout "ö" is
+// no key and both stand.
+TEST(ShortcutValidate, TwoSpellingsOfOneKeyAreRefusedOnTheLayoutInForce) {
+    auto keymap_of = [](config::TableKeyboardLayout layout) {
+        config::FixedKeyboardLayoutService service(std::make_shared<config::TableKeyboardLayout>(std::move(layout)));
+        return *config::generate_virtual_keymap(service);
+    };
+    const Config umlaut = with_bindings({{"focus-left", Shortcut("ctrl + alt - ö")},
+                                         {"focus-right", Shortcut("ctrl + alt - semicolon")}});
+    auto german = umlaut.validate(keymap_of(config::german_keyboard_layout()));
+    ASSERT_FALSE(german);
+    EXPECT_EQ(german.error().message,
+              "shortcuts.focus-right: ctrl + alt - semicolon is assigned more than once: it is the same key as "
+              "ctrl + alt - ö");
+    EXPECT_TRUE(umlaut.validate(keymap_of(config::us_keyboard_layout())));
 }
 
 }  // namespace

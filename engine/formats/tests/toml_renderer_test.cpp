@@ -233,6 +233,15 @@ TEST(TomlRenderer, FailuresNameTheirCause) {
     korvix::Result<std::string> on_us = render(umlaut);
     ASSERT_FALSE(on_us);
     EXPECT_EQ(on_us.error().message, "shortcuts.focus-left: Unknown shortcut key: \u00f6");
+
+    // There it is the key U.S. calls "semicolon": bound under both names, the
+    // second is refused, as any two spellings of one key are.
+    umlaut.shortcuts["focus-right"] = core::Shortcut(std::string("ctrl + alt - semicolon"));
+    korvix::Result<std::string> twice = render_upstream_config(umlaut, german);
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().message,
+              "shortcuts.focus-right: ctrl + alt - semicolon is assigned more than once: it is the same key as "
+              "ctrl + alt - \u00f6");
 }
 
 }  // namespace
