@@ -373,6 +373,11 @@ struct SimDesktop::Impl {
     // among the applications' windows by when each last came forward.
     std::vector<StackedWindow> window_stack() const;
     void activate_app_client(AppClientId client);
+    // The key window of `client` closed: while the client is the active
+    // application and none of its windows is key, its next window in front
+    // order that can be key is made key (`sheet_of`: the window the closed one
+    // was a sheet of, which comes first), as AppKit does.
+    void pass_key_on(AppClientId client, std::uint64_t sheet_of);
     // The pointer no longer rests on, or is held by, windows gone or hidden.
     void forget_app_window_pointer(const AppWindowKey& key);
     void remove_app_windows_of(AppClientId client);

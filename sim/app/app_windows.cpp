@@ -125,6 +125,31 @@ void SimDesktop::Impl::activate_app_client(AppClientId client) {
                           app_ports::notification_name::applicationDidBecomeActive);
 }
 
+void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
+    // Another application in front keeps the keys.
+    if (app.active_client != client) return;
+    auto handler = app.window_event_handlers.find(client);
+    if (handler == app.window_event_handlers.end()) return;
+    const AppWindow* next = nullptr;
+    auto better = [&](const AppWindow& w) {
+        if (!next) return true;
+        const bool own = w.record.id == sheet_of, next_own = next->record.id == sheet_of;
+        return own != next_own ? own : in_front_of(w, *next);
+    };
+    for (const auto& [key, w] : app.windows) {
+        if (key.first != client || !shows(w)) continue;
+        if (w.record.key) return;
+        if (w.record.canBecomeKey && !w.record.popUp && better(w)) next = &w;
+    }
+    if (!next) return;
+    app_ports::AppWindowEvent made;
+    made.window = next->record.id;
+    made.kind = Kind::madeKey;
+    made.timestampMs = std::uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
+    push(client, AppWindowEventRecord{handler->second, std::move(made)});
+}
+
 void SimDesktop::Impl::forget_app_window_pointer(const AppWindowKey& key) {
     if (app.pointer_over == key) app.pointer_over = {};
     if (app.pointer_grab == key) app.pointer_grab = {};
@@ -175,12 +200,17 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
             // The release of a hot key's chord goes where its press did not.
             if (hot_key_for(event)) return false;
             const auto code = event.integer_field(macos::event_field::keycode);
-            // The key window hears the keys while it is on screen, also while it
-            // is still fading in from transparent: a person types right after
-            // the hot key that brought it up.
+            // An open pop-up menu takes the keys; else the key window hears them
+            // while it is on screen, also while it is still fading in from
+            // transparent: a person types right after the hot key that brought it up.
             const AppWindow* key_window = nullptr;
-            for (const auto& [key, w] : app.windows)
-                if (w.record.visible && w.record.key && (!key_window || in_front_of(w, *key_window))) key_window = &w;
+            for (bool pop_up : {true, false}) {
+                for (const auto& [key, w] : app.windows)
+                    if (w.record.visible && (pop_up ? w.record.popUp : w.record.key) &&
+                        (!key_window || in_front_of(w, *key_window)))
+                        key_window = &w;
+                if (key_window) break;
+            }
             if (!key_window) return false;
             app_ports::AppWindowEvent e = base;
             e.keyCode = std::uint16_t(code);
@@ -312,6 +342,7 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
     // A sheet that now names its window also comes in front of it.
     const bool comes_forward = record.visible && (added || !window.record.visible || (record.key && !window.record.key) ||
                                                   (record.parent && record.parent != window.record.parent));
+    const bool key_closes = !added && window.record.visible && window.record.key && !record.visible;
     window.owner = client_.id();
     window.record = record;
     ++window.records_received;
@@ -323,6 +354,7 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
                 other.stacked_at = s->next_stack++;
     }
     if (!record.visible) s->forget_app_window_pointer(key);
+    if (key_closes) s->pass_key_on(client_.id(), record.parent);
 }
 
 void SimAppWindows::setWindowImage(std::uint64_t id, const app_ports::AppWindowImage& image) {
@@ -335,8 +367,13 @@ void SimAppWindows::setWindowImage(std::uint64_t id, const app_ports::AppWindowI
 
 void SimAppWindows::removeWindow(std::uint64_t id) {
     auto s = client_.world();
-    s->app.windows.erase({client_.id(), id});
+    auto it = s->app.windows.find({client_.id(), id});
+    if (it == s->app.windows.end()) return;
+    const bool was_key = it->second.record.visible && it->second.record.key;
+    const std::uint64_t sheet_of = it->second.record.parent;
+    s->app.windows.erase(it);
     s->forget_app_window_pointer({client_.id(), id});
+    if (was_key) s->pass_key_on(client_.id(), sheet_of);
 }
 
 void SimAppWindows::postFocusChange(std::uint64_t window, std::string_view element) {

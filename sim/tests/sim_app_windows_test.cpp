@@ -36,6 +36,7 @@ std::string kind_word(Kind kind) {
         case Kind::keyDown: return "keydown";
         case Kind::keyUp: return "keyup";
         case Kind::pressOutside: return "outside";
+        case Kind::madeKey: return "made key";
     }
     return "?";
 }
@@ -387,6 +388,90 @@ TEST_F(AppWindows, ASheetStaysInFrontOfItsWindow) {
     EXPECT_TRUE(desktop->click_app_element("Continue")) << "shown again, the window brings its sheet with it";
 }
 
+// As the active application's key window closes, AppKit makes its next window
+// in front order that can be key the key window, a sheet's own window first;
+// while another application is in front, or a window is key, nothing moves.
+TEST_F(AppWindows, WhenTheKeyWindowClosesTheNextInFrontThatCanBeKeyIsMadeKey) {
+    auto& windows = app->appWindows();
+    auto settings = window(1, "settings", 0, {150, 150, 300, 200});
+    auto onboarding = window(2, "onboarding", 0, {200, 200, 300, 200});
+    auto notice = window(3, "overlay.change", 6, {400, 100, 200, 50});
+    notice.canBecomeKey = false;
+    auto overview = window(4, "overlay.overview", 6, {0, 0, 800, 600});
+    overview.key = true;
+    for (const auto& shown : {settings, onboarding, notice, overview}) windows.setWindow(shown);
+    app->application().activate();
+    heardNow();
+
+    overview.visible = overview.key = false;
+    windows.setWindow(overview);
+    EXPECT_THAT(heardNow(), ElementsAre("made key 2 at 0,0")) << "the notice in front takes no keys";
+    onboarding.key = true;
+    windows.setWindow(onboarding);
+    windows.removeWindow(2);
+    EXPECT_THAT(heardNow(), ElementsAre("made key 1 at 0,0")) << "a window that goes, as one that hides";
+
+    // A sheet hands the keys to its own window, though another stands in front of it.
+    onboarding.key = false;
+    windows.setWindow(onboarding);
+    auto sheet = window(5, "settings.whatsNew", 0, {200, 150, 200, 100});
+    sheet.parent = 1;
+    sheet.key = true;
+    windows.setWindow(sheet);
+    windows.setWindow(onboarding);  // shown again: in front of the sheet and its window
+    heardNow();
+    sheet.visible = sheet.key = false;
+    windows.setWindow(sheet);
+    EXPECT_THAT(heardNow(), ElementsAre("made key 1 at 0,0"));
+
+    // A window key already keeps the keys.
+    settings.key = true;
+    windows.setWindow(settings);
+    onboarding.key = true;
+    windows.setWindow(onboarding);
+    onboarding.visible = onboarding.key = false;
+    windows.setWindow(onboarding);
+    EXPECT_THAT(heardNow(), IsEmpty());
+
+    // Another application in front keeps them too.
+    click(120, 500);
+    EXPECT_FALSE(app->application().isActive());
+    overview.visible = overview.key = true;
+    windows.setWindow(overview);  // a panel made key without activating the application
+    heardNow();
+    overview.visible = overview.key = false;
+    windows.setWindow(overview);
+    EXPECT_THAT(heardNow(), IsEmpty());
+    type("a");
+    EXPECT_EQ(desktop->input_log().back().delivered_to, editor);
+}
+
+// A pop-up menu takes the keys while it shows, whichever window is key, as
+// menu tracking does on a Mac; then the key window has them again.
+TEST_F(AppWindows, AnOpenPopUpMenuTakesTheKeys) {
+    auto& windows = app->appWindows();
+    auto minimap = window(1, "overlay.minimap", 4, {400, 100, 200, 50});
+    minimap.canBecomeKey = false;
+    windows.setWindow(minimap);
+    auto menu = window(2, "menu.minimap", 101, {420, 150, 120, 80});
+    menu.popUp = true;
+    menu.canBecomeKey = false;
+    windows.setWindow(menu);
+    type("a");
+    EXPECT_THAT(heardNow(), ElementsAre("keydown 2 key 0 \"a\"", "keyup 2 key 0 \"a\""))
+        << "no window of the application is key";
+
+    auto settings = window(3, "settings", 0, {150, 150, 300, 200});
+    settings.key = true;
+    windows.setWindow(settings);
+    type("b");
+    menu.visible = false;
+    windows.setWindow(menu);
+    type("c");
+    EXPECT_THAT(heardNow(), ElementsAre("keydown 2 key 11 \"b\"", "keyup 2 key 11 \"b\"", "keydown 3 key 8 \"c\"",
+                                        "keyup 3 key 8 \"c\""));
+}
+
 TEST_F(AppWindows, TheVoiceOverCursorStandsOnTheElementNamedUntilItsWindowHidesOrGoes) {
     auto& windows = app->appWindows();
     auto onboarding = window(1, "onboarding", 0, {150, 150, 300, 200});
@@ -487,6 +572,8 @@ TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
                            std::nullopt}});
     record.alpha = 0.5;
     record.label = "Change";
+    record.canBecomeKey = false;
+    record.popUp = true;
     app->appWindows().setWindow(record);
     const ports::AppWindowImage image{2, 1, {0x89, 'P', 0, 255, 10, 0}};
     app->appWindows().setWindowImage(4, image);

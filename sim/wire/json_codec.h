@@ -57,6 +57,8 @@ concept WireRecord = requires {
 // KORVIX_SIM_WIRE_RECORD(Type, field, field, …): Type crosses as an object of these fields.
 #define KORVIX_SIM_WIRE_PARENS ()
 #define KORVIX_SIM_WIRE_EXPAND(...) \
+    KORVIX_SIM_WIRE_EXPAND3(KORVIX_SIM_WIRE_EXPAND3(__VA_ARGS__))
+#define KORVIX_SIM_WIRE_EXPAND3(...) \
     KORVIX_SIM_WIRE_EXPAND2(KORVIX_SIM_WIRE_EXPAND2(KORVIX_SIM_WIRE_EXPAND2(__VA_ARGS__)))
 #define KORVIX_SIM_WIRE_EXPAND2(...) \
     KORVIX_SIM_WIRE_EXPAND1(KORVIX_SIM_WIRE_EXPAND1(KORVIX_SIM_WIRE_EXPAND1(__VA_ARGS__)))
@@ -159,7 +161,7 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::geometry::Point, x, y)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::WindowElement, identifier, role, label, value, frame, enabled,
                        checked, selected, actions, hittable, scrollViewport)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowRecord, id, identifier, label, title, level, frame, alpha,
-                       visible, key, clickThrough, titled, parent, elements)
+                       visible, key, canBecomeKey, popUp, clickThrough, titled, parent, elements)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowImage, pixelWidth, pixelHeight, png)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppWindowEvent, window, kind, location, button, modifierFlags,
                        timestampMs, keyCode, characters, isRepeat, scrollX, scrollY)

@@ -53,6 +53,12 @@ struct AppWindowRecord {
     double alpha = 1;
     bool visible = false;
     bool key = false;
+    // It can be the key window (canBecomeKeyWindow): false for panels that never
+    // take the keys, pop-ups and windows that let clicks through.
+    bool canBecomeKey = true;
+    // A pop-up or context menu: while it shows it takes the keyboard (arrows,
+    // Return, Escape), and the window it opened from stays key.
+    bool popUp = false;
     bool clickThrough = false;
     // A document window (settings, feedback): the desktop draws its title bar
     // above `frame`, which is its content.
@@ -79,9 +85,13 @@ enum class AppWindowEventKind : std::uint8_t {
     pointerUp,
     pointerDragged,  // moved with a button held; goes to the window the press went to
     scrollWheel,
-    keyDown,  // to the key window
+    keyDown,  // to the key window, or to a pop-up menu while one shows
     keyUp,
     pressOutside,  // a press on none of the application's windows (window 0)
+    // The desktop makes the window key: the application's key window closed
+    // while the application was active, and this is its next window in front
+    // order that can be key (a sheet's own window first), as AppKit picks it.
+    madeKey,
 };
 
 enum class PointerButton : std::uint8_t { left, right };

@@ -39,6 +39,7 @@ DesktopBridge::DesktopBridge(ports::AppWindowsPort& port, korvix_app::runtime::E
     : QObject(parent), port_(port), main_(main) {
     qApp->installEventFilter(this);
     port_.setEventHandler(&onDesktopEvent, this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &DesktopBridge::focusMoved);
     // Windows shown before the bridge came.
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (isDesktopWindow(widget) && widget->isVisible()) markImage(widget);
@@ -183,28 +184,38 @@ void DesktopBridge::flushImages() {
     }
 }
 
-void DesktopBridge::keepFocusOff(QWidget* window) {
-    // Some platforms activate every window they show; a window that takes no
-    // keys hands the activation back to the key window before it.
-    QPointer<QWindow> back = lastKey_;
-    main_.post([back, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock()) return;
-        QWindowSystemInterface::handleWindowActivated<Delivery>(back && back->isVisible() ? back.data() : nullptr,
-                                                                Qt::OtherFocusReason);
-    });
-    (void)window;
+QWidget* DesktopBridge::topLevelOf(const QWindow* window) {
+    if (!window) return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) return widget;
+    return nullptr;
 }
 
-void DesktopBridge::handKeysBackFrom(QWidget* sheet) {
-    // As a sheet ends, the window it stood over becomes key again, unless
-    // something else took the keys meanwhile.
-    QPointer<QWidget> window = sheet->parentWidget()->window();
-    QPointer<QWindow> ended = sheet->windowHandle();
-    main_.post([window, ended, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock() || !window || !window->isVisible() || !window->windowHandle()) return;
-        const QWindow* focus = QGuiApplication::focusWindow();
-        if (focus && focus != ended) return;
-        QWindowSystemInterface::handleWindowActivated<Delivery>(window->windowHandle(), Qt::OtherFocusReason);
+void DesktopBridge::focusMoved(QWindow* now) {
+    for (auto& [key, tracked] : windows_) tracked.recordDirty = true;
+    scheduleRecords();
+    const QWidget* widget = topLevelOf(now);
+    if (!now || !widget || !isDesktopWindow(widget)) {
+        if (!now) lastKey_ = nullptr;
+        return;
+    }
+    if (takesKeyboard(widget))
+        lastKey_ = now;
+    else
+        keepFocusOff(now, widget->windowType() == Qt::Popup);
+}
+
+void DesktopBridge::keepFocusOff(QWindow* window, bool popUp) {
+    // Some platforms activate every window they show. A window that takes no
+    // keys hands the activation back to the key window before it; a pop-up
+    // menu takes the keys while it shows all the same, its window staying key.
+    // Decided when the turn comes: a window that took the keys meanwhile keeps them.
+    QPointer<QWindow> intruder = window;
+    main_.post([this, intruder, popUp, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock() || !intruder || QGuiApplication::focusWindow() != intruder) return;
+        QWindow* back = lastKey_ && lastKey_->isVisible() ? lastKey_.data() : nullptr;
+        if (!back && popUp) return;
+        QWindowSystemInterface::handleWindowActivated<Delivery>(back, Qt::OtherFocusReason);
     });
 }
 
@@ -228,9 +239,6 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Resize:
-            if (event->type() == QEvent::Hide && widget->isWindow() && sheetParent(widget) &&
-                QGuiApplication::focusWindow() == widget->windowHandle())
-                handKeysBackFrom(widget);
             if (widget->isWindow() && isDesktopWindow(widget)) {
                 if (event->type() != QEvent::Hide) {
                     placeSheet(widget);
@@ -248,19 +256,6 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
                 if (isDesktopWindow(window) && windows_.count(window)) markRecord(window);
             }
             break;
-        case QEvent::WindowActivate:
-            if (widget->isWindow() && isDesktopWindow(widget)) {
-                if (takesKeyboard(widget))
-                    lastKey_ = widget->windowHandle();
-                else if (widget->windowType() != Qt::Popup)
-                    keepFocusOff(widget);
-                for (auto& [key, tracked] : windows_) tracked.recordDirty = true;
-                scheduleRecords();
-            }
-            break;
-        case QEvent::WindowDeactivate:
-            if (widget->isWindow() && isDesktopWindow(widget)) markRecord(widget);
-            break;
         case QEvent::Move:
             if (widget->isWindow() && isDesktopWindow(widget)) placeSheetsOf(widget);
             [[fallthrough]];
@@ -276,9 +271,15 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void DesktopBridge::activate(QWindow* window) {
+void DesktopBridge::activate(QWindow* window, Qt::FocusReason reason) {
     if (QGuiApplication::focusWindow() == window) return;
-    QWindowSystemInterface::handleWindowActivated<Delivery>(window, Qt::MouseFocusReason);
+    QWindowSystemInterface::handleWindowActivated<Delivery>(window, reason);
+}
+
+bool DesktopBridge::keysTaken() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    const QWidget* holder = topLevelOf(focus);
+    return focus && focus->isVisible() && holder && takesKeyboard(holder);
 }
 
 void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
@@ -313,7 +314,7 @@ void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
                                                                QEvent::MouseMove, modifiers);
             break;
         case Kind::pointerDown:
-            if (takesKeyboard(widget)) activate(window);
+            if (takesKeyboard(widget)) activate(window, Qt::MouseFocusReason);
             buttons_ |= button;
             QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, local, global, buttons_, button,
                                                                QEvent::MouseButtonPress, modifiers);
@@ -338,6 +339,11 @@ void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
                 qtKey(event.keyCode, typed), modifiers, typed, event.isRepeat);
             break;
         }
+        case Kind::madeKey:
+            // The desktop's pick, unless a window took the keys since it closed.
+            if (!keysTaken() && widget->isVisible() && takesKeyboard(widget))
+                activate(window, Qt::ActiveWindowFocusReason);
+            break;
         case Kind::pressOutside:
             break;
     }

@@ -17,9 +17,10 @@
 // told through PointerMonitor (pointer_monitor.h).
 //
 // Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
-// never key, even where the Qt platform activates every window it shows; when
-// a key sheet (a window-modal dialog) ends, the window it stood over is key
-// again, as on macOS.
+// never key, even where the Qt platform activates every window it shows; a
+// pop-up menu is never key either: it takes the keys while it shows, and the
+// window it opened from stays key, as on macOS. Which window is key after the
+// key window closes is the desktop's to say (AppWindowEventKind::madeKey).
 //
 // A view's request to move the VoiceOver cursor (voice_over.h) goes to the
 // desktop right after the window's record, so the desktop already lists the
@@ -93,10 +94,13 @@ private:
     // A sheet stands centred across its window under the title bar, and moves with it.
     void placeSheet(QWidget* sheet);
     void placeSheetsOf(const QWidget* window);
-    void keepFocusOff(QWidget* window);
-    // The key sheet is going: its window takes the keys back.
-    void handKeysBackFrom(QWidget* sheet);
-    void activate(QWindow* window);
+    static QWidget* topLevelOf(const QWindow* window);
+    // Qt's key window changed: a window that takes no keys hands them back.
+    void focusMoved(QWindow* now);
+    void keepFocusOff(QWindow* window, bool popUp);
+    // Whether a shown window that takes keys is key now.
+    static bool keysTaken();
+    void activate(QWindow* window, Qt::FocusReason reason);
 
     korvix_app::ports::AppWindowsPort& port_;
     korvix_app::runtime::Executor& main_;
@@ -109,7 +113,8 @@ private:
     bool rendering_ = false;
     Qt::MouseButtons buttons_;
     // The window that last became key rightly, to go back to when the platform
-    // activates one that may not be key.
+    // activates one that may not be key; none once no window of the
+    // application is key.
     QPointer<QWindow> lastKey_;
     Counts counts_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -344,6 +344,8 @@ ports::AppWindowRecord describeWindow(const QWidget* window, std::uint64_t id, b
     record.alpha = window->windowOpacity();
     record.visible = window->isVisible() && !window->isMinimized();
     record.key = key && record.visible;
+    record.canBecomeKey = takesKeyboard(window);
+    record.popUp = window->windowType() == Qt::Popup;
     record.clickThrough = isClickThrough(window);
     // A document window has a title bar on macOS; panels, pop-ups and sheets have none.
     record.titled = window->windowType() == Qt::Window && !(window->windowFlags() & Qt::FramelessWindowHint);

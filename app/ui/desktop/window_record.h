@@ -9,6 +9,8 @@
 //                pop-up menu, 3 for a window that stays on top, 0 otherwise
 //   frame        its geometry, which is global desktop coordinates
 //   alpha        windowOpacity()
+//   canBecomeKey it takes the keyboard (takesKeyboard below)
+//   popUp        a Qt::Popup: a pop-up or context menu
 //   clickThrough Qt::WindowTransparentForInput, or WA_TransparentForMouseEvents
 //                on the window itself
 //   elements     every visible descendant with an objectName (other than Qt's

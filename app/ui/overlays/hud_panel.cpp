@@ -89,10 +89,6 @@ void HUDPanel::present(const QRect& frame, bool reduced) {
     }
     const bool hidden = !isVisible() || alpha_ < transparent;
     if (!isVisible()) {
-        if (!options_.takesKeys) {
-            QWidget* active = QApplication::activeWindow();
-            keepActive_ = active != this ? active : nullptr;
-        }
         show();
         raise();
     }
@@ -147,11 +143,9 @@ void HUDPanel::releaseLater() {
 
 bool HUDPanel::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !options_.takesKeys) {
-        // Some platforms activate every window they show: hand it back.
-        if (keepActive_ && keepActive_->isVisible()) keepActive_->activateWindow();
-    } else if (event->type() == QEvent::WindowDeactivate && onResignKey &&
-               !takesNoKeys(QApplication::activeWindow())) {
+    // A platform that activates the panel anyway has the desktop hand the keys
+    // back (desktop/desktop_bridge.h): that is no resign.
+    if (event->type() == QEvent::WindowDeactivate && onResignKey && !takesNoKeys(QApplication::activeWindow())) {
         onResignKey();
     }
     return handled;

@@ -6,7 +6,6 @@
 // fades in and out on the animation driver. Owners install one view, then
 // present and dismiss the panel as their overlay comes and goes.
 
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -92,9 +91,6 @@ private:
     Fade direction_ = Fade::none;
     motion::Tween fade_;
     std::uint64_t work_ = 0;
-    // The window that was active when a panel that takes no keys came up:
-    // it stays the active one.
-    QPointer<QWidget> keepActive_;
 };
 
 }  // namespace korvix_ui::overlays

@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
@@ -391,6 +393,113 @@ TEST_F(DesktopBridgeTest, TheWindowBehindASheetIsKeyAgainWhenTheSheetEnds) {
     settle();
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     EXPECT_FALSE(record("settings")->key);
+}
+
+// As the key window closes, the desktop makes the next window of the
+// application in front order key (the panel that takes no keys is passed
+// over), and the keys typed reach it.
+TEST_F(DesktopBridgeTest, WhenTheKeyWindowClosesTheNextWindowInFrontIsKey) {
+    WindowWithField back({100, 100, 300, 100});
+    back.window.setObjectName("onboarding");
+    back.field->setObjectName("onboarding.field");
+    WindowWithField front({500, 100, 300, 100});
+    settle();
+    click("onboarding.field");  // the application comes to the front with its windows
+    click("settings.field");
+    Swatch notice(Qt::yellow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    notice.setObjectName("overlay.change");
+    notice.setGeometry(600, 300, 200, 50);
+    notice.show();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setObjectName("overlay.overview");
+    panel.setGeometry(0, 0, 900, 600);
+    panel.show();
+    panel.activateWindow();
+    settle();
+    ASSERT_TRUE(record("overlay.overview")->key);
+
+    panel.hide();
+    settle();
+    EXPECT_TRUE(record("settings")->key) << "the front-most window that can be key";
+    front.window.close();
+    settle();
+    EXPECT_TRUE(record("onboarding")->key);
+    EXPECT_EQ(QApplication::activeWindow(), &back.window);
+    type("ok");
+    EXPECT_EQ(back.field->text(), "ok");
+}
+
+// A panel that takes no keys hands them back when the platform activates it
+// anyway, but not from a window shown after it that took them meanwhile.
+TEST_F(DesktopBridgeTest, AWindowShownRightAfterAPanelThatTakesNoKeysKeepsTheKeys) {
+    WindowWithField shown({100, 100, 400, 300});
+    settle();
+    click("settings.field");
+    Swatch notice(Qt::yellow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    notice.setObjectName("overlay.change");
+    notice.setGeometry(600, 100, 200, 50);
+    notice.show();
+    QDialog question;
+    question.setObjectName("confirmationSheet");
+    auto* field = new QLineEdit(&question);
+    question.setGeometry(200, 200, 300, 100);
+    question.show();
+    settle();
+    EXPECT_TRUE(record("confirmationSheet")->key);
+    EXPECT_FALSE(record("settings")->key);
+    type("y");
+    EXPECT_EQ(field->text(), "y");
+}
+
+// A pop-up menu takes the keys while it shows (arrows move, Return chooses,
+// Escape closes it), and the window it opened from stays key throughout.
+TEST_F(DesktopBridgeTest, APopUpMenuTakesTheKeysAndItsWindowStaysKey) {
+    WindowWithField shown({100, 100, 400, 200});
+    auto* placement = new QComboBox(&shown.window);
+    placement->setObjectName("rules.placement");
+    placement->addItems({"Tile", "Float", "Full width"});
+    placement->setGeometry(20, 60, 200, 30);
+    placement->show();
+    settle();
+    click("settings.field");
+    auto popUp = [&]() -> QWidget* {
+        QWidget* open = QApplication::activePopupWidget();
+        return open && open->isVisible() ? open : nullptr;
+    };
+
+    click("rules.placement");
+    ASSERT_TRUE(popUp());
+    const auto menu = record(windowIdentifier(popUp()).toStdString());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->popUp);
+    EXPECT_FALSE(menu->key);
+    EXPECT_TRUE(record("settings")->key);
+    press("down");
+    press("return");
+    EXPECT_EQ(placement->currentIndex(), 1);
+    EXPECT_FALSE(popUp());
+
+    click("rules.placement");
+    ASSERT_TRUE(popUp());
+    press("down");
+    press("escape");
+    EXPECT_FALSE(popUp());
+    EXPECT_EQ(placement->currentIndex(), 1) << "Escape chooses nothing";
+    EXPECT_TRUE(record("settings")->key);
+    EXPECT_EQ(QApplication::activeWindow(), &shown.window);
+
+    QMenu context;
+    context.setObjectName("menu.context");
+    context.addAction("Copy");
+    int pasted = 0;
+    QObject::connect(context.addAction("Paste"), &QAction::triggered, [&] { ++pasted; });
+    context.popup(QPoint(150, 150));
+    settle();
+    press("down");
+    press("down");
+    press("return");
+    EXPECT_EQ(pasted, 1);
+    EXPECT_TRUE(record("settings")->key);
 }
 
 // Wherever the toolkit would put it, a sheet stands as on macOS: centred

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/ui/desktop/desktop_bridge.h"
 #include "app/ui/overlays/hud_panel.h"
 #include "app/ui/overlays/overlay_root.h"
 #include "app/ui/tests/gallery.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/theme/system_look.h"
+#include "sim/app/in_process_app_ports.h"
 
 namespace korvix_ui::overlays {
 namespace {
@@ -124,7 +126,13 @@ TEST_F(HUDPanelTest, PresentingAShownPanelAtItsFrameDoesNoWork) {
     EXPECT_EQ(panel.alpha(), 1);
 }
 
+// On the desktop, as in the program: the desktop hands the keys back from a
+// panel that takes none when the platform activates it, and a question shown
+// as the panel comes up keeps them.
 TEST_F(HUDPanelTest, APanelThatTakesNoKeysLeavesTheKeyWindowItsKeys) {
+    auto desktop = std::make_shared<korvix::sim::SimDesktop>(korvix::sim::empty_world(), true);
+    auto ports = korvix::sim::connect_app_in_process(desktop);
+    desktop::DesktopBridge bridge(ports->appWindows(), scheduler);
     HUDPanel overview({"overlay.overview", "Strip Overview", 0, WindowLevel::floating + 3, true, false});
     int resigned = 0;
     overview.onResignKey = [&] { ++resigned; };
@@ -142,6 +150,14 @@ TEST_F(HUDPanelTest, APanelThatTakesNoKeysLeavesTheKeyWindowItsKeys) {
     other.activateWindow();
     settle();
     EXPECT_EQ(resigned, 1) << "another window taking the keys is a resign";
+
+    panel.dismiss(true);
+    settle(seconds(0.3));
+    panel.present(frame, false);
+    QWidget question;
+    question.show();
+    settle(seconds(0.3));
+    EXPECT_EQ(QApplication::activeWindow(), &question);
 }
 
 TEST_F(HUDPanelTest, GalleryOfOverlaySurfaces) {
