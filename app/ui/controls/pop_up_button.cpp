@@ -16,6 +16,12 @@ PopUpButton::PopUpButton(std::vector<Option> options, int selection, std::functi
     button_ = new BorderedButton(QString(), this);
     menu_ = new QMenu(button_);
     button_->setMenu(menu_);
+    // The menu opens on the chosen option, as a Mac's pop-up button does: an
+    // arrow moves on from it and Return keeps it.
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        for (QAction* action : menu_->actions())
+            if (action->isChecked()) menu_->setActiveAction(action);
+    });
     line->addWidget(button_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rebuildMenu();

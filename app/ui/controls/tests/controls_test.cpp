@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -536,6 +538,35 @@ TEST(BrandPrimaryButton, ReturnReachesOnlyTheDefaultButton) {
     // With a modifier, Return is not the default action.
     key(field, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(sent, 2);
+}
+
+// Its menu opens on the chosen option: Down and Return choose the next one,
+// Escape closes it choosing nothing.
+TEST(PopUpButton, TheMenuOpensOnTheChosenOptionAndTakesTheArrowsReturnAndEscape) {
+    std::vector<int> chosen;
+    PopUpButton placement({{"App default", 0}, {"Center", 1}, {"Left half", 2}}, 1,
+                          [&](int tag) { chosen.push_back(tag); });
+    placement.show();
+    QMenu& menu = *placement.menu();
+    auto keyDown = [&](int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &press);
+    };
+    menu.popup(placement.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(menu.activeAction());
+    EXPECT_EQ(menu.activeAction()->data().toInt(), 1);
+    keyDown(Qt::Key_Down);
+    keyDown(Qt::Key_Return);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(placement.selection(), 2);
+    EXPECT_FALSE(menu.isVisible());
+
+    menu.popup(placement.mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(menu.activeAction()->data().toInt(), 2);
+    keyDown(Qt::Key_Up);
+    keyDown(Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(chosen, std::vector<int>{2});
 }
 
 TEST(AccentLink, ClicksAndUnderlinesOnHover) {
