@@ -185,6 +185,8 @@ TEST(ProfilesPane, ApplyingAProfileWithADockAsksBeforeTheDockChanges) {
         if (!sheet) return ::testing::AssertionFailure() << "no question";
         if (KorvixOnDesktop::text(*sheet, "label") != "Change your Dock?")
             return ::testing::AssertionFailure() << "asked " << KorvixOnDesktop::text(*sheet, "label");
+        if (!korvix.wait_for_window("confirmationSheet", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+            return ::testing::AssertionFailure() << "the question has not the keys";
         return ::testing::AssertionSuccess();
     };
 
@@ -378,8 +380,10 @@ TEST(ProfilesPane, ACapturedDeskListsItsApplicationsAndApplyingItArrangesThemAft
     ASSERT_TRUE(question) << json::to_compact(Value(korvix.windows()));
     EXPECT_EQ(KorvixOnDesktop::text(*question, "label"), "Set up your desk?");
     EXPECT_TRUE(deskOrder(korvix).empty()) << "nothing opens before the answer";
-    const auto applied = korvix.click_element("Apply");
-    ASSERT_EQ(applied.status, 0) << applied.err << json::to_compact(Value(korvix.windows()));
+    // It has the keys, though the change notice of the layout applied came up with it: Return applies.
+    ASSERT_TRUE(korvix.wait_for_window("confirmationSheet", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
     EXPECT_TRUE(eventually([&] { return deskOrder(korvix) == captured; }))
         << deskOrder(korvix) << " captured " << captured << korvix.log();

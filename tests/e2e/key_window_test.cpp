@@ -1,0 +1,179 @@
+// Which of Korvix's windows has the keys, with the real program on the
+// korvix-sim desktop: after the strip overview goes, a pop-up menu ends or a
+// window closes, the next window of Korvix in front takes them, as on a Mac,
+// so Escape, Return and Command-W act without a click; and a pop-up menu takes
+// the arrows, Return and Escape while it shows.
+
+#include <gtest/gtest.h>
+
+#include "base/json/reader.h"
+#include "base/json/writer.h"
+#include "tests/e2e/korvix_on_desktop.h"
+
+namespace korvix::e2e {
+namespace {
+
+using json::Value;
+
+bool isKey(const Value& window) { return KorvixOnDesktop::flag(window, "key"); }
+
+// Waits until the window is the key window, the one typed keys go to.
+bool waitForKey(KorvixOnDesktop& korvix, const std::string& window) {
+    return korvix.wait_for_window(window, isKey).has_value();
+}
+
+// The menus the menu bar shows for Korvix: whether the item is there and enabled.
+bool menuItemEnabled(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
+    const Value state = korvix.app_state();
+    const Value* menus = state.find("mainMenu");
+    for (const Value& m : menus && menus->is_array() ? menus->as_array() : json::Array{})
+        if (KorvixOnDesktop::text(m, "title") == menu)
+            for (const Value& item : m.find("items")->as_array())
+                if (KorvixOnDesktop::text(item, "title") == title) return KorvixOnDesktop::flag(item, "enabled");
+    return false;
+}
+
+TEST(KeyWindow, AfterTheStripOverviewTheSettingsWindowHasTheKeysAgain) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, notes_seen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return menuItemEnabled(korvix, "View", "Strip Overview"); })) << korvix.log();
+
+    const auto overview = desktop.drive({"click-menu", "View", "Strip Overview"});
+    ASSERT_EQ(overview.status, 0) << overview.err;
+    ASSERT_TRUE(waitForKey(korvix, "overlay.overview")) << korvix.log();
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+}
+
+// The rules of settings.json, as text.
+std::string rulesSaved(KorvixOnDesktop& korvix) {
+    const auto settings = json::parse_value(korvix.settings_text());
+    const Value* configuration = settings ? settings->find("configuration") : nullptr;
+    const Value* rules = configuration ? configuration->find("rules") : nullptr;
+    return rules ? json::to_compact(*rules) : std::string();
+}
+
+// The "Initial placement" pop-up button of the rule editor, as the desktop lists it.
+std::optional<Value> placementButton(KorvixOnDesktop& korvix) {
+    for (const Value& w : korvix.windows()) {
+        const Value* elements = w.find("elements");
+        if (KorvixOnDesktop::text(w, "identifier") != "rules.editor" || !elements) continue;
+        bool next = false;
+        for (const Value& e : elements->as_array()) {
+            if (next && KorvixOnDesktop::text(e, "role") == "popUpButton") return e;
+            next = next || (KorvixOnDesktop::text(e, "label") == "Initial placement" &&
+                            KorvixOnDesktop::text(e, "role") == "group");
+        }
+    }
+    return std::nullopt;
+}
+
+// The title it shows: the option chosen.
+std::string placementShown(KorvixOnDesktop& korvix) {
+    const auto button = placementButton(korvix);
+    return button ? KorvixOnDesktop::text(*button, "label") : std::string();
+}
+
+// The rule editor's "Initial placement" pop-up: the arrows, Return and Escape
+// work its menu while the editor stays key, and once a choice is made the
+// editor has the keys again, so Return presses Done.
+TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    ASSERT_EQ(desktop.drive({"install-app", "--bundle-id", "com.example.Floater", "--name", "Floater"}).status, 0);
+    KorvixOnDesktop korvix(desktop, notes_seen());
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "apps", "Apps")) << korvix.log();
+    ASSERT_EQ(desktop.drive({"panel-answer", "--path", "/Applications/Floater.app"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("rules.add-first")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("rules.add-first").status, 0);
+    ASSERT_TRUE(waitForKey(korvix, "rules.editor")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_still("Initial placement")) << korvix.log();
+    ASSERT_EQ(placementShown(korvix), "App default") << json::to_compact(Value(korvix.windows()));
+
+    auto openMenu = [&] {
+        const auto button = placementButton(korvix);
+        if (!button) return false;
+        const Box at = Box::of(button->find("frame"));
+        const std::string centre = std::to_string(int(at.centre_x())) + "," + std::to_string(int(at.centre_y()));
+        if (desktop.drive({"press", centre}).status != 0 || desktop.drive({"release", centre}).status != 0)
+            return false;
+        return korvix.wait_for_element("Center").has_value();
+    };
+    ASSERT_TRUE(openMenu()) << json::to_compact(Value(korvix.windows()));
+    EXPECT_TRUE(korvix.window("rules.editor").value_or(Value()).is_object() && isKey(*korvix.window("rules.editor")))
+        << "the sheet stays key while its menu shows";
+    ASSERT_EQ(korvix.key("down").status, 0);
+    ASSERT_EQ(korvix.key("return").status, 0);
+    EXPECT_TRUE(eventually([&] { return placementShown(korvix) == "Center"; }))
+        << "the item after the chosen one: " << placementShown(korvix);
+    EXPECT_TRUE(eventually([&] { return !korvix.element("Left half"); })) << "the menu closed";
+
+    ASSERT_TRUE(openMenu()) << korvix.log();
+    ASSERT_EQ(korvix.key("down").status, 0);
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    EXPECT_TRUE(eventually([&] { return !korvix.element("Left half"); })) << "Escape closes it";
+    EXPECT_EQ(placementShown(korvix), "Center") << "and chooses nothing";
+
+    // A choice made with the pointer; then Return presses Done.
+    ASSERT_TRUE(openMenu()) << korvix.log();
+    ASSERT_EQ(korvix.click_element("Right half").status, 0);
+    ASSERT_TRUE(eventually([&] { return placementShown(korvix) == "Right half"; })) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "rules.editor")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(korvix.key("return").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("rules.editor")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return rulesSaved(korvix).find("2:2:1:0:1:2") != std::string::npos; }))
+        << rulesSaved(korvix);
+}
+
+// Onboarding stays open after a Turn On that found the permission gone; the
+// settings window opened over it and closed with Command-W leaves the
+// onboarding window the keys, and Return turns Korvix on from it.
+TEST(KeyWindow, ClosingTheSettingsWindowLeavesTheOnboardingWindowTheKeys) {
+    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
+    DesktopDaemon desktop;
+    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+    KorvixOnDesktop korvix(desktop, "{}");
+    ASSERT_TRUE(korvix.started()) << korvix.log();
+    for (int page = 0; page < 3; ++page) {
+        const std::string primary = "onboarding." + std::to_string(page) + ".primary";
+        ASSERT_TRUE(korvix.wait_for_element(primary)) << primary << korvix.log();
+        ASSERT_EQ(korvix.click_element(primary).status, 0) << primary;
+    }
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.3.primary")) << korvix.log();
+    ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
+    ASSERT_EQ(korvix.click_element("onboarding.3.primary").status, 0);
+    ASSERT_TRUE(eventually([&] {
+        const auto settings = json::parse_value(korvix.settings_text());
+        return settings && KorvixOnDesktop::flag(*settings, "onboarded");
+    })) << korvix.settings_text();
+    ASSERT_TRUE(korvix.wait_for_element("onboarding.3.primary", [](const Value& e) {
+        return KorvixOnDesktop::flag(e, "enabled");
+    })) << "the window stays, with Turn On again" << korvix.log();
+
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(korvix.window("onboarding")) << "both windows show";
+    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+    ASSERT_TRUE(waitForKey(korvix, "onboarding")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
+    ASSERT_EQ(korvix.key("return").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return korvix.engine_status().find("\"version\":1") != std::string::npos; }))
+        << korvix.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
