@@ -24,6 +24,7 @@
 #include "app/core/window_titles/window_titles.h"
 #include "app/ui/delegate/port_notifications.h"
 #include "app/ui/dialogs/file_panels.h"
+#include "app/ui/language/language_direction.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/cheat_sheet_controller.h"
@@ -198,6 +199,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     environment.desk = core::desks::workspaceDeskSystem(workspace, system, environment.readTitles);
 
     store_ = core::store::AppStore::make(places.data, std::move(environment));
+    direction_ = std::make_unique<language::LanguageDirection>(*store_);
     updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current());
     activation_ = std::make_unique<menu_bar::ActivationPolicyController>(
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
@@ -271,6 +273,7 @@ AppDelegate::~AppDelegate() {
     statusItem_.reset();
     menu_bar::ActivationPolicyController::installShared(nullptr);
     hotKeys_->unregisterAll();
+    direction_.reset();
     store_.reset();
     motion::AnimationDriver::uninstall();
     // The ports may go after this: texts fall back to English and memory.

@@ -46,6 +46,9 @@ class StoreSheets;
 namespace korvix_ui::settings {
 class WindowPresenter;
 }
+namespace korvix_ui::language {
+class LanguageDirection;
+}
 
 
 namespace korvix_ui::delegate {
@@ -109,6 +112,7 @@ private:
     std::shared_ptr<korvix_app::engine_link::EngineService> engine_;
     std::shared_ptr<PortNotifications> notifications_;
     std::shared_ptr<korvix_app::store::AppStore> store_;
+    std::unique_ptr<language::LanguageDirection> direction_;
     std::unique_ptr<updates::UpdateService> updater_;
     std::unique_ptr<menu_bar::ActivationPolicyController> activation_;
     std::unique_ptr<menu_bar::StatusItemController> statusItem_;

@@ -5,7 +5,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/controls/brand_tint.h"
@@ -24,8 +23,6 @@ FeedbackWindow::FeedbackWindow(korvix_app::store::AppStore& store, std::function
     controls::tintWithBrand(this);
     auto* closeKey = new QShortcut(QKeySequence::Close, this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-    setLayoutDirection(korvix_app::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
-                                                                                               : Qt::LeftToRight);
     // Motion inside is reduced when the application's setting or the system's says so.
     motion::setMotionRoot(this, store.settings().configuration.reducedMotion);
     auto* column = new QVBoxLayout(this);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/core/identity/app_identity.h"
-#include "app/core/localization/app_languages.h"
 #include "app/core/onboarding/onboarding_pages.h"
 #include "app/core/runtime/task.h"
 #include "app/core/store/app_store.h"
@@ -38,8 +37,6 @@ OnboardingWindow::OnboardingWindow(core::store::AppStore& store, OnboardingView:
     setWindowTitle(product);
     setAccessibleName(product);
     controls::tintWithBrand(this);
-    setLayoutDirection(core::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
-                                                                                         : Qt::LeftToRight);
     std::weak_ptr<bool> alive = alive_;
     if (!services.turnOn)
         services.turnOn = [this, alive] {

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/core/localization/app_languages.h"
 #include "app/ui/controls/localized.h"
 #include "app/ui/motion/motion.h"
 #include "app/ui/theme/system_look.h"
@@ -16,7 +15,6 @@ namespace korvix_ui::overlays {
 
 namespace {
 
-using korvix_app::localization::AppLanguages;
 using theme::Theme;
 
 QColor withOpacity(QColor color, double opacity) {
@@ -63,8 +61,6 @@ private:
 };
 
 OverlayRoot::OverlayRoot(double radius, bool reducedMotion, QWidget* parent) : QWidget(parent), radius_(radius) {
-    const std::string language = AppLanguages::currentCode();
-    setLayoutDirection(AppLanguages::isRTL(language) ? Qt::RightToLeft : Qt::LeftToRight);
     setLocale(controls::applicationLocale());
     motion::setMotionRoot(this, reducedMotion);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -1,8 +1,8 @@
 #pragma once
-// What every overlay view stands in: the language's direction and locale,
-// the motion root with the overlay's own reduced-motion choice, and, for a
-// rounded overlay, its tinted surface under the content and its rim over it
-// (stronger with increased contrast).
+// What every overlay view stands in: the language's locale (its direction is
+// the application's, language/language_direction.h), the motion root with the
+// overlay's own reduced-motion choice, and, for a rounded overlay, its tinted
+// surface under the content and its rim over it (stronger with increased contrast).
 
 #include <QWidget>
 

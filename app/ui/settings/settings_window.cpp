@@ -7,7 +7,6 @@
 
 #include "app/core/coding/enum_words.h"
 #include "app/core/defaults/user_defaults.h"
-#include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/ui/controls/localized.h"
 #include "app/core/store/app_store.h"
@@ -31,8 +30,6 @@ SettingsWindow::SettingsWindow(core::store::AppStore& store, SettingsServices se
     // The standard close key (Command-W) closes it, as any document window.
     auto* closeKey = new QShortcut(QKeySequence::Close, this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-    setLayoutDirection(core::localization::AppLanguages::isRTL(store.settings().language) ? Qt::RightToLeft
-                                                                                          : Qt::LeftToRight);
     setLocale(controls::applicationLocale());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/core/localization/localizer.h"
 #include "app/core/notices/change_notice_look.h"
+#include "app/ui/language/language_direction.h"
 #include "app/ui/overlays/change_notice_controller.h"
 #include "app/ui/overlays/change_notice_view.h"
 #include "app/ui/overlays/hud_panel.h"
@@ -221,17 +221,18 @@ TEST_F(ChangeNoticeTest, ThePillKeepsWithinItsWidthsAndShortensALongTitleInTheMi
     EXPECT_EQ(notice->panel()->height(), 44);
 }
 
+// The direction is the application's, as the program keeps it with the language.
 TEST_F(ChangeNoticeTest, InARightToLeftLanguageThePillRunsRightToLeft) {
-    auto& localizer = core::localization::Localizer::shared();
-    localizer.setEnvironment({nullptr, [] { return std::vector<std::string>{"ar"}; }, {}});
+    makeStore();
+    language::LanguageDirection direction(*store);
+    store->setLanguage("ar");
     show(kWork, true);
-    localizer.setEnvironment({});
     ASSERT_NE(notice->view(), nullptr);
     EXPECT_EQ(notice->view()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(testing::saveToGallery(*notice->panel(), "overlays/change-rtl").size(), 2u);
-    notice->hide();
-    show(kWork, true);
-    EXPECT_EQ(notice->view()->layoutDirection(), Qt::LeftToRight);
+    store->setLanguage("system");
+    settle();
+    EXPECT_EQ(notice->view()->layoutDirection(), Qt::LeftToRight) << "at once, while it shows";
 }
 
 TEST_F(ChangeNoticeTest, GalleryOfNotices) {

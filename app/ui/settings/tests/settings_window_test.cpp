@@ -15,6 +15,7 @@
 #include "app/core/defaults/user_defaults.h"
 #include "app/core/engine_link/engine_error.h"
 #include "app/core/engine_link/status_banner.h"
+#include "app/core/localization/localizer.h"
 #include "app/core/settings/profile_document.h"
 #include "app/core/settings_index/settings_index.h"
 #include "app/ui/controls/banner_view.h"
@@ -24,6 +25,7 @@
 #include "app/ui/desktop/window_record.h"
 #include "app/ui/feedback/feedback_sheet.h"
 #include "app/ui/feedback/feedback_window.h"
+#include "app/ui/language/language_direction.h"
 #include "app/ui/menu_bar/activation_policy.h"
 #include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/settings/settings_sheets.h"
@@ -533,6 +535,47 @@ TEST_F(Presenter, FeedbackWindowOpensOnceAndStartsEmptyAfterClosing) {
     presenter->presentFeedback();
     settle();
     EXPECT_EQ(presenter->feedbackWindow()->sheet()->draft().message, "");
+}
+
+// The open windows turn with the language at once, whether it is chosen in
+// General or the desktop's languages change while it is System.
+TEST_F(Presenter, TheOpenWindowsTurnWithTheLanguageAtOnce) {
+    launchRunning();
+    make();
+    presenter->setStore(store);
+    presenter->setUpdater(&updater);
+    language::LanguageDirection direction(*store);
+    presenter->present();
+    presenter->presentFeedback();
+    settle();
+    SettingsWindow* window = presenter->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    auto sidebarOnTheRight = [&] {
+        const SettingsShell* shell = window->shell();
+        return shell->sidebar()->mapTo(window, QPoint(0, 0)).x() > shell->pane()->mapTo(window, QPoint(0, 0)).x();
+    };
+    EXPECT_FALSE(sidebarOnTheRight());
+
+    store->setLanguage("ar");
+    settle();
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(presenter->feedbackWindow()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(sidebarOnTheRight());
+    saveToGallery(*window, "settings-window-rtl");
+
+    std::vector<std::string> preferred{"en"};
+    korvix_app::localization::Localizer::shared().setEnvironment({nullptr, [&preferred] { return preferred; }, {}});
+    struct English {
+        ~English() { korvix_app::localization::Localizer::shared().setEnvironment({}); }
+    } english;
+    store->setLanguage("system");
+    settle();
+    EXPECT_EQ(window->layoutDirection(), Qt::LeftToRight);
+    preferred = {"ar", "en"};
+    notifications->post(korvix_app::store::SystemNotification::currentLocaleChanged);
+    settle();
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft) << "the desktop's languages changed";
+    EXPECT_TRUE(sidebarOnTheRight());
 }
 
 TEST(WindowPlacement, FramesAreRememberedAsFourNumbers) {
