@@ -9,6 +9,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "tests/e2e/korvix_on_desktop.h"
+#include "tests/e2e/pop_up_buttons.h"
 
 namespace korvix::e2e {
 namespace {
@@ -62,26 +63,8 @@ std::string rulesSaved(KorvixOnDesktop& korvix) {
     return rules ? json::to_compact(*rules) : std::string();
 }
 
-// The "Initial placement" pop-up button of the rule editor, as the desktop lists it.
-std::optional<Value> placementButton(KorvixOnDesktop& korvix) {
-    for (const Value& w : korvix.windows()) {
-        const Value* elements = w.find("elements");
-        if (KorvixOnDesktop::text(w, "identifier") != "rules.editor" || !elements) continue;
-        bool next = false;
-        for (const Value& e : elements->as_array()) {
-            if (next && KorvixOnDesktop::text(e, "role") == "popUpButton") return e;
-            next = next || (KorvixOnDesktop::text(e, "label") == "Initial placement" &&
-                            KorvixOnDesktop::text(e, "role") == "group");
-        }
-    }
-    return std::nullopt;
-}
-
-// The title it shows: the option chosen.
-std::string placementShown(KorvixOnDesktop& korvix) {
-    const auto button = placementButton(korvix);
-    return button ? KorvixOnDesktop::text(*button, "label") : std::string();
-}
+// The option the rule editor's "Initial placement" pop-up button shows.
+std::string placementShown(KorvixOnDesktop& korvix) { return pop_up_choice(korvix, "rules.editor", "Initial placement"); }
 
 // The rule editor's "Initial placement" pop-up: the arrows, Return and Escape
 // work its menu while the editor stays key, and once a choice is made the
@@ -100,17 +83,9 @@ TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_EQ(korvix.click_element("rules.add-first").status, 0);
     ASSERT_TRUE(waitForKey(korvix, "rules.editor")) << korvix.log();
     ASSERT_TRUE(korvix.wait_until_still("Initial placement")) << korvix.log();
-    ASSERT_EQ(placementShown(korvix), "App default") << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(placementShown(korvix), "App default");
 
-    auto openMenu = [&] {
-        const auto button = placementButton(korvix);
-        if (!button) return false;
-        const Box at = Box::of(button->find("frame"));
-        const std::string centre = std::to_string(int(at.centre_x())) + "," + std::to_string(int(at.centre_y()));
-        if (desktop.drive({"press", centre}).status != 0 || desktop.drive({"release", centre}).status != 0)
-            return false;
-        return korvix.wait_for_element("Center").has_value();
-    };
+    auto openMenu = [&] { return open_pop_up(desktop, korvix, "rules.editor", "Initial placement", "Center"); };
     ASSERT_TRUE(openMenu()) << json::to_compact(Value(korvix.windows()));
     EXPECT_TRUE(korvix.window("rules.editor").value_or(Value()).is_object() && isKey(*korvix.window("rules.editor")))
         << "the sheet stays key while its menu shows";
