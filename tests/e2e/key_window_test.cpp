@@ -16,13 +16,6 @@ namespace {
 
 using json::Value;
 
-bool isKey(const Value& window) { return KorvixOnDesktop::flag(window, "key"); }
-
-// Waits until the window is the key window, the one typed keys go to.
-bool waitForKey(KorvixOnDesktop& korvix, const std::string& window) {
-    return korvix.wait_for_window(window, isKey).has_value();
-}
-
 // The menus the menu bar shows for Korvix: whether the item is there and enabled.
 bool menuItemEnabled(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
     const Value state = korvix.app_state();
@@ -42,15 +35,15 @@ TEST(KeyWindow, AfterTheStripOverviewTheSettingsWindowHasTheKeysAgain) {
     ASSERT_TRUE(korvix.started()) << korvix.log();
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_TRUE(eventually([&] { return menuItemEnabled(korvix, "View", "Strip Overview"); })) << korvix.log();
 
     const auto overview = desktop.drive({"click-menu", "View", "Strip Overview"});
     ASSERT_EQ(overview.status, 0) << overview.err;
-    ASSERT_TRUE(waitForKey(korvix, "overlay.overview")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("overlay.overview")) << korvix.log();
     ASSERT_EQ(korvix.key("escape").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << json::to_compact(Value(korvix.windows()));
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
 }
@@ -64,7 +57,9 @@ std::string rulesSaved(KorvixOnDesktop& korvix) {
 }
 
 // The option the rule editor's "Initial placement" pop-up button shows.
-std::string placementShown(KorvixOnDesktop& korvix) { return pop_up_choice(korvix, "rules.editor", "Initial placement"); }
+std::string placementShown(KorvixOnDesktop& korvix) {
+    return pop_up_choice(korvix, "rules.editor", "Initial placement");
+}
 
 // The rule editor's "Initial placement" pop-up: the arrows, Return and Escape
 // work its menu while the editor stays key, and once a choice is made the
@@ -81,14 +76,14 @@ TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_EQ(desktop.drive({"panel-answer", "--path", "/Applications/Floater.app"}).status, 0);
     ASSERT_TRUE(korvix.wait_for_element("rules.add-first")) << korvix.log();
     ASSERT_EQ(korvix.click_element("rules.add-first").status, 0);
-    ASSERT_TRUE(waitForKey(korvix, "rules.editor")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("rules.editor")) << korvix.log();
     ASSERT_TRUE(korvix.wait_until_still("Initial placement")) << korvix.log();
     ASSERT_EQ(placementShown(korvix), "App default");
 
     auto openMenu = [&] { return open_pop_up(desktop, korvix, "rules.editor", "Initial placement", "Center"); };
     ASSERT_TRUE(openMenu()) << json::to_compact(Value(korvix.windows()));
-    EXPECT_TRUE(korvix.window("rules.editor").value_or(Value()).is_object() && isKey(*korvix.window("rules.editor")))
-        << "the sheet stays key while its menu shows";
+    const auto editor = korvix.window("rules.editor");
+    EXPECT_TRUE(editor && KorvixOnDesktop::flag(*editor, "key")) << "the sheet stays key while its menu shows";
     ASSERT_EQ(korvix.key("down").status, 0);
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(eventually([&] { return placementShown(korvix) == "Center"; }))
@@ -105,7 +100,7 @@ TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_TRUE(openMenu()) << korvix.log();
     ASSERT_EQ(korvix.click_element("Right half").status, 0);
     ASSERT_TRUE(eventually([&] { return placementShown(korvix) == "Right half"; })) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "rules.editor")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_TRUE(korvix.wait_until_key("rules.editor")) << json::to_compact(Value(korvix.windows()));
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("rules.editor")) << korvix.log();
     EXPECT_TRUE(eventually([&] { return rulesSaved(korvix).find("2:2:1:0:1:2") != std::string::npos; }))
@@ -139,10 +134,10 @@ TEST(KeyWindow, ClosingTheSettingsWindowLeavesTheOnboardingWindowTheKeys) {
 
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     ASSERT_TRUE(korvix.window("onboarding")) << "both windows show";
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "onboarding")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_TRUE(korvix.wait_until_key("onboarding")) << json::to_compact(Value(korvix.windows()));
     ASSERT_EQ(desktop.drive({"set-trust", "on"}).status, 0);
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();

@@ -165,6 +165,11 @@ public:
         }, limit, 20ms);
         return found && (!also || also(*found)) ? found : std::nullopt;
     }
+    // Waits until the window is the key window, the one typed keys go to (a
+    // click returns before Korvix has handled it).
+    bool wait_until_key(const std::string& identifier) {
+        return wait_for_window(identifier, [](const json::Value& w) { return flag(w, "key"); }).has_value();
+    }
     // Waits until no window with this identifier shows.
     bool wait_until_gone(const std::string& identifier) {
         return eventually([&] { return !window(identifier); }, 60s, 20ms);

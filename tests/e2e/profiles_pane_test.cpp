@@ -185,7 +185,7 @@ TEST(ProfilesPane, ApplyingAProfileWithADockAsksBeforeTheDockChanges) {
         if (!sheet) return ::testing::AssertionFailure() << "no question";
         if (KorvixOnDesktop::text(*sheet, "label") != "Change your Dock?")
             return ::testing::AssertionFailure() << "asked " << KorvixOnDesktop::text(*sheet, "label");
-        if (!korvix.wait_for_window("confirmationSheet", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
+        if (!korvix.wait_until_key("confirmationSheet"))
             return ::testing::AssertionFailure() << "the question has not the keys";
         return ::testing::AssertionSuccess();
     };
@@ -381,8 +381,7 @@ TEST(ProfilesPane, ACapturedDeskListsItsApplicationsAndApplyingItArrangesThemAft
     EXPECT_EQ(KorvixOnDesktop::text(*question, "label"), "Set up your desk?");
     EXPECT_TRUE(deskOrder(korvix).empty()) << "nothing opens before the answer";
     // It has the keys, though the change notice of the layout applied came up with it: Return applies.
-    ASSERT_TRUE(korvix.wait_for_window("confirmationSheet", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
-        << json::to_compact(Value(korvix.windows()));
+    ASSERT_TRUE(korvix.wait_until_key("confirmationSheet")) << json::to_compact(Value(korvix.windows()));
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("confirmationSheet")) << korvix.log();
     EXPECT_TRUE(eventually([&] { return deskOrder(korvix) == captured; }))

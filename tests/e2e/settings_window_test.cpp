@@ -45,12 +45,6 @@ std::string shortcutOf(const std::filesystem::path& settings, const std::string&
     return {};
 }
 
-// Waits until the window is the key window, the one typed keys go to (a
-// click returns before Korvix has handled it).
-bool waitForKey(KorvixOnDesktop& korvix, const std::string& window) {
-    return korvix.wait_for_window(window, [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }).has_value();
-}
-
 // The application's activation policy as the desktop last heard it ("regular", "accessory").
 std::string policy(KorvixOnDesktop& korvix) {
     const Value state = korvix.app_state();
@@ -80,19 +74,19 @@ TEST(SettingsWindow, ALinkOpensTheShortcutsPaneAndTheSearchNarrowsTheSidebar) {
     EXPECT_TRUE(eventually([&] { return policy(korvix) == "regular"; })) << "a Dock icon while a window shows";
     // The first opening of this version brings its release notes on a sheet
     // that stands over the window and takes the click and the keys at once.
-    ASSERT_TRUE(waitForKey(korvix, "settings.whatsNew")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings.whatsNew")) << korvix.log();
     const auto onward = korvix.click_element("settings.whatsNew.continue");
     ASSERT_EQ(onward.status, 0) << onward.err;
     EXPECT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
     EXPECT_TRUE(korvix.wait_for_element(field("Focus Left"))) << "the pane's fields are there";
     // The window behind the sheet has the keys again: Command-W closes it.
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
 
     ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
     ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.type("dock").status, 0);
     // The sidebar narrows letter by letter: a shorter word on the way to "dock"
     // may hide every section for a moment.
@@ -146,7 +140,7 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
     ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
     ASSERT_EQ(korvix.click_element(field("Focus Left")).status, 0) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("Press a shortcut… Esc cancels")) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.key("ctrl+alt+shift+y").status, 0);
     EXPECT_TRUE(eventually([&] { return shortcutOf(settingsFile, "focus-left") == "ctrl+alt+shift+y;ctrl+alt+left"; }))
         << fileText(settingsFile);
@@ -192,7 +186,7 @@ TEST(SettingsWindow, ARecordedChordIsSavedAndWorksAndAChordInUseIsRefused) {
     };
     ASSERT_TRUE(openShortcuts(korvix)) << korvix.log();
     ASSERT_EQ(korvix.click_element("Filter shortcuts").status, 0);
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.type("stack").status, 0);
     ASSERT_TRUE(korvix.wait_for_element(field("Stack"))) << korvix.log();
     const std::int64_t focusedBefore = engineFocused();
@@ -333,7 +327,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     const auto search = korvix.click_element("settings.search");
     ASSERT_EQ(search.status, 0) << search.err;
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.type("tutorial").status, 0);
     // The help menu's button is a little further down the pane: the wheel
     // over it, a turn at a time, the pane come to rest after each.
@@ -365,7 +359,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     ASSERT_TRUE(korvix.wait_for_window("feedback")) << korvix.log();
 
     ASSERT_EQ(korvix.click_element("feedback.message").status, 0) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "feedback")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("feedback")) << korvix.log();
     ASSERT_EQ(korvix.type("Columns jump after sleep").status, 0);
     ASSERT_TRUE(korvix.wait_for_element("feedback.send", [](const Value& send) {
         return KorvixOnDesktop::flag(send, "enabled");
@@ -385,7 +379,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
 
     // Copy Diagnostics in the settings window, found by its search.
     ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
-    ASSERT_TRUE(waitForKey(korvix, "settings")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
     ASSERT_EQ(korvix.key("cmd+a").status, 0);
     ASSERT_EQ(korvix.type("diagnostics").status, 0);
     ASSERT_TRUE(korvix.wait_until_still("general.copy-diagnostics")) << korvix.log();
