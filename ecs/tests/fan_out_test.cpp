@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ecs/tests/busy_pool.h"
+#include "base/testing/patience.h"
 
 #include <atomic>
 #include <chrono>
@@ -88,7 +89,7 @@ TEST(StartedFanOut, TheWorkersRunTheItemsWhileTheCallerGoesOn) {
     {
         std::unique_lock lock(mutex);
         // Only a guard against hanging: the items need no finish() to run.
-        ran.wait_for(lock, std::chrono::seconds(30), [&] { return runs == 3; });
+        ran.wait_for(lock, korvix::testing::give_up_after(), [&] { return runs == 3; });
         EXPECT_EQ(runs, 3);
     }
     started.finish();

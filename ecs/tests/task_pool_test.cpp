@@ -12,6 +12,7 @@
 
 #include "ecs/task_pool.h"
 #include "ecs/tests/busy_pool.h"
+#include "base/testing/patience.h"
 
 using namespace ecs;
 
@@ -79,8 +80,7 @@ TEST(TaskPool, CountsTheJobsGivenAndTheJobsEnded) {
     EXPECT_EQ(activity->ended.load(), 0u) << "running or waiting, none has ended";
     busy.reset();
     // Only a guard against hanging: the workers count each job once it returns.
-    for (int i = 0; i < 10'000 && activity->ended.load() < activity->given.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvix::testing::wait_until([&] { return activity->ended.load() >= activity->given.load(); });
     EXPECT_EQ(activity->ended.load(), pool.worker_count() + 1);
     EXPECT_EQ(activity->given.load(), pool.worker_count() + 1);
 }

@@ -20,6 +20,7 @@
 #include "sim/wire/app_driver_requests.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
+#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -244,7 +245,7 @@ TEST(AppMenusOverTheWire, MenusGoAndChoicesComeBack) {
     EXPECT_EQ(desktop->app_world().main_menus.begin()->second, korvixMenus());
     ASSERT_TRUE(desktop->click_app_menu_item({"Korvix", "Quit Korvix"}));
     for (const auto& event : key_press(*parse_chord("cmd+comma"))) desktop->inject(event);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (choices.lines.size() < 2 && std::chrono::steady_clock::now() < give_up) {
         app->runLoop().runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -15,6 +15,7 @@
 #include "sim/tests/sim_fixture.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
+#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -331,7 +332,7 @@ TEST(AppPortsOverTheWire, AnswerAsInProcessAndCallBackThroughTheWakeUp) {
     notes.bundle_id = "com.example.Notes";
     notes.name = "Notes";
     desktop->launch_app(notes);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (heard.lines.size() < 2 && std::chrono::steady_clock::now() < give_up) {
         if (wakeUps > 0) app->runLoop().runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -355,7 +356,7 @@ TEST(AppPortsOverTheWire, AnswerAsInProcessAndCallBackThroughTheWakeUp) {
     app->statusItem().setAction(item, &Heard::onClick, &heard);
     EXPECT_EQ(desktop->app_world().status_items.at(item.id).image->alpha, (std::vector<std::uint8_t>{0, 255, 255, 0}));
     EXPECT_TRUE(desktop->click_app_status_item(item.id));
-    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (heard.lines.size() < 3 && std::chrono::steady_clock::now() < give_up) {
         app->runLoop().runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -17,6 +17,7 @@
 #include "base/json/reader.h"
 #include "sim/wire/socket_io.h"
 #include "sim/wire/wire_client.h"
+#include "base/testing/patience.h"
 
 #ifdef KORVIX_SIM_PROGRAM
 
@@ -87,7 +88,7 @@ protected:
                     "--world", "empty", nullptr);
             ::_exit(127);
         }
-        auto give_up = std::chrono::steady_clock::now() + 30s;
+        auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
         while (!korvix::sim::wire::connect_to(socket)) {
             ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the daemon did not start";
             std::this_thread::sleep_for(10ms);
@@ -288,7 +289,7 @@ TEST_F(CommandLine, TheApplicationsSideIsDrivenAndShown) {
     EXPECT_TRUE(app->workspace().displayOptions().reduceMotion);
 
     ASSERT_EQ(sim({"click-status-item"}).status, 0);
-    auto give_up = std::chrono::steady_clock::now() + 10s;
+    auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (clicks == 0 && std::chrono::steady_clock::now() < give_up) {
         app->runLoop().runPending();
         std::this_thread::sleep_for(5ms);

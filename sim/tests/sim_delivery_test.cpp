@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "sim/tests/sim_fixture.h"
+#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -171,7 +172,7 @@ TEST(DeliveryRealTime, APostFromAnotherThreadEndsALongWait) {
         std::this_thread::sleep_for(20ms);
         ports->run_loop().post_event({15, {}, 0, 0, 0, 0x7061, 0, 0}, false);
     });
-    auto event = ports->run_loop().next_event(60s);
+    auto event = ports->run_loop().next_event(korvix::testing::give_up_after());
     poster.join();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->subtype, 0x7061);

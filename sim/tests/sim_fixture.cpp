@@ -1,4 +1,5 @@
 #include "sim/tests/sim_fixture.h"
+#include "base/testing/patience.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -146,7 +147,7 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
 
 bool pump_until(macos::Ports& ports, const std::function<bool()>& done) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up) return false;
         ports.run_loop().next_event(std::chrono::milliseconds(20));

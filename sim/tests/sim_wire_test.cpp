@@ -29,6 +29,7 @@
 #include "sim/wire/sim_server.h"
 #include "sim/wire/socket_io.h"
 #include "sim/wire/wire_client.h"
+#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -251,7 +252,7 @@ TEST_F(Wire, AProgramWakesItsOwnRunLoopWithoutAskingTheDaemon) {
     const auto event = run_loop.make_other_event(macos::app_event_application_defined, {}, 0, 0, 0, 7, 1, 2);
     ASSERT_TRUE(event);
     run_loop.post_event(*event, false);
-    EXPECT_EQ(run_loop.next_event(std::chrono::seconds(5)), event);
+    EXPECT_EQ(run_loop.next_event(korvix::testing::give_up_after()), event);
     EXPECT_TRUE(server->port_calls_made().empty());
 }
 
@@ -288,7 +289,7 @@ TEST_F(Wire, AClientThatLeavesTakesOnlyItsOwnThingsAlong) {
         ports->ui().status_item_create(-1);
         ASSERT_EQ(desktop->snapshot().status_items.size(), 1u);
     }
-    auto gone = std::chrono::steady_clock::now() + 10s;
+    auto gone = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (server->connection_count() > 0 && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(server->connection_count(), 0u);
@@ -306,7 +307,7 @@ TEST_F(Wire, ALostDaemonEndsTheWaitAndCallsFailQuietly) {
     connection->on_lost([&] { lost = true; });
     auto ports = wire::wire_ports(connection);
     server->stop();
-    auto give_up = std::chrono::steady_clock::now() + 10s;
+    auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (!lost && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(lost);
     EXPECT_FALSE(ports->run_loop().next_event(60s));
@@ -386,11 +387,11 @@ public:
         reached_.push_back(label);
         changed_.notify_all();
         // Bounded, so a daemon that serves one call at a time fails the test instead of hanging it.
-        if (label == held_) changed_.wait_for(lock, 30s, [&] { return open_; });
+        if (label == held_) changed_.wait_for(lock, korvix::testing::give_up_after(), [&] { return open_; });
     }
     bool wait_until_reached(const std::string& label) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] {
+        return changed_.wait_for(lock, korvix::testing::give_up_after(), [&] {
             return std::find(reached_.begin(), reached_.end(), label) != reached_.end();
         });
     }
@@ -471,11 +472,11 @@ public:
         holding_ = true;
         changed_.notify_all();
         // Bounded, so a desktop that serves one read at a time fails the test instead of hanging it.
-        timed_out_ = !changed_.wait_for(lock, 30s, [&] { return released_; });
+        timed_out_ = !changed_.wait_for(lock, korvix::testing::give_up_after(), [&] { return released_; });
     }
     bool wait_until_holding() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return holding_; });
+        return changed_.wait_for(lock, korvix::testing::give_up_after(), [&] { return holding_; });
     }
     void release() {
         std::lock_guard lock(mutex_);
@@ -747,7 +748,7 @@ TEST_F(ScriptedDaemon, CallbacksReachTheInboxWhereverTheyComeAroundAReply) {
             EXPECT_EQ(answer.get(), "5");
             ASSERT_TRUE(wire::write_all(daemon, record_line()));
         }
-        EXPECT_TRUE(connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s));
+        EXPECT_TRUE(connection->inbox().wait_until(std::chrono::steady_clock::now() + korvix::testing::give_up_after()));
         auto record = connection->inbox().take_record();
         ASSERT_TRUE(record);
         EXPECT_EQ(std::get<CarbonEventRecord>(*record).callback, 7u);
@@ -836,7 +837,7 @@ TEST_F(ScriptedDaemon, ManyThreadsGetTheirOwnRepliesAnsweredOutOfOrderInBatches)
     EXPECT_EQ(wrong, 0);
     // Every record came through too, though no call waits for the last.
     std::size_t records = 0;
-    while (records < records_sent && connection->inbox().wait_until(std::chrono::steady_clock::now() + 30s))
+    while (records < records_sent && connection->inbox().wait_until(std::chrono::steady_clock::now() + korvix::testing::give_up_after()))
         while (connection->inbox().take_record()) ++records;
     EXPECT_EQ(records, records_sent);
 }

@@ -2,23 +2,23 @@
 // For tests in real time: runs a task, or a function, on an executor that
 // works on another thread (a WorkerExecutor) and waits for its value on the
 // calling thread; and waits for what real processes bring about. The limits
-// guard against a hang; they measure nothing.
+// guard against a hang (base/testing/patience.h); they measure nothing.
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "app/core/runtime/executor.h"
 #include "app/core/runtime/task.h"
+#include "base/testing/patience.h"
 
 namespace korvix_app::testing {
 
 template <class T>
 T runToCompletion(runtime::Executor& executor, runtime::Task<T> task,
-                  std::chrono::seconds limit = std::chrono::seconds(60)) {
+                  std::chrono::milliseconds limit = korvix::testing::kBoundToCome) {
     auto done = std::make_shared<std::promise<T>>();
     auto result = done->get_future();
     auto work = std::make_shared<runtime::Task<T>>(std::move(task));
@@ -29,12 +29,12 @@ T runToCompletion(runtime::Executor& executor, runtime::Task<T> task,
             promise->set_value(co_await std::move(*inner));
         }(work, done));
     });
-    if (result.wait_for(limit) != std::future_status::ready) std::abort();
+    if (result.wait_for(korvix::testing::patient(limit)) != std::future_status::ready) std::abort();
     return result.get();
 }
 
 inline void runToCompletion(runtime::Executor& executor, runtime::Task<void> task,
-                            std::chrono::seconds limit = std::chrono::seconds(60)) {
+                            std::chrono::milliseconds limit = korvix::testing::kBoundToCome) {
     runToCompletion(executor, [](runtime::Task<void> inner) -> runtime::Task<bool> {
         co_await std::move(inner);
         co_return true;
@@ -50,13 +50,7 @@ auto runOn(runtime::Executor& executor, F function) {
     return value.get();
 }
 
-// Whether the condition came true within about twenty seconds.
-inline bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+// Whether the condition came true before the deadline of what is bound to come.
+inline bool eventually(const std::function<bool()>& condition) { return korvix::testing::wait_until(condition); }
 
 }  // namespace korvix_app::testing

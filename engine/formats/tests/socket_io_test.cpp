@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/formats/envelope.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::formats {
 namespace {
@@ -62,7 +63,7 @@ TEST(SocketWriting, ManyPiecesArriveWholeAndInOrderThroughASmallBuffer) {
         expected += owners.back();
     }
     std::vector<std::string_view> pieces(owners.begin(), owners.end());
-    for (std::optional<Deadline> deadline : {std::optional<Deadline>{}, std::optional<Deadline>{std::chrono::steady_clock::now() + std::chrono::seconds(10)}}) {
+    for (std::optional<Deadline> deadline : {std::optional<Deadline>{}, std::optional<Deadline>{std::chrono::steady_clock::now() + korvix::testing::give_up_after()}}) {
         SCOPED_TRACE(deadline ? "with a deadline" : "blocking");
         SocketPair pair;
         const int small = 4096;

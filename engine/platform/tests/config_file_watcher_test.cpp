@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/platform/config_file_watcher.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::platform {
 namespace {
@@ -36,7 +37,7 @@ protected:
     }
     // The next refresh, waiting generously: the watcher works on its own thread.
     std::optional<ConfigChange> next_refresh() {
-        auto event = receiver.receive_for(5s).value;
+        auto event = receiver.receive_for(korvix::testing::give_up_after()).value;
         if (!event) return std::nullopt;
         const auto* refresh = event->get_if<events::ConfigRefresh>();
         if (!refresh) return std::nullopt;

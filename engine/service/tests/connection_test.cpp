@@ -12,6 +12,7 @@
 #include "engine/service/connection.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(AnswerRequest, MainLoopGone) {
 TEST_F(AnswerRequest, DroppedRequestEndsTheWaitAtOnce) {
     context_->timeouts.engine_reply = 60s;
     std::thread main_loop([this] {
-        auto queued = receiver_->receive_for(10s);
+        auto queued = receiver_->receive_for(korvix::testing::give_up_after());
         ASSERT_TRUE(queued.value);
         // Dropped here without an answer.
     });
@@ -299,9 +300,9 @@ TEST_F(AnswerRequest, StatusFindingATurnRunningIsAnsweredWithWhatThatTurnLeavesS
 }
 
 TEST_F(AnswerRequest, ARequestCountsAsInTheMainLoopUntilItsAnswerIsIn) {
-    context_->timeouts.engine_reply = 10s;
+    context_->timeouts.engine_reply = korvix::testing::give_up_after();
     std::thread main_loop([this] {
-        auto queued = receiver_->receive_for(10s);
+        auto queued = receiver_->receive_for(korvix::testing::give_up_after());
         ASSERT_TRUE(queued.value);
         EXPECT_EQ(context_->in_main_loop.load(), 1u);
         (void)queued.value->reply.try_send(Response::success("r", korvix::json::Object{}));

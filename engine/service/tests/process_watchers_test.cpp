@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/service/process_watchers.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -34,7 +35,7 @@ public:
     // A guard against a hang, not a measure of speed.
     bool reaches(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 20s, [&] { return count_ >= count; });
+        return changed_.wait_for(lock, korvix::testing::give_up_after(), [&] { return count_ >= count; });
     }
 
 private:

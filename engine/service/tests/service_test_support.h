@@ -17,6 +17,7 @@
 
 #include "engine/formats/envelope.h"
 #include "engine/formats/socket_io.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::formats {
 // Failed comparisons show the reply as it goes on the wire.
@@ -52,7 +53,7 @@ private:
 class Client {
 public:
     explicit Client(const std::filesystem::path& socket_path,
-                    std::chrono::milliseconds guard = std::chrono::seconds(20)) {
+                    std::chrono::milliseconds guard = korvix::testing::give_up_after()) {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         timeval value{static_cast<time_t>(guard.count() / 1000),
                       static_cast<suseconds_t>(guard.count() % 1000 * 1000)};

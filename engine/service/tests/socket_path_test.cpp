@@ -13,6 +13,7 @@
 #include "engine/service/startup_lock.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -39,7 +40,7 @@ bool answers(const std::filesystem::path& path, ServedSocket& served) {
     Client client(path);
     if (!client.connected()) return false;
     client.send(testing::request_line("probe", "status"));
-    return served.requests.receive_for(10s).value.has_value();
+    return served.requests.receive_for(korvix::testing::give_up_after()).value.has_value();
 }
 
 mode_t permissions(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 #include "engine/service/socket_server.h"
 #include "engine/service/status_monitor.h"
 #include "engine/service/tests/service_test_support.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -43,8 +44,8 @@ protected:
     // Long enough that a busy machine never trips them by accident.
     static ServerOptions patient() {
         ServerOptions options;
-        options.timeouts.io = 10s;
-        options.timeouts.engine_reply = 10s;
+        options.timeouts.io = korvix::testing::give_up_after();
+        options.timeouts.engine_reply = korvix::testing::give_up_after();
         return options;
     }
 
@@ -68,7 +69,7 @@ TEST_F(SocketServerTest, QueuedRequestIsAnsweredWithTheMainLoopsReplyAsItIs) {
     ASSERT_TRUE(client.connected());
     client.send(request_line("42", "stack", korvix::json::Object::from_members({{"id", 7}})));
 
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "42");
     EXPECT_EQ(queued.value->request.action, "stack");
@@ -84,7 +85,7 @@ TEST_F(SocketServerTest, QueuedRequestIsAnsweredWithTheMainLoopsReplyAsItIs) {
 TEST_F(SocketServerTest, RequestWithoutArgsIsServedWithAnEmptyObject) {
     Client client(socket_path());
     client.send(R"({"version":1,"id":"a","action":"status"})" "\n");
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.args, korvix::json::Value(korvix::json::Object{}));
 }
@@ -142,7 +143,7 @@ TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
     {
         Client client(socket_path());
         client.send(request_line("gone", "status"));
-        queued = std::move(requests().receive_for(10s).value);
+        queued = std::move(requests().receive_for(korvix::testing::give_up_after()).value);
         ASSERT_TRUE(queued);
     }
     // The reply goes to a closed peer: no signal may end the process.
@@ -151,7 +152,7 @@ TEST_F(SocketServerTest, PeerThatLeftBeforeItsReplyIsAnOrdinaryWriteFailure) {
 
     Client next(socket_path());
     next.send(request_line("next", "status"));
-    ASSERT_TRUE(requests().receive_for(10s).value);
+    ASSERT_TRUE(requests().receive_for(korvix::testing::give_up_after()).value);
 }
 
 TEST_F(SocketServerTest, AClientThatSendsNothingIsToldItsRequestDidNotArriveInTime) {
@@ -165,7 +166,7 @@ TEST_F(SocketServerTest, AClientThatSendsNothingIsToldItsRequestDidNotArriveInTi
 TEST_F(SocketServerTest, OnlyTheFirstLineOfAConnectionIsServed) {
     Client client(socket_path());
     client.send(request_line("1", "status") + request_line("2", "status"));
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "1");
     EXPECT_FALSE(queued.value->reply.try_send(Response::success("1", korvix::json::Object{})));
@@ -186,7 +187,7 @@ TEST_F(SocketServerTest, OnlyWholeRequestsTakeAPlaceAndTheSeventeenthIsTurnedAwa
     for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
         held.push_back(std::make_unique<Client>(socket_path()));
         held.back()->send(request_line(std::to_string(i), "focus"));
-        auto next = requests().receive_for(10s);
+        auto next = requests().receive_for(korvix::testing::give_up_after());
         ASSERT_TRUE(next.value);
         queued.push_back(std::move(*next.value));
     }
@@ -200,7 +201,7 @@ TEST_F(SocketServerTest, OnlyWholeRequestsTakeAPlaceAndTheSeventeenthIsTurnedAwa
     EXPECT_EQ(held.front()->reply(), Response::success("0", korvix::json::Object{}));
     while (server().open_connections() == kMaxOpenConnections) std::this_thread::sleep_for(1ms);
     idle.front()->send(request_line("late", "focus"));
-    auto late = requests().receive_for(10s);
+    auto late = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(late.value);
     EXPECT_EQ(late.value->request.id, "late");
 }
@@ -213,7 +214,7 @@ TEST_F(SocketServerTest, TheConnectionThatWaitedLongestMakesRoomForANewOne) {
     EXPECT_EQ(idle.front()->reply(), Response::failure("", "Too many open connections"));
     EXPECT_EQ(server().waiting_connections(), kMaxWaitingConnections);
     fresh.send(request_line("fresh", "focus"));
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "fresh");
 }
@@ -231,7 +232,7 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedWithoutAReply) {
 
 TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationWaitsForIt) {
     {
-        Client client(socket_path(), 10s);
+        Client client(socket_path());
         client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}})));
         while (server().open_connections() == 0) std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(20ms);
@@ -245,7 +246,7 @@ TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationWaitsForIt) {
     restart(patient());
     Client client(socket_path());
     client.send(request_line("w", "wait-status", korvix::json::Object::from_members({{"revision", 0}, {"timeoutMs", 10}})));
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.action, "status");
     EXPECT_EQ(queued.value->request.id, "w");
@@ -253,7 +254,7 @@ TEST_F(SocketServerTest, WaitStatusBeforeAnyPublicationWaitsForIt) {
 
 TEST_F(SocketServerTest, WaitStatusWakesOnANewRevision) {
     monitor_->publish(korvix::json::Object::from_members({{"paused", false}}));
-    Client client(socket_path(), 10s);
+    Client client(socket_path());
     // Long enough that only the publication below can end the wait.
     client.send(request_line("w", "wait-status",
                              korvix::json::Object::from_members({{"revision", 1}, {"timeoutMs", 15000}})));
@@ -356,7 +357,7 @@ TEST_F(SocketServerTest, ClientsThatTrickleTheirRequestKeepNobodyWaitingAndAreCu
     for (int i = 0; i < 3; ++i) {
         Client fresh(socket_path());
         fresh.send(request_line("fresh", "focus"));
-        auto queued = requests().receive_for(10s);
+        auto queued = requests().receive_for(korvix::testing::give_up_after());
         ASSERT_TRUE(queued.value);
         EXPECT_EQ(queued.value->request.id, "fresh");
         EXPECT_FALSE(queued.value->reply.try_send(Response::success("fresh", korvix::json::Object{})));
@@ -372,7 +373,7 @@ TEST_F(SocketServerTest, AReplyReadTooSlowlyIsCutOffAtTheDeadline) {
     restart(hasty);
     Client client(socket_path());
     client.send(request_line("big", "status"));
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     // About 8 MB, which the client below takes at least ten seconds to read.
     korvix::json::Array rows(40'000, korvix::json::Value(std::string(200, 'r')));
@@ -406,7 +407,7 @@ TEST_F(SocketServerTest, LongPollsWaitBesideOrdinaryRequests) {
     for (int i = 0; i < 2; ++i) {
         Client status(socket_path());
         status.send(request_line("s", "status"));
-        auto queued = requests().receive_for(10s);
+        auto queued = requests().receive_for(korvix::testing::give_up_after());
         ASSERT_TRUE(queued.value);
         EXPECT_FALSE(queued.value->reply.try_send(Response::success("s", korvix::json::Object{})));
         EXPECT_EQ(status.reply(), Response::success("s", korvix::json::Object{}));
@@ -462,7 +463,7 @@ TEST_F(SocketServerTest, AcceptingResumesOnceDescriptorsAreFreeAgain) {
     while (server().failed_accepts() < 3) std::this_thread::sleep_for(1ms);
     starved.restore();
     waiting.send(request_line("later", "status"));
-    auto queued = requests().receive_for(10s);
+    auto queued = requests().receive_for(korvix::testing::give_up_after());
     ASSERT_TRUE(queued.value);
     EXPECT_EQ(queued.value->request.id, "later");
 }

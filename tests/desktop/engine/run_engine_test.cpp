@@ -21,6 +21,7 @@
 #include "sim/in_process.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::schedule {
 namespace {
@@ -294,15 +295,14 @@ std::string ask(const fs::path& socket, const std::string& line) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
     int fd = -1;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    korvix::testing::wait_until([&] {
         fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
         const int error = errno;
         ::close(fd);
         fd = -1;
-        if (error != ECONNREFUSED) break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return error != ECONNREFUSED;
+    });
     if (fd < 0) return "";
     const std::string request = line + "\n";
     (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -317,7 +317,7 @@ TEST(RunEngine, RunsUntilTheExitAndTakesItsSocketAlong) {
     RunFixture f;
     auto running = std::async(std::launch::async, [&] { return f.run(); });
     service::PostEvent post_exit = f.exit_handle.get_future().get();
-    for (int i = 0; i < 500 && !fs::exists(f.socket); ++i) std::this_thread::sleep_for(10ms);
+    korvix::testing::wait_until([&] { return fs::exists(f.socket); });
     ASSERT_TRUE(fs::exists(f.socket));
 
     const std::string status_reply = ask(f.socket, R"({"version":1,"id":"7","action":"status","args":{}})");

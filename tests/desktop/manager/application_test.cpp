@@ -15,6 +15,7 @@
 #include "engine/manager/window_os.h"
 #include "engine/platform/platform_handlers.h"
 #include "tests/desktop/platform/sim_desktop_fixture.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::manager {
 namespace {
@@ -57,7 +58,7 @@ protected:
         pump();
         std::vector<Event> taken;
         while (taken.size() < count) {
-            auto event = receiver.receive_for(5s).value;
+            auto event = receiver.receive_for(korvix::testing::give_up_after()).value;
             if (!event) break;
             taken.push_back(std::move(*event));
         }

@@ -15,6 +15,7 @@
 #include "engine/manager/window_os.h"
 #include "base/testing/scratch_folder.h"
 #include "tests/desktop/platform/sim_desktop_fixture.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::manager {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(PanicRestoreTest, TheRestoreNeverWaitsForALockHeldWhenTheCrashCame) {
         std::unique_lock lock(mutex);
         locked = true;
         changed.notify_all();
-        holder_gave_up = !changed.wait_for(lock, 20s, [&] { return restored; });
+        holder_gave_up = !changed.wait_for(lock, korvix::testing::give_up_after(), [&] { return restored; });
     });
     {
         std::unique_lock lock(mutex);

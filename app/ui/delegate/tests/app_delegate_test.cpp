@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "app/core/engine_link/tests/state_builder.h"
 #include "app/core/localization/app_languages.h"
@@ -31,6 +30,7 @@
 #include "app/ui/sheets/sheet_parts.h"
 #include "app/ui/sheets/store_sheets.h"
 #include "base/json/reader.h"
+#include "base/testing/patience.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
@@ -68,8 +68,9 @@ protected:
     bool settleUntil(const std::function<bool()>& condition) {
         QElapsedTimer waited;
         waited.start();
+        const auto deadline = korvix::testing::give_up_after().count();
         while (!condition()) {
-            if (waited.elapsed() > 20'000) return false;
+            if (waited.elapsed() > deadline) return false;
             ports->runLoop().runPending();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
@@ -424,8 +425,7 @@ TEST_F(AppDelegateTest, SettingsAreWrittenWhileTheMainThreadIsBusy) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return text.find("\"language\":\"de\"") != std::string::npos;
     };
-    for (int turn = 0; turn < 1000 && !written(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(written());
+    EXPECT_TRUE(korvix::testing::wait_until(written));
 }
 
 TEST_F(AppDelegateTest, TextsFollowTheDesktopsLanguagesAndAChoiceIsKeptInTheApplicationsDefaults) {

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,11 +20,13 @@
 
 #include "app/ui/single_instance/hand_off.h"
 #include "base/testing/no_free_descriptors.h"
+#include "base/testing/patience.h"
 
 namespace korvix_ui::single_instance {
 namespace {
 
 using namespace std::chrono_literals;
+using korvix::testing::give_up_after;
 using ::testing::ElementsAre;
 
 class HandOffTest : public ::testing::Test {
@@ -41,12 +44,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    // Lets the server take what was sent, until `count` links arrived or the
-    // loop ran dry for a while.
+    // Lets the server take what was sent, until `count` links arrived (or the
+    // deadline passed), and a few turns more for any that should not come.
     void receive(std::size_t count) {
-        for (int turn = 0; turn < 2000 && received.size() < count; ++turn) {
+        QElapsedTimer waited;
+        waited.start();
+        while (received.size() < count && waited.elapsed() < give_up_after().count())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
         for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
@@ -58,22 +62,22 @@ protected:
 
 TEST_F(HandOffTest, LinksArriveInOrderAndOnlyLinksOfTheApplicationsScheme) {
     EXPECT_TRUE(handOff(path, {"korvix://pause", "https://example.com/", "korvix://settings?pane=rules", "korvix://bogus"},
-                        2000ms));
+                        give_up_after()));
     receive(2);
     EXPECT_THAT(received, ElementsAre("korvix://pause", "korvix://settings?pane=rules"));
     EXPECT_EQ(path.filename(), "korvix-" + std::to_string(::getuid()) + ".handoff");
 }
 
 TEST_F(HandOffTest, ACopyWithoutLinksAsksForTheSettingsAndTwoCopiesAreHeardApart) {
-    EXPECT_TRUE(handOff(path, {}, 2000ms));
-    EXPECT_TRUE(handOff(path, {"korvix://profiles"}, 2000ms));
+    EXPECT_TRUE(handOff(path, {}, give_up_after()));
+    EXPECT_TRUE(handOff(path, {"korvix://profiles"}, give_up_after()));
     receive(2);
     EXPECT_THAT(received, ElementsAre("korvix://settings", "korvix://profiles"));
 }
 
 TEST_F(HandOffTest, AMessageIsReadOnlyUpToItsBound) {
     std::vector<std::string> links(2000, "korvix://pause");  // 30,000 bytes
-    EXPECT_TRUE(handOff(path, links, 2000ms));
+    EXPECT_TRUE(handOff(path, links, give_up_after()));
     receive(links.size());
     EXPECT_LE(received.size(), std::size_t(HandOffServer::maximumMessage) / 15);
     EXPECT_GE(received.size(), 100u);
@@ -100,7 +104,7 @@ public:
     }
     // What the server wrote before it closed; a guard keeps a server that never closes from hanging the test.
     std::string answer() {
-        timeval guard{20, 0};
+        timeval guard{time_t(std::chrono::duration_cast<std::chrono::seconds>(give_up_after()).count()), 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
         std::string text;
         char buffer[64];
@@ -121,7 +125,7 @@ TEST_F(HandOffTest, ConnectionsThatSendNothingAreCutOffAndOnlyAFewAreKept) {
     EXPECT_LE(server->waitingConnections(), HandOffServer::maximumWaiting);
 
     // A copy that sends its link is heard all the same.
-    EXPECT_TRUE(handOff(path, {"korvix://pause"}, 2000ms));
+    EXPECT_TRUE(handOff(path, {"korvix://pause"}, give_up_after()));
     receive(1);
     EXPECT_THAT(received, ElementsAre("korvix://pause"));
     // The rest are cut off at their deadline.
@@ -137,12 +141,13 @@ TEST_F(HandOffTest, WithoutFreeDescriptorsTheServerPausesAndKeepsItsSocket) {
         ASSERT_TRUE(waiting.connect(path));
         QElapsedTimer guard;
         guard.start();
-        while (server->failedAccepts() < 3 && guard.elapsed() < 20'000) std::this_thread::sleep_for(1ms);
+        while (server->failedAccepts() < 3 && guard.elapsed() < give_up_after().count())
+            std::this_thread::sleep_for(1ms);
         ASSERT_GE(server->failedAccepts(), 3u);
     }
     waiting.sendAndFinish("korvix://pause\n");
     EXPECT_EQ(waiting.answer(), "ok\n");
-    EXPECT_TRUE(handOff(path, {"korvix://profiles"}, 2000ms));
+    EXPECT_TRUE(handOff(path, {"korvix://profiles"}, give_up_after()));
     receive(2);
     EXPECT_THAT(received, ElementsAre("korvix://pause", "korvix://profiles"));
 }
@@ -154,7 +159,7 @@ TEST_F(HandOffTest, ACopyThatStartsListeningLateStillGetsTheLinkAndNobodyListeni
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(server->listen(path));
     });
-    EXPECT_TRUE(handOff(path, {"korvix://pause"}, 2000ms));
+    EXPECT_TRUE(handOff(path, {"korvix://pause"}, give_up_after()));
     late.join();
     receive(1);
     EXPECT_THAT(received, ElementsAre("korvix://pause"));

@@ -1,6 +1,7 @@
 #include "engine/ecs/model/position_writes_in_flight.h"
 
 #include "engine/platform/call_fence.h"
+#include "base/testing/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST(PositionWritesInFlight, HeldWritesLeaveAWorkerToOtherBackgroundWork) {
         {
             // Only a fallback, so that a pool given over to the writes fails the test instead of hanging it.
             std::unique_lock lock(mutex);
-            ran.wait_for(lock, std::chrono::seconds(10), [&] { return ended_before_job.has_value(); });
+            ran.wait_for(lock, korvix::testing::give_up_after(), [&] { return ended_before_job.has_value(); });
         }
         log.open();
         in_flight.wait();

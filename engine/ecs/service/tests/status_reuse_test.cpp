@@ -22,6 +22,7 @@
 #include "engine/ecs/service/status_publication.h"
 #include "engine/ecs/service/tests/service_model.h"
 #include "engine/platform/event_channel.h"
+#include "base/testing/patience.h"
 
 namespace korvix_engine::service {
 namespace {
@@ -242,8 +243,7 @@ TEST(StatusReuse, RequestsOfAFrameGetTheDesktopAskedAheadOnce) {
     ProcessRequests process;
     process(m.world);
     // Only a guard against hanging: nothing but the pool asks before the replies.
-    for (int i = 0; i < 30'000 && (m.trust_reads == 0 || m.window_manager->space_reads == 0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvix::testing::wait_until([&] { return m.trust_reads != 0 && m.window_manager->space_reads != 0; });
     EXPECT_EQ(m.trust_reads.load(), 1);
     EXPECT_EQ(m.window_manager->space_reads.load(), 1);
 
@@ -353,7 +353,7 @@ TEST(DesktopReadingReuse, AnOldPermissionIsAskedAgainOnThePoolWhileRepliesUseThe
     m.later(kPermissionRefreshAge + std::chrono::milliseconds(1));
     EXPECT_TRUE(m.granted_shown()) << "not waited for";
     // Only a guard against hanging: the pool asks on its own.
-    for (int i = 0; i < 30'000 && m.trust_reads == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvix::testing::wait_until([&] { return m.trust_reads != 0; });
     ASSERT_EQ(m.trust_reads.load(), 1);
     m.later(std::chrono::milliseconds(1));
     EXPECT_FALSE(m.granted_shown()) << "the pool's answer, taken in";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/core/engine_link/engine_ownership.h"
@@ -14,6 +15,7 @@
 #include "app/core/process/child_process.h"
 #include "app/core/engine_link/tests/process/fake_engine_setup.h"
 #include "app/core/testing/run_to_completion.h"
+#include "base/testing/patience.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::engine_link {
@@ -53,6 +55,12 @@ struct EngineProcessTest : ::testing::Test, testing::FakeEngineSetup {
         return korvix_app::testing::runToCompletion(executor, std::move(task));
     }
 
+    // The time-out of a request the case expects answered, in seconds: the
+    // fake engine may wait long for its turn on a busy machine.
+    static int answerWithin() {
+        return int(std::chrono::duration_cast<std::chrono::seconds>(korvix::testing::give_up_after()).count());
+    }
+
     static json::Object document(const std::vector<std::uint32_t>&) {
         json::Object object;
         object.set("schemaVersion", json::Value(2));
@@ -67,7 +75,7 @@ TEST_F(EngineProcessTest, StartsTalksToAndStopsTheEngine) {
     const pid_t engine = service->child()->pid();
     EXPECT_EQ(UnixSocketTransport::peerProcessID(socket.string()), engine);
 
-    const StateResult status = run(service->request("status", {}, 2));
+    const StateResult status = run(service->request("status", {}, answerWithin()));
     ASSERT_TRUE(status.ok());
     EXPECT_TRUE((*status)->supportsFixedLayouts());
 
@@ -92,12 +100,12 @@ TEST_F(EngineProcessTest, MissingPermissionIsTheEnginesExitStatus77) {
 TEST_F(EngineProcessTest, RepliesThatAreGarbageOrEndlessAreRefusedAndTheEngineKept) {
     ASSERT_TRUE(run(service->start(document)).ok());
     script(R"({"reply": "garbage"})");
-    EXPECT_EQ(*run(service->request("status", {}, 2)).error().failure(), EngineFailure::incompatible());
+    EXPECT_EQ(*run(service->request("status", {}, answerWithin())).error().failure(), EngineFailure::incompatible());
     script(R"({"reply": "oversize"})");
-    EXPECT_EQ(*run(service->request("status", {}, 2)).error().failure(),
+    EXPECT_EQ(*run(service->request("status", {}, answerWithin())).error().failure(),
               EngineFailure::rejected("The window engine response exceeded its size limit."));
     script(R"({"reply": "state"})");
-    EXPECT_TRUE(run(service->request("status", {}, 2)).ok());
+    EXPECT_TRUE(run(service->request("status", {}, answerWithin())).ok());
     EXPECT_TRUE(exitStatuses().empty());
 }
 

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "base/testing/patience.h"
 
 namespace korvix_app::engine_link::testing {
 
@@ -53,10 +54,9 @@ public:
 
     bool bound() const { return bound_; }
     int connections() const { return connections_; }
-    // Waits (at most a few seconds) until `count` connections were handled.
+    // Waits until `count` connections were handled.
     bool waitHandled(int count) const {
-        for (int i = 0; i < 500 && handled_ < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return handled_ >= count;
+        return korvix::testing::wait_until([&] { return handled_ >= count; });
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/core/engine_link/tests/process/socket_test_server.h"
+#include "base/testing/patience.h"
 #include "base/testing/scratch_folder.h"
 
 namespace korvix_app::engine_link {
@@ -29,6 +30,11 @@ std::size_t openDescriptors() {
 }
 
 struct TransportTest : ::testing::Test {
+    // The deadline of an exchange the case expects to be answered: the thread
+    // that answers may wait long for its turn on a busy machine.
+    static std::chrono::seconds patiently() {
+        return std::chrono::duration_cast<std::chrono::seconds>(korvix::testing::give_up_after());
+    }
     ScratchFolder scratch;
     fs::path socket = scratch / "engine.sock";
 };
@@ -50,7 +56,7 @@ TEST_F(TransportTest, SendsOneLineAndReturnsTheFirstReplyLine) {
             writeAll(connection, c.reply);
         });
         ASSERT_TRUE(server.bound());
-        auto reply = Transport::exchange(socket.string(), "{\"action\":\"status\"}", 2s);
+        auto reply = Transport::exchange(socket.string(), "{\"action\":\"status\"}", patiently());
         ASSERT_TRUE(reply.ok()) << reply.error().errorDescription();
         EXPECT_EQ(*reply, c.expected);
         EXPECT_EQ(received, "{\"action\":\"status\"}\n");
@@ -63,7 +69,7 @@ TEST_F(TransportTest, RequestSizeLimitExcludesTheLineFeedAndIsCheckedBeforeConne
         received = readLine(connection).size();
         writeAll(connection, "ok\n");
     });
-    EXPECT_TRUE(Transport::exchange(socket.string(), std::string(Transport::maxRequestBytes, 'x'), 2s).ok());
+    EXPECT_TRUE(Transport::exchange(socket.string(), std::string(Transport::maxRequestBytes, 'x'), patiently()).ok());
     EXPECT_EQ(received, Transport::maxRequestBytes + 1);
 
     auto refused = Transport::exchange(socket.string(), std::string(Transport::maxRequestBytes + 1, 'x'), 2s);
@@ -84,7 +90,7 @@ TEST_F(TransportTest, SocketPathMustFitWithItsTerminatingZero) {
         writeAll(connection, "ok\n");
     });
     ASSERT_TRUE(server.bound());
-    EXPECT_TRUE(Transport::exchange(fits.string(), "x", 2s).ok());
+    EXPECT_TRUE(Transport::exchange(fits.string(), "x", patiently()).ok());
     auto refused = Transport::exchange(tooLong.string(), "x", 2s);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), EngineFailure::unavailable());
@@ -108,7 +114,7 @@ TEST_F(TransportTest, PeerOfAnotherUserIsIncompatibleBeforeAnythingIsSent) {
     std::string received = "untouched";
     {
         SocketTestServer server(socket, [&](int connection) { received = readLine(connection); });
-        auto reply = Transport::exchange(socket.string(), "secret", 2s, ::getuid() + 1);
+        auto reply = Transport::exchange(socket.string(), "secret", patiently(), ::getuid() + 1);
         ASSERT_FALSE(reply.ok());
         EXPECT_EQ(reply.error(), EngineFailure::incompatible());
         EXPECT_TRUE(server.waitHandled(1));
@@ -174,7 +180,7 @@ TEST_F(TransportTest, ReplyWithoutLineFeedIsRefusedAtTheSizeLimit) {
         readLine(connection);
         writeAll(connection, std::string(1'100'000, 'x'));
     });
-    auto reply = Transport::exchange(socket.string(), "x", 5s);
+    auto reply = Transport::exchange(socket.string(), "x", patiently());
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), EngineFailure::rejected("The window engine response exceeded its size limit."));
 }
@@ -186,8 +192,8 @@ TEST_F(TransportTest, EveryPathClosesItsSocket) {
             readLine(connection);
             writeAll(connection, "ok\n");
         });
-        EXPECT_TRUE(Transport::exchange(socket.string(), "x", 1s).ok());
-        EXPECT_FALSE(Transport::exchange(socket.string(), "x", 1s, ::getuid() + 1).ok());
+        EXPECT_TRUE(Transport::exchange(socket.string(), "x", patiently()).ok());
+        EXPECT_FALSE(Transport::exchange(socket.string(), "x", patiently(), ::getuid() + 1).ok());
         EXPECT_TRUE(Transport::peerProcessID(socket.string()).has_value());
     }
     EXPECT_FALSE(Transport::exchange(socket.string(), "x", 1s).ok());
