@@ -159,6 +159,8 @@ void SimDesktop::Impl::forget_app_window_pointer(const AppWindowKey& key) {
 }
 
 void SimDesktop::Impl::remove_app_windows_of(AppClientId client) {
+    for (const auto& [key, window] : app.windows)
+        if (key.first == client && window.record.visible) app.note_gone(window);
     std::erase_if(app.windows, [&](const auto& entry) { return entry.first.first == client; });
     app.window_event_handlers.erase(client);
     if (app.pointer_over.first == client) app.pointer_over = {};
@@ -343,6 +345,7 @@ void SimAppWindows::setWindow(const app_ports::AppWindowRecord& record) {
     const bool comes_forward = record.visible && (added || !window.record.visible || (record.key && !window.record.key) ||
                                                   (record.parent && record.parent != window.record.parent));
     const bool key_closes = !added && window.record.visible && window.record.key && !record.visible;
+    if (!added && window.record.visible && !record.visible) s->app.note_gone(window);
     window.owner = client_.id();
     window.record = record;
     ++window.records_received;
@@ -369,6 +372,7 @@ void SimAppWindows::removeWindow(std::uint64_t id) {
     auto s = client_.world();
     auto it = s->app.windows.find({client_.id(), id});
     if (it == s->app.windows.end()) return;
+    if (it->second.record.visible) s->app.note_gone(it->second);
     const bool was_key = it->second.record.visible && it->second.record.key;
     const std::uint64_t sheet_of = it->second.record.parent;
     s->app.windows.erase(it);

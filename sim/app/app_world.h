@@ -7,6 +7,7 @@
 // screen reader, and the system facts it reads. Plain data inside
 // SimDesktop::Impl, guarded by the desktop's mutex.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -95,6 +96,9 @@ struct AppWindow {
     std::uint64_t stacked_at = 0;
     std::uint64_t records_received = 0;
     std::uint64_t images_received = 0;
+    // Once it stopped showing (AppWorld::windows_gone): the number of that
+    // going among all the applications' windows (AppWorld::goings); 0 before.
+    std::uint64_t gone_at = 0;
 };
 using AppWindowKey = std::pair<AppClientId, std::uint64_t>;  // owner, the owner's id
 
@@ -188,6 +192,18 @@ struct AppWorld {
 
     // The applications' own windows, and who hears their input.
     std::map<AppWindowKey, AppWindow> windows;
+    // How often one of them has stopped showing (hidden or removed), and the
+    // last ones that did as they last showed, oldest first: a window that came
+    // and went between two looks, a notice on a busy machine, is still seen
+    // to have shown.
+    std::uint64_t goings = 0;
+    std::deque<AppWindow> windows_gone;
+    static constexpr std::size_t windows_gone_kept = 32;
+    void note_gone(const AppWindow& window) {
+        windows_gone.push_back(window);
+        windows_gone.back().gone_at = ++goings;
+        if (windows_gone.size() > windows_gone_kept) windows_gone.pop_front();
+    }
     std::map<AppClientId, std::uint64_t> window_event_handlers;  // token of (handler, context)
     AppWindowKey pointer_over{};  // the window under the pointer, {0, 0} for none
     AppWindowKey pointer_grab{};  // the window a press went to, until the release

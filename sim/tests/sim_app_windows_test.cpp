@@ -14,6 +14,7 @@
 #include "sim/wire/app_driver_requests.h"
 #include "sim/wire/sim_server.h"
 #include "sim/wire/wire_client.h"
+#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -497,6 +498,64 @@ TEST_F(AppWindows, TheVoiceOverCursorStandsOnTheElementNamedUntilItsWindowHidesO
     EXPECT_TRUE(wire::app_state_json(desktop->app_world(), std::nullopt).find("voiceOverCursor")->is_null());
 }
 
+// A window that stops showing (hidden, removed, or its application gone) is
+// kept as it last showed, its going numbered: a notice that came and went
+// between two looks of a test is still seen.
+TEST_F(AppWindows, AWindowThatStopsShowingIsKeptAsItLastShowedWithTheNumberOfItsGoing) {
+    auto& windows = app->appWindows();
+    const auto gone = [&] {
+        std::vector<std::string> lines;
+        const json::Value state = wire::app_state_json(desktop->app_world(), std::nullopt);
+        for (const json::Value& w : state.find("windowsGone")->as_array()) {
+            std::string labels;
+            for (const json::Value& e : w.find("elements")->as_array()) labels += e.find("label")->as_string();
+            lines.push_back(w.find("identifier")->as_string() + " #" + std::to_string(w.find("goneAt")->as_unsigned()) +
+                            " " + labels + (w.find("visible")->as_bool() ? "" : " hidden"));
+        }
+        return lines;
+    };
+    auto notice = window(1, "overlay.change", 6, {400, 200, 200, 100}, {element("", "Coding", {410, 210, 80, 20})});
+    windows.setWindow(notice);
+    notice.elements = {element("", "Paused", {410, 210, 80, 20})};
+    windows.setWindow(notice);  // changed while it shows: not gone
+    auto settings = window(2, "settings", 0, {150, 150, 300, 200});
+    settings.visible = false;
+    windows.setWindow(settings);  // added hidden: nothing went
+    EXPECT_THAT(gone(), IsEmpty());
+    notice.visible = false;
+    windows.setWindow(notice);
+    windows.removeWindow(1);  // removed once hidden: gone once
+    settings.visible = true;
+    windows.setWindow(settings);
+    auto sheet = window(3, "settings.whatsNew", 0, {160, 160, 200, 100});
+    windows.setWindow(sheet);
+    windows.removeWindow(3);
+    EXPECT_THAT(gone(), ElementsAre("overlay.change #1 Paused", "settings.whatsNew #2 "));
+
+    const json::Value state = wire::app_state_json(desktop->app_world(), std::nullopt);
+    EXPECT_EQ(state.find("goings")->as_unsigned(), 2u);
+    ASSERT_EQ(state.find("windows")->as_array().size(), 1u);
+    EXPECT_EQ(state.find("windows")->as_array()[0].find("goneAt"), nullptr) << "a window that shows has no going";
+
+    settings.visible = false;
+    windows.setWindow(settings);
+    settings.visible = true;
+    windows.setWindow(settings);
+    app.reset();  // the application goes, and its windows with it
+    EXPECT_THAT(gone(), ElementsAre("overlay.change #1 Paused", "settings.whatsNew #2 ", "settings #3 ",
+                                    "settings #4 "));
+
+    // Only the latest are kept.
+    auto again = connect_app_in_process(desktop);
+    for (std::uint64_t id = 10; id < 50; ++id) {
+        again->appWindows().setWindow(window(id, "overlay.minimap", 5, {0, 0, 10, 10}));
+        again->appWindows().removeWindow(id);
+    }
+    const auto kept = gone();
+    ASSERT_EQ(kept.size(), AppWorld::windows_gone_kept);
+    EXPECT_EQ(kept.back(), "overlay.minimap #44 ");
+}
+
 // The smaller services the views read, and how the driver changes them.
 TEST_F(AppWindows, PointerIconsScreenReaderPanelsAndDisplayOptions) {
     desktop->move_pointer({10, 17});
@@ -587,7 +646,7 @@ TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
     EXPECT_EQ(desktop->app_world().voice_over_cursor->element, "overlay.change.title");
 
     ASSERT_TRUE(desktop->click_app_element("Profile"));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
     while (heard.lines.size() < 4 && std::chrono::steady_clock::now() < give_up) {
         app->runLoop().runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

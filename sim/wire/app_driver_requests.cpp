@@ -88,6 +88,35 @@ Value element_json(const app_ports::WindowElement& e) {
     return out;
 }
 
+// One of the applications' windows as its record and pictures stand.
+Value app_window_json(const AppWindow& w) {
+    const app_ports::AppWindowRecord& r = w.record;
+    Array elements;
+    for (const auto& e : r.elements) elements.push_back(element_json(e));
+    Object entry = Object::from_members({{"client", w.owner},
+                                         {"id", r.id},
+                                         {"identifier", r.identifier},
+                                         {"label", r.label},
+                                         {"title", r.title},
+                                         {"level", r.level},
+                                         {"frame", rect_json(r.frame)},
+                                         {"alpha", r.alpha},
+                                         {"visible", r.visible},
+                                         {"key", r.key},
+                                         {"clickThrough", r.clickThrough},
+                                         {"titled", r.titled},
+                                         {"parent", r.parent},
+                                         {"elements", std::move(elements)},
+                                         {"records", w.records_received},
+                                         {"images", w.images_received}});
+    if (w.gone_at != 0) entry.set("goneAt", w.gone_at);
+    if (w.image)
+        entry.set("image", Object::from_members({{"pixelWidth", w.image->pixelWidth},
+                                                 {"pixelHeight", w.image->pixelHeight},
+                                                 {"bytes", w.image->png.size()}}));
+    return entry;
+}
+
 // The applications' windows, those that show first, front to back.
 Array windows_json(const AppWorld& app) {
     std::vector<const AppWindow*> order;
@@ -97,32 +126,13 @@ Array windows_json(const AppWorld& app) {
     };
     std::sort(order.begin(), order.end(), [&](const AppWindow* a, const AppWindow* b) { return rank(a) > rank(b); });
     Array out;
-    for (const AppWindow* w : order) {
-        const app_ports::AppWindowRecord& r = w->record;
-        Array elements;
-        for (const auto& e : r.elements) elements.push_back(element_json(e));
-        Object entry = Object::from_members({{"client", w->owner},
-                                             {"id", r.id},
-                                             {"identifier", r.identifier},
-                                             {"label", r.label},
-                                             {"title", r.title},
-                                             {"level", r.level},
-                                             {"frame", rect_json(r.frame)},
-                                             {"alpha", r.alpha},
-                                             {"visible", r.visible},
-                                             {"key", r.key},
-                                             {"clickThrough", r.clickThrough},
-                                             {"titled", r.titled},
-                                             {"parent", r.parent},
-                                             {"elements", std::move(elements)},
-                                             {"records", w->records_received},
-                                             {"images", w->images_received}});
-        if (w->image)
-            entry.set("image", Object::from_members({{"pixelWidth", w->image->pixelWidth},
-                                                     {"pixelHeight", w->image->pixelHeight},
-                                                     {"bytes", w->image->png.size()}}));
-        out.push_back(std::move(entry));
-    }
+    for (const AppWindow* w : order) out.push_back(app_window_json(*w));
+    return out;
+}
+
+Array windows_gone_json(const AppWorld& app) {
+    Array out;
+    for (const AppWindow& w : app.windows_gone) out.push_back(app_window_json(w));
     return out;
 }
 
@@ -297,6 +307,8 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
                                  {"languages", encode(app.languages)},
                                  {"preferences", std::move(domains)},
                                  {"windows", windows_json(app)},
+                                 {"goings", app.goings},
+                                 {"windowsGone", windows_gone_json(app)},
                                  {"panels", std::move(panels)},
                                  {"panelAnswersWaiting", std::move(waiting)},
                                  {"voiceOver", app.voice_over},
