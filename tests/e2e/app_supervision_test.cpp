@@ -43,7 +43,7 @@ public:
     // SIGTERM is the orderly quit: the windows go back and the engine stops.
     ~AppOnDesktop() {
         ::kill(app_->pid(), SIGTERM);
-        app_->wait(20s);
+        app_->wait();
     }
 
     // The engine Korvix runs now: its child named korvix-engine that has not ended.
@@ -64,7 +64,7 @@ public:
     // Ends Korvix without an orderly quit.
     std::optional<int> killWith(int signal) {
         ::kill(app_->pid(), signal);
-        return app_->wait(20s);
+        return app_->wait();
     }
     std::string log() const {
         return "Korvix:\n" + app_->err() + "\nengine:\n" + file_text(state() / "Korvix" / "engine.log");
@@ -79,18 +79,6 @@ private:
     std::unique_ptr<Child> app_;
 };
 
-// The frames once several listings in a row agree: the engine animates its moves.
-std::map<std::uint64_t, korvix::json::Value> settledFrames(DesktopDaemon& desktop) {
-    auto last = desktop.frames();
-    int agreeing = 0;
-    for (int read = 0; read < 400 && agreeing < 5; ++read) {
-        auto now = desktop.frames();
-        agreeing = now == last ? agreeing + 1 : 0;
-        last = std::move(now);
-    }
-    return last;
-}
-
 TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
     if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
     DesktopDaemon desktop;
@@ -100,11 +88,12 @@ TEST(AppOnTheDesktop, AnEngineKilledBySignal9IsStartedAgainAndTilesAgain) {
 
     AppOnDesktop app(desktop);
     pid_t first = 0;
-    ASSERT_TRUE(eventually([&] {
+    const auto tiled = window_frames(desktop.windows_at_rest([&](const korvix::json::Value& windows) {
         if (auto engine = app.engine()) first = *engine;
-        return first != 0 && desktop.frames() != before;
-    })) << app.log();
-    const auto tiled = settledFrames(desktop);
+        return first != 0 && window_frames(windows) != before;
+    }));
+    ASSERT_NE(first, 0) << app.log();
+    ASSERT_FALSE(tiled.empty()) << app.log();
 
     // The leftmost window is in full view, where the layout alone decides its
     // frame (windows beyond the edges keep what they had).
@@ -139,11 +128,10 @@ TEST(AppOnTheDesktop, KorvixKilledBySignal9LeavesItsEngineToPutEveryWindowBack) 
 
     AppOnDesktop app(desktop);
     pid_t engine = 0;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(desktop.windows_at_rest([&](const korvix::json::Value& windows) {
         if (auto running = app.engine()) engine = *running;
-        return engine != 0 && desktop.frames() != before;
-    })) << app.log();
-    settledFrames(desktop);
+        return engine != 0 && window_frames(windows) != before;
+    }).is_array()) << app.log();
 
     ASSERT_TRUE(app.killWith(SIGKILL));
     // Ended: gone, or a zombie no one has reaped yet.
@@ -152,7 +140,8 @@ TEST(AppOnTheDesktop, KorvixKilledBySignal9LeavesItsEngineToPutEveryWindowBack) 
         const auto close = stat.rfind(')');
         return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
     };
-    EXPECT_TRUE(eventually([&] { return ended() && settledFrames(desktop) == before; }))
+    // Ended, it moves nothing any more.
+    EXPECT_TRUE(eventually([&] { return ended() && desktop.frames() == before; }))
         << "before:\n" << frames_text(before) << "now:\n" << frames_text(desktop.frames()) << app.log();
 }
 

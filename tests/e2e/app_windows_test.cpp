@@ -53,14 +53,11 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     KorvixOnDesktop korvix(desktop, settings_with_profile("Deep Work", korvix_app::dock::ProfileDock{{"com.apple.Safari"}, std::nullopt, std::nullopt, true}));
     ASSERT_TRUE(korvix.started()) << korvix.log();
     // The link is refused while the engine does not run yet (or a profile is
-    // being applied): it is sent again until the sheet shows.
-    auto ask = [&] {
-        std::optional<Value> sheet;
-        for (int attempt = 0; attempt < 30 && !sheet; ++attempt) {
-            korvix.run_again({"korvix://profile?name=Deep%20Work"});
-            sheet = korvix.wait_for_window("confirmationSheet", {}, 3s);
-        }
-        return sheet;
+    // being applied): it is sent once Korvix says it is on.
+    auto ask = [&]() -> std::optional<Value> {
+        if (!korvix.wait_until_on()) return std::nullopt;
+        korvix.run_again({"korvix://profile?name=Deep%20Work"});
+        return korvix.wait_for_window("confirmationSheet");
     };
 
     auto sheet = ask();
@@ -87,7 +84,7 @@ TEST(KorvixWindows, ALinksConfirmationSheetTakesAClickAndKeys) {
     })) << korvix.log();
 
     // What no window shows cannot be clicked, and the command says what it looked for.
-    const auto missing = korvix.click_element("sheet.nothing");
+    const auto missing = desktop.drive({"click-element", "sheet.nothing"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("\"sheet.nothing\""), std::string::npos) << missing.err;
 }
@@ -97,16 +94,12 @@ TEST(KorvixWindows, TypingReachesTheFieldClickedIn) {
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
     KorvixOnDesktop korvix(desktop);
     ASSERT_TRUE(korvix.started()) << korvix.log();
+    const bool notesDue = korvix.release_notes_due();
     ASSERT_EQ(korvix.run_again({"korvix://settings"}).status, 0);
     ASSERT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("settings.search")) << korvix.log();
     // A new version's first opening tells what is new, on a sheet over the window.
-    if (korvix.window("settings.whatsNew")) {
-        ASSERT_TRUE(korvix.wait_for_element("settings.whatsNew.continue")) << korvix.log();
-        const auto dismissed = korvix.click_element("settings.whatsNew.continue");
-        ASSERT_EQ(dismissed.status, 0) << dismissed.err;
-        ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
-    }
+    ASSERT_TRUE(korvix.close_release_notes(notesDue)) << korvix.log();
 
     const auto clicked = korvix.click_element("settings.search");
     ASSERT_EQ(clicked.status, 0) << clicked.err;

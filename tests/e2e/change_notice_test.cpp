@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "tests/e2e/korvix_on_desktop.h"
 
@@ -30,25 +32,18 @@ bool applyProfile(KorvixOnDesktop& korvix, DesktopDaemon& desktop) {
     });
 }
 
-bool namesTheProfile(KorvixOnDesktop& korvix) {
-    const auto notice = korvix.window("overlay.change");
-    if (!notice) return false;
-    const Value* elements = notice->find("elements");
+bool namesTheProfile(const Value& notice) {
+    const Value* elements = notice.find("elements");
     if (elements == nullptr || !elements->is_array()) return false;
     for (const Value& element : elements->as_array())
         if (KorvixOnDesktop::text(element, "label").find(kNoticedProfile) != std::string::npos) return true;
     return false;
 }
 
-// The most pictures the desktop got of the notice while it showed.
-double picturesWhileShown(KorvixOnDesktop& korvix) {
-    double most = 0;
-    eventually([&] {
-        const auto notice = korvix.window("overlay.change");
-        if (notice) most = std::max(most, KorvixOnDesktop::number(*notice, "images"));
-        return !notice && most > 0;
-    }, 60s, 10ms);
-    return most;
+// The pictures the desktop got of a notice that came after `mark`, once it has gone.
+double picturesOnceGone(KorvixOnDesktop& korvix, std::uint64_t mark) {
+    const auto gone = korvix.wait_for_gone("overlay.change", mark);
+    return gone ? KorvixOnDesktop::number(*gone, "images") : 0;
 }
 
 TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItself) {
@@ -59,22 +54,39 @@ TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItse
     const auto before = desktop.folder / "before.png";
     ASSERT_EQ(korvix.snapshot(before).status, 0);
 
+    // The notice may go by itself before a busy machine lets the test look:
+    // the desktop keeps it as it last showed.
+    std::uint64_t mark = korvix.mark();
     ASSERT_TRUE(applyProfile(korvix, desktop)) << korvix.log();
-    const auto notice = korvix.wait_for_window("overlay.change");
+    const auto notice = korvix.wait_for_shown("overlay.change", mark, namesTheProfile);
     ASSERT_TRUE(notice) << korvix.log();
     EXPECT_EQ(KorvixOnDesktop::number(*notice, "level"), 6);
     EXPECT_TRUE(KorvixOnDesktop::flag(*notice, "clickThrough"));
     EXPECT_FALSE(KorvixOnDesktop::flag(*notice, "key"));
-    EXPECT_TRUE(eventually([&] { return namesTheProfile(korvix); }, 10s, 10ms)) << korvix.log();
 
     // The desktop's picture shows it; a busy machine may let it go first, so it is asked for again.
     bool pictured = false;
     for (int attempt = 0; attempt < 5 && !pictured; ++attempt) {
         if (attempt > 0) {
+            mark = korvix.mark();
             ASSERT_TRUE(applyProfile(korvix, desktop));
         }
-        const auto whole = [](const Value& w) { return w.find("image") && KorvixOnDesktop::number(w, "alpha") == 1; };
-        const auto shown = korvix.wait_for_window("overlay.change", whole, 10s);
+        // Showing whole now, or gone already: then it is applied again.
+        std::optional<Value> shown;
+        ASSERT_TRUE(eventually([&] {
+            const Value state = korvix.app_state();
+            for (const Value& w : state.find("windows")->as_array())
+                if (KorvixOnDesktop::text(w, "identifier") == "overlay.change" && KorvixOnDesktop::flag(w, "visible") &&
+                    w.find("image") && KorvixOnDesktop::number(w, "alpha") == 1) {
+                    shown = w;
+                    return true;
+                }
+            const json::Array& gone = state.find("windowsGone")->as_array();
+            return std::any_of(gone.begin(), gone.end(), [&](const Value& w) {
+                return KorvixOnDesktop::text(w, "identifier") == "overlay.change" &&
+                       KorvixOnDesktop::number(w, "goneAt") > double(mark);
+            });
+        }, kBoundToCome, 20ms)) << korvix.log();
         if (!shown) continue;
         const auto after = desktop.folder / ("after-" + std::to_string(attempt) + ".png");
         ASSERT_EQ(korvix.snapshot(after).status, 0);
@@ -84,9 +96,10 @@ TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItse
     EXPECT_TRUE(pictured) << "the picture of the desktop shows the notice";
 
     // It fades out by itself; with full motion its content lands and sinks, so it is drawn many times.
-    // Asked for once more, so that a slow machine's picture taking above cannot have outlasted it.
+    ASSERT_TRUE(korvix.wait_until_gone("overlay.change")) << korvix.log();
+    mark = korvix.mark();
     ASSERT_TRUE(applyProfile(korvix, desktop));
-    EXPECT_GT(picturesWhileShown(korvix), 3) << korvix.log();
+    EXPECT_GT(picturesOnceGone(korvix, mark), 3) << korvix.log();
 
     // Under the desktop's reduce-motion option the content stands still.
     ASSERT_EQ(desktop.drive({"display-options", "--reduce-motion"}).status, 0);
@@ -95,9 +108,11 @@ TEST(ChangeNotice, AnAppliedProfileIsNoticedOverTheDesktopAndTheNoticeGoesByItse
         const Value* options = state.find("displayOptions");
         return options && KorvixOnDesktop::flag(*options, "reduceMotion");
     }));
+    mark = korvix.mark();
     ASSERT_TRUE(applyProfile(korvix, desktop));
-    ASSERT_TRUE(korvix.wait_for_window("overlay.change")) << korvix.log();
-    EXPECT_LE(picturesWhileShown(korvix), 2) << korvix.log();
+    const double stillPictures = picturesOnceGone(korvix, mark);
+    EXPECT_GE(stillPictures, 1) << korvix.log();
+    EXPECT_LE(stillPictures, 2) << korvix.log();
 }
 
 TEST(ChangeNotice, WithVoiceOverTheNoticeIsSpokenInsteadOfShown) {

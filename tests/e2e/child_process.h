@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/testing/patience.h"
 #include "engine/formats/tests/scratch_folder.h"
 
 extern char** environ;
@@ -23,7 +24,14 @@ extern char** environ;
 namespace korvix::e2e {
 
 using namespace std::chrono_literals;
+using korvix::testing::kBoundToCome;
+using korvix::testing::patient;
 using korvix_engine::formats::testing::file_text;
+
+// How long a test waits for the answer to an action it makes again when none
+// comes (a click that may land beside a button still moving, a link sent before
+// anyone listens): long enough for a slow answer, so that a repeat is rare.
+constexpr std::chrono::milliseconds kTryAgainAfter = 30s;
 
 // A child process with this process's environment less the variables that pick
 // the desktop and the parent watch, plus `extra_environment`. Its standard
@@ -64,9 +72,10 @@ public:
 
     pid_t pid() const { return pid_; }
     // The exit status (128 + the signal for a killed process), waiting at most
-    // `limit` and looking every `step`; none while it is still running.
-    std::optional<int> wait(std::chrono::milliseconds limit, std::chrono::microseconds step = 5ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+    // `limit` (stretched by the patience) and looking every `step`; none while
+    // it is still running. `wait(0ms)` only looks.
+    std::optional<int> wait(std::chrono::milliseconds limit = kBoundToCome, std::chrono::microseconds step = 5ms) {
+        const auto deadline = std::chrono::steady_clock::now() + patient(limit);
         while (pid_ > 0 && !status_) {
             int raw = 0;
             if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
@@ -90,8 +99,8 @@ private:
     std::optional<int> status_;
 };
 
-// A program run to its end: its exit status (-1 if it had not ended after 20 s)
-// and its output.
+// A program run to its end: its exit status (-1 if it had not ended by the
+// deadline) and its output.
 struct Finished {
     int status = -1;
     std::string out;
@@ -102,7 +111,7 @@ inline Finished run_to_end(const std::vector<std::string>& argv, const std::file
                            const std::vector<std::string>& extra_environment = {}) {
     Child child(argv, extra_environment, output);
     Finished finished;
-    finished.status = child.wait(20s).value_or(-1);
+    finished.status = child.wait().value_or(-1);
     finished.out = child.out();
     finished.err = child.err();
     return finished;
@@ -117,17 +126,14 @@ inline bool has_ended(pid_t pid) {
     return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'Z';
 }
 
-// Polls `condition` until it holds or `limit` has passed; its last answer. The
-// limit only bounds a failing run: a loaded machine (CI's two cores under the
-// sanitizers) may take many times longer than a quiet one.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s,
+// Polls `condition` until it holds or `limit` (stretched by the patience) has
+// passed; its last answer. The limit only bounds a failing run: a loaded
+// machine (CI's two cores under the sanitizers) may take many times longer than
+// a quiet one. The pauses between looks start at `step` and grow, so a long
+// wait does not keep the machine busy starting the programs that look.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = kBoundToCome,
                        std::chrono::microseconds step = 5ms) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(step);
-    }
-    return condition();
+    return korvix::testing::wait_until(condition, limit, step);
 }
 
 }  // namespace korvix::e2e

@@ -105,7 +105,7 @@ struct WidthsOnDesktop {
                     seen = as_made(focused, frame);
                     return seen.empty();
                 },
-                15s, 50ms);
+                kBoundToCome, 50ms);
             if (!shown) wrong += std::to_string(focused) + ": " + (seen.empty() ? "never in view" : seen) + "\n";
             last = focused;
             EXPECT_EQ(desktop.drive({"key", "ctrl+alt+l"}).status, 0);
@@ -249,7 +249,7 @@ TEST(ColumnWidths, UndoOfLayoutFocusLeavesEveryWindowItsSize) {
     EXPECT_TRUE(eventually([&] {
         short_after_stack = e.cut_short_on_screen(size_made);
         return short_after_stack.empty();
-    }, 5s, 50ms)) << short_after_stack;
+    }, kBoundToCome, 50ms)) << short_after_stack;
     // The focused window and its neighbours partly in view, step by step through the strip.
     EXPECT_EQ(e.walk(columns.size(), [&](std::uint64_t, const Box&) { return e.cut_short_on_screen(size_made); }), "");
 }

@@ -226,8 +226,7 @@ TEST(CommandKeys, ParkedColumnsComeIntoViewAsWideAsTheyStarted) {
                 const Box& f = seen.focus();
                 return f.x >= seen.displays[0].x && f.right() <= seen.displays[0].x + seen.displays[0].w &&
                        key_near(f.w, widths.at(seen.focused));
-            },
-            5s);
+            });
         if (!shown) squeezed += describe_look(seen);
         last = seen.focused;
         ASSERT_EQ(desktop.drive({"key", "ctrl+alt+l"}).status, 0);
@@ -262,7 +261,7 @@ TEST(CommandKeys, AWindowSentToAnotherRowAndBackComesBackInView) {
     const double width = middle.focus().w;
 
     ASSERT_EQ(desktop.drive({"key", "ctrl+alt+cmd+shift+2"}).status, 0);
-    ASSERT_TRUE(eventually([&] { return key_look(desktop).order() == std::vector<std::uint64_t>{moved}; }, 5s))
+    ASSERT_TRUE(eventually([&] { return key_look(desktop).order() == std::vector<std::uint64_t>{moved}; }))
         << "row 2 shows the moved window alone\n" << describe_look(key_look(desktop));
     ASSERT_EQ(desktop.drive({"key", "ctrl+alt+cmd+shift+1"}).status, 0);
     KeySeen back;
@@ -271,8 +270,7 @@ TEST(CommandKeys, AWindowSentToAnotherRowAndBackComesBackInView) {
             back = key_look(desktop);
             return back.focused == moved && wholly_shown(back, moved) && key_near(back.focus().w, width) &&
                    back.order().size() > 1;
-        },
-        5s))
+        }))
         << describe_look(back);
 }
 
@@ -336,7 +334,7 @@ TEST(CommandKeys, WorkspaceAndPauseChordsChangeWhatTheDisplayShows) {
     };
     for (const RowStep& step : steps) {
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
-        EXPECT_TRUE(eventually([&] { return step.holds(key_look(desktop)); }, 5s))
+        EXPECT_TRUE(eventually([&] { return step.holds(key_look(desktop)); }))
             << step.chord << ": " << step.expected << "\n" << desktop.drive({"windows"}).out;
     }
 }

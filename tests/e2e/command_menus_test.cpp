@@ -34,7 +34,7 @@ json::Array commandMenusInFront(KorvixOnDesktop& korvix, std::set<std::string>& 
             const Value* shown = state.find("mainMenu");
             if (shown && shown->is_array()) menus = shown->as_array();
             return !menus.empty();
-        }, 6s, 50ms);
+        }, kTryAgainAfter, 50ms);
     }
     return menus;
 }

@@ -144,7 +144,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
     ASSERT_TRUE(d.app) << "the application's ports did not open";
 
     d.run([](store::AppStore& s) { return s.launch(); });
-    ASSERT_TRUE(eventually([&] { return d.inTheirPlaces(); }, 20s)) << d.log();
+    ASSERT_TRUE(eventually([&] { return d.inTheirPlaces(); })) << d.log();
 
     // Captured into a profile, with its applications to open.
     const auto profileID = d.on([&] {
@@ -168,7 +168,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
     for (const DeskApp& desk : kDeskApps)
         for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(desk.bundle))
             d.ports->workspace().terminate(application.pid);
-    ASSERT_TRUE(eventually([&] { return d.managedApps().empty(); }, 20s)) << d.log();
+    ASSERT_TRUE(eventually([&] { return d.managedApps().empty(); })) << d.log();
 
     // Applied from the Profiles pane: opening the applications is asked once, then the desk runs.
     d.on([&] {
@@ -181,7 +181,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
         d.app->confirmDeskApply();
         return true;
     });
-    EXPECT_TRUE(eventually([&] { return d.inTheirPlaces(); }, 30s)) << d.log();
+    EXPECT_TRUE(eventually([&] { return d.inTheirPlaces(); })) << d.log();
     for (const DeskApp& desk : kDeskApps) EXPECT_TRUE(d.running(desk.bundle)) << desk.name;
     // Every slot found its window and one arrangement placed them.
     EXPECT_TRUE(eventually([&] {
@@ -191,7 +191,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
                     return !d.app->deskProgress().has_value();
             return false;
         });
-    }, 30s)) << d.log();
+    })) << d.log();
 }
 
 TEST(DeskOnTheDesktop, AProfileBoundToADisplaySetIsAppliedWhenThatSetIsConnected) {
@@ -223,7 +223,7 @@ TEST(DeskOnTheDesktop, AProfileBoundToADisplaySetIsAppliedWhenThatSetIsConnected
             return state && state->config && state->config->gap == 20 &&
                    d.app->notice() == std::optional<std::string>("Displays changed. Applied the Docked profile.");
         });
-    }, 20s)) << d.log();
+    })) << d.log();
 }
 
 }  // namespace

@@ -25,16 +25,7 @@
 namespace korvix::e2e {
 namespace {
 
-using Counts = std::map<std::string, std::uint64_t>;
-
-Counts counts_of(DesktopDaemon& desktop) {
-    Counts counts;
-    const json::Value view = desktop.view("calls");
-    if (const json::Value* calls = view.find("calls"); calls && calls->is_object())
-        for (const auto& [name, count] : calls->as_object())
-            if (count.kind() == json::Value::Kind::Unsigned) counts[name] = count.as_unsigned();
-    return counts;
-}
+using Counts = CallCounts;
 
 std::uint64_t total(const Counts& counts) {
     std::uint64_t sum = 0;
@@ -65,23 +56,22 @@ std::uint64_t settling(const Counts& counts) {
     return sum;
 }
 
-// The counts once `measure` of them stayed the same for a while; none when it
-// never did within `limit`.
-std::optional<Counts> counts_once_still(DesktopDaemon& desktop, std::uint64_t (*measure)(const Counts&),
-                                        std::chrono::seconds limit) {
-    std::uint64_t last = measure(counts_of(desktop));
-    int still = 0;
-    const bool settled = eventually(
-        [&] {
-            std::this_thread::sleep_for(300ms);
-            const std::uint64_t now = measure(counts_of(desktop));
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return still >= 3;
-        },
-        limit);
-    if (!settled) return std::nullopt;
-    return counts_of(desktop);
+// The counts once `measure` of them stayed the same over the engine's
+// checks that tell it rested (DesktopDaemon::windows_at_rest); none when it
+// never did.
+std::optional<Counts> counts_once_still(DesktopDaemon& desktop, std::uint64_t (*measure)(const Counts&)) {
+    std::optional<Counts> still_since, still;
+    eventually([&] {
+        Counts now = desktop.calls();
+        if (!still_since || measure(now) != measure(*still_since)) {
+            still_since = std::move(now);
+            return false;
+        }
+        if (engine_checks(now) < engine_checks(*still_since) + kChecksAtRest) return false;
+        still = std::move(now);
+        return true;
+    }, kBoundToCome, 100ms);
+    return still;
 }
 
 Counts difference(Counts after, const Counts& before) {
@@ -108,7 +98,7 @@ CountedRun run_engine_on(int windows) {
     }
     auto engine = desktop.engine();
     const std::string found = "Initialization: found " + std::to_string(windows) + " windows";
-    if (!eventually([&] { return engine->err().find(found) != std::string::npos; }, 60s)) {
+    if (!eventually([&] { return engine->err().find(found) != std::string::npos; })) {
         run.failure = "the engine did not take every window in: " + engine->err();
         return run;
     }
@@ -116,15 +106,15 @@ CountedRun run_engine_on(int windows) {
     // while, so they stand in their places. The once-a-second checks (the
     // on-screen list, the permission, the displays' Spaces) go on for ever and
     // are no sign of start-up still running.
-    const std::optional<Counts> settled = counts_once_still(desktop, settling, 30s);
+    const std::optional<Counts> settled = counts_once_still(desktop, settling);
     if (!settled) {
         run.failure = "the engine kept asking the windows after start-up";
         return run;
     }
     run.started = *settled;
     ::kill(engine->pid(), SIGTERM);
-    if (engine->wait(30s) != 0) run.failure = "the engine did not stop cleanly: " + engine->err();
-    run.stopped = difference(counts_of(desktop), run.started);
+    if (engine->wait() != 0) run.failure = "the engine did not stop cleanly: " + engine->err();
+    run.stopped = difference(desktop.calls(), run.started);
     return run;
 }
 
@@ -197,19 +187,18 @@ TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
     std::filesystem::permissions(desktop.config.parent_path(), std::filesystem::perms::owner_all);
     std::ofstream(desktop.config) << R"({"trackpadGestures":true,"gestureFingers":3})";
     auto engine = desktop.engine();
-    ASSERT_TRUE(eventually([&] { return engine->err().find("Initialization: found 40 windows") != std::string::npos; },
-                           60s))
+    ASSERT_TRUE(eventually([&] { return engine->err().find("Initialization: found 40 windows") != std::string::npos; }))
         << engine->err();
     // Still: no window moves.
     const auto moves = [](const Counts& counts) {
         const auto found = counts.find("accessibility.set_attribute_value AXPosition");
         return found == counts.end() ? std::uint64_t{0} : found->second;
     };
-    const std::optional<Counts> started = counts_once_still(desktop, moves, 60s);
+    const std::optional<Counts> started = counts_once_still(desktop, moves);
     ASSERT_TRUE(started) << "the windows kept moving after start-up";
 
     for (const char* dx : {"-0.6", "0.6"}) desktop.drive({"swipe", "--fingers", "3", "--dx", dx, "--steps", "40"});
-    const std::optional<Counts> after = counts_once_still(desktop, moves, 60s);
+    const std::optional<Counts> after = counts_once_still(desktop, moves);
     ASSERT_TRUE(after) << "the windows kept moving after the swipes";
     const Counts swiped = difference(*after, *started);
     auto count = [&](const std::string& name) {
@@ -225,7 +214,7 @@ TEST(DesktopCalls, AScrollingStripWritesItsWindowsWithoutAskingWhereTheyAre) {
     const std::uint64_t namings = count("accessibility.window_id");
     EXPECT_LE(namings * 10, writes) << namings << " window-id calls for " << writes << " writes";
     ::kill(engine->pid(), SIGTERM);
-    EXPECT_EQ(engine->wait(30s), 0);
+    EXPECT_EQ(engine->wait(), 0);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,30 @@ inline std::string world_of_windows(int windows) {
     return out.str();
 }
 
+// Port calls by call, as `korvix-sim calls` counts them.
+using CallCounts = std::map<std::string, std::uint64_t>;
+
+// The engine's once-a-second checks among the calls (whether it may still
+// arrange windows): one for every second of its frames, whatever else it does.
+inline std::uint64_t engine_checks(const CallCounts& calls) {
+    const auto found = calls.find("accessibility.is_process_trusted");
+    return found == calls.end() ? 0 : found->second;
+}
+
+// The changes made to windows among the calls: moves, sizes, raises.
+inline std::uint64_t window_changes(const CallCounts& calls) {
+    std::uint64_t changes = 0;
+    for (const auto& [name, count] : calls)
+        if (name.starts_with("accessibility.set_attribute_value") || name.starts_with("accessibility.perform_action"))
+            changes += count;
+    return changes;
+}
+
+// How many of the engine's checks pass without a change before it counts as
+// at rest: three, so that more than a second of its frames lies between the
+// first and the last, however slowly they came.
+constexpr std::uint64_t kChecksAtRest = 3;
+
 class DesktopDaemon {
 public:
     // `world`: "empty", "default" or a JSON world file.
@@ -51,7 +77,7 @@ public:
     }
     ~DesktopDaemon() {
         if (ready_) drive({"stop"});
-        daemon_->wait(5s);
+        daemon_->wait();
     }
 
     bool ready() const { return ready_; }
@@ -70,6 +96,56 @@ public:
     }
     // Window id → frame, as `korvix-sim windows` lists them.
     std::map<std::uint64_t, korvix::json::Value> frames() { return window_frames(drive({"windows"}).out); }
+    // The port calls the desktop's clients have made so far, by call (`korvix-sim calls`).
+    CallCounts calls() {
+        CallCounts counts;
+        const korvix::json::Value listed = view("calls");
+        if (const korvix::json::Value* by_call = listed.find("calls"); by_call && by_call->is_object())
+            for (const auto& [name, count] : by_call->as_object())
+                if (count.kind() == korvix::json::Value::Kind::Unsigned) counts[name] = count.as_unsigned();
+        return counts;
+    }
+    // Waits while the engine on this desktop makes `checks` more of its
+    // once-a-second checks: a wait in the engine's own time, for what it does
+    // a while after a change (a read it confirms a second later), however
+    // slowly its frames come; false when it stopped making them.
+    bool let_engine_run(std::uint64_t checks) {
+        const std::uint64_t from = engine_checks(calls());
+        return eventually([&] { return engine_checks(calls()) >= from + checks; }, kBoundToCome, 100ms);
+    }
+    // The windows as `korvix-sim windows` lists them once the engine on this
+    // desktop rests with `ready` holding of the listing; null when it never
+    // did. At rest, the engine made three of its once-a-second checks (so
+    // well over a second of its frames passed, however slowly they came on a
+    // busy machine) and meanwhile moved, sized or raised no window, and the
+    // listing stayed the same. Two equal listings in a row are no sign of
+    // rest: the engine may not have had a turn between them. An engine just
+    // started makes the same checks before it arranges anything, so `ready`
+    // tells that it began (every window taken in, a frame changed).
+    korvix::json::Value windows_at_rest(const std::function<bool(const korvix::json::Value&)>& ready = {}) {
+        struct Look {
+            CallCounts calls;
+            korvix::json::Value windows;
+        };
+        std::optional<Look> quiet_since;
+        korvix::json::Value rested;
+        eventually([&] {
+            Look now{calls(), view("windows")};
+            if (!now.windows.is_array() || (ready && !ready(now.windows))) {
+                quiet_since.reset();
+                return false;
+            }
+            if (!quiet_since || window_changes(now.calls) != window_changes(quiet_since->calls) ||
+                now.windows != quiet_since->windows) {
+                quiet_since = std::move(now);
+                return false;
+            }
+            if (engine_checks(now.calls) < engine_checks(quiet_since->calls) + kChecksAtRest) return false;
+            rested = std::move(now.windows);
+            return true;
+        }, kBoundToCome, 100ms);
+        return rested;
+    }
     // Title → frame, from one listing.
     std::map<std::string, Box> frames_by_title() { return e2e::frames_by_title(view("windows")); }
     // The window with this title as `windows` lists it; null when there is none.

@@ -16,18 +16,23 @@
 
 namespace korvix::e2e {
 
-// Empty when the listing does not read.
-inline std::map<std::uint64_t, korvix::json::Value> window_frames(const std::string& listing) {
+// Empty when the listing is none.
+inline std::map<std::uint64_t, korvix::json::Value> window_frames(const korvix::json::Value& listed) {
     std::map<std::uint64_t, korvix::json::Value> frames;
-    auto listed = korvix::json::parse_value(listing);
-    if (!listed || !listed->is_array()) return frames;
-    for (const korvix::json::Value& window : listed->as_array()) {
+    if (!listed.is_array()) return frames;
+    for (const korvix::json::Value& window : listed.as_array()) {
         const korvix::json::Value* id = window.find("id");
         const korvix::json::Value* frame = window.find("frame");
         if (id && frame && id->kind() == korvix::json::Value::Kind::Unsigned)
             frames[id->as_unsigned()] = *frame;
     }
     return frames;
+}
+
+// The same of the listing's text; empty when it does not read.
+inline std::map<std::uint64_t, korvix::json::Value> window_frames(const std::string& listing) {
+    auto listed = korvix::json::parse_value(listing);
+    return listed ? window_frames(*listed) : std::map<std::uint64_t, korvix::json::Value>{};
 }
 
 // The frames one window a line ("id {frame}"), to compare and to show in a failure.

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/json/value.h"
@@ -40,7 +39,7 @@ struct EngineOnDaemon {
         started = desktop->engine_listening();
     }
     ~EngineOnDaemon() {
-        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait();
     }
     bool started = false;
 
@@ -167,16 +166,16 @@ TEST(DisplaysAndSpaces, UnpluggingKeepsEveryWindowOnTheDisplayThatStaysAndPluggi
 
     ASSERT_EQ(e.desktop->drive({"remove-display", "2"}).status, 0);
     // The read 350 ms after the change and the confirming read a second later.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(e.desktop->let_engine_run(3)) << e.engine->err();
     EXPECT_TRUE(eventually([&] { return e.all_on(right, 1) && e.all_on(left, 1); }))
         << e.desktop->drive({"windows"}).out;
 
     ASSERT_EQ(e.desktop->drive({"reconnect-display", "2"}).status, 0);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(e.desktop->let_engine_run(3)) << e.engine->err();
     // The engine lays the strip out on display 2 again, and keeps it there.
     EXPECT_TRUE(eventually([&] { return e.all_on(right, 2) && e.all_on(left, 1); }))
         << e.desktop->drive({"windows"}).out;
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(e.desktop->let_engine_run(2)) << e.engine->err();
     EXPECT_TRUE(e.all_on(right, 2)) << e.desktop->drive({"windows"}).out;
     EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
 }
@@ -212,17 +211,17 @@ TEST(DisplaysAndSpaces, AWindowSentToASecondDisplayStaysThereAndComesBackWhenItI
     ASSERT_TRUE(eventually([&] { return !e.shows_on("Recents", 1); })) << e.desktop->drive({"windows"}).out;
     ASSERT_EQ(e.desktop->drive({"key", "ctrl+alt+cmd+1"}).status, 0);
     ASSERT_TRUE(eventually([&] { return e.shows_on("Recents", 1); })) << e.desktop->drive({"windows"}).out;
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(e.desktop->let_engine_run(2)) << e.engine->err();
     EXPECT_TRUE(on_second()) << e.desktop->drive({"windows"}).out << json::to_compact(e.engine_state());
 
     // Unplugged, its Space joins the first display with Terminal in its strip,
     // which covers none of the windows the first display shows.
     ASSERT_EQ(e.desktop->drive({"remove-display", "2"}).status, 0);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(e.desktop->let_engine_run(3)) << e.engine->err();
     EXPECT_TRUE(eventually([&] { return e.engine_display_of(terminal_id) == 1; }))
         << json::to_compact(e.engine_state());
     EXPECT_EQ(e.desktop_display_of(terminal), 1u);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(e.desktop->let_engine_run(2)) << e.engine->err();
     EXPECT_EQ(e.covering_on(1), "") << e.desktop->drive({"windows"}).out;
     EXPECT_EQ(e.engine->wait(0ms), std::nullopt) << e.engine->err();
 }
@@ -261,7 +260,7 @@ TEST(DisplaysAndSpaces, ColumnsWaitingBeyondAnEdgeStayOffTheDisplayBesideIt) {
     // The second display's strip comes into use.
     ASSERT_EQ(e.desktop->drive({"focus", std::to_string(e.desktop->id_of("Right 1"))}).status, 0);
     ASSERT_EQ(e.desktop->drive({"set-active-display", "2"}).status, 0);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(e.desktop->let_engine_run(3)) << e.engine->err();
     for (const std::string& title : left) {
         EXPECT_EQ(e.desktop_display_of(title), 1u) << title << "\n" << e.desktop->drive({"windows"}).out;
         EXPECT_EQ(e.engine_display_of(e.desktop->id_of(title)), 1u) << title;
@@ -288,9 +287,9 @@ TEST(DisplaysAndSpaces, ANativeFullScreenWindowReturnsToItsColumn) {
 
     const std::string middle = std::to_string(e.desktop->id_of(order[1]));
     ASSERT_EQ(e.desktop->drive({"full-screen", middle, "on"}).status, 0);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(e.desktop->let_engine_run(2)) << e.engine->err();
     ASSERT_EQ(e.desktop->drive({"full-screen", middle, "off"}).status, 0);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(e.desktop->let_engine_run(3)) << e.engine->err();
     EXPECT_TRUE(eventually([&] { return left_to_right(e.desktop->frames_by_title(), titles) == order; }))
         << e.desktop->drive({"windows"}).out;
 }

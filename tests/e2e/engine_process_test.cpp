@@ -53,7 +53,7 @@ TEST(EngineProcess, StartsAnswersAndStopsOnSigterm) {
     EXPECT_NE(status.out.find("\"version\":1"), std::string::npos) << status.out << status.err;
 
     ASSERT_EQ(::kill(engine.pid(), SIGTERM), 0);
-    EXPECT_EQ(engine.wait(30s), 0);
+    EXPECT_EQ(engine.wait(), 0);
     EXPECT_FALSE(fs::exists(e.socket)) << "the engine takes its socket along";
     EXPECT_NE(engine.err().find("engine stopped"), std::string::npos);
 }
@@ -74,7 +74,7 @@ TEST(EngineProcess, StopsWhenItsParentExitsUnlessToldToIgnoreIt) {
         const pid_t engine = std::stoi(file_text(pid_file));
         EXPECT_EQ(file_text(engine_err).find("watching host process") != std::string::npos, !ignore_parent);
         ASSERT_EQ(::kill(shell.pid(), SIGKILL), 0);
-        shell.wait(5s);
+        shell.wait();
         if (ignore_parent) {
             // A request answered after the parent is gone: the engine is still turning.
             EXPECT_NE(e.request("status").out.find("\"version\":1"), std::string::npos);
@@ -92,7 +92,7 @@ TEST(EngineProcess, ABadConfigurationEndsWithStatusOne) {
     fs::create_directories(e.config.parent_path());
     std::ofstream(e.config) << "{\"gap\": \"wide\"}";
     Child engine(e.run_args(), {}, e.folder / "engine");
-    EXPECT_EQ(engine.wait(30s), 1);
+    EXPECT_EQ(engine.wait(), 1);
     const std::string errors = engine.err();
     EXPECT_NE(errors.find("engine failed to run: Invalid input: gap"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Error: InvalidInput(\"gap"), std::string::npos) << errors;
@@ -126,7 +126,7 @@ TEST(EngineProcess, OfEnginesStartedTogetherExactlyOneRunsAndTheOthersLeaveItsSo
             for (auto& engine : engines) count += engine->wait(0ms).has_value();
             return count;
         };
-        ASSERT_TRUE(eventually([&] { return ended() == 2; }, 20s)) << ended() << " engines ended";
+        ASSERT_TRUE(eventually([&] { return ended() == 2; })) << ended() << " engines ended";
         Child* winner = nullptr;
         for (auto& engine : engines) {
             if (auto status = engine->wait(0ms)) {
@@ -138,10 +138,10 @@ TEST(EngineProcess, OfEnginesStartedTogetherExactlyOneRunsAndTheOthersLeaveItsSo
         }
         ASSERT_NE(winner, nullptr);
         // The winner answers on the socket (the stale file is there until it replaces it).
-        ASSERT_TRUE(eventually([&] { return e.request("status").out.find("\"version\":1") != std::string::npos; }, 20s))
+        ASSERT_TRUE(eventually([&] { return e.request("status").out.find("\"version\":1") != std::string::npos; }))
             << winner->err();
         ASSERT_EQ(::kill(winner->pid(), SIGTERM), 0);
-        EXPECT_EQ(winner->wait(30s), 0);
+        EXPECT_EQ(winner->wait(), 0);
         EXPECT_FALSE(fs::exists(e.socket));
     }
 }
@@ -154,7 +154,7 @@ TEST(EngineProcess, ASocketFolderOthersCanWriteToStopsStartUp) {
     std::vector<std::string> args = e.run_args();
     args[3] = (open_folder / "engine.sock").string();
     Child engine(args, {"KORVIX_IGNORE_PARENT=1"}, e.folder / "engine");
-    EXPECT_EQ(engine.wait(30s), 1);
+    EXPECT_EQ(engine.wait(), 1);
     EXPECT_NE(engine.err().find("engine failed to run: Invalid input: Refusing a socket folder that another user owns "
                                 "or can write to"),
               std::string::npos)

@@ -76,7 +76,7 @@ struct ProbedEngine {
         started = desktop->engine_listening();
     }
     ~ProbedEngine() {
-        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait();
         // KORVIX_KEEP_FAILED names a folder that keeps a failing run's desktop
         // folder (the engine's log with it, e.g. traced with SPDLOG_LEVEL): a
         // failure seen once in hundreds of loaded runs is read from its frames.
@@ -250,21 +250,13 @@ TEST(FocusAndPointer, ADragPastTheNeighboursCentreReordersTheColumnsAndAShortOne
         const std::vector<std::string> titles{"A", "B", "C"};
         // The grab point comes from the frames the engine laid out, not from a
         // frame still on its way there: one title bar's height off, and a press
-        // meant for the title bar lands in the window.
-        ASSERT_TRUE(eventually([&] {
-            const auto frames = e.frames();
+        // meant for the title bar lands in the window. Closed up is not yet at
+        // rest: the strip may still glide to centre the focus.
+        std::map<std::string, Box> laid_out = frames_by_title(e.desktop->windows_at_rest([&](const json::Value& windows) {
+            const auto frames = frames_by_title(windows);
             return closed_up(frames, left_to_right(frames, titles));
-        })) << e.desktop->drive({"windows"}).out;
-        // Closed up is not yet at rest: the strip may still glide to centre the
-        // focus. Take the frames once two listings a moment apart agree.
-        std::map<std::string, Box> laid_out = e.frames();
-        ASSERT_TRUE(eventually([&] {
-            std::this_thread::sleep_for(150ms);
-            std::map<std::string, Box> again = e.frames();
-            const bool at_rest = again == laid_out && closed_up(again, left_to_right(again, titles));
-            laid_out = std::move(again);
-            return at_rest;
         }));
+        ASSERT_TRUE(closed_up(laid_out, left_to_right(laid_out, titles))) << e.desktop->drive({"windows"}).out;
         const std::vector<std::string> order = left_to_right(laid_out, titles);
         const Box first = laid_out[order[0]], second = laid_out[order[1]];
         ASSERT_GT(first.w, 0);

@@ -39,7 +39,7 @@ inline bool korvix_engine_says(DesktopDaemon& desktop, const std::function<bool(
     return eventually([&] {
         const auto state = korvix_engine_state(desktop);
         return state && test(*state);
-    }, 60s, 50ms);
+    }, kBoundToCome, 50ms);
 }
 
 // The id of the window the engine has focused; 0 for none.

@@ -21,19 +21,21 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <QImage>
 
 #include "app/core/dock/profile_dock.h"
+#include "app/core/onboarding/release_notes.h"
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/store/app_store.h"
 #include "base/json/reader.h"
@@ -104,11 +106,11 @@ public:
     ~KorvixOnDesktop() {
         if (app_) {
             ::kill(app_->pid(), SIGTERM);
-            app_->wait(20s);
+            app_->wait();
         } else if (login_pid_ > 0) {
             // The desktop's child: it reaps it.
             ::kill(login_pid_, SIGTERM);
-            eventually([&] { return has_ended(login_pid_); }, 20s);
+            eventually([&] { return has_ended(login_pid_); });
         }
         if (bus_) ::kill(bus_->pid(), SIGTERM);
     }
@@ -157,7 +159,7 @@ public:
     // Waits for the window to show and to satisfy `also`, at most `limit`.
     std::optional<json::Value> wait_for_window(const std::string& identifier,
                                                const std::function<bool(const json::Value&)>& also = {},
-                                               std::chrono::milliseconds limit = 60s) {
+                                               std::chrono::milliseconds limit = kBoundToCome) {
         std::optional<json::Value> found;
         eventually([&] {
             found = window(identifier);
@@ -172,7 +174,64 @@ public:
     }
     // Waits until no window with this identifier shows.
     bool wait_until_gone(const std::string& identifier) {
-        return eventually([&] { return !window(identifier); }, 60s, 20ms);
+        return eventually([&] { return !window(identifier); }, kBoundToCome, 20ms);
+    }
+
+    // A mark on the desktop's count of Korvix's windows that stopped showing,
+    // taken before what makes a window show.
+    std::uint64_t mark() { return std::uint64_t(number(app_state(), "goings")); }
+    // Waits until a window with this identifier has shown after `mark` as
+    // `also` wants: one showing now, or one gone since, which the desktop
+    // keeps as it last showed. A notice or the minimap may come and go between
+    // two looks on a busy machine, and a wait for it to show now would wait
+    // for what already went by. With `gone`, only a window that went counts:
+    // it showed all it was going to show.
+    std::optional<json::Value> wait_for_shown(const std::string& identifier, std::uint64_t mark,
+                                              const std::function<bool(const json::Value&)>& also = {},
+                                              bool gone = false) {
+        std::optional<json::Value> found;
+        eventually([&] {
+            const json::Value state = app_state();
+            const auto fits = [&](const json::Value& w) {
+                return text(w, "identifier") == identifier && flag(w, "visible") && (!also || also(w));
+            };
+            const json::Value* went = state.find("windowsGone");
+            for (const json::Value& w : went && went->is_array() ? went->as_array() : json::Array{})
+                if (number(w, "goneAt") > double(mark) && fits(w)) found = w;
+            const json::Value* showing = state.find("windows");
+            if (!found && !gone)
+                for (const json::Value& w : showing && showing->is_array() ? showing->as_array() : json::Array{})
+                    if (fits(w)) found = w;
+            return found.has_value();
+        }, kBoundToCome, 20ms);
+        return found;
+    }
+    // Waits until a window with this identifier that showed after `mark` has
+    // gone; as it last showed.
+    std::optional<json::Value> wait_for_gone(const std::string& identifier, std::uint64_t mark) {
+        return wait_for_shown(identifier, mark, {}, true);
+    }
+    // Whether an element with this identifier or label is in the window.
+    static bool has_element(const json::Value& window, const std::string& name) {
+        const json::Value* elements = window.find("elements");
+        for (const json::Value& e : elements && elements->is_array() ? elements->as_array() : json::Array{})
+            if (text(e, "identifier") == name || text(e, "label") == name) return true;
+        return false;
+    }
+
+    // What the status item says of Korvix (its accessibility label: "Korvix,
+    // Korvix is on", "Korvix, Paused", ...); empty while there is none.
+    std::string status_label() {
+        const json::Value state = app_state();
+        const json::Value* items = state.find("statusItems");
+        if (!items || !items->is_array() || items->as_array().empty()) return {};
+        return text(items->as_array().front(), "accessibilityLabel");
+    }
+    // Waits until Korvix knows its engine runs and manages windows, as its
+    // status item says: requests that need the engine (a link, a script
+    // command) are refused before.
+    bool wait_until_on() {
+        return eventually([&] { return status_label() == "Korvix, Korvix is on"; }, kBoundToCome, 50ms);
     }
     // The first visible element with this identifier (else label) in the
     // windows, front-most first.
@@ -193,7 +252,7 @@ public:
         eventually([&] {
             found = element(name);
             return found && (!also || also(*found));
-        }, 60s, 20ms);
+        }, kBoundToCome, 20ms);
         return found && (!also || also(*found)) ? found : std::nullopt;
     }
 
@@ -207,7 +266,7 @@ public:
             if (!found || number(*found->find("frame"), "h") < height) return false;
             const std::string now = json::to_compact(*found->find("frame"));
             return std::exchange(before, now) == now;
-        }, 60s, 100ms);
+        }, kBoundToCome, 100ms);
     }
 
     // ---- what Korvix keeps ----
@@ -235,21 +294,54 @@ public:
             for (const json::Value& w : windows && windows->is_array() ? windows->as_array() : json::Array{})
                 if (flag(w, "focused")) focused = number(w, "id");
             return focused != 0 && double(desktop_.front_focused_window()) == focused;
-        }, 60s, 100ms);
+        }, kBoundToCome, 100ms);
+    }
+
+    // Whether the settings window's next opening shows this version's release
+    // notes on a sheet, as the settings on disk say (the notes not seen yet).
+    bool release_notes_due() const {
+        const auto settings = json::parse_value(settings_text());
+        const json::Value* seen = settings ? settings->find("lastSeenVersion") : nullptr;
+        const std::optional<std::string> last =
+            seen && seen->is_string() ? std::optional<std::string>(seen->as_string()) : std::nullopt;
+        return korvix_app::onboarding::ReleaseNotes::shouldShow(last, korvix_app::store::AppStore::currentVersion(),
+                                                                true);
+    }
+    // Once the settings window shows: closes the release notes' sheet when
+    // it comes over the window (`due`, from release_notes_due() before the
+    // window opened). The sheet opens a moment after the window, so a look for
+    // it right away may miss it, and it would then cover the pane. Whether it
+    // is gone.
+    bool close_release_notes(bool due) {
+        if (!due) return true;
+        return wait_for_window("settings.whatsNew") && click_element("settings.whatsNew.continue").status == 0 &&
+               wait_until_gone("settings.whatsNew");
     }
 
     // ---- what a person does ----
     // Clicks the element as a person would once it shows: a window just listed
     // may still be laid out, placed or brought forward, so a click that finds
-    // nothing to press is tried again for a few seconds before it counts.
+    // nothing to press is tried again for a while before it counts.
     Finished click_element(const std::string& name) {
-        Finished clicked = desktop_.drive({"click-element", name});
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (clicked.status != 0 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(50ms);
+        Finished clicked;
+        eventually([&] {
             clicked = desktop_.drive({"click-element", name});
-        }
+            return clicked.status == 0;
+        }, 20s, 50ms);
         return clicked;
+    }
+    // Opens the menu-bar panel with a click on the status item, unless it
+    // shows already; whether it shows.
+    bool open_panel() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (window("popover")) return true;
+            // The first click may come before the item has its place in the menu bar.
+            if (!eventually([&] { return desktop_.drive({"click-status-item"}).status == 0; }, kBoundToCome, 50ms))
+                return false;
+            // A click the application took while it was busy elsewhere is made again.
+            if (wait_for_window("popover", {}, 30s)) return true;
+        }
+        return false;
     }
     Finished type(const std::string& text_typed) { return desktop_.drive({"type", text_typed}); }
     Finished key(const std::string& chord) { return desktop_.drive({"key", chord}); }
@@ -305,7 +397,8 @@ inline std::optional<json::Value> open_settings(KorvixOnDesktop& korvix, const s
     for (int attempt = 0; attempt < 10 && !window; ++attempt) {
         korvix.run_again({"korvix://settings?pane=" + pane});
         window = korvix.wait_for_window(
-            "settings", [&](const json::Value& w) { return KorvixOnDesktop::text(w, "title") == title; }, 6s);
+            "settings", [&](const json::Value& w) { return KorvixOnDesktop::text(w, "title") == title; },
+            kTryAgainAfter);
     }
     return window;
 }

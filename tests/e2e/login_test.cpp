@@ -27,16 +27,6 @@ int loginItemsOpenings(KorvixOnDesktop& korvix) {
     return int(KorvixOnDesktop::number(settings, "openings"));
 }
 
-// The start is over once a click on the status item opens the panel: a
-// window the start opens would have come before it.
-bool panelOpens(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (desktop.drive({"click-status-item"}).status != 0) continue;
-        if (korvix.wait_for_window("popover", {}, 10s)) return true;
-    }
-    return false;
-}
-
 // The windows that show, besides the panel.
 std::vector<std::string> windowsShown(KorvixOnDesktop& korvix) {
     std::vector<std::string> shown;
@@ -71,14 +61,18 @@ TEST(Login, ALoginStartsKorvixWithoutAWindowAndAStartByHandStillOpensOnboarding)
     {
         KorvixOnDesktop korvix(desktop, R"({"onboarded": false})", false, {.atLogin = true});
         ASSERT_TRUE(korvix.started()) << korvix.log();
-        ASSERT_TRUE(panelOpens(desktop, korvix)) << korvix.log();
+        // The start is over once a click on the status item opens the panel:
+        // a window the start opens would have come before it.
+        ASSERT_TRUE(korvix.open_panel()) << korvix.log();
         EXPECT_TRUE(windowsShown(korvix).empty()) << "no onboarding at login\n" << korvix.log();
     }
     {
         KorvixOnDesktop korvix(desktop, notes_seen(), false, {.atLogin = true});
         ASSERT_TRUE(korvix.started()) << korvix.log();
         EXPECT_TRUE(eventually([&] { return !korvix.engine_status().empty(); })) << korvix.log();
-        ASSERT_TRUE(panelOpens(desktop, korvix)) << korvix.log();
+        // The start is over once a click on the status item opens the panel:
+        // a window the start opens would have come before it.
+        ASSERT_TRUE(korvix.open_panel()) << korvix.log();
         EXPECT_TRUE(windowsShown(korvix).empty()) << korvix.log();
     }
     {

@@ -36,15 +36,15 @@ std::string activeLayout(const Value& state) {
 
 bool panelShown(KorvixOnDesktop& korvix) { return korvix.window("popover").has_value(); }
 
-// Opens the panel unless it shows already.
-bool openPanel(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
-    // The first click may come before the item has its place in the menu bar.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (panelShown(korvix)) return true;
-        if (desktop.drive({"click-status-item"}).status != 0) continue;
-        if (korvix.wait_for_window("popover", {}, 10s)) return true;
-    }
-    return false;
+// Waits for the panel to show as `also` says; false as soon as the panel is gone.
+bool panelShows(KorvixOnDesktop& korvix, const std::function<bool(const Value&)>& also) {
+    bool found = false;
+    eventually([&] {
+        const auto shown = korvix.window("popover");
+        found = shown && also(*shown);
+        return found || !shown;
+    }, kBoundToCome, 20ms);
+    return found;
 }
 
 // Waits for the element in the panel; false as soon as the panel is gone.
@@ -55,23 +55,22 @@ bool inPanel(KorvixOnDesktop& korvix, const std::string& id,
         const auto element = korvix.element(id);
         found = element && (!also || also(*element));
         return found || !panelShown(korvix);
-    }, 60s, 20ms);
+    }, kBoundToCome, 20ms);
     return found;
 }
 
-// Waits for the panel to be the key window, where the keys go.
+// Waits for the panel to be the key window, where the keys go; false as soon as the panel is gone.
 bool panelTakesKeys(KorvixOnDesktop& korvix) {
-    return korvix.wait_for_window("popover", [](const Value& shown) { return KorvixOnDesktop::flag(shown, "key"); },
-                                  10s).has_value();
+    return panelShows(korvix, [](const Value& shown) { return KorvixOnDesktop::flag(shown, "key"); });
 }
 
 // Runs `step` on the open panel. The engine may bring another application
 // forward at any moment (as it starts or resumes, focusing its window), and
 // the panel closes as it does for any other application in front: then it is
 // opened afresh and the step runs again. A step says whether it got through.
-bool onPanel(DesktopDaemon& desktop, KorvixOnDesktop& korvix, const std::function<bool()>& step) {
+bool onPanel(KorvixOnDesktop& korvix, const std::function<bool()>& step) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!openPanel(desktop, korvix)) return false;
+        if (!korvix.open_panel()) return false;
         if (step()) return true;
     }
     return false;
@@ -86,7 +85,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
     ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 
     // Under the item: the frame's top meets the menu bar of the main display.
-    ASSERT_TRUE(openPanel(desktop, korvix)) << korvix.log();
+    ASSERT_TRUE(korvix.open_panel()) << korvix.log();
     std::optional<double> menuBarBottom;
     const Value displays = desktop.view("displays");
     for (const Value& display : displays.as_array()) {
@@ -95,22 +94,22 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
             menuBarBottom = KorvixOnDesktop::number(display, "menuBarHeight");
     }
     ASSERT_TRUE(menuBarBottom);
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
-        return korvix.wait_for_window("popover", [&](const Value& shown) {
+    EXPECT_TRUE(onPanel(korvix, [&] {
+        return panelShows(korvix, [&](const Value& shown) {
             const Value& frame = *shown.find("frame");
             return KorvixOnDesktop::number(frame, "y") == *menuBarBottom &&
                    KorvixOnDesktop::number(frame, "w") == 300 && KorvixOnDesktop::flag(shown, "key");
-        }, 10s).has_value();
+        });
     })) << "its top on the menu bar, 300 points wide, taking the keys: " << json::to_compact(korvix.app_state());
 
     // Down highlights the first row, Return opens it: the profiles list shows.
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         return inPanel(korvix, "popover.profiles") && panelTakesKeys(korvix) && korvix.key("down").status == 0 &&
                korvix.key("return").status == 0 && inPanel(korvix, "popover.manage-profiles");
     })) << korvix.log();
 
     // Typing searches the commands.
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         if (!inPanel(korvix, "popover.commands") || korvix.click_element("popover.commands").status != 0) return false;
         if (!inPanel(korvix, "popover.search") || !panelTakesKeys(korvix) || korvix.type("unstack").status != 0)
             return false;
@@ -119,7 +118,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
     })) << korvix.log();
 
     // A layout card changes the layout of the display in use.
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         std::string grid;
         if (!inPanel(korvix, "popover.switch")) return false;
         const auto shown = korvix.window("popover");
@@ -134,7 +133,7 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
         << korvix.log();
 
     // Escape closes it.
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] { return panelTakesKeys(korvix) && korvix.key("escape").status == 0; }));
+    EXPECT_TRUE(onPanel(korvix, [&] { return panelTakesKeys(korvix) && korvix.key("escape").status == 0; }));
     EXPECT_TRUE(korvix.wait_until_gone("popover")) << korvix.log();
 
     // The switch pauses (and the change notice says so), then resumes.
@@ -142,15 +141,17 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
         return inPanel(korvix, "popover.switch", [](const Value& e) { return KorvixOnDesktop::flag(e, "enabled"); }) &&
                korvix.click_element("popover.switch").status == 0;
     };
-    EXPECT_TRUE(onPanel(desktop, korvix, flipSwitch)) << korvix.log();
+    // The notice goes by itself, maybe before a busy machine lets the test look.
+    const std::uint64_t beforePause = korvix.mark();
+    EXPECT_TRUE(onPanel(korvix, flipSwitch)) << korvix.log();
     EXPECT_TRUE(korvix_engine_says(desktop, paused)) << korvix.log();
-    EXPECT_TRUE(korvix.wait_for_window("overlay.change", [](const Value& notice) {
+    EXPECT_TRUE(korvix.wait_for_shown("overlay.change", beforePause, [](const Value& notice) {
         const Value* elements = notice.find("elements");
         for (const Value& e : elements ? elements->as_array() : json::Array{})
             if (KorvixOnDesktop::text(e, "label").starts_with("Paused")) return true;
         return false;
     })) << "the Paused notice";
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         // A switch still off: the pause has ended and the store is free again.
         return inPanel(korvix, "popover.switch", [](const Value& e) {
             return KorvixOnDesktop::flag(e, "enabled") && !KorvixOnDesktop::flag(e, "checked");
@@ -175,7 +176,7 @@ TEST(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
         return fronts.size() >= 2 && focused_window(*state) == fronts[0];
     })) << korvix.log();
 
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         if (!inPanel(korvix, "popover.commands") || korvix.click_element("popover.commands").status != 0) return false;
         if (!inPanel(korvix, "popover.search") || !panelTakesKeys(korvix) || korvix.type("focus right").status != 0)
             return false;
@@ -194,7 +195,7 @@ TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStart
     KorvixOnDesktop korvix(desktop);
     ASSERT_TRUE(korvix.started()) << korvix.log();
 
-    EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+    EXPECT_TRUE(onPanel(korvix, [&] {
         return inPanel(korvix, "popover.blocked") && !korvix.element("popover.switch") &&
                inPanel(korvix, "popover.blocked.action") &&
                korvix.click_element("popover.blocked.action").status == 0;
@@ -213,7 +214,7 @@ TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
         ASSERT_TRUE(korvix.started()) << korvix.log();
         ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
         bool dismissed = false;
-        EXPECT_TRUE(onPanel(desktop, korvix, [&] {
+        EXPECT_TRUE(onPanel(korvix, [&] {
             if (!inPanel(korvix, "popover.switch")) return false;
             // Already closed by an earlier attempt whose panel went.
             if (dismissed && !korvix.element("popover.tip")) return true;
@@ -226,7 +227,7 @@ TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
     KorvixOnDesktop again(desktop);
     ASSERT_TRUE(again.started()) << again.log();
     ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << again.log();
-    EXPECT_TRUE(onPanel(desktop, again, [&] {
+    EXPECT_TRUE(onPanel(again, [&] {
         // The panel lists its parts in one go: with the switch there, a tip would be too.
         return inPanel(again, "popover.switch") && !again.element("popover.tip");
     })) << again.log();

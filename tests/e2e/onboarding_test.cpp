@@ -122,7 +122,7 @@ TEST(Onboarding, AFirstLaunchWalksThroughThePagesToTheCoach) {
         stepped = eventually([&] {
             const auto steps = korvix.element("overlay.coach.steps");
             return steps && KorvixOnDesktop::text(*steps, "label") == "Step 2 of 5";
-        }, 5s, 50ms);
+        }, kTryAgainAfter, 50ms);
     }
     EXPECT_TRUE(stepped) << korvix.log();
 }

@@ -37,7 +37,7 @@ public:
             const Value* list = s.find("windows");
             return KorvixOnDesktop::flag(s, "running") && !KorvixOnDesktop::flag(s, "paused") && list &&
                    list->is_array() && list->as_array().size() == windows;
-        }, 60s, 50ms);
+        }, kBoundToCome, 50ms);
     }
     // The focused window's record; null when none is.
     Value focused() {
@@ -105,7 +105,7 @@ TEST(OverlaysOnDesktop, ATabStripTakesAClickAndTheMinimapComesWithNavigation) {
             }
         }
         return strip.has_value();
-    }, 60s, 20ms)) << korvix.log();
+    }, kBoundToCome, 20ms)) << korvix.log();
     EXPECT_FALSE(KorvixOnDesktop::flag(*strip, "key")) << "a tab strip never takes the keys";
     EXPECT_EQ(KorvixOnDesktop::number(*(strip->find("frame")), "h"), 28);
     // It stands right on the window in front, as wide as that window (not its padded slot).
@@ -119,21 +119,22 @@ TEST(OverlaysOnDesktop, ATabStripTakesAClickAndTheMinimapComesWithNavigation) {
         band = Box::of(now->find("frame"));
         shown = Box::of(&frames.at(frontID));
         return band.x == shown.x && band.w == shown.w && band.bottom() == shown.y;
-    }, 30s, 50ms)) << band.x << "," << band.y << " " << band.w << " over " << shown.x << "," << shown.y << " " << shown.w;
+    }, kBoundToCome, 50ms)) << band.x << "," << band.y << " " << band.w << " over " << shown.x << "," << shown.y << " " << shown.w;
 
     // The tab behind: a click brings its window forward.
     const std::int64_t behindID = std::stoll(behind.substr(std::string("overlay.tabs.").size()));
     ASSERT_NE(run.engine->focusedID(), behindID);
     const auto clicked = korvix.click_element(behind);
     ASSERT_EQ(clicked.status, 0) << clicked.err;
-    EXPECT_TRUE(eventually([&] { return run.engine->focusedID() == behindID; }, 30s, 50ms)) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return run.engine->focusedID() == behindID; }, kBoundToCome, 50ms)) << korvix.log();
 
     // Navigating shows the minimap; it leaves once the user stops. (A click
-    // is no navigation, but wait out any minimap the keys above brought.)
+    // is no navigation, but wait out any minimap the keys above brought.) It
+    // may come and go before a busy machine lets the test look.
     ASSERT_TRUE(korvix.wait_until_gone("overlay.minimap")) << korvix.log();
+    const std::uint64_t mark = korvix.mark();
     ASSERT_EQ(korvix.key("ctrl+alt+l").status, 0);
-    EXPECT_TRUE(korvix.wait_for_window("overlay.minimap")) << korvix.log();
-    EXPECT_TRUE(korvix.wait_until_gone("overlay.minimap")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_gone("overlay.minimap", mark)) << korvix.log();
 }
 
 TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePaused) {
@@ -145,7 +146,7 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
     for (int step = 0; step < 4 && KorvixOnDesktop::text(run.engine->focused(), "appName") == "Safari"; ++step) {
         const std::int64_t before = run.engine->focusedID();
         ASSERT_EQ(korvix.key("ctrl+alt+l").status, 0);
-        eventually([&] { return run.engine->focusedID() != before; }, 10s, 50ms);
+        eventually([&] { return run.engine->focusedID() != before; }, kBoundToCome, 50ms);
     }
     ASSERT_NE(KorvixOnDesktop::text(run.engine->focused(), "appName"), "Safari");
     // The engine's model moves the focus before the desktop has brought that
@@ -154,7 +155,7 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
     const auto frontShowsFocus = [&] {
         return std::int64_t(run.desktop.front_focused_window()) == run.engine->focusedID();
     };
-    ASSERT_TRUE(eventually(frontShowsFocus, 30s, 50ms)) << run.desktop.drive({"apps"}).out;
+    ASSERT_TRUE(eventually(frontShowsFocus, kBoundToCome, 50ms)) << run.desktop.drive({"apps"}).out;
 
     auto openOverview = [&] {
         EXPECT_EQ(korvix.key("ctrl+alt+space").status, 0);
@@ -168,8 +169,8 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
         << korvix.log();
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
-    EXPECT_TRUE(eventually([&] { return KorvixOnDesktop::text(run.engine->focused(), "appName") == "Safari"; }, 30s,
-                           50ms))
+    EXPECT_TRUE(eventually([&] { return KorvixOnDesktop::text(run.engine->focused(), "appName") == "Safari"; },
+                           kBoundToCome, 50ms))
         << korvix.log();
 
     // Escape clears the search, then closes.
@@ -185,11 +186,15 @@ TEST(OverlaysOnDesktop, TheOverviewFindsAWindowByAFewLettersAndStaysShutWhilePau
     ASSERT_EQ(korvix.key("escape").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
 
-    // Paused: the hot key shows the "off" notice instead.
+    // Paused: the hot key shows the "off" notice instead (which may have gone
+    // by itself before a busy machine lets the test look).
     ASSERT_EQ(korvix.run_again({"korvix://pause"}).status, 0);
-    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(run.engine->state(), "paused"); }, 30s, 50ms));
+    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(run.engine->state(), "paused"); }, kBoundToCome, 50ms));
+    const std::uint64_t mark = korvix.mark();
     ASSERT_EQ(korvix.key("ctrl+alt+space").status, 0);
-    EXPECT_TRUE(korvix.wait_for_element("Korvix is off")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_shown("overlay.change", mark,
+                                      [](const Value& w) { return KorvixOnDesktop::has_element(w, "Korvix is off"); }))
+        << korvix.log();
     EXPECT_FALSE(korvix.window("overlay.overview"));
 }
 

@@ -52,16 +52,17 @@ std::optional<Seen> look(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
     return seen;
 }
 
-// The desktop once the engine arranged it and holds a focused window, unchanged between two looks.
+// The desktop once the engine arranged it, holds a focused window and rests
+// (DesktopDaemon::windows_at_rest).
 std::optional<Seen> settled(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
-    std::optional<Seen> last;
-    eventually([&] {
-        auto now = look(desktop, korvix);
-        const bool same = now && now->focused != "0" && last && *now == *last;
-        last = now;
-        return same;
-    }, 60s, 200ms);
-    return last;
+    std::optional<Seen> seen;
+    const Value windows = desktop.windows_at_rest([&](const Value&) {
+        seen = look(desktop, korvix);
+        return seen && seen->focused != "0";
+    });
+    if (!windows.is_array() || !seen) return std::nullopt;
+    seen->frames = frames_by_title(windows);
+    return seen;
 }
 
 // Korvix's settings with `configuration` and the release notes seen (no sheet over the window).
@@ -163,7 +164,7 @@ std::optional<Box> switch_of(KorvixOnDesktop& korvix, const std::string& title) 
             }
         }
         return found.has_value();
-    }, 20s, 50ms);
+    }, kBoundToCome, 50ms);
     return found;
 }
 

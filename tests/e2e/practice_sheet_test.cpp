@@ -59,7 +59,7 @@ bool waitForTiles(KorvixOnDesktop& korvix, const std::function<bool(const std::m
             now += std::to_string(n) + ":" + std::to_string(f.x) + "," + std::to_string(f.y) + "," +
                    std::to_string(f.w) + "," + std::to_string(f.h) + ";";
         return std::exchange(before, now) == now && !shown.empty() && arranged(shown);
-    }, 60s, 100ms);
+    }, kBoundToCome, 100ms);
 }
 
 std::string describeTiles(const std::map<int, Box>& shown) {
@@ -70,17 +70,11 @@ std::string describeTiles(const std::map<int, Box>& shown) {
     return out;
 }
 
-// The desktop's windows once they have left where the world put them and
-// stood still for a few readings: the engine tiles them after it starts.
+// The desktop's windows once they have left where the world put them and the
+// engine rests: it tiles them after it starts.
 std::string stillDesktop(DesktopDaemon& desktop, const std::string& placedByTheWorld) {
-    std::string now, before;
-    int same = 0;
-    eventually([&] {
-        now = frames_text(desktop.frames());
-        same = std::exchange(before, now) == now ? same + 1 : 0;
-        return now != placedByTheWorld && same >= 4;
-    }, 60s, 150ms);
-    return now;
+    return frames_text(window_frames(desktop.windows_at_rest(
+        [&](const Value& windows) { return frames_text(window_frames(windows)) != placedByTheWorld; })));
 }
 
 bool near(double a, double b) { return std::abs(a - b) <= 2; }
@@ -103,13 +97,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     ASSERT_NE(reference, placedByTheWorld) << "the engine tiles the windows\n" << korvix.log();
 
     // Settings, General: in a fixed layout the Learn section offers Practice, further down the pane.
-    std::optional<Value> settings;
-    for (int attempt = 0; attempt < 10 && !settings; ++attempt) {
-        korvix.run_again({"korvix://settings?pane=general"});
-        settings = korvix.wait_for_window(
-            "settings", [](const Value& w) { return KorvixOnDesktop::text(w, "title") == "General"; }, 6s);
-    }
-    ASSERT_TRUE(settings) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     // The search brings the row into view, as a person looking for it would.
     ASSERT_EQ(korvix.click_element("settings.search").status, 0) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
@@ -122,7 +110,7 @@ TEST(PracticeSheet, MovesItsOwnMiniatureWindowsAndNeverTheDesktops) {
     for (int attempt = 0; attempt < 5 && !sheet; ++attempt) {
         ASSERT_TRUE(korvix.wait_until_still("general.tutorial.practice")) << korvix.log();
         korvix.click_element("general.tutorial.practice");
-        sheet = korvix.wait_for_window("settings.practice", {}, 10s);
+        sheet = korvix.wait_for_window("settings.practice", {}, kTryAgainAfter);
     }
     ASSERT_TRUE(sheet) << korvix.log();
 

@@ -25,14 +25,11 @@ using json::Value;
 
 // Opens the Profiles pane and waits for `element` in it; says what failed.
 ::testing::AssertionResult openProfiles(KorvixOnDesktop& korvix, const std::string& element) {
+    const bool notesDue = korvix.release_notes_due();
     if (korvix.run_again({"korvix://profiles"}).status != 0) return ::testing::AssertionFailure() << "the link";
     if (!korvix.wait_for_window("settings")) return ::testing::AssertionFailure() << "no settings window";
     // A new version's first opening tells what is new, on a sheet over the window.
-    if (korvix.wait_for_window("settings.whatsNew", {}, 2s)) {
-        if (korvix.click_element("settings.whatsNew.continue").status != 0)
-            return ::testing::AssertionFailure() << "what's new stays";
-        if (!korvix.wait_until_gone("settings.whatsNew")) return ::testing::AssertionFailure() << "what's new stays";
-    }
+    if (!korvix.close_release_notes(notesDue)) return ::testing::AssertionFailure() << "what's new stays";
     if (korvix.wait_for_element(element)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no " << element << " in " << json::to_compact(Value(korvix.windows()));
 }
@@ -101,21 +98,16 @@ TEST(ProfilesPane, AHotKeyRecordedInTheEditorIsRegisteredAndAppliesTheProfile) {
     ASSERT_TRUE(korvix.wait_for_element(prompt)) << "still recording\n" << korvix.log();
     for (int attempt = 0; attempt < 3 && korvix.element(prompt); ++attempt) {
         ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
-        eventually([&] { return !korvix.element(prompt); }, 10s, 50ms);
+        eventually([&] { return !korvix.element(prompt); }, kTryAgainAfter, 50ms);
     }
     EXPECT_TRUE(eventually([&] { return hotKeyCount(korvix) == before + 1; })) << korvix.log();
     ASSERT_EQ(korvix.click_element("profiles.editor.done").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("profiles.editor")) << korvix.log();
 
     // The engine takes the profile's gap: the windows move from where they had settled.
-    std::map<std::uint64_t, Value> tiled;
-    int agreeing = 0;
-    ASSERT_TRUE(eventually([&] {
-        auto now = desktop.frames();
-        agreeing = !now.empty() && now == tiled ? agreeing + 1 : 0;
-        tiled = std::move(now);
-        return agreeing >= 5;
-    }));
+    const std::map<std::uint64_t, Value> tiled =
+        window_frames(desktop.windows_at_rest([](const Value& windows) { return !window_frames(windows).empty(); }));
+    ASSERT_FALSE(tiled.empty()) << korvix.log();
     ASSERT_EQ(korvix.key("ctrl+alt+cmd+p").status, 0);
     EXPECT_TRUE(eventually([&] { return desktop.frames() != tiled; })) << korvix.log();
 }
@@ -324,15 +316,12 @@ TEST(ProfilesPane, ACapturedDeskListsItsApplicationsAndApplyingItArrangesThemAft
     settings.profiles = {profile};
     KorvixOnDesktop korvix(desktop, json::to_indented(settings.encode()));
     ASSERT_TRUE(korvix.started()) << korvix.log();
-    // The engine's arrangement once it stays the same for a few readings.
+    // The engine's arrangement once it rests.
     std::string captured;
-    int agreeing = 0;
-    ASSERT_TRUE(eventually([&] {
-        const std::string now = deskOrder(korvix);
-        agreeing = !now.empty() && now == captured ? agreeing + 1 : 0;
-        captured = now;
-        return agreeing >= 3;
-    })) << korvix.engine_status() << korvix.log();
+    ASSERT_TRUE(desktop.windows_at_rest([&](const Value&) {
+        captured = deskOrder(korvix);
+        return !captured.empty();
+    }).is_array()) << korvix.engine_status() << korvix.log();
     ASSERT_NE(captured.find(" | Code"), std::string::npos) << captured;
 
     const std::string edit = "profiles.edit." + profile.id.text();

@@ -107,23 +107,16 @@ struct EngineOnSim {
         return member(request(action, args), "ok") == Value(true);
     }
     Value state() { return member(request("status"), "state"); }
-    // Every window tiled and the layout at rest: two equal readings in a row.
+    // Every window tiled and the layout at rest (DesktopDaemon::windows_at_rest):
+    // the frames then; none when that never came.
     Frames tiled() {
-        Frames seen;
-        eventually(
-            [&] {
-                std::size_t grouped = 0;
-                const Value now = state();
-                if (const Value* groups = now.find("groups"); groups && groups->is_array())
-                    for (const Value& group : groups->as_array()) grouped += group.find("windowIds")->as_array().size();
-                const Frames frames = desktop.frames();
-                const bool settled =
-                    grouped == before.size() && same_frames(frames, seen) && !same_frames(frames, before);
-                seen = frames;
-                return settled;
-            },
-            15s);
-        return seen;
+        return window_frames(desktop.windows_at_rest([&](const Value& windows) {
+            std::size_t grouped = 0;
+            const Value now = state();
+            if (const Value* groups = now.find("groups"); groups && groups->is_array())
+                for (const Value& group : groups->as_array()) grouped += group.find("windowIds")->as_array().size();
+            return grouped == before.size() && !same_frames(window_frames(windows), before);
+        }));
     }
 };
 
@@ -274,7 +267,7 @@ TEST(ServiceEndToEnd, ConfigureThenExportGivesTheSameConfiguration) {
     EXPECT_EQ(member(member(exported, "state"), "config"), config);
 
     ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
-    ASSERT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    ASSERT_EQ(e.engine->wait(), 0) << e.engine->err();
     e.start("second-engine");
     EXPECT_EQ(member(e.state(), "config"), config);
 }
@@ -288,7 +281,7 @@ TEST(ServiceEndToEnd, AProfileSavedBeforeARestartCanBeAppliedAfterIt) {
     ASSERT_TRUE(e.ok("configure", R"({"gap":5})"));
 
     ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
-    ASSERT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    ASSERT_EQ(e.engine->wait(), 0) << e.engine->err();
     e.start("second-engine");
     const Value state = e.state();
     EXPECT_EQ(member(member(state, "config"), "gap"), Value(5));
@@ -362,7 +355,7 @@ TEST(ServiceEndToEnd, AfterAKillTheNextEngineStillPutsEveryWindowBack) {
     e.tiled();
 
     ASSERT_EQ(::kill(e.engine->pid(), SIGKILL), 0);
-    e.engine->wait(5s);
+    e.engine->wait();
     ASSERT_FALSE(same_frames(e.desktop.frames(), e.before)) << "killed, the engine put nothing back";
 
     // The socket it left behind would read as a listening engine.
@@ -370,7 +363,7 @@ TEST(ServiceEndToEnd, AfterAKillTheNextEngineStillPutsEveryWindowBack) {
     e.start("second-engine");
     e.tiled();
     ASSERT_EQ(::kill(e.engine->pid(), SIGTERM), 0);
-    EXPECT_EQ(e.engine->wait(10s), 0) << e.engine->err();
+    EXPECT_EQ(e.engine->wait(), 0) << e.engine->err();
     EXPECT_TRUE(same_frames(e.desktop.frames(), e.before))
         << "before:\n" << frames_text(e.before) << "now:\n" << frames_text(e.desktop.frames());
 }

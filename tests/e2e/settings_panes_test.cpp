@@ -67,13 +67,11 @@ void openSettings(KorvixOnDesktop& korvix, const std::string& pane) {
     // opens after that, so no other application's window comes in front of it.
     const bool focused = eventually([&] { return korvix.engine_status().find("\"focused\":true") != std::string::npos; });
     ASSERT_TRUE(focused) << korvix.engine_status();
+    const bool notesDue = korvix.release_notes_due();
     ASSERT_EQ(korvix.run_again({"korvix://settings?pane=" + pane}).status, 0);
     ASSERT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
     ASSERT_TRUE(korvix.wait_for_element("settings.pane." + pane)) << korvix.log();
-    if (korvix.window("settings.whatsNew")) {
-        ASSERT_EQ(korvix.click_element("settings.whatsNew.continue").status, 0);
-        ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
-    }
+    ASSERT_TRUE(korvix.close_release_notes(notesDue)) << korvix.log();
 }
 
 TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheNamesStay) {
@@ -84,7 +82,7 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
         desktop, R"({"onboarded": true, "workspaceNames": {"1": "Mail", "2": "Code"}})");
     KorvixOnDesktop& korvix = *running;
     ASSERT_TRUE(korvix.started()) << korvix.log();
-    ASSERT_TRUE(eventually([&] { return configuredGap(engineStatus(desktop)) == 12; }, 60s)) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return configuredGap(engineStatus(desktop)) == 12; })) << korvix.log();
     openSettings(korvix, "layout");
     const auto before = desktop.frames();
 
@@ -102,12 +100,12 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
     EXPECT_TRUE(eventually([&] {
         shown = sliderValue();
         return shown != 12 && configuredGap(engineStatus(desktop)) == shown;
-    }, 60s)) << korvix.log();
-    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "settings.json", shown); }, 60s))
+    })) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "settings.json", shown); }))
         << file_text(korvixData(desktop) / "settings.json");
-    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "engine-config.json", shown); }, 60s))
+    EXPECT_TRUE(eventually([&] { return fileHasGap(korvixData(desktop) / "engine-config.json", shown); }))
         << file_text(korvixData(desktop) / "engine-config.json");
-    EXPECT_TRUE(eventually([&] { return desktop.frames() != before; }, 60s)) << "the windows move to the new gap";
+    EXPECT_TRUE(eventually([&] { return desktop.frames() != before; })) << "the windows move to the new gap";
 
     // A toggle far down the pane is listed though scrolled out of view, and
     // not hittable; a click scrolls it into view and turns it.
@@ -123,7 +121,7 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
     EXPECT_TRUE(eventually([&] {
         static const std::regex snapOff("\"snapToWindows\"\\s*:\\s*false"), snapOn("\"snapToWindows\"\\s*:\\s*true");
         return std::regex_search(korvix.settings_text(), snapWasOn ? snapOff : snapOn);
-    }, 60s)) << korvix.settings_text();
+    })) << korvix.settings_text();
 
     // The settings window is a titled one: the picture draws its title bar above its content.
     const auto settings = korvix.wait_for_window("settings", [](const Value& w) {
@@ -212,7 +210,7 @@ TEST(SettingsPanes, AFloatingRuleAddedInTheAppsPaneFloatsTheApplicationAndABadPa
     // The rule itself (floating) is committed; new windows of the application float.
     ASSERT_TRUE(eventually([&] {
         return file_text(korvixData(desktop) / "engine-config.json").find("com.example.Floater") != std::string::npos;
-    }, 60s)) << korvix.log();
+    })) << korvix.log();
     EXPECT_EQ(file_text(korvixData(desktop) / "engine-config.json").find("Inbox ["), std::string::npos);
     EXPECT_EQ(file_text(korvixData(desktop) / "settings.json").find("Inbox ["), std::string::npos);
     ASSERT_EQ(desktop.drive({"launch-app", "--bundle-id", "com.example.Floater", "--name", "Floater", "--windows", "1"})
@@ -221,7 +219,7 @@ TEST(SettingsPanes, AFloatingRuleAddedInTheAppsPaneFloatsTheApplicationAndABadPa
     EXPECT_TRUE(eventually([&] {
         const auto w = engineWindow(desktop, "com.example.Floater");
         return w && KorvixOnDesktop::flag(*w, "floating");
-    }, 60s)) << korvix.log();
+    })) << korvix.log();
 }
 
 }  // namespace

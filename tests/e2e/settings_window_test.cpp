@@ -352,7 +352,7 @@ TEST(SettingsWindow, FeedbackGoesOutAsAMailLinkAndCopyDiagnosticsFillsThePastebo
     for (int attempt = 0; attempt < 5 && !menuShows; ++attempt) {
         ASSERT_TRUE(korvix.wait_until_still("general.browse")) << korvix.log();
         korvix.click_element("general.browse");
-        menuShows = eventually([&] { return korvix.element("Send Feedback…").has_value(); }, 10s, 20ms);
+        menuShows = eventually([&] { return korvix.element("Send Feedback…").has_value(); }, kTryAgainAfter, 20ms);
     }
     ASSERT_TRUE(menuShows) << korvix.log();
     ASSERT_EQ(korvix.click_element("Send Feedback…").status, 0) << korvix.log();

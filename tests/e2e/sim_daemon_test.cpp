@@ -85,7 +85,7 @@ TEST(SimDaemon, TheEngineServesAndStopsCleanlyOnSigterm) {
     EXPECT_NE(refused.err.find("Error: InvalidInput(\"Unknown action: bogus\")"), std::string::npos) << refused.err;
 
     ASSERT_EQ(::kill(engine->pid(), SIGTERM), 0);
-    EXPECT_EQ(engine->wait(30s), 0) << engine->err();
+    EXPECT_EQ(engine->wait(), 0) << engine->err();
     EXPECT_FALSE(fs::exists(desktop.engine_socket));
     EXPECT_NE(engine->err().find("engine stopped"), std::string::npos);
     EXPECT_EQ(desktop.frames(), before) << "every window is where it was";
@@ -97,7 +97,7 @@ TEST(SimDaemon, WithoutAccessibilityAFreshStartWritesItsFilesAndExits77) {
     ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
 
     auto engine = desktop.engine();
-    EXPECT_EQ(engine->wait(30s), 77) << engine->err();
+    EXPECT_EQ(engine->wait(), 77) << engine->err();
     EXPECT_EQ(mode_of(desktop.config.parent_path()), 0700u);
     const auto [json_text, toml_text] = normalised(korvix_engine::core::Config::default_config());
     EXPECT_EQ(file_text(desktop.config), json_text) << "the defaults, written before the check";
@@ -115,7 +115,7 @@ TEST(SimDaemon, DisplaysWithoutSeparateSpacesAreRefused) {
     ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
 
     auto engine = desktop.engine();
-    EXPECT_EQ(engine->wait(30s), 1);
+    EXPECT_EQ(engine->wait(), 1);
     const std::string errors = engine->err();
     EXPECT_NE(errors.find("engine failed to run: Invalid configuration: Option 'display has separate spaces' disabled."), std::string::npos)
         << errors;
@@ -131,7 +131,7 @@ TEST(SimDaemon, TheEngineStopsWhenTheDesktopGoesAway) {
     auto engine = desktop.engine();
     ASSERT_TRUE(desktop.engine_listening()) << engine->err();
     ASSERT_EQ(desktop.drive({"stop"}).status, 0);
-    EXPECT_TRUE(engine->wait(30s).has_value()) << "no hang: " << engine->err();
+    EXPECT_TRUE(engine->wait().has_value()) << "no hang: " << engine->err();
     EXPECT_FALSE(fs::exists(desktop.engine_socket));
 }
 

@@ -58,7 +58,7 @@ bool engineSettled(KorvixOnDesktop& korvix, DesktopDaemon& desktop) {
         still = now == last ? still + 1 : 0;
         last = now;
         return still >= 3 && double(desktop.front_focused_window()) == double(engineStrip(desktop).focused);
-    }, 30s, 150ms);
+    }, kBoundToCome, 150ms);
 }
 
 // Which way the focused window has a neighbour: "l" (right) unless it is the last.
@@ -92,7 +92,7 @@ TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
     // Presses a chord and waits until the coach shows `step`; false when it does not.
     const auto pressFor = [&](const std::string& chord, const std::string& step) {
         if (korvix.key(chord).status != 0) return false;
-        return eventually([&] { return coachStep(korvix) == step; }, 15s, 50ms);
+        return eventually([&] { return coachStep(korvix) == step; }, kBoundToCome, 50ms);
     };
 
     // Focus a neighbour: the first press counts.
