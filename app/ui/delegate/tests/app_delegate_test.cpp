@@ -347,11 +347,14 @@ TEST_F(LinkSheetTest, AProfileLinkAppliesNothingUntilConfirmed) {
     EXPECT_EQ(linkSheet(), sheet);
 
     sheet->confirmButton()->click();
+    // Applied at once. A moment later the configuration's commit finds no
+    // engine here and takes back what the last one ran, so it is read before
+    // anything else runs.
+    EXPECT_EQ(store().settings().configuration.gap, 30);
+    EXPECT_EQ(store().notice(), std::string("Profile applied: ") + name);
     settle();
     EXPECT_EQ(linkSheet(), nullptr);
     EXPECT_FALSE(store().linkConfirmation());
-    EXPECT_EQ(store().settings().configuration.gap, 30);
-    EXPECT_EQ(store().notice(), std::string("Profile applied: ") + name);
 }
 
 TEST_F(LinkSheetTest, CancellingOrClosingTheSheetAppliesNothing) {
