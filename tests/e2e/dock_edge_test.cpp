@@ -77,7 +77,7 @@ TEST(DockEdge, AHiddenDockStaysHiddenWhileTheStripRunsVerticallyAndAfterKorvixQu
 
     // The Dock restarted on the left edge, still hidden, and the windows in
     // view run across the display's whole width.
-    ASSERT_TRUE(eventually([&] { return dock_pid(desktop) != first_dock; }, 60s, 50ms)) << korvix->log();
+    ASSERT_TRUE(eventually([&] { return dock_pid(desktop) != first_dock; }, kBoundToCome, 50ms)) << korvix->log();
     EXPECT_NE(dock_preferences(desktop).find(R"("orientation":"left")"), std::string::npos) << dock_preferences(desktop);
     EXPECT_EQ(shown_dock(desktop), dock);
     EXPECT_TRUE(eventually([&] { return stacked_across_the_display(desktop); })) << desktop.drive({"windows"}).out;

@@ -327,7 +327,7 @@ public:
         eventually([&] {
             clicked = desktop_.drive({"click-element", name});
             return clicked.status == 0;
-        }, 20s, 50ms);
+        }, kTryAgainAfter, 50ms);
         return clicked;
     }
     // Opens the menu-bar panel with a click on the status item, unless it
@@ -339,7 +339,7 @@ public:
             if (!eventually([&] { return desktop_.drive({"click-status-item"}).status == 0; }, kBoundToCome, 50ms))
                 return false;
             // A click the application took while it was busy elsewhere is made again.
-            if (wait_for_window("popover", {}, 30s)) return true;
+            if (wait_for_window("popover", {}, kTryAgainAfter)) return true;
         }
         return false;
     }

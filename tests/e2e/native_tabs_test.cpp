@@ -44,7 +44,7 @@ struct TabsOnDaemon {
         started = desktop->engine_listening();
     }
     ~TabsOnDaemon() {
-        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait(30s);
+        if (engine) ::kill(engine->pid(), SIGTERM), engine->wait();
     }
 
     // The engine's columns as lists of window ids, front first.
