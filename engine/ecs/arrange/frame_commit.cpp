@@ -1,8 +1,11 @@
 #include "engine/ecs/arrange/frame_commit.h"
 
-#include <functional>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/spdlog.h"
@@ -122,20 +125,53 @@ void commit_window_position(
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        MovedWindowSizes moved, StripDisplays strips, DisplayWidths displays,
-                        ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight) {
+                        MovedWindowSizes moved, SizedWindows sized, StripMotion strip_motion,
+                        ecs::RemovedComponents<model::Scrolling> came_to_rest, StripDisplays strips,
+                        DisplayWidths displays, ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes,
+                        model::InFlightWrites in_flight) {
     std::vector<Entity> owed;
     std::vector<layout::Rect> display_bounds;
-    for (auto [entity, window, position, bounds, parent] : moved) {
+    // The windows of the strips still scrolling, gathered once a window needs them.
+    std::optional<std::unordered_set<Entity>> scrolled;
+    const auto strip_scrolls = [&](Entity window) {
+        if (!scrolled) {
+            scrolled.emplace();
+            for (auto [strip_entity, strip, scrolling] : strip_motion)
+                if (scrolling != nullptr)
+                    for (const layout::StripColumn& column : strip.columns())
+                        column.for_each_window([&](Entity w) { scrolled->insert(w); });
+        }
+        return scrolled->contains(window);
+    };
+    const auto owes_size = [&](Entity entity, const model::Window& window, const model::Position& position,
+                               const model::Bounds& bounds) {
         const manager::Frame cached = window->frame();
         const layout::Size real{layout::width_of(cached), layout::height_of(cached)};
         const layout::Size wanted{std::abs(bounds.width), std::abs(bounds.height)};
-        if (!layout::held_short(wanted, real)) continue;
+        // A strip still scrolling owes nothing yet: each size sent costs round
+        // trips (a staged one several, and the frame read back), for a place
+        // the next frame leaves.
+        if (!layout::held_short(wanted, real) || strip_scrolls(entity)) return false;
         if (display_bounds.empty())
             for (auto [display_entity, display, active] : displays) display_bounds.push_back(display.bounds);
         const layout::Point origin = layout::spanned_origin({position.x, position.y}, {bounds.width, bounds.height});
-        const layout::Rect frame = layout::rect_at(origin.x, origin.y, wanted.width, wanted.height);
-        if (layout::size_owed(frame, real, display_bounds)) owed.push_back(entity);
+        return layout::size_owed(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real,
+                                 display_bounds);
+    };
+    for (auto [entity, window, position, bounds, parent] : moved)
+        if (owes_size(entity, window, position, bounds)) owed.push_back(entity);
+    // A strip come to rest owes its windows what waited while it scrolled,
+    // whether they moved in this frame or not.
+    for (Entity strip_entity : came_to_rest.read()) {
+        auto rested = strip_motion.get(strip_entity);
+        if (!rested || std::get<2>(*rested) != nullptr) continue;
+        for (const layout::StripColumn& column : std::get<1>(*rested).columns())
+            column.for_each_window([&](Entity w) {
+                auto found = sized.get(w);
+                if (!found || std::find(owed.begin(), owed.end(), w) != owed.end()) return;
+                auto [e, window, position, bounds, parent] = *found;
+                if (owes_size(w, window, position, bounds)) owed.push_back(w);
+            });
     }
     if (resized.is_empty() && owed.empty()) return;
     // A size goes after the position sent to the same window.
@@ -177,7 +213,7 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
     }
     for (Entity entity : owed) {
         if (resized.contains(entity)) continue;  // its size is sent already
-        auto [e, window, position, bounds, parent] = *moved.get(entity);
+        auto [e, window, position, bounds, parent] = *sized.get(entity);
         resizes.push_back({window.window.get(), bounds});
         owners.push_back(frame_commit_detail::application_of(parent));
         written.add(window->id());

@@ -14,6 +14,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/task_pool.h"
 #include "ecs/query.h"
+#include "ecs/removed_components.h"
 #include "ecs/resource.h"
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
@@ -62,15 +63,24 @@ using DisplayWidths = ecs::Query<Entity, model::Display, ecs::Maybe<model::Activ
 using MovedWindowSizes = CommittableWindows<Entity, ecs::Changed<model::Position>, model::Window, model::Position,
                                             model::Bounds, ecs::Maybe<ecs::ChildOf>, ecs::With<model::WidthRatio>>;
 
+// Every window whose size is committed, moved or not.
+using SizedWindows = CommittableWindows<Entity, model::Window, model::Position, model::Bounds,
+                                        ecs::Maybe<ecs::ChildOf>, ecs::With<model::WidthRatio>>;
+// The strips, and whether each is scrolling (under a swipe or its glide).
+using StripMotion = ecs::Query<Entity, model::LayoutStrip, ecs::Maybe<model::Scrolling>>;
+
 // Sends every changed window size to its window, after bringing its WidthRatio
 // in step with the new width. A window whose real size is short of its model
 // size because it stood past a display's edge (a parked column) is sent its
-// size again once it has moved wholly into view, after the move.
+// size again, after the move, once it has moved where that shows more of it
+// (layout::size_owed); not while its strip scrolls, but once the strip rests.
 void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, model::Window, model::Bounds,
                                            ecs::Mut<model::WidthRatio>, ecs::Maybe<ecs::ChildOf>>
                             resized,
-                        MovedWindowSizes moved, StripDisplays strips, DisplayWidths displays,
-                        ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes, model::InFlightWrites in_flight);
+                        MovedWindowSizes moved, SizedWindows sized, StripMotion strip_motion,
+                        ecs::RemovedComponents<model::Scrolling> came_to_rest, StripDisplays strips,
+                        DisplayWidths displays, ecs::Res<ecs::TaskPool> pool, OwnWrites own_writes,
+                        model::InFlightWrites in_flight);
 
 // Re-reads each window still to be checked and sends its position again while
 // the window is elsewhere, at most as often as its counter allows.

@@ -21,6 +21,7 @@
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/types/command.h"
+#include "sim/input_script.h"
 #include "tests/desktop/engine/assembled_engine.h"
 
 namespace korvix_engine::testing {
@@ -37,7 +38,7 @@ struct ParkedDesk : AssembledEngine {
     service::RequestSender requests = with_requests();
     std::map<std::string, std::int32_t> widths_at_start;
 
-    ParkedDesk() {
+    explicit ParkedDesk(const std::string& toml = "[options]\n") : AssembledEngine(toml) {
         for (const auto& window : desktop.desktop->snapshot().windows)
             widths_at_start[window.title] = std::int32_t(window.frame.size.width);
         settle();
@@ -166,6 +167,51 @@ TEST(ParkedColumnsOnDesktop, EveryWindowComesIntoViewAsWideAsItStarted) {
     desk.request("apply-profile", args({{"id", "tall"}}));
     desk.request("undo", args({}));
     EXPECT_EQ(desk.squeezed_on_the_way_through(), "") << "after a profile and its undo";
+}
+
+// A swipe over the parked columns. While the strip moves under the fingers
+// and glides on, no window is sent its size: each size costs round trips to
+// its application (and a window partly in view, held short at the edge, is
+// sized again from off screen), for a place the next frame leaves. Once the
+// strip rests, every window on screen shows its column, cut only by the
+// display's edge.
+TEST(ParkedColumnsOnDesktop, AStripSizesTheWindowsItBroughtIntoViewOnceItRestsFromASwipe) {
+    ParkedDesk desk("[options]\nswipe_gesture_fingers = 3\n");
+    const Entity strip =
+        *ecs::Query<Entity, ecs::With<model::LayoutStrip>, ecs::With<model::ActiveWorkspaceMarker>>(desk.world())
+             .first();
+    const auto sizes_now = [&] {
+        std::map<Entity, std::string> sizes;
+        for (auto [entity, window] : ecs::Query<Entity, model::Window>(desk.world())) {
+            const layout::Rect shown = desk.desktop.frame_of(window->id());
+            sizes[entity] = std::to_string(layout::width_of(shown)) + "x" + std::to_string(layout::height_of(shown));
+        }
+        return sizes;
+    };
+    std::map<Entity, std::string> before = sizes_now();
+    std::string sized;
+    bool came_short = false;
+    const auto frame = [&] {
+        desk.frames(1, 16ms);
+        const std::map<Entity, std::string> now = sizes_now();
+        if (desk.world().has<model::Scrolling>(strip)) {
+            for (const auto& [window, size] : now)
+                if (size != before.at(window))
+                    sized += desk.title(window) + " " + before.at(window) + " to " + size + "\n";
+            came_short = came_short || !desk.cut_short_on_screen().empty();
+        }
+        before = now;
+    };
+    for (const auto& event : korvix::sim::swipe(3, -0.5, 8)) {
+        desk.desktop.desktop->inject(event);
+        frame();
+    }
+    for (int i = 0; i < 400 && desk.world().has<model::Scrolling>(strip); ++i) frame();
+    ASSERT_FALSE(desk.world().has<model::Scrolling>(strip)) << "the strip came to rest";
+    EXPECT_TRUE(came_short) << "the swipe brought a window the edge held short into view";
+    EXPECT_EQ(sized, "") << "sized while the strip moved";
+    desk.frames(2, 16ms);
+    EXPECT_EQ(desk.cut_short_on_screen(), "") << "at rest";
 }
 
 // A tiled width rule (the Apps pane's "Preferred size" 60 %) sizes the new

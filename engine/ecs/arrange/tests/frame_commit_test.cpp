@@ -233,6 +233,34 @@ TEST(FrameCommit, AResizeThatDidNotLandIsAdoptedAndWidensItsColumn) {
     EXPECT_EQ(*t.world().get<Bounds>(close), (Bounds{402, 400})) << "two points off: the real size is adopted";
 }
 
+// Two columns the display's right edge held short, scrolled one wholly and one
+// partly into view: no size goes out while the strip scrolls, and both go
+// once it rests, though nothing moves then.
+TEST(FrameCommit, AScrollingStripSizesTheWindowsItBroughtIntoViewOnceItRests) {
+    CommitApp t;
+    auto [whole, whole_facts] = t.window(1, frame_of(1600, 40, 600, 1000));
+    auto [partly, partly_facts] = t.window(2, frame_of(1650, 40, 600, 1000));
+    const Entity strip = t.model.strip(
+        t.display, 1, 0, {layout::StripColumn::single(whole), layout::StripColumn::single(partly)}, true);
+    t.frame();
+    whole_facts->actual = whole_facts->frame = frame_of(1600, 40, 128, 1000);
+    partly_facts->actual = partly_facts->frame = frame_of(1650, 40, 78, 1000);
+
+    t.world().insert(strip, Scrolling{});
+    t.world().get_mut<Position>(whole).set_if_neq(Position{900, 40});
+    t.world().get_mut<Position>(partly).set_if_neq(Position{1500, 40});
+    t.frame();
+    EXPECT_EQ(layout::width_of(whole_facts->frame), 128) << "wholly in view while the strip scrolls";
+    EXPECT_EQ(layout::width_of(partly_facts->frame), 78) << "partly in view while the strip scrolls";
+    EXPECT_EQ(whole_facts->frame.min, (layout::Point{900, 40})) << "moved all the same";
+
+    t.world().remove<Scrolling>(strip);
+    t.frame();
+    EXPECT_EQ(layout::width_of(whole_facts->frame), 600) << "wholly in view once the strip rests";
+    EXPECT_EQ(layout::width_of(partly_facts->frame), 600) << "partly in view once the strip rests";
+    EXPECT_EQ(partly_facts->frame.min, (layout::Point{1500, 40}));
+}
+
 TEST(FrameReadback, TheUsersMovesAreFollowedAndTheEnginesEchoesAreNot) {
     CommitApp t;
     auto [moving, moving_facts] = t.window(1, frame_of(0, 40, 800, 600));
