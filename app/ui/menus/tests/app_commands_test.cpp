@@ -26,6 +26,7 @@
 #include "sim/app/in_process_app_ports.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
+#include "base/testing/patience.h"
 
 namespace korvix_ui::menus {
 namespace {
@@ -243,7 +244,7 @@ TEST_F(AppCommandsTest, TheTutorialRunsOnAStripAndOtherwiseTheSettingsOpen) {
         auto task = korvix_app::runtime::spawn(*store().environment().executor, own.startTutorial());
         QElapsedTimer waited;
         waited.start();
-        while (!task.done() && waited.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!task.done() && waited.elapsed() < korvix::testing::give_up_after().count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(task.done());
     };
 

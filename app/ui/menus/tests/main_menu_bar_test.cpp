@@ -22,6 +22,7 @@
 #include "sim/input_script.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
+#include "base/testing/patience.h"
 
 namespace korvix_ui::menus {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(MainMenuBarTest, TheFocusedViewTakesAKeyEquivalentItWantsBeforeTheMenus) 
     taker.setFocus();
     QElapsedTimer waited;
     waited.start();
-    while (QGuiApplication::focusObject() != &taker && waited.elapsed() < 5000)
+    while (QGuiApplication::focusObject() != &taker && waited.elapsed() < korvix::testing::give_up_after().count())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(QGuiApplication::focusObject(), &taker);
 

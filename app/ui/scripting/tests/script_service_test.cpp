@@ -16,6 +16,7 @@
 #include "app/core/profiles/profile_request_outcomes.h"
 #include "app/core/settings/layout_profile.h"
 #include "app/ui/scripting/script_service.h"
+#include "base/testing/patience.h"
 
 namespace korvix_ui::scripting {
 namespace {
@@ -54,7 +55,8 @@ protected:
                            QStringLiteral("--print-address=1")});
         QElapsedTimer waited;
         waited.start();
-        while (bus.state() != QProcess::NotRunning && !bus.canReadLine() && waited.elapsed() < 20'000)
+        while (bus.state() != QProcess::NotRunning && !bus.canReadLine() &&
+               waited.elapsed() < korvix::testing::give_up_after().count())
             bus.waitForReadyRead(100);
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
         if (address.isEmpty()) GTEST_SKIP() << "no session bus could be started: the bus commands are not tested";
@@ -71,7 +73,7 @@ protected:
         QDBusConnection::disconnectFromBus("korvix-test-client");
         if (bus.state() != QProcess::NotRunning) {
             bus.terminate();
-            bus.waitForFinished(20'000);
+            bus.waitForFinished(int(korvix::testing::give_up_after().count()));
         }
     }
     void serve(std::weak_ptr<automation::ScriptingStore> store) {
@@ -91,10 +93,10 @@ protected:
                                               ScriptService::interfaceName, method);
     }
     QDBusMessage answer(const QDBusMessage& request) {
-        QDBusPendingCall pending = clientSide->asyncCall(request, 20'000);
+        QDBusPendingCall pending = clientSide->asyncCall(request, int(korvix::testing::give_up_after().count()));
         QElapsedTimer waited;
         waited.start();
-        while (!pending.isFinished() && waited.elapsed() < 25'000)
+        while (!pending.isFinished() && waited.elapsed() < korvix::testing::give_up_after().count())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         pending.waitForFinished();
         return pending.reply();

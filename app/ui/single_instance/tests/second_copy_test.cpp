@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/core/places/user_places.h"
 #include "app/core/single_instance/instance_lock.h"
 #include "app/ui/single_instance/hand_off.h"
+#include "base/testing/patience.h"
 
 namespace korvix_ui::single_instance {
 namespace {
@@ -42,7 +44,9 @@ struct SecondCopy : ::testing::Test {
         copy.setProcessEnvironment(environment);
         copy.start(KORVIX_PROGRAM, {"korvix://pause"});
         ASSERT_TRUE(copy.waitForStarted());
-        for (int turn = 0; turn < 3000 && copy.state() != QProcess::NotRunning; ++turn) {
+        QElapsedTimer waited;
+        waited.start();
+        while (copy.state() != QProcess::NotRunning && waited.elapsed() < korvix::testing::give_up_after().count()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             copy.waitForFinished(5);
         }
@@ -56,7 +60,10 @@ TEST_F(SecondCopy, HandsItsLinkToTheRunningCopyAndExits) {
     HandOffServer server([&](std::string url) { received.push_back(std::move(url)); });
     ASSERT_TRUE(server.listen(handOffPath(runtime, ::getuid())));
     runCopy();
-    for (int turn = 0; turn < 50 && received.empty(); ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer waited;
+    waited.start();
+    while (received.empty() && waited.elapsed() < korvix::testing::give_up_after().count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
     EXPECT_THAT(received, ::testing::ElementsAre("korvix://pause"));
 }
