@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/testing/patience.h"
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/session/session_restore.h"
@@ -64,10 +65,12 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
         wider.max.x = wider.min.x + 1000;
         desktop.desktop->user_set_frame(recents, testing::sim_rect(wider));
         // The resize arrives through the run loop, whose drain has a time budget:
-        // on a busy machine it can take a few frames.
+        // on a busy machine it can take a while.
         const Entity recents_entity = window("Recents");
-        for (int i = 0; i < 100 && first.world().get<model::Bounds>(recents_entity)->width != 1000; ++i)
+        korvix::testing::wait_until([&] {
             first.app->update();
+            return first.world().get<model::Bounds>(recents_entity)->width == 1000;
+        });
         ASSERT_EQ(first.world().get<model::Bounds>(recents_entity)->width, 1000) << "the engine saw the resize";
         EXPECT_EQ(first.stop(), 0);
     }
