@@ -167,9 +167,12 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
                                              {bounds.get().width, bounds.get().height});
         // Either way, a size a display's edge held short never becomes the
         // window's: an echo the engine could not match to its own write (one
-        // made outside the commit, or answered late) is no user's resize.
+        // made outside the commit, or answered late) is no user's resize. The
+        // engine's own echo is judged where the window stood when its size was
+        // read: the layout may have moved it since (a row shown again brings
+        // parked windows into view before the echoes of their parked sizes arrive).
         const Size real = event.own_echo
-                              ? model::size_kept_from_readback(displays, origin0, {w0, h0},
+                              ? model::size_kept_from_readback(displays, frame->min, {w0, h0},
                                                                {layout::width_of(*frame), layout::height_of(*frame)})
                               : model::size_kept_from_change(displays, origin0, {w0, h0}, *frame);
         const std::int32_t w = real.width, h = real.height;

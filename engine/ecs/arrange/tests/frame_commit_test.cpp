@@ -302,6 +302,35 @@ TEST(FrameReadback, AUsersResizeAtTheLeftEdgeKeepsTheRightEdgeWhereItWas) {
     EXPECT_EQ(*t.world().get<Bounds>(left), (Bounds{600, 1000})) << "another column is not touched";
 }
 
+// The echo of a size the engine wrote is judged where the window stood when
+// its size was read back: a row shown again moves its windows into view
+// before the echoes of their parked sizes arrive, and the size the display's
+// edge held a window to there is not the window's.
+TEST(FrameReadback, AnEchoIsJudgedWhereTheWindowStoodWhenItsSizeWasRead) {
+    struct Case {
+        const char* name;
+        layout::Rect read;      // the frame read back after the write
+        layout::Size expected;  // the model's size after the echo
+    };
+    const Case cases[] = {
+        {"held short at the parked corner, in view since", frame_of(1712, 1095, 112, 62), {800, 1000}},
+        {"short in view: the window's own answer", frame_of(100, 40, 700, 1000), {700, 1000}},
+    };
+    for (const Case& c : cases) {
+        CommitApp t;
+        auto [window, facts] = t.window(1, frame_of(100, 40, 800, 1000));
+        t.model.strip(t.display, 1, 0, {layout::StripColumn::single(window)}, true);
+        t.frame();
+
+        facts->frame = c.read;
+        facts->actual = c.read;
+        t.event(ev::WindowResized{1, true});
+        t.frame(0ms);
+        const Bounds* bounds = t.world().get<Bounds>(window);
+        EXPECT_EQ((layout::Size{bounds->width, bounds->height}), c.expected) << c.name;
+    }
+}
+
 TEST(FrameReadback, AResizeInAStackSetsTheColumnWidthAndTakesHeightFromTheRowAbove) {
     CommitApp t;
     auto [top, top_facts] = t.window(1, frame_of(0, 40, 600, 500));
