@@ -6,7 +6,7 @@
 #include "base/spdlog.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/layout/focus_geometry.h"
-#include "engine/layout/frame_motion.h"
+#include "engine/layout/geometry.h"
 
 namespace korvix_engine::focus {
 
@@ -75,24 +75,27 @@ void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ec
     }
 }
 
-void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, Position, ecs::Mut<Bounds>, ecs::Maybe<ResizeMarker>,
-                                         ecs::Added<FocusedMarker>>
+void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, ecs::Mut<Bounds>, ecs::Maybe<ResizeMarker>,
+                                         ecs::Maybe<RepositionMarker>, ecs::Added<FocusedMarker>>
                                   gained,
                               ecs::Query<ModifierDrag> drags, model::DisplayBounds displays) {
     auto one = gained.single();
     if (!one) return;
-    auto [w, window, position, bounds, resizing] = *one;
+    auto [w, window, bounds, resizing, moving] = *one;
     spdlog::debug("fix_window_size_on_focus: focused={}", w.to_string());
-    if (resizing) return;
+    // A change under way: the size read would be from before it. A window
+    // coming out of its parked corner is sent its size again once it has moved.
+    if (resizing || moving) return;
     // A grab focuses the window it resizes: the drag's size is newer than the system's.
     for (const ModifierDrag& drag : drags)
         if (drag.resizes(w)) return;
     const auto frame = (*window)->update_frame();
     if (!frame) return;
     const Bounds& recorded = bounds.get();
-    const layout::Size kept = model::size_kept_from_readback(
-        displays, layout::spanned_origin({position.x, position.y}, {recorded.width, recorded.height}),
-        {std::abs(recorded.width), std::abs(recorded.height)}, {layout::width_of(*frame), layout::height_of(*frame)});
+    // Judged where the window stands, which the model may already have moved on from.
+    const layout::Size kept =
+        model::size_kept_from_readback(displays, frame->min, {std::abs(recorded.width), std::abs(recorded.height)},
+                                       {layout::width_of(*frame), layout::height_of(*frame)});
     const Bounds size{kept.width, kept.height};
     if (size == recorded) return;
     spdlog::debug("fixing window {} size!", window->window->id());

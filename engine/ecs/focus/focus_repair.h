@@ -27,9 +27,11 @@ void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ec
                             ecs::Query<ecs::Mut<model::LayoutStrip>> strips,
                             ecs::Query<model::Position, model::Bounds> frames, ecs::Commands commands);
 
-// A size a display's edge holds short (the window is parked past it) stays the model's.
-void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<model::Window>, model::Position, ecs::Mut<model::Bounds>,
-                                         ecs::Maybe<model::ResizeMarker>, ecs::Added<model::FocusedMarker>>
+// A size a display's edge holds short (the window is parked past it) stays the
+// model's; nothing is read while a move or resize of the engine's is under way.
+void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<model::Window>, ecs::Mut<model::Bounds>,
+                                         ecs::Maybe<model::ResizeMarker>, ecs::Maybe<model::RepositionMarker>,
+                                         ecs::Added<model::FocusedMarker>>
                                   gained,
                               ecs::Query<model::ModifierDrag> drags, model::DisplayBounds displays);
 

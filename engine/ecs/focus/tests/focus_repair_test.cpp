@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/ecs/focus/tests/focus_fixture.h"
 
 namespace korvix_engine::focus::tests {
@@ -111,17 +113,36 @@ TEST(FocusRejection, IsJudgedOnceWhenTheTimeRunsOut) {
     EXPECT_FALSE(t.world().has<Unmanaged>(t.r));
 }
 
-TEST(FocusSize, ANewlyFocusedWindowTakesItsRealSizeUnlessAResizeIsPending) {
-    for (bool resizing : {false, true}) {
+// The size read is the window's only where it stood when read, and only while
+// no change of the engine's own is under way: a window coming out of its
+// parked corner is still as short as the display's edge held it there until
+// it has moved and been sent its size again.
+TEST(FocusSize, ANewlyFocusedWindowTakesItsRealSizeWhereItStandsWithNoChangeUnderWay) {
+    struct Case {
+        const char* name;
+        std::optional<model::ResizeMarker> resizing;
+        std::optional<model::RepositionMarker> moving;
+        layout::Rect read;  // the frame the desktop answers
+        Bounds expected;
+        int reads;
+    };
+    const Case cases[] = {
+        {"stale size", std::nullopt, std::nullopt, frame_of(0, 25, 701, 874), {701, 874}, 1},
+        {"resize pending", model::ResizeMarker{650, 875}, std::nullopt, frame_of(0, 25, 701, 874), {700, 875}, 0},
+        {"held short at the parked corner", std::nullopt, std::nullopt, frame_of(1430, 890, 100, 50), {700, 875}, 1},
+        {"on its way out of the corner", std::nullopt, model::RepositionMarker{0, 25}, frame_of(600, 890, 100, 50),
+         {700, 875}, 0},
+    };
+    for (const Case& c : cases) {
         FocusFixture f;
         auto [w, facts] = f.tiled(1, frame_of(0, 25, 700, 875));
-        facts->actual = frame_of(0, 25, 701, 874);
-        if (resizing) f.world().insert(w, model::ResizeMarker{650, 875});
+        facts->actual = c.read;
+        if (c.resizing) f.world().insert(w, *c.resizing);
+        if (c.moving) f.world().insert(w, *c.moving);
         f.focus(w);
         f.frame();
-        const Bounds expected = resizing ? Bounds{700, 875} : Bounds{701, 874};
-        EXPECT_EQ(*f.world().get<Bounds>(w), expected) << (resizing ? "resize pending" : "stale size");
-        EXPECT_EQ(facts->frame_reads, resizing ? 0 : 1);
+        EXPECT_EQ(*f.world().get<Bounds>(w), c.expected) << c.name;
+        EXPECT_EQ(facts->frame_reads, c.reads) << c.name;
     }
 }
 
