@@ -126,12 +126,11 @@ void switch_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, e
 }
 
 void move_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, ecs::Res<config::Config> config,
-                                 RowStrips strips, ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
-                                 ecs::Commands commands) {
+                                 RowStrips strips, TiledFocusedWindow focused, ecs::Commands commands) {
     using namespace row_commands_detail;
     const auto operation = next_of<Operation::VirtualMove, Operation::VirtualMoveNumber>(events);
     if (!operation) return;
-    const auto window = focused_window(focused);
+    const auto window = focused.first();
     const auto rows = rows_in_use(strips);
     if (!window || !rows) return;
 

@@ -5,7 +5,8 @@
 //                                  VirtualAdd: marks the row to show, making it
 //                                  first when it does not exist
 //   move_virtual_workspace_bind    VirtualMove, VirtualMoveNumber: marks the
-//                                  focused window with the row it goes to
+//                                  focused window with the row it goes to; a
+//                                  floating window belongs to no row and stays
 // The row shown flashes its number (counted from 1) unless the decorations turn
 // the pop-up off.
 
@@ -28,8 +29,10 @@ void switch_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, e
                                    ecs::Query<Entity, model::Display, ecs::With<model::ActiveDisplayMarker>> displays,
                                    ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused, ecs::Commands commands);
 
+// The focused window when it is tiled (not floating, minimised or hidden).
+using TiledFocusedWindow = ecs::Query<Entity, ecs::With<model::FocusedMarker>, ecs::Without<model::Unmanaged>>;
+
 void move_virtual_workspace_bind(ecs::MessageReader<platform::Event> events, ecs::Res<config::Config> config,
-                                 RowStrips strips, ecs::Query<Entity, ecs::With<model::FocusedMarker>> focused,
-                                 ecs::Commands commands);
+                                 RowStrips strips, TiledFocusedWindow focused, ecs::Commands commands);
 
 }  // namespace korvix_engine::workspaces

@@ -106,6 +106,22 @@ TEST(RowMoves, TheOnlyWindowOfARowFollowsAndAStackMovesWhole) {
     EXPECT_EQ(f.focus_requests.back().window, b);
 }
 
+// A floating window belongs to no row, so it is not sent to one, as a
+// floating window is not sent to the next display either: it would end up in
+// a column while still floating.
+TEST(RowMoves, AFloatingWindowStaysOutOfEveryRow) {
+    ThreeRows f;
+    const Entity floating = f.window(4, 300);
+    f.world().insert(floating, model::Unmanaged{model::Unmanaged::Floating});
+    f.world().remove<model::FocusedMarker>(f.middle);
+    f.focus(floating);
+    f.frames();
+    f.run(Op::VirtualMoveNumber{2, FollowMode::Follow});
+    for (Entity row : f.rows_of(10)) EXPECT_FALSE(f.strip(row).contains(floating));
+    EXPECT_EQ(f.strip(f.r1).all_windows(), (std::vector<Entity>{f.left, f.middle, f.right}));
+    EXPECT_TRUE(f.active(f.r1));
+}
+
 TEST(RowMoves, MidStripInsertionGoesToTheNearestBoundary) {
     WorkspaceFixture f("[options]\ninsert_windows_mid_strip = true\n");
     const Entity moving = f.window(1, 800), stay = f.window(2, 0);
