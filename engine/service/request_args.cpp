@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/size_ratios.h"
+
 namespace korvix_engine::service {
 
 namespace {
@@ -81,7 +83,7 @@ korvix::Result<ReapplyRules> parse_reapply_rules(const std::optional<korvix::jso
 korvix::Result<ResizeArgs> read_resize_args(const korvix::json::Value& args) {
     if (const korvix::json::Value* ratio = args.find("ratio")) {
         const double value = ratio->is_number() ? ratio->as_double() : std::nan("");
-        if (!std::isfinite(value) || value < 0.1 || value > 2.0)
+        if (!std::isfinite(value) || value < core::kMinimumSizeRatio || value > core::kMaximumSizeRatio)
             return korvix::fail("Size ratio must be between 0.1 and 2.0");
         return ResizeArgs{value, true};
     }
