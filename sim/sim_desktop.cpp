@@ -445,6 +445,16 @@ void SimDesktop::Impl::focus_in_app(SimProcess& process, macos::WindowId window)
     if (process.focused_window == window) return;
     process.focused_window = window;
     if (SimWindow* w = find_window(window)) emit_app_ax(process.pid, "AXFocusedWindowChanged", w);
+    if (process.pid == front_pid) menu_bar_follows(window);
+}
+
+void SimDesktop::Impl::menu_bar_follows(macos::WindowId window) {
+    const SimWindow* w = find_window(window);
+    if (!w || w->minimized) return;
+    const SimDisplay* display = display_of_space(w->space);
+    if (!display || display->id == active_display) return;
+    active_display = display->id;
+    emit_workspace(macos::NotificationCenter::Workspace, macos::notification_name::active_display_did_change);
 }
 
 macos::WindowId SimDesktop::Impl::answered_focus(const SimProcess& process, macos::WindowId asked) const {
@@ -494,6 +504,7 @@ void SimDesktop::Impl::activate(macos::Pid pid, macos::WindowId window) {
         emit_app_ax(pid, "AXFocusedWindowChanged", w);
         emit_app_ax(pid, "AXFocusedUIElementChanged", w);
     }
+    menu_bar_follows(target);
 }
 
 macos::WindowId SimDesktop::Impl::next_focus_candidate(macos::Pid pid,
@@ -666,6 +677,8 @@ void SimDesktop::Impl::set_frame(SimWindow& window, macos::Rect frame, bool echo
             window.space = holder->current_space;
             for (macos::WindowId child : window.associated)
                 if (SimWindow* sheet = find_window(child)) sheet->space = window.space;
+            if (const SimProcess* front = find_process(front_pid); front && front->focused_window == window.id)
+                menu_bar_follows(window.id);
         }
     }
     if (!echo) return;

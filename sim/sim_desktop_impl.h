@@ -296,6 +296,10 @@ struct SimDesktop::Impl {
     void activate(macos::Pid pid, macos::WindowId window);
     // Focus moves inside the frontmost app or is remembered for a background app.
     void focus_in_app(SimProcess& process, macos::WindowId window);
+    // The key window of the front application takes the active menu bar to
+    // its display (focused there, or moved there), as on a Mac with a Space
+    // for each display.
+    void menu_bar_follows(macos::WindowId window);
     // The window the app focuses when a program asks it to focus `asked`.
     macos::WindowId answered_focus(const SimProcess& process, macos::WindowId asked) const;
     macos::WindowId next_focus_candidate(macos::Pid pid, macos::WindowId except) const;

@@ -164,5 +164,38 @@ TEST_F(WindowSpaces, ASpaceOfAnotherDisplayTakesTheWindowThereAndAMoveOnThatDisp
     EXPECT_EQ(frame(), (macos::Rect{{1628, 200}, {200, 300}}));
 }
 
+// Focusing a window of the other display takes the active menu bar there, as
+// on a Mac with a Space for each display, and a window of the first display
+// brings it back; a focus that stays on the active display says nothing. The
+// key window moved to the other display takes the menu bar along.
+TEST_F(WindowSpaces, TheKeyWindowTakesTheActiveMenuBarToItsDisplay) {
+    const macos::Pid notes = launch("Notes", 1);
+    const macos::WindowId note = desktop->process(notes)->focused_window;
+    desktop->user_set_frame(window, {{2000, 300}, {500, 400}});
+    const std::string changed(macos::notification_name::active_display_did_change);
+    recorder.listen_to_system();
+    take();
+
+    desktop->focus_window(window);
+    EXPECT_EQ(desktop->snapshot().active_display, second);
+    EXPECT_THAT(take(), ::testing::Contains(changed));
+    desktop->focus_window(note);
+    EXPECT_EQ(desktop->snapshot().active_display, 1u);
+    EXPECT_THAT(take(), ::testing::Contains(changed));
+    desktop->user_set_frame(window, kHome);
+    desktop->focus_window(window);
+    EXPECT_EQ(desktop->snapshot().active_display, 1u);
+    EXPECT_THAT(take(), ::testing::Not(::testing::Contains(changed)));
+
+    // The key window moved to the other display takes it along; another
+    // application's window moved there does not.
+    desktop->user_set_frame(window, {{2000, 300}, {500, 400}});
+    EXPECT_EQ(desktop->snapshot().active_display, second);
+    desktop->user_set_frame(window, kHome);
+    EXPECT_EQ(desktop->snapshot().active_display, 1u);
+    desktop->user_set_frame(note, {{2000, 300}, {500, 400}});
+    EXPECT_EQ(desktop->snapshot().active_display, 1u);
+}
+
 }  // namespace
 }  // namespace korvix::sim::testing
