@@ -24,9 +24,10 @@ std::string optional_id(const std::optional<std::int32_t>& id) { return id ? std
 }  // namespace focus_centring_detail
 
 void autocenter_window_on_focus(FocusGained gained,
-                                ecs::Query<LayoutStrip, ecs::With<ActiveWorkspaceMarker>> active_strips,
+                                ecs::Query<LayoutStrip, ecs::Maybe<ecs::ChildOf>, ecs::With<ActiveWorkspaceMarker>>
+                                    active_strips,
                                 ecs::Query<Display, ecs::With<ActiveDisplayMarker>> active_displays,
-                                Restoring restoring, std::optional<ecs::Res<Initializing>> initializing,
+                                ecs::Query<Display> displays, Restoring restoring, std::optional<ecs::Res<Initializing>> initializing,
                                 ecs::Res<SkipReshuffle> skip_reshuffle, ecs::Query<Entity, ecs::With<MouseHeldMarker>> held,
                                 ecs::Res<config::Config> config, model::ColumnFrames frames,
                                 FocusWindowFrames windows, ecs::Commands commands) {
@@ -37,8 +38,9 @@ void autocenter_window_on_focus(FocusGained gained,
     auto display_found = active_displays.single();
     if (!strip_found || !display_found) return;
     const Entity w = *trigger;
-    const LayoutStrip& strip = **strip_found;
-    const Display& display = **display_found;
+    const auto& [strip, parent] = *strip_found;
+    const Display* own = parent ? displays.get(parent->parent) : nullptr;
+    const Display& display = own ? *own : **display_found;
     spdlog::debug("autocenter_window_on_focus: trigger={}", w.to_string());
 
     if (strip.layout_mode != core::LayoutMode::Strip || (strip.fixed && strip.fixed->focus)) return;

@@ -29,9 +29,15 @@ using FocusWindowFrames = ecs::Query<model::Window, ecs::Maybe<model::Unmanaged>
                                      ecs::Maybe<model::ResizeMarker>, ecs::Maybe<model::LayoutPosition>>;
 using Restoring = ecs::Query<model::RestoreFocusMarker>;
 
+// The active strip is centred on on its own display: the active display
+// follows only once the system reports the change (focus handed over to the
+// display beside makes that display's strip the active one at once).
 void autocenter_window_on_focus(FocusGained gained,
-                                ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>> active_strips,
+                                ecs::Query<model::LayoutStrip, ecs::Maybe<ecs::ChildOf>,
+                                           ecs::With<model::ActiveWorkspaceMarker>>
+                                    active_strips,
                                 ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_displays,
+                                ecs::Query<model::Display> displays,
                                 Restoring restoring, std::optional<ecs::Res<model::Initializing>> initializing,
                                 ecs::Res<model::SkipReshuffle> skip_reshuffle,
                                 ecs::Query<Entity, ecs::With<model::MouseHeldMarker>> held, ecs::Res<config::Config> config,

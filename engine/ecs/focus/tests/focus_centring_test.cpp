@@ -87,6 +87,24 @@ TEST(Autocenter, StandsBackForThePointerHeldWindowsStartUpTabsFixedLayoutsAndRes
     }
 }
 
+// Focus handed over to the display beside: its strip is the active one at
+// once, the active display only once the system says so. The window is
+// centred on its strip's display (at 1440 + (1920 - 1000) / 2), not moved
+// onto the display it left.
+TEST(Autocenter, CentresOnTheActiveStripsOwnDisplay) {
+    Centring t("center_mode = \"always\"\n");
+    const Entity beside = t.model.display(2, frame_of(1440, 0, 1920, 1080));
+    const Entity strip = t.model.strip(beside, 8, 0, {});
+    const Entity v = t.tiled(3, frame_of(1440, 24, 1000, 1000), strip).first;
+    t.world().remove<model::ActiveWorkspaceMarker>(t.strip);
+    t.focus(v);
+    t.frame();
+    const RepositionMarker* centred = t.world().get<RepositionMarker>(v);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(*centred, (RepositionMarker{1900, 24}));
+    EXPECT_TRUE(t.world().has<ReshuffleAroundMarker>(v));
+}
+
 TEST(MouseFollowsFocus, GoesWhereTheStripWillShowTheWindow) {
     {
         Centring t("mouse_follows_focus = true\ncenter_mode = \"never\"\n");
