@@ -94,7 +94,9 @@ void ResizeCommand::operator()(const types::Command& command, Scene& scene) {
     }
 
     if (vertical) {
-        set_preferred_height(scene, *window, layout::ratio_extent(ratio, usable));
+        // No taller than the display: a Mac cuts a window's height there, and
+        // the strip would have scrolled to show a bottom edge the window never gets.
+        set_preferred_height(scene, *window, std::min(layout::ratio_extent(ratio, usable), usable));
         return;
     }
     const std::int32_t width = layout::ratio_extent(ratio, usable);

@@ -182,13 +182,29 @@ TEST(SizeCommands, AnUnusableRatioChangesNothingNotEvenTheFullWidthState) {
     }
 }
 
-TEST(SizeCommands, AVerticalStripKeepsOnlyAPreferredHeight) {
-    CommandFixture f(1);
-    f.world().get_mut<layout::LayoutStrip>(f.strip)->axis = core::LayoutAxis::Vertical;
-    f.world().insert(f.windows[0], model::PreferredDimensions{300, 0, true});
-    perform<ResizeCommand>(f, Command::Window{Operation::SetWidth{0.25}});
-    EXPECT_EQ(*f.get<model::PreferredDimensions>(f.windows[0]), (model::PreferredDimensions{300, 250, true}));
-    EXPECT_FALSE(f.world().has<model::ResizeMarker>(f.windows[0]));
+// A Mac keeps a window no taller than its display: a height above the usable
+// one would only be cut short, after the strip had scrolled the window's top
+// out of view to show a bottom edge it never got.
+TEST(SizeCommands, AVerticalStripKeepsOnlyAPreferredHeightNoTallerThanTheDisplay) {
+    struct Case {
+        const char* name;
+        Command command;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {"a quarter", Command::Window{Operation::SetWidth{0.25}}, 250},
+        {"one and a half", Command::Window{Operation::SetWidth{1.5}}, 1000},
+        {"grown from the full height", Command::Window{Operation::Resize{types::ResizeDirection::Grow}}, 1000},
+    };
+    for (const Case& c : cases) {
+        CommandFixture f(1);
+        f.world().get_mut<layout::LayoutStrip>(f.strip)->axis = core::LayoutAxis::Vertical;
+        f.world().insert(f.windows[0], model::PreferredDimensions{300, 0, true});
+        perform<ResizeCommand>(f, c.command);
+        EXPECT_EQ(*f.get<model::PreferredDimensions>(f.windows[0]), (model::PreferredDimensions{300, c.height, true}))
+            << c.name;
+        EXPECT_FALSE(f.world().has<model::ResizeMarker>(f.windows[0])) << c.name;
+    }
 }
 
 TEST(SizeCommands, VerticalResizeSharesTheRowsOfAStack) {
