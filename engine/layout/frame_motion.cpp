@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/layout/neighbours.h"
+
 namespace korvix_engine::layout {
 
 float blend_factor(double speed, double dt_seconds) {
@@ -79,6 +81,31 @@ layout::Size size_kept_from_readback(const layout::Rect& wanted, layout::Size re
     const std::int32_t width = layout::width_of(wanted), height = layout::height_of(wanted);
     return {!within.x && real.width < width ? width : real.width,
             !within.y && real.height < height ? height : real.height};
+}
+
+namespace {
+
+// The display sharing the most area with `frame`, when any shares some.
+std::optional<std::size_t> display_holding_most_of(const Rect& frame, std::span<const Rect> displays) {
+    std::optional<std::size_t> best;
+    std::int64_t best_area = 0;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const std::int64_t area = overlap_area(frame, displays[i]);
+        if (area > best_area) {
+            best = i;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool step_strays_onto_another_display(const Rect& from, const Rect& step, const Rect& to,
+                                      std::span<const Rect> displays) {
+    const std::optional<std::size_t> holder = display_holding_most_of(step, displays);
+    return holder && holder != display_holding_most_of(from, displays) &&
+           holder != display_holding_most_of(to, displays);
 }
 
 bool held_short(layout::Size wanted, layout::Size real) {

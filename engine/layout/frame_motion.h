@@ -31,6 +31,14 @@ struct AnimationStep {
 // otherwise each coordinate is rounded half away from zero.
 AnimationStep animation_step(Point current, Point target, float a);
 
+// Whether one step of a glide, the window's frame going from `from` to `step`
+// on its way to `to`, puts it mostly on a display that holds most of neither
+// end: on a Mac the window would join that display's Space on the way, and a
+// focused one would take the active display along, so the glide had better
+// end at once. A frame on no display is held by none.
+bool step_strays_onto_another_display(const Rect& from, const Rect& step, const Rect& to,
+                                      std::span<const Rect> displays);
+
 // One frame of a position check: the window's real origin as read (none when
 // the read failed) against the model's, with the re-sends still allowed.
 struct VerifyStep {

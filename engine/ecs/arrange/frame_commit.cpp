@@ -49,17 +49,20 @@ Entity application_of(const ecs::ChildOf* parent) { return parent != nullptr ? p
 // Steps every entity of `query` (entity, Mut<value>, target marker) one frame
 // toward its target; `to_point`/`from_point` map the value to the two animated
 // numbers.
-template <class Value, class Marker, class ToPoint, class FromPoint>
+// `jumps(entity, current, step, target)` tells a step that is better taken
+// to the target at once.
+template <class Value, class Marker, class ToPoint, class FromPoint, class Jumps>
 void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, const ecs::Time& time,
                          const config::Config& config, ecs::Commands& commands, const char* verb, ToPoint to_point,
-                         FromPoint from_point) {
+                         FromPoint from_point, Jumps jumps) {
     if (query.is_empty()) return;
     const float a = layout::blend_factor(config.animation_speed(), time.delta_seconds());
     const bool tracing = spdlog::should_log(spdlog::level::trace);
     for (auto [entity, value, marker] : query) {
         const layout::Point current = to_point(value.get());
         const layout::Point target = to_point(marker);
-        const layout::AnimationStep step = layout::animation_step(current, target, a);
+        layout::AnimationStep step = layout::animation_step(current, target, a);
+        if (!step.arrived && jumps(entity, current, step.point, target)) step = {target, true};
         if (tracing)
             spdlog::trace("entity {} source {} dest {} t {:.3f} {} {}", entity.to_string(), point_text(current),
                           point_text(target), a, verb, point_text(step.point));
@@ -74,11 +77,27 @@ void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, con
 
 
 void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
+                      ecs::Query<model::Bounds, ecs::With<model::Window>> sizes, model::DisplayBounds displays,
                       ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands) {
     using namespace frame_commit_detail;
+    std::vector<layout::Rect> display_frames;
+    if (!moving.is_empty())
+        for (const model::Display& display : displays) display_frames.push_back(display.bounds);
+    // A window's glide that would carry it mostly onto another display on its
+    // way ends at once (strips, which have no size, glide on).
+    const auto strays = [&](Entity entity, layout::Point current, layout::Point step, layout::Point target) {
+        if (display_frames.size() < 2) return false;
+        const model::Bounds* size = sizes.get(entity);
+        if (size == nullptr) return false;
+        const auto frame_at = [&](layout::Point p) {
+            return layout::rect_at(p.x, p.y, std::abs(size->width), std::abs(size->height));
+        };
+        return layout::step_strays_onto_another_display(frame_at(current), frame_at(step), frame_at(target),
+                                                        display_frames);
+    };
     step_toward_targets(
         moving, *time, *config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
-        [](layout::Point p) { return model::Position{p.x, p.y}; });
+        [](layout::Point p) { return model::Position{p.x, p.y}; }, strays);
 }
 
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
@@ -87,7 +106,8 @@ void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::
     step_toward_targets(
         resizing, *time, *config, commands, "resizing to",
         [](const auto& s) { return layout::Point{s.width, s.height}; },
-        [](layout::Point p) { return model::Bounds{p.x, p.y}; });
+        [](layout::Point p) { return model::Bounds{p.x, p.y}; },
+        [](Entity, layout::Point, layout::Point, layout::Point) { return false; });
 }
 
 void commit_window_position(

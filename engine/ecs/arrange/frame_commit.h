@@ -19,6 +19,7 @@
 #include "ecs/time.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/display_edges.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/position_writes_in_flight.h"
 
@@ -34,8 +35,11 @@ using CommittableWindows = ecs::Query<Terms..., ecs::Without<model::DisabledWind
                                       ecs::Without<model::FullscreenExclusion>>;
 
 // One step of every pending move (windows and strips): Position toward the
-// RepositionMarker, the marker removed on arrival.
+// RepositionMarker, the marker removed on arrival. A window whose step would
+// lie mostly on a display holding neither where it started nor where it goes
+// lands on its target at once.
 void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::RepositionMarker> moving,
+                      ecs::Query<model::Bounds, ecs::With<model::Window>> sizes, model::DisplayBounds displays,
                       ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands);
 
 // The same for sizes: Bounds toward the ResizeMarker.

@@ -95,6 +95,36 @@ TEST(FrameCommit, AnAnimatedMoveSendsEveryStepAndEndsOnTheTarget) {
     EXPECT_FALSE(t.world().has<RepositionMarker>(strip));
 }
 
+// With a display to the right, a full-size window parked at the first
+// display's bottom right corner would pass mostly over the other display on
+// its way, and on a Mac join that display's Space: it lands there at once. A
+// glide that ends on the other display, or stays on the first, glides.
+TEST(FrameCommit, AGlideThatWouldCrossAnotherDisplayOnItsWayLandsAtOnce) {
+    struct Case {
+        const char* name;
+        layout::Point target;
+        bool at_once;
+    };
+    const Case cases[] = {
+        {"to the first display's corner", {1706, 1095}, true},
+        {"onto the display beside", {1740, 36}, false},
+        {"along the first display", {12, 600}, false},
+    };
+    for (const Case& c : cases) {
+        CommitApp t;
+        t.speed(10);
+        t.model.display(2, frame_of(1728, 0, 1920, 1080));
+        auto [window, facts] = t.window(7, frame_of(12, 49, 1704, 1056));
+        t.frame();
+        t.world().insert(window, RepositionMarker{c.target.x, c.target.y});
+        t.frame(100ms);
+        EXPECT_EQ(!t.world().has<RepositionMarker>(window), c.at_once) << c.name;
+        if (c.at_once) {
+            EXPECT_EQ(*t.world().get<Position>(window), (Position{c.target.x, c.target.y})) << c.name;
+        }
+    }
+}
+
 TEST(FrameCommit, WindowsTheEngineLeavesAloneGetNoMoveOrResize) {
     CommitApp t;
     auto [dragged, dragged_facts] = t.window(1, frame_of(0, 40, 800, 600));
