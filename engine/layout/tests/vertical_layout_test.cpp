@@ -59,13 +59,16 @@ TEST(VerticalStripLayout, RowsStackDownwardsAtHalfTheHeight) {
     EXPECT_EQ(result.added_preferred[0].second, (PreferredExtents{900, 460}));
 }
 
-TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimum) {
+// A row is no thicker than the display is tall (920), as a Mac keeps a window
+// no taller; only a floor the application sets above that wins.
+TEST(VerticalStripLayout, RowThicknessHonoursPreferenceFloorAndMinimumWithinTheDisplay) {
     struct Case {
         std::optional<std::int32_t> preferred;
         std::int32_t floor;
         std::int32_t thickness;
     };
-    for (Case c : {Case{150, 0, 200}, Case{150, 600, 600}, Case{500, 0, 500}}) {
+    for (Case c : {Case{150, 0, 200}, Case{150, 600, 600}, Case{500, 0, 500}, Case{1380, 0, 920},
+                   Case{1380, 1000, 1000}}) {
         Rows rows;
         rows.strip = strip_of({single(1), single(2)});
         rows.windows[1] = {Size{900, 300}, PreferredExtents{std::nullopt, c.preferred}, c.floor};
