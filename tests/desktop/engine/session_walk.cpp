@@ -314,12 +314,16 @@ void print_windows(WalkEngine& engine) {
         std::cerr << "\n";
     }
     for (auto [strip_entity, strip, position] : ecs::Query<Entity, model::LayoutStrip, model::Position>(world)) {
-        std::cerr << "    strip " << strip_entity.to_string() << " row " << strip.virtual_index << " at " << position.x
-                  << "," << position.y << (world.has<model::VerticalStrip>(strip_entity) ? ", vertical" : "")
+        const std::optional<Entity> display = display_of(world, strip_entity);
+        std::cerr << "    strip " << strip_entity.to_string() << " row " << strip.virtual_index << " of Space " << strip.id
+                  << " on display " << (display ? std::to_string(world.get<model::Display>(*display)->id) : "none")
+                  << " at " << position.x << "," << position.y << (world.has<model::VerticalStrip>(strip_entity) ? ", vertical" : "")
                   << (strip.layout_mode != core::LayoutMode::Strip ? ", fixed layout" : "")
                   << (strip.fixed && strip.fixed->focus ? ", layout focus" : "")
                   << (world.has<model::ActiveWorkspaceMarker>(strip_entity) ? ", shown" : "") << "\n";
     }
+    for (auto [display, marker] : ecs::Query<model::Display, model::ActiveDisplayMarker>(world))
+        std::cerr << "    active display " << display.id << "\n";
 }
 
 // ---- Invariants ---------------------------------------------------------------
