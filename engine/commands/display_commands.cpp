@@ -151,6 +151,10 @@ void ToNextDisplayCommand::operator()(const types::Command& command, Scene& scen
         }
     }
     scene.world.get_mut<model::LayoutStrip>(*destination)->append_window(window);
+    // Its place in the strip it joins may be the one it had in the strip it
+    // left: placed again all the same, it stands where that strip puts it
+    // (below the gap under the menu bar), not where it was sent on its way.
+    if (auto place = scene.world.get_mut<model::LayoutPosition>(window)) place.set_changed();
     model::reshuffle_around(scene.commands, window);
 
     std::optional<double> ratio;

@@ -90,6 +90,15 @@ TEST(SessionWalk, WalksThatOnceFailedHoldTogether) {
         {"seed 1019: layout focus in a row on display 2's side, grown, another row",
          {"display", "key ctrl+alt+cmd+shift+9", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+g",
           "key ctrl+alt+shift+left", "key ctrl+alt+equal", "key ctrl+alt+cmd+2"}},
+        // A window sent back to a row whose place for it had not changed stood
+        // where the move sent it, in the gap under the menu bar.
+        {"seed 1019: a window sent between the displays by moves up and down",
+         {"display", "key ctrl+alt+cmd+6", "key ctrl+alt+shift+up", "key ctrl+alt+n", "key ctrl+alt+shift+up",
+          "key ctrl+alt+shift+j"}},
+        {"seed 1012: one slot, a row, a narrower window sent up and down",
+         {"display", R"(request set-layout {"mode":"grid","slots":1})", "key ctrl+alt+cmd+shift+6",
+          R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+minus", "key ctrl+alt+shift+k",
+          "key ctrl+alt+shift+down", "key ctrl+alt+shift+up"}},
         // A vertical row's window taller than the display can hold it.
         {"seed 2: a window grown in a hidden row, then sent to a shown one",
          {"key ctrl+alt+cmd+shift+5", R"(request set-axis {"axis":"vertical"})", "request toggle-focus {}",
