@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,21 @@ Entity active_strip(ecs::World& world) {
     throw std::runtime_error("no active strip");
 }
 
+// The window's frame, when the desktop shows it where the model has it and the
+// engine has no move or resize still to send.
+std::optional<layout::Rect> shown_as_modelled(EngineOnDesktop& engine, Entity window) {
+    ecs::World& world = engine.world();
+    if (!ecs::Query<Entity, ecs::With<model::RepositionMarker>>(world).is_empty() ||
+        !ecs::Query<Entity, ecs::With<model::ResizeMarker>>(world).is_empty())
+        return std::nullopt;
+    const model::Position* position = world.get<model::Position>(window);
+    const model::Bounds* bounds = world.get<model::Bounds>(window);
+    if (position == nullptr || bounds == nullptr) return std::nullopt;
+    const layout::Rect modelled{{position->x, position->y}, {position->x + bounds->width, position->y + bounds->height}};
+    if (engine.frame_of((*world.get<model::Window>(window))->id()) != modelled) return std::nullopt;
+    return modelled;
+}
+
 TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
     testing::DesktopFixture desktop;
     testing_support::ScopedEnvironment state_path("KORVIX_STATE_PATH", (desktop.folder / "session.json").string());
@@ -61,12 +77,22 @@ TEST(SessionOnDesktop, WindowsGoBackToTheirStripsAfterARestart) {
         testing::ModelBuilder{first.world()}.strip(display_entity(first.world()), space, 1,
                                                           {StripColumn::single(window("zsh — 80×24"))});
         const macos::WindowId recents = first.id_of("Recents");
+        const Entity recents_entity = window("Recents");
+        // The engine lays the new columns out before the user touches a window:
+        // a resize made while the engine's own write is on its way loses to that
+        // write, as on a Mac, and on a busy machine the write can come late.
+        std::optional<layout::Rect> laid_out;
+        korvix::testing::wait_until([&] {
+            first.app->update();
+            const std::optional<layout::Rect> before = std::exchange(laid_out, shown_as_modelled(first, recents_entity));
+            return laid_out && laid_out == before;
+        });
+        ASSERT_TRUE(laid_out) << "the engine laid the columns out";
         layout::Rect wider = first.frame_of(recents);
         wider.max.x = wider.min.x + 1000;
         desktop.desktop->user_set_frame(recents, testing::sim_rect(wider));
         // The resize arrives through the run loop, whose drain has a time budget:
         // on a busy machine it can take a while.
-        const Entity recents_entity = window("Recents");
         korvix::testing::wait_until([&] {
             first.app->update();
             return first.world().get<model::Bounds>(recents_entity)->width == 1000;
