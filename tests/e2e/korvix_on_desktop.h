@@ -123,7 +123,17 @@ public:
     std::filesystem::path runtime() const { return desktop_.folder / "run"; }
     std::string log() const {
         const std::string own = app_ ? app_->err() : login_log_.empty() ? login_error_ : file_text(login_log_);
-        return "Korvix:\n" + own + "\ndesktop:\n" + desktop_.daemon_errors();
+        return "Korvix:\n" + own + "\ndesktop:\n" + desktop_.daemon_errors() + "\nengine log, last lines:\n" +
+               engine_log_end();
+    }
+    // The last lines of the log the engine Korvix runs writes: what a failing
+    // test needs to tell what the engine saw.
+    std::string engine_log_end(std::size_t lines = 150) const {
+        const std::string text = file_text(state() / "Korvix" / "engine.log");
+        std::size_t from = text.size();
+        for (std::size_t seen = 0; from > 0 && seen <= lines;)
+            if (text[--from] == '\n') ++seen;
+        return from == 0 ? text : text.substr(from + 1);
     }
     // The session bus's address; empty without one.
     const std::string& bus_address() const { return bus_address_; }
