@@ -3,6 +3,8 @@
 // the desktop the end-to-end tests drive with `korvix-sim` commands and run the
 // real engine against.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,13 +67,20 @@ inline std::uint64_t window_changes(const CallCounts& calls) {
 // first and the last, however slowly they came.
 constexpr std::uint64_t kChecksAtRest = 3;
 
+// A sanitizer build on a busy machine can take longer than a Mac to start the
+// engine: Korvix, however it is started, waits for it as long as a test waits.
+inline std::string stretched_engine_readiness() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(korvix::testing::give_up_after()).count();
+    return "KORVIX_ENGINE_READINESS_SECONDS=" + std::to_string(std::min<std::int64_t>(600, seconds));
+}
+
 class DesktopDaemon {
 public:
     // `world`: "empty", "default" or a JSON world file.
     explicit DesktopDaemon(const std::string& world = "default") {
         daemon_ = std::make_unique<Child>(
             std::vector<std::string>{KORVIX_SIM_PROGRAM, "serve", "--socket", socket.string(), "--world", world},
-            std::vector<std::string>{}, folder / "sim");
+            std::vector<std::string>{stretched_engine_readiness()}, folder / "sim");
         // The line comes once the socket listens.
         ready_ = eventually([&] { return daemon_->out().find("serving") != std::string::npos; });
     }

@@ -379,6 +379,7 @@ private:
                 "XDG_STATE_HOME=" + state().string(),
                 "XDG_RUNTIME_DIR=" + runtime().string(),
                 "QT_QPA_PLATFORM=offscreen",
+                stretched_engine_readiness(),
                 "DBUS_SESSION_BUS_ADDRESS=" + (bus_address_.empty() ? std::string("disabled:") : bus_address_)};
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <mutex>
 
 #include "app/core/engine_link/engine_ownership.h"
@@ -86,9 +87,16 @@ korvix::Result<EnginePlaces> EnginePlaces::forUser(fs::path dataFolder, const pl
                                                   const fs::path& applicationProgram) {
     auto runtime = places::runtimeFolder(environment);
     if (!runtime) return korvix::fail(std::move(runtime).error());
-    return EnginePlaces{std::move(dataFolder), places::engineSocketPath(*runtime, environment.uid),
+    EnginePlaces chosen{std::move(dataFolder), places::engineSocketPath(*runtime, environment.uid),
                         places::logFolder(environment) / "engine.log",
                         applicationProgram.parent_path() / EngineOwnership::engineProgramName};
+    if (const auto given = environment.variable ? environment.variable(readinessVariable) : std::nullopt) {
+        int seconds = 0;
+        const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), seconds);
+        if (error == std::errc{} && end == given->data() + given->size() && seconds <= 600)
+            chosen.readiness = std::max(chosen.readiness, std::chrono::seconds(seconds));
+    }
+    return chosen;
 }
 
 std::shared_ptr<EngineService> EngineService::make(runtime::Executor& executor, const runtime::Clock& clock,
@@ -184,7 +192,7 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
 }
 
 runtime::Task<StateResult> EngineService::waitUntilReady(std::shared_ptr<EngineProcess> child) {
-    const auto deadline = clock_.now() + readinessLimit;
+    const auto deadline = clock_.now() + std::max(readinessLimit, places_.readiness);
     const std::uint64_t epoch = lifecycleEpoch_.value();
     for (;;) {
         // A shutdown meanwhile: the start is off, whatever became of the child.

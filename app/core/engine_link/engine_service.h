@@ -38,10 +38,17 @@ struct EnginePlaces {
     std::filesystem::path socket;      // in the private runtime folder
     std::filesystem::path log;         // engine.log
     std::filesystem::path executable;  // the korvix-engine program
+    // How long a started engine may take to answer its first status request.
+    std::chrono::seconds readiness{8};
+
+    // A machine too slow for the usual wait (a sanitizer build under load)
+    // may stretch it, never shorten it: whole seconds, at most ten minutes.
+    static constexpr std::string_view readinessVariable = "KORVIX_ENGINE_READINESS_SECONDS";
 
     // The places for the data folder the store chose: the socket
     // "korvix-<uid>.sock" in the user's private runtime folder, "engine.log" in
-    // the log folder, and the engine program beside the application's own.
+    // the log folder, and the engine program beside the application's own;
+    // the readiness wait as the environment's readinessVariable stretches it.
     // Fails when no private runtime folder can be had.
     static korvix::Result<EnginePlaces> forUser(std::filesystem::path dataFolder,
                                                 const places::UserEnvironment& environment,
@@ -50,7 +57,8 @@ struct EnginePlaces {
 
 class EngineService final : public EngineControlling, public std::enable_shared_from_this<EngineService> {
 public:
-    // How long the engine may take to answer its first status request.
+    // How long the engine may take to answer its first status request, unless
+    // its places stretch it.
     static constexpr std::chrono::seconds readinessLimit{8};
     // The step of every waiting loop: readiness, a stale engine, stopping.
     static constexpr std::chrono::milliseconds waitStep{100};

@@ -144,6 +144,24 @@ TEST_F(EngineServiceTest, EngineThatNeverAnswersIsStoppedAfterEightSecondsAndKil
     for (const auto& probe : platform->exchanges) EXPECT_LE(probe.at + probe.timeout, begin + 9s);
 }
 
+TEST_F(EngineServiceTest, AStretchedReadinessWaitLetsASlowEngineStart) {
+    places.readiness = 30s;
+    service = EngineService::make(scheduler, scheduler, platform, places);
+    bool answers = false;
+    platform->answer = [&](const testing::ExchangeRecord&) { return answers ? Answer::state() : Answer::silence(); };
+    auto start = spawn(scheduler, service->start(configuration));
+    scheduler.runUntilIdle();
+    socketAppears();
+    scheduler.advanceBy(20s);
+    ASSERT_FALSE(platform->children.empty());
+    EXPECT_TRUE(platform->children.at(0)->signals.empty()) << "still waited for past eight seconds";
+    EXPECT_GT(platform->exchanges.size(), 5u) << "and asked all along";
+    answers = true;
+    scheduler.advanceBy(3s);
+    const StateResult ready = outcomeOf(start);
+    EXPECT_TRUE(ready.ok());
+}
+
 TEST_F(EngineServiceTest, SecondStartWhileTheFirstWaitsIsRefused) {
     auto first = spawn(scheduler, service->start(configuration));
     scheduler.runUntilIdle();
@@ -539,6 +557,27 @@ TEST(EnginePlaces, SocketInTheRuntimeFolderLogInTheStateFolderAndTheEngineBeside
     EXPECT_EQ(chosen->socket, scratch / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock"));
     EXPECT_EQ(chosen->log, scratch / "state" / "Korvix" / "engine.log");
     EXPECT_EQ(chosen->executable, fs::path("/opt/korvix/bin/korvix-engine"));
+    EXPECT_EQ(chosen->readiness, EngineService::readinessLimit);
+}
+
+TEST(EnginePlaces, TheEnvironmentMayStretchTheReadinessWaitButNeverShortenIt) {
+    ScratchFolder scratch;
+    ASSERT_EQ(::mkdir((scratch / "run").c_str(), 0700), 0);
+    const std::pair<const char*, std::chrono::seconds> cases[] = {
+        {"120", 120s}, {"3", 8s}, {"0", 8s}, {"-5", 8s}, {"90s", 8s}, {"", 8s}, {"601", 8s}, {"600", 600s},
+    };
+    for (const auto& [given, expected] : cases) {
+        places::UserEnvironment environment;
+        environment.variable = [&, given = std::string(given)](std::string_view name) -> std::optional<std::string> {
+            if (name == "XDG_RUNTIME_DIR") return (scratch / "run").string();
+            if (name == EnginePlaces::readinessVariable) return given;
+            return std::nullopt;
+        };
+        environment.uid = ::getuid();
+        auto chosen = EnginePlaces::forUser(scratch / "data", environment, "/opt/korvix/bin/Korvix");
+        ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+        EXPECT_EQ(chosen->readiness, expected) << '"' << given << '"';
+    }
 }
 
 }  // namespace
