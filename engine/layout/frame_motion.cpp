@@ -87,16 +87,9 @@ namespace {
 
 // The display sharing the most area with `frame`, when any shares some.
 std::optional<std::size_t> display_holding_most_of(const Rect& frame, std::span<const Rect> displays) {
-    std::optional<std::size_t> best;
-    std::int64_t best_area = 0;
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        const std::int64_t area = overlap_area(frame, displays[i]);
-        if (area > best_area) {
-            best = i;
-            best_area = area;
-        }
-    }
-    return best;
+    const std::optional<std::size_t> most = most_overlapped(frame, displays);
+    if (!most || overlap_area(frame, displays[*most]) == 0) return std::nullopt;
+    return most;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
             // No taller than the display: a Mac cuts a window's height there,
             // and the strip would scroll to show a bottom edge it never gets.
             const std::int32_t along =
-                std::max(info->height_floor, std::min(std::max(wish, kMinStackRow), std::max(height, kMinStackRow)));
+                std::max(info->height_floor, std::clamp(wish, kMinStackRow, std::max(height, kMinStackRow)));
             const std::int32_t cross = info->bounds ? saturate_i32(std::llabs(info->bounds->width)) : 0;
             table.emplace(w, Extents{along, cross});
         });

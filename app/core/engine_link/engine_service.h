@@ -33,13 +33,16 @@
 
 namespace korvix_app::engine_link {
 
+// How long a started engine may take to answer its first status request.
+inline constexpr std::chrono::seconds engineReadinessLimit{8};
+
 struct EnginePlaces {
     std::filesystem::path directory;   // the data folder: engine-config.json, validate-<UUID>.json
     std::filesystem::path socket;      // in the private runtime folder
     std::filesystem::path log;         // engine.log
     std::filesystem::path executable;  // the korvix-engine program
-    // How long a started engine may take to answer its first status request.
-    std::chrono::seconds readiness{8};
+    // The readiness wait: engineReadinessLimit unless the environment stretches it.
+    std::chrono::seconds readiness = engineReadinessLimit;
 
     // A machine too slow for the usual wait (a sanitizer build under load)
     // may stretch it, never shorten it: whole seconds, at most ten minutes.
@@ -57,9 +60,7 @@ struct EnginePlaces {
 
 class EngineService final : public EngineControlling, public std::enable_shared_from_this<EngineService> {
 public:
-    // How long the engine may take to answer its first status request, unless
-    // its places stretch it.
-    static constexpr std::chrono::seconds readinessLimit{8};
+    static constexpr std::chrono::seconds readinessLimit = engineReadinessLimit;
     // The step of every waiting loop: readiness, a stale engine, stopping.
     static constexpr std::chrono::milliseconds waitStep{100};
     static constexpr int staleEngineSteps = 20;

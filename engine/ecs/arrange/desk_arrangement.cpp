@@ -7,6 +7,7 @@
 
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
+#include "engine/core/size_ratios.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/arrange/desk_widths.h"
 #include "engine/ecs/arrange/display_usable_area.h"
@@ -230,7 +231,7 @@ korvix::Result<DeskRequestColumn> collect_desk_column_windows(const korvix::json
     }
     if (const korvix::json::Value* ratio = column.find("sizeRatio"); ratio != nullptr && !ratio->is_null()) {
         const double value = ratio->is_number() ? ratio->as_double() : std::nan("");
-        if (!std::isfinite(value) || value < 0.1 || value > 2.0)
+        if (!std::isfinite(value) || value < core::kMinimumSizeRatio || value > core::kMaximumSizeRatio)
             return korvix::fail("Size ratio must be between 0.1 and 2.0");
         parsed.size_ratio = value;
     }
