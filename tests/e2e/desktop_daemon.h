@@ -68,10 +68,12 @@ inline std::uint64_t window_changes(const CallCounts& calls) {
 constexpr std::uint64_t kChecksAtRest = 3;
 
 // A sanitizer build on a busy machine can take longer than a Mac to start the
-// engine: Korvix, however it is started, waits for it as long as a test waits.
-inline std::string stretched_engine_readiness() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(korvix::testing::give_up_after()).count();
-    return "KORVIX_ENGINE_READINESS_SECONDS=" + std::to_string(std::min<std::int64_t>(600, seconds));
+// engine, answer a request or check a configuration: Korvix, however it is
+// started, waits for its engine as long as a test waits (its usual longest
+// wait, eight seconds, stretched to the tests' own deadline).
+inline std::string engine_patience() {
+    const auto factor = (korvix::testing::give_up_after() + std::chrono::seconds(7)) / std::chrono::seconds(8);
+    return "KORVIX_ENGINE_PATIENCE=" + std::to_string(std::clamp<std::int64_t>(factor, 1, 100));
 }
 
 class DesktopDaemon {
@@ -80,7 +82,7 @@ public:
     explicit DesktopDaemon(const std::string& world = "default") {
         daemon_ = std::make_unique<Child>(
             std::vector<std::string>{KORVIX_SIM_PROGRAM, "serve", "--socket", socket.string(), "--world", world},
-            std::vector<std::string>{stretched_engine_readiness()}, folder / "sim");
+            std::vector<std::string>{engine_patience()}, folder / "sim");
         // The line comes once the socket listens.
         ready_ = eventually([&] { return daemon_->out().find("serving") != std::string::npos; });
     }

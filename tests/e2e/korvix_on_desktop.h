@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -121,19 +122,27 @@ public:
     pid_t pid() const { return app_ ? app_->pid() : login_pid_; }
     // Its private runtime folder: the instance lock and the sockets.
     std::filesystem::path runtime() const { return desktop_.folder / "run"; }
-    std::string log() const {
-        const std::string own = app_ ? app_->err() : login_log_.empty() ? login_error_ : file_text(login_log_);
-        return "Korvix:\n" + own + "\ndesktop:\n" + desktop_.daemon_errors() + "\nengine log, last lines:\n" +
-               engine_log_end();
-    }
-    // The last lines of the log the engine Korvix runs writes: what a failing
-    // test needs to tell what the engine saw.
-    std::string engine_log_end(std::size_t lines = 150) const {
-        const std::string text = file_text(state() / "Korvix" / "engine.log");
+    // The last `lines` lines of a log's text.
+    static std::string last_lines(const std::string& text, std::size_t lines = 150) {
         std::size_t from = text.size();
         for (std::size_t seen = 0; from > 0 && seen <= lines;)
             if (text[--from] == '\n') ++seen;
         return from == 0 ? text : text.substr(from + 1);
+    }
+    std::string log() const {
+        const std::string own = app_ ? app_->err() : login_log_.empty() ? login_error_ : file_text(login_log_);
+        return "Korvix:\n" + own + "\nKorvix's log, last lines:\n" + (app_ ? last_lines(app_->out()) : std::string()) +
+               "\ndesktop:\n" + desktop_.daemon_errors() + "\nengine log, last lines:\n" + engine_log_end();
+    }
+    // The last lines of the log the engine Korvix runs writes: what a failing
+    // test needs to tell what the engine saw.
+    std::string engine_log_end(std::size_t lines = 150) const {
+        // Without the key bindings it lists on every load, which would fill the end.
+        std::string kept;
+        std::istringstream text(file_text(state() / "Korvix" / "engine.log"));
+        for (std::string line; std::getline(text, line);)
+            if (line.find(" bind: Keybinding ") == std::string::npos) kept += line + '\n';
+        return last_lines(kept, lines);
     }
     // The session bus's address; empty without one.
     const std::string& bus_address() const { return bus_address_; }
@@ -379,7 +388,7 @@ private:
                 "XDG_STATE_HOME=" + state().string(),
                 "XDG_RUNTIME_DIR=" + runtime().string(),
                 "QT_QPA_PLATFORM=offscreen",
-                stretched_engine_readiness(),
+                engine_patience(),
                 "DBUS_SESSION_BUS_ADDRESS=" + (bus_address_.empty() ? std::string("disabled:") : bus_address_)};
     }
 

@@ -90,11 +90,11 @@ korvix::Result<EnginePlaces> EnginePlaces::forUser(fs::path dataFolder, const pl
     EnginePlaces chosen{std::move(dataFolder), places::engineSocketPath(*runtime, environment.uid),
                         places::logFolder(environment) / "engine.log",
                         applicationProgram.parent_path() / EngineOwnership::engineProgramName};
-    if (const auto given = environment.variable ? environment.variable(readinessVariable) : std::nullopt) {
-        int seconds = 0;
-        const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), seconds);
-        if (error == std::errc{} && end == given->data() + given->size() && seconds <= 600)
-            chosen.readiness = std::max(chosen.readiness, std::chrono::seconds(seconds));
+    if (const auto given = environment.variable ? environment.variable(patienceVariable) : std::nullopt) {
+        int factor = 0;
+        const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), factor);
+        if (error == std::errc{} && end == given->data() + given->size() && factor >= 1 && factor <= mostPatience)
+            chosen.patience = factor;
     }
     return chosen;
 }
@@ -192,7 +192,7 @@ runtime::Task<StateResult> EngineService::launch(ConfigurationDocument configura
 }
 
 runtime::Task<StateResult> EngineService::waitUntilReady(std::shared_ptr<EngineProcess> child) {
-    const auto deadline = clock_.now() + std::max(readinessLimit, places_.readiness);
+    const auto deadline = clock_.now() + patient(readinessLimit);
     const std::uint64_t epoch = lifecycleEpoch_.value();
     for (;;) {
         // A shutdown meanwhile: the start is off, whatever became of the child.
@@ -211,7 +211,8 @@ runtime::Task<StateResult> EngineService::waitUntilReady(std::shared_ptr<EngineP
         if (fs::symlink_status(places_.socket, missing).type() != fs::file_type::not_found) {
             // The probe may not outlast the readiness wait by more than a second.
             const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - clock_.now()).count();
-            const int probe = static_cast<int>(std::clamp<std::int64_t>(left, 1, readinessProbeSeconds));
+            const int probe =
+                static_cast<int>(std::clamp<std::int64_t>(left, 1, readinessProbeSeconds * places_.patience));
             auto answered = co_await requestWithin("status", {}, probe);
             if (answered) co_return answered;
         }
@@ -260,7 +261,7 @@ void EngineService::removeSocketFile() {
 
 runtime::Task<StateResult> EngineService::request(std::string action, json::Object args, int timeoutSeconds) {
     auto self = shared_from_this();
-    co_return co_await requestWithin(std::move(action), std::move(args), timeoutSeconds);
+    co_return co_await requestWithin(std::move(action), std::move(args), timeoutSeconds * places_.patience);
 }
 
 runtime::Task<StateResult> EngineService::requestWithin(std::string action, json::Object args, int timeoutSeconds) {
@@ -320,10 +321,10 @@ runtime::Task<EngineValidation> EngineService::validate(ConfigurationDocument co
         co_return EngineValidation::invalid(written.error().message);
     std::vector<std::string> arguments{"validate-config", "--config", scratch->file.string()};
     const auto run = co_await platform_->runTool(places_.executable, std::move(arguments),
-                                                 std::chrono::duration_cast<std::chrono::milliseconds>(validatorLimit));
+                                                 std::chrono::milliseconds(patient(validatorLimit)));
     if (run.stoppedAtTimeout) {
         // A check that did not finish says nothing about the configuration.
-        Log::engine().warn("configuration check did not finish within {} s", validatorLimit.count());
+        Log::engine().warn("configuration check did not finish within {} s", patient(validatorLimit).count());
         co_return EngineValidation::unchecked();
     }
     co_return EngineValidation::parse(run.exitStatus, run.standardOutput, run.standardError);

@@ -41,17 +41,20 @@ struct EnginePlaces {
     std::filesystem::path socket;      // in the private runtime folder
     std::filesystem::path log;         // engine.log
     std::filesystem::path executable;  // the korvix-engine program
-    // The readiness wait: engineReadinessLimit unless the environment stretches it.
-    std::chrono::seconds readiness = engineReadinessLimit;
+    // Every wait for the engine (its readiness, each request, the check of a
+    // configuration) is this many times its usual length: 1 but on a machine
+    // too slow for the usual waits.
+    int patience = 1;
 
-    // A machine too slow for the usual wait (a sanitizer build under load)
-    // may stretch it, never shorten it: whole seconds, at most ten minutes.
-    static constexpr std::string_view readinessVariable = "KORVIX_ENGINE_READINESS_SECONDS";
+    // Such a machine (a sanitizer build under load) may stretch the waits,
+    // never shorten them: a whole factor from 1 to mostPatience.
+    static constexpr std::string_view patienceVariable = "KORVIX_ENGINE_PATIENCE";
+    static constexpr int mostPatience = 100;
 
     // The places for the data folder the store chose: the socket
     // "korvix-<uid>.sock" in the user's private runtime folder, "engine.log" in
     // the log folder, and the engine program beside the application's own;
-    // the readiness wait as the environment's readinessVariable stretches it.
+    // the patience the environment's patienceVariable gives.
     // Fails when no private runtime folder can be had.
     static korvix::Result<EnginePlaces> forUser(std::filesystem::path dataFolder,
                                                 const places::UserEnvironment& environment,
@@ -98,6 +101,8 @@ public:
     runtime::Task<void> shutdown() override;
 
     const EnginePlaces& places() const { return places_; }
+    // `limit` stretched by the places' patience.
+    std::chrono::seconds patient(std::chrono::seconds limit) const { return limit * places_.patience; }
     bool isStarting() const { return starting_; }
     bool isStopping() const { return stopping_; }
     // The child launched by this service, while its end has not been processed.

@@ -94,9 +94,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     auto& screens = ports_.screens();
     auto platform = std::make_shared<core::engine_link::SystemEnginePlatform>(
         core::engine_link::SystemEnginePlatform::ownProgram(), [&screens] { return onlineDisplays(screens); });
-    engine_ = core::engine_link::EngineService::make(
-        *main_, clock_, platform, {places.data, places.engineSocket, places.engineLog, places.engineProgram},
-        fileQueue_);
+    engine_ = core::engine_link::EngineService::make(*main_, clock_, platform, places, fileQueue_);
 
     core::store::AppEnvironment environment;
     environment.executor = main_.get();
@@ -164,7 +162,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
         return std::make_shared<workspace_overlays::WorkspaceOverlays>(overlayContext, std::move(focusWindow));
     };
     environment.terminate = [this] { requestQuit(); };
-    environment.engineLog = places.engineLog;
+    environment.engineLog = places.log;
 
     // Diagnostics, the setup check, macOS's own shortcuts and the notices the store follows.
     auto& panels = ports_.filePanels();
@@ -198,7 +196,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
     environment.dockMachine = core::dock::portDockMachine(tools, workspace);
     environment.desk = core::desks::workspaceDeskSystem(workspace, system, environment.readTitles);
 
-    store_ = core::store::AppStore::make(places.data, std::move(environment));
+    store_ = core::store::AppStore::make(places.directory, std::move(environment));
     direction_ = std::make_unique<language::LanguageDirection>(*store_);
     updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current());
     activation_ = std::make_unique<menu_bar::ActivationPolicyController>(

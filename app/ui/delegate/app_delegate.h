@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/engine_link/background_calls.h"
+#include "app/core/engine_link/engine_service.h"
 #include "app/core/ports/app_ports.h"
 #include "app/core/runtime/clock.h"
 #include "app/core/runtime/worker_executor.h"
@@ -21,9 +22,6 @@ class AppStore;
 }
 namespace korvix_app::hotkeys {
 class HotKeyCenter;
-}
-namespace korvix_app::engine_link {
-class EngineService;
 }
 
 namespace korvix_ui::runtime {
@@ -60,12 +58,10 @@ public:
     // How long a quit waits for the store to put the windows back.
     static constexpr int quitWatchdogMilliseconds = 5000;
 
-    struct Places {
-        std::filesystem::path data;            // settings.json and the engine's configuration
-        std::filesystem::path engineSocket;    // in the private runtime folder
-        std::filesystem::path engineLog;
-        std::filesystem::path engineProgram;   // korvix-engine, beside this program
-    };
+    // The data folder (settings.json and the engine's configuration), the
+    // engine's socket, log and program, and the patience of every wait for
+    // it: all of them reach the engine service as they were chosen.
+    using Places = korvix_app::engine_link::EnginePlaces;
 
     AppDelegate(korvix_app::ports::AppPorts& ports, Places places, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -79,6 +75,7 @@ public:
     void requestQuit();
 
     korvix_app::store::AppStore& store() { return *store_; }
+    const korvix_app::engine_link::EngineService& engine() const { return *engine_; }
     updates::UpdateService& updater() { return *updater_; }
     menus::AppCommands& commands() { return *commands_; }
     // The menus in the desktop's menu bar.

@@ -152,8 +152,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "Korvix: %s\n", enginePlaces.error().message.c_str());
         return 1;
     }
-    delegate::AppDelegate appDelegate(appPorts, {data, enginePlaces->socket, enginePlaces->log,
-                                                 enginePlaces->executable});
+    delegate::AppDelegate appDelegate(appPorts, *enginePlaces);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         struct sigaction action {};

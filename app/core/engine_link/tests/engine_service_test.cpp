@@ -144,8 +144,8 @@ TEST_F(EngineServiceTest, EngineThatNeverAnswersIsStoppedAfterEightSecondsAndKil
     for (const auto& probe : platform->exchanges) EXPECT_LE(probe.at + probe.timeout, begin + 9s);
 }
 
-TEST_F(EngineServiceTest, AStretchedReadinessWaitLetsASlowEngineStart) {
-    places.readiness = 30s;
+TEST_F(EngineServiceTest, PatienceStretchesEveryWaitForTheEngine) {
+    places.patience = 4;
     service = EngineService::make(scheduler, scheduler, platform, places);
     bool answers = false;
     platform->answer = [&](const testing::ExchangeRecord&) { return answers ? Answer::state() : Answer::silence(); };
@@ -155,11 +155,23 @@ TEST_F(EngineServiceTest, AStretchedReadinessWaitLetsASlowEngineStart) {
     scheduler.advanceBy(20s);
     ASSERT_FALSE(platform->children.empty());
     EXPECT_TRUE(platform->children.at(0)->signals.empty()) << "still waited for past eight seconds";
-    EXPECT_GT(platform->exchanges.size(), 5u) << "and asked all along";
+    ASSERT_FALSE(platform->exchanges.empty()) << "and asked all along";
     answers = true;
-    scheduler.advanceBy(3s);
-    const StateResult ready = outcomeOf(start);
-    EXPECT_TRUE(ready.ok());
+    scheduler.advanceBy(10s);
+    ASSERT_TRUE(outcomeOf(start).ok());
+
+    // A request's own time-out, and the check of a configuration, as long again.
+    const std::size_t before = platform->exchanges.size();
+    auto configured = spawn(scheduler, service->request("configure", {}, 2));
+    scheduler.advanceBy(1s);
+    ASSERT_EQ(platform->exchanges.size(), before + 1);
+    EXPECT_EQ(platform->exchanges.back().timeout, 8s);
+    EXPECT_TRUE(outcomeOf(configured).ok());
+    auto checked = spawn(scheduler, service->validate(configuration));
+    scheduler.advanceBy(1s);
+    ASSERT_EQ(platform->toolLimits.size(), 1u);
+    EXPECT_EQ(platform->toolLimits[0], std::chrono::milliseconds(32s));
+    EXPECT_TRUE(checked.done());
 }
 
 TEST_F(EngineServiceTest, SecondStartWhileTheFirstWaitsIsRefused) {
@@ -557,26 +569,26 @@ TEST(EnginePlaces, SocketInTheRuntimeFolderLogInTheStateFolderAndTheEngineBeside
     EXPECT_EQ(chosen->socket, scratch / "run" / ("korvix-" + std::to_string(::getuid()) + ".sock"));
     EXPECT_EQ(chosen->log, scratch / "state" / "Korvix" / "engine.log");
     EXPECT_EQ(chosen->executable, fs::path("/opt/korvix/bin/korvix-engine"));
-    EXPECT_EQ(chosen->readiness, EngineService::readinessLimit);
+    EXPECT_EQ(chosen->patience, 1);
 }
 
-TEST(EnginePlaces, TheEnvironmentMayStretchTheReadinessWaitButNeverShortenIt) {
+TEST(EnginePlaces, TheEnvironmentMayStretchTheWaitsForTheEngineButNeverShortenThem) {
     ScratchFolder scratch;
     ASSERT_EQ(::mkdir((scratch / "run").c_str(), 0700), 0);
-    const std::pair<const char*, std::chrono::seconds> cases[] = {
-        {"120", 120s}, {"3", 8s}, {"0", 8s}, {"-5", 8s}, {"90s", 8s}, {"", 8s}, {"601", 8s}, {"600", 600s},
+    const std::pair<const char*, int> cases[] = {
+        {"15", 15}, {"1", 1}, {"100", 100}, {"0", 1}, {"-5", 1}, {"2.5", 1}, {"4x", 1}, {"", 1}, {"101", 1},
     };
     for (const auto& [given, expected] : cases) {
         places::UserEnvironment environment;
         environment.variable = [&, given = std::string(given)](std::string_view name) -> std::optional<std::string> {
             if (name == "XDG_RUNTIME_DIR") return (scratch / "run").string();
-            if (name == EnginePlaces::readinessVariable) return given;
+            if (name == EnginePlaces::patienceVariable) return given;
             return std::nullopt;
         };
         environment.uid = ::getuid();
         auto chosen = EnginePlaces::forUser(scratch / "data", environment, "/opt/korvix/bin/Korvix");
         ASSERT_TRUE(chosen.ok()) << chosen.error().message;
-        EXPECT_EQ(chosen->readiness, expected) << '"' << given << '"';
+        EXPECT_EQ(chosen->patience, expected) << '"' << given << '"';
     }
 }
 

@@ -97,6 +97,23 @@ TEST_F(AppDelegateTest, StartsWithItsStatusItemAsAMenuBarAccessory) {
     EXPECT_EQ(world.activation_policies.begin()->second, korvix_app::ports::ActivationPolicy::accessory);
 }
 
+// Every place the program chose reaches the engine service, the patience a
+// slow machine asked for included: without it Korvix stopped a slow engine
+// after eight seconds.
+TEST_F(AppDelegateTest, TheEngineServiceGetsEveryPlaceTheProgramChose) {
+    delegate.reset();
+    AppDelegate::Places places{folder / "data", folder / "engine.sock", folder / "engine.log",
+                               folder / "no-engine-here"};
+    places.patience = 15;
+    delegate = std::make_unique<AppDelegate>(*ports, places);
+    const auto& given = delegate->engine().places();
+    EXPECT_EQ(given.directory, places.directory);
+    EXPECT_EQ(given.socket, places.socket);
+    EXPECT_EQ(given.log, places.log);
+    EXPECT_EQ(given.executable, places.executable);
+    EXPECT_EQ(given.patience, 15);
+}
+
 TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingWindowInsteadOfManagingWindows) {
     delegate.reset();
     std::filesystem::remove(folder / "data" / "settings.json");
