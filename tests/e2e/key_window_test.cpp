@@ -104,7 +104,7 @@ TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_EQ(korvix.key("return").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("rules.editor")) << korvix.log();
     EXPECT_TRUE(eventually([&] { return rulesSaved(korvix).find("2:2:1:0:1:2") != std::string::npos; }))
-        << rulesSaved(korvix);
+        << rulesSaved(korvix) << korvix.log();
 }
 
 // Onboarding stays open after a Turn On that found the permission gone; the
