@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/engine_link/engine_service.h"
 #include "base/json/reader.h"
 #include "base/json/value.h"
 #include "engine/formats/tests/scratch_folder.h"
@@ -72,8 +73,11 @@ constexpr std::uint64_t kChecksAtRest = 3;
 // started, waits for its engine as long as a test waits (its usual longest
 // wait, eight seconds, stretched to the tests' own deadline).
 inline std::string engine_patience() {
-    const auto factor = (korvix::testing::give_up_after() + std::chrono::seconds(7)) / std::chrono::seconds(8);
-    return "KORVIX_ENGINE_PATIENCE=" + std::to_string(std::clamp<std::int64_t>(factor, 1, 100));
+    using korvix_app::engine_link::EnginePlaces;
+    constexpr auto usual = korvix_app::engine_link::EngineService::readinessLimit;
+    const auto factor = (korvix::testing::give_up_after() + usual - std::chrono::seconds(1)) / usual;
+    return std::string(EnginePlaces::patienceVariable) + "=" +
+           std::to_string(std::clamp<std::int64_t>(factor, 1, EnginePlaces::mostPatience));
 }
 
 class DesktopDaemon {

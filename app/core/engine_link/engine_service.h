@@ -33,9 +33,6 @@
 
 namespace korvix_app::engine_link {
 
-// How long a started engine may take to answer its first status request.
-inline constexpr std::chrono::seconds engineReadinessLimit{8};
-
 struct EnginePlaces {
     std::filesystem::path directory;   // the data folder: engine-config.json, validate-<UUID>.json
     std::filesystem::path socket;      // in the private runtime folder
@@ -63,7 +60,8 @@ struct EnginePlaces {
 
 class EngineService final : public EngineControlling, public std::enable_shared_from_this<EngineService> {
 public:
-    static constexpr std::chrono::seconds readinessLimit = engineReadinessLimit;
+    // How long a started engine may take to answer its first status request.
+    static constexpr std::chrono::seconds readinessLimit{8};
     // The step of every waiting loop: readiness, a stale engine, stopping.
     static constexpr std::chrono::milliseconds waitStep{100};
     static constexpr int staleEngineSteps = 20;
@@ -101,14 +99,14 @@ public:
     runtime::Task<void> shutdown() override;
 
     const EnginePlaces& places() const { return places_; }
-    // `limit` stretched by the places' patience.
-    std::chrono::seconds patient(std::chrono::seconds limit) const { return limit * places_.patience; }
     bool isStarting() const { return starting_; }
     bool isStopping() const { return stopping_; }
     // The child launched by this service, while its end has not been processed.
     std::shared_ptr<EngineProcess> child() const { return process_; }
 
 private:
+    // `limit` stretched by the places' patience.
+    std::chrono::seconds patient(std::chrono::seconds limit) const { return limit * places_.patience; }
     EngineService(runtime::Executor& executor, const runtime::Clock& clock, std::shared_ptr<EnginePlatform> platform,
                   EnginePlaces places, std::shared_ptr<runtime::Executor> files);
 
