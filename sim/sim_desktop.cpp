@@ -417,6 +417,7 @@ macos::WindowId SimDesktop::Impl::add_window(macos::Pid pid, const WindowSpec& s
                                              : displays.at(active_display);
     window.space = display.current_space;
     window.frame = place_window(spec, display, count + int(windows.size()));
+    window.opened_frame = window.frame;
     window.min_size = spec.min_size;
     window.max_size = spec.max_size;
     window.role = spec.role;
@@ -627,6 +628,22 @@ void SimDesktop::Impl::finish_launching(macos::Pid pid) {
     if (!p || p->finished_launching) return;
     p->finished_launching = true;
     emit_kvo(pid, "finishedLaunching", 1);
+}
+
+macos::Rect display_beside(const macos::Rect& anchor, macos::Size size, std::string_view side) {
+    macos::Point origin{anchor.max_x(), anchor.origin.y};
+    if (side == "leftOf") origin = {anchor.origin.x - size.width, anchor.origin.y};
+    if (side == "below") origin = {anchor.origin.x, anchor.max_y()};
+    if (side == "above") origin = {anchor.origin.x, anchor.origin.y - size.height};
+    return {origin, size};
+}
+
+DisplaySpec plugged_display(const macos::Rect& bounds) {
+    DisplaySpec spec;
+    spec.bounds = bounds;
+    spec.menu_bar_height = 24;
+    spec.scale = 1;
+    return spec;
 }
 
 namespace {

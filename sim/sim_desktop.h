@@ -51,6 +51,12 @@ struct OpenWindowRequest {
     bool focus = true;  // like a real app: the new window becomes focused and its app frontmost
 };
 
+// Where a display of `size` stands on `side` ("rightOf", "leftOf", "below",
+// "above") of one whose bounds are `anchor`, its top or left edges in line.
+macos::Rect display_beside(const macos::Rect& anchor, macos::Size size, std::string_view side);
+// A display plugged in at `bounds`: an external one, its menu bar 24 points tall.
+DisplaySpec plugged_display(const macos::Rect& bounds);
+
 // CFUUIDCreateString / CFUUIDCreateFromString: "37D8832A-2D66-42CA-B9F7-8F3000000001".
 std::string uuid_text(const macos::Uuid& uuid);
 std::optional<macos::Uuid> parse_uuid_text(std::string_view text);

@@ -82,6 +82,7 @@ struct SimWindow {
     std::uint64_t element_id = 0;  // accessibility element number inside the app
     macos::SpaceId space = 0;
     macos::Rect frame;
+    macos::Rect opened_frame;  // where it stood when it opened
     macos::Size min_size{0, 0};
     std::optional<macos::Size> max_size;
     std::string role = "AXWindow";

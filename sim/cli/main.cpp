@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
     focus_answer->add_option("--to", to, "the window a redirect focuses instead");
     auto* minimize = app.add_subcommand("minimize", "minimise a window");
     minimize->add_option("id", id)->required();
+    auto* deminimize = app.add_subcommand("deminimize", "bring a minimised window back from the Dock");
+    deminimize->add_option("id", id)->required();
     auto* focus = app.add_subcommand("focus", "click a window: bring it and its app forward");
     focus->add_option("id", id)->required();
     auto* key = app.add_subcommand("key", "press a chord, such as ctrl+alt+h");
@@ -286,6 +288,10 @@ int main(int argc, char** argv) {
     trust->add_option("state", text)->required()->check(CLI::IsMember({"on", "off"}));
     auto* quit = app.add_subcommand("quit-app", "quit an app");
     quit->add_option("pid", pid)->required();
+    auto* hide = app.add_subcommand("hide-app", "hide an app (Command-H): its windows go from the screen");
+    hide->add_option("pid", pid)->required();
+    auto* unhide = app.add_subcommand("unhide-app", "show a hidden app again");
+    unhide->add_option("pid", pid)->required();
     auto* list_windows = app.add_subcommand("windows", "list the windows as JSON, front to back");
     auto* list_displays = app.add_subcommand("displays", "list the displays as JSON");
     auto* list_apps = app.add_subcommand("apps", "list the applications as JSON");
@@ -330,10 +336,11 @@ int main(int argc, char** argv) {
             if (!f) return fail(f.error().message);
             args.set("frame", *f);
         }
-    } else if (close->parsed() || minimize->parsed() || focus->parsed()) {
-        method = close->parsed()      ? "drv.close_window"
-                 : minimize->parsed() ? "drv.minimize"
-                                      : "drv.focus";
+    } else if (close->parsed() || minimize->parsed() || deminimize->parsed() || focus->parsed()) {
+        method = close->parsed()        ? "drv.close_window"
+                 : minimize->parsed()   ? "drv.minimize"
+                 : deminimize->parsed() ? "drv.deminimize"
+                                        : "drv.focus";
         args = json::Object::from_members({{"id", id}});
         if (quiet) args.set("quiet", true);
     } else if (move->parsed()) {
@@ -435,8 +442,8 @@ int main(int argc, char** argv) {
     } else if (trust->parsed()) {
         method = "drv.set_trust";
         args = json::Object::from_members({{"on", text == "on"}});
-    } else if (quit->parsed()) {
-        method = "drv.quit_app";
+    } else if (quit->parsed() || hide->parsed() || unhide->parsed()) {
+        method = quit->parsed() ? "drv.quit_app" : hide->parsed() ? "drv.hide_app" : "drv.unhide_app";
         args = json::Object::from_members({{"pid", pid}});
     } else if (list_windows->parsed()) {
         method = "drv.windows";

@@ -85,7 +85,9 @@ Value windows_json(const WorldSnapshot& world) {
                                             {"app", p ? p->name : ""},
                                             {"title", w.title},
                                             {"frame", rect_json(w.frame)},
+                                            {"openedFrame", rect_json(w.opened_frame)},
                                             {"minimized", w.minimized},
+                                            {"fullScreen", w.full_screen},
                                             {"space", w.space},
                                             {"tabGroup", w.tab_group},
                                             {"onScreen", on_screen}}));
@@ -193,6 +195,7 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
     static const std::pair<std::string_view, WindowAction> window_actions[] = {
         {"drv.close_window", &SimDesktop::close_window},
         {"drv.minimize", &SimDesktop::minimize},
+        {"drv.deminimize", &SimDesktop::deminimize},
         {"drv.focus", &SimDesktop::focus_window},
     };
     for (const auto& [name, action] : window_actions)
@@ -258,11 +261,19 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
                                      to);
             return Value();
         });
-    if (method == "drv.quit_app")
-        return done(need_pid(), [&](macos::Pid pid) {
-            desktop.quit_app(pid);
-            return Value();
-        });
+    // What a person does to one application.
+    using AppAction = void (SimDesktop::*)(macos::Pid);
+    static const std::pair<std::string_view, AppAction> app_actions[] = {
+        {"drv.quit_app", &SimDesktop::quit_app},
+        {"drv.hide_app", &SimDesktop::hide_app},
+        {"drv.unhide_app", &SimDesktop::unhide_app},
+    };
+    for (const auto& [name, action] : app_actions)
+        if (method == name)
+            return done(need_pid(), [&](macos::Pid pid) {
+                (desktop.*action)(pid);
+                return Value();
+            });
     if (method == "drv.key")
         return done(field<std::string>(args, "chord"),
                     [&](const std::string& text) -> korvix::Result<Value> {
@@ -374,16 +385,7 @@ korvix::Result<Value> handle_driver_request(SimDesktop& desktop, std::string_vie
             for (const SimDisplay& d : world.displays)
                 if (!anchor || d.bounds.max_x() > anchor->bounds.max_x()) anchor = &d;
         }
-        const macos::Rect& a = anchor->bounds;
-        const std::string_view where = side;
-        macos::Point origin{a.max_x(), a.origin.y};
-        if (where == "leftOf") origin = {a.origin.x - *width, a.origin.y};
-        if (where == "below") origin = {a.origin.x, a.max_y()};
-        if (where == "above") origin = {a.origin.x, a.origin.y - *height};
-        DisplaySpec spec;
-        spec.bounds = {origin, {*width, *height}};
-        spec.menu_bar_height = 24;
-        spec.scale = 1;
+        DisplaySpec spec = plugged_display(display_beside(anchor->bounds, {*width, *height}, side));
         spec.spaces = spaces;
         return Value(desktop.add_display(spec));
     }
