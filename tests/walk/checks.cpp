@@ -6,7 +6,7 @@
 
 #include "engine/core/size_ratios.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 std::string text_of(const Box& box) {
     std::ostringstream text;
@@ -65,21 +65,14 @@ bool in_view_along(std::int32_t start, std::int32_t size, std::int32_t low, std:
     return start >= a && start <= b;
 }
 
-// A window of which the display shows no more than the sliver a parked
-// window leaves, along either axis.
-bool parked(const Observation& seen, const SeenDisplay& display, const Box& drawn) {
-    const Box showing = intersection(drawn, display.visible);
-    return showing.w <= seen.sliver || showing.h <= seen.sliver;
-}
-
-// A Mac stops a window's size at the far edges of a display: drawn as `wanted`
-// but cut there.
-bool cut_at_far_edge(const Observation& seen, std::int32_t wanted_end, std::int32_t drawn_end, bool horizontal) {
-    for (const SeenDisplay& d : seen.displays) {
-        const std::int32_t edge = horizontal ? d.bounds.right() : d.bounds.bottom();
-        if (drawn_end == edge && wanted_end > edge) return true;
-    }
-    return false;
+// A window the engine parks at an edge of the usable area, leaving no more
+// than a sliver of it (with its padding) there, along either axis: off the
+// side of a strip, above or below a vertical one, in a row not shown, in the
+// corner of a fixed layout.
+bool parked(const Observation& seen, const SeenDisplay& display, const SeenWindow& w) {
+    if (!w.placed) return false;
+    const Box inside = intersection(*w.placed, display.usable);
+    return inside.w <= seen.sliver + seen.padding_x || inside.h <= seen.sliver + seen.padding_y;
 }
 
 // The tiled windows of strips on the Space their display shows, with the display.
@@ -133,11 +126,10 @@ std::optional<std::string> drawn_elsewhere(const Observation& seen) {
             failure = where + "does not show";
             return;
         }
-        const Box& d = w.drawn;
-        const bool width_ok = d.w == wanted.w || cut_at_far_edge(seen, wanted.right(), d.right(), true);
-        const bool height_ok = d.h == wanted.h || cut_at_far_edge(seen, wanted.bottom(), d.bottom(), false);
-        if (d.x != wanted.x || d.y != wanted.y || !width_ok || !height_ok)
-            failure = where + "is drawn at " + text_of(d) + " instead of " + text_of(wanted);
+        // What the display shows of it: a Mac stops a size at the display's
+        // far edges, and what lies past them shows nowhere.
+        if (intersection(w.drawn, display.bounds) != intersection(wanted, display.bounds))
+            failure = where + "is drawn at " + text_of(w.drawn) + " instead of " + text_of(wanted);
     });
     return failure;
 }
@@ -157,7 +149,7 @@ std::optional<std::string> tiled_windows_overlap(const Observation& seen) {
             for (std::size_t f = 0; f < column.frames.size(); ++f)
                 for (std::uint64_t id : column.frames[f]) {
                     const SeenWindow* w = seen.window(id);
-                    if (!w || !w->tiled || !w->on_screen || parked(seen, *display, w->drawn)) continue;
+                    if (!w || !w->tiled || !w->on_screen || parked(seen, *display, *w)) continue;
                     by_display[display->id].push_back({w, &column, f});
                 }
     }
@@ -191,7 +183,7 @@ std::optional<std::string> gap_between_columns(const Observation& seen) {
             std::optional<Extent> extent;
             for (std::uint64_t id : column.windows()) {
                 const SeenWindow* w = seen.window(id);
-                if (!w || !w->tiled || !w->on_screen || parked(seen, *display, w->drawn)) continue;
+                if (!w || !w->tiled || !w->on_screen || parked(seen, *display, *w)) continue;
                 const std::int32_t start = strip.vertical ? w->drawn.y : w->drawn.x;
                 const std::int32_t end = strip.vertical ? w->drawn.bottom() : w->drawn.right();
                 if (!extent) extent = Extent{start, end, id};
@@ -226,7 +218,7 @@ std::optional<std::string> column_too_thin(const Observation& seen) {
             if (!head || !head->placed) continue;
             const std::int32_t extent = strip.vertical ? head->placed->h : head->placed->w;
             // A point spared for the rounding of a share into points.
-            if (double(extent) + 1 >= core::kMinimumSizeRatio * full) continue;
+            if (double(extent) + 1 >= korvix_engine::core::kMinimumSizeRatio * full) continue;
             std::ostringstream text;
             text << "the column of " << name_of(*head) << " on display " << display->id << " (row " << strip.row
                  << (strip.vertical ? ", vertical" : "") << ") is " << extent << " of " << full
@@ -244,11 +236,19 @@ std::optional<std::string> shown_on_another_display(const Observation& seen) {
             for (std::uint64_t id : column.windows()) {
                 const SeenWindow* w = seen.window(id);
                 if (!w || !w->tiled || !w->on_screen) continue;
+                // With a Space for each display a Mac shows a window on the
+                // display that holds most of it, and on that one alone.
+                const auto area_on = [&](const Box& bounds) {
+                    const Box shared = intersection(w->drawn, bounds);
+                    return std::int64_t(shared.w) * shared.h;
+                };
+                const SeenDisplay* own = seen.display(strip.display);
+                const std::int64_t own_area = own ? area_on(own->bounds) : 0;
                 for (const SeenDisplay& other : seen.displays) {
-                    if (other.id == strip.display || !overlap(w->drawn, other.bounds)) continue;
+                    if (other.id == strip.display || area_on(other.bounds) <= own_area) continue;
                     return name_of(*w) + " of a strip on display " + std::to_string(strip.display) +
-                           " is drawn at " + text_of(w->drawn) + ", on display " + std::to_string(other.id) + " " +
-                           text_of(other.bounds);
+                           " is drawn at " + text_of(w->drawn) + ", mostly on display " + std::to_string(other.id) +
+                           " " + text_of(other.bounds);
                 }
             }
     return std::nullopt;
@@ -257,16 +257,25 @@ std::optional<std::string> shown_on_another_display(const Observation& seen) {
 std::optional<std::string> misplaced_in_strips(const Observation& seen) {
     if (!seen.model_faults.empty()) return seen.model_faults.front();
     std::map<std::uint64_t, int> held;
+    std::set<std::uint64_t> full_screen_columns;  // the windows of full-screen Spaces' strips
     for (const SeenStrip& strip : seen.strips)
         for (const SeenColumn& column : strip.columns)
-            for (std::uint64_t id : column.windows()) ++held[id];
+            for (std::uint64_t id : column.windows()) {
+                ++held[id];
+                if (strip.full_screen) full_screen_columns.insert(id);
+            }
     for (const auto& [id, w] : seen.windows) {
         const int count = held.contains(id) ? held.at(id) : 0;
         if (!w.known) {
-            if (w.on_screen) return name_of(w) + " shows on the desktop, but the engine keeps no record of it";
+            // The state document leaves out a window in native full screen.
+            if (w.on_screen && !w.full_screen)
+                return name_of(w) + " shows on the desktop, but the engine keeps no record of it";
             continue;
         }
-        const int expected = w.tiled ? 1 : 0;
+        // A window in native full screen, laid out by nobody, stays in the one
+        // column of its full-screen Space's strip.
+        const bool full_screen_column = w.full_screen && full_screen_columns.contains(id);
+        const int expected = w.tiled || full_screen_column ? 1 : 0;
         if (count != expected)
             return name_of(w) + " is in " + std::to_string(count) + " columns" + (w.tiled ? "" : " although it is not tiled");
     }
@@ -328,4 +337,4 @@ std::optional<std::string> not_put_back(const std::map<std::uint64_t, Box>& firs
     return std::nullopt;
 }
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

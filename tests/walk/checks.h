@@ -13,7 +13,7 @@
 
 #include "tests/walk/observation.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 struct CheckFailure {
     std::string invariant;  // the check's name: "view", "drawn", …
@@ -25,8 +25,9 @@ struct CheckFailure {
 std::optional<std::string> focus_out_of_view(const Observation& seen);
 // Every tiled window the engine places wholly or partly in the visible frame
 // of its display, on the Space that display shows, is drawn there at the
-// engine's size and place less its padding, on that Space, showing. Only the
-// display's far edges may cut it short, as a Mac stops a size there.
+// engine's size and place less its padding, on that Space, showing: as far as
+// the display shows it, since a Mac stops a size at the display's far edges
+// and what lies past them shows nowhere.
 std::optional<std::string> drawn_elsewhere(const Observation& seen);
 // No two tiled windows showing on one display overlap, but for tabs sharing
 // a frame and for parked windows, of which only a sliver shows.
@@ -37,7 +38,8 @@ std::optional<std::string> gap_between_columns(const Observation& seen);
 // No column (a row on a vertical strip) of a scrolling strip is thinner than
 // the smallest share of the usable extent that a resize accepts.
 std::optional<std::string> column_too_thin(const Observation& seen);
-// No tiled window showing covers any part of a display other than its strip's.
+// No tiled window showing is shown on a display other than its strip's: with a
+// Space for each display, a window shows on the display holding most of it.
 std::optional<std::string> shown_on_another_display(const Observation& seen);
 // Every tiled window in exactly one column of one strip, every other window
 // in none, and every window the desktop shows kept by the engine.
@@ -55,4 +57,4 @@ std::optional<CheckFailure> check_all(const Observation& seen, const std::set<st
 std::optional<std::string> not_put_back(const std::map<std::uint64_t, Box>& first_seen,
                                         const std::set<std::uint64_t>& left_alone, const Observation& now);
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

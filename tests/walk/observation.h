@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 // A rectangle in whole points, y down.
 struct Box {
@@ -77,6 +77,7 @@ struct SeenStrip {
     bool vertical = false;
     bool scrolling = true;  // a strip of columns, not a fixed layout nor layout focus
     bool shown = false;     // the row in view of its Space
+    bool full_screen = false;  // the strip of a native full-screen Space, holding its one window
     std::vector<SeenColumn> columns;
 };
 
@@ -89,8 +90,9 @@ struct Observation {
     std::vector<std::int64_t> apps;              // the applications with windows to arrange, by pid
     std::uint64_t focused_on_desktop = 0;        // the window the application in front has focused
     bool paused = false;
-    // The focused window's strip was swiped since the focus last moved or a
-    // command was given: the user scrolled it away, and it may stay so.
+    // The focused window's strip was swiped, or undo put it back where an
+    // earlier arrangement had it, since the focus last moved or a command was
+    // given: the focused window may stay out of view.
     bool scrolled_away = false;
     // What only the engine's own model tells, found by the walk that reads it.
     std::vector<std::string> model_faults;
@@ -103,4 +105,4 @@ struct Observation {
     const SeenWindow* focused() const;
 };
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

@@ -8,7 +8,7 @@
 
 #include "engine/core/shortcut_table.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 namespace {
 
@@ -24,7 +24,7 @@ bool action_moves_focus(const std::string& action) {
 const std::map<std::string, bool>& default_chords() {
     static const std::map<std::string, bool> chords = [] {
         std::map<std::string, bool> all;
-        for (const auto& [action, shortcut] : core::default_shortcuts()) {
+        for (const auto& [action, shortcut] : korvix_engine::core::default_shortcuts()) {
             if (action == "pause") continue;
             for (const std::string& binding : shortcut.bindings())
                 all.emplace(desktop_chord(binding), action_moves_focus(action));
@@ -250,7 +250,7 @@ std::string desktop_chord(const std::string& binding) {
     return out;
 }
 
-std::string pause_chord() { return desktop_chord(core::default_shortcuts().at("pause").bindings().front()); }
+std::string pause_chord() { return desktop_chord(korvix_engine::core::default_shortcuts().at("pause").bindings().front()); }
 
 std::string describe(const Step& step) {
     switch (step.kind) {
@@ -361,4 +361,4 @@ std::vector<Step> draw_steps(std::uint64_t seed, std::size_t count) {
     return steps;
 }
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

@@ -34,7 +34,7 @@
 
 #include "tests/walk/observation.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 enum class StepKind : std::uint8_t {
     Key,
@@ -79,4 +79,4 @@ std::vector<Step> draw_steps(std::uint64_t seed, std::size_t count);
 std::string desktop_chord(const std::string& binding);
 std::string pause_chord();
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

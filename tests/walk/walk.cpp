@@ -11,7 +11,7 @@
 #include "base/json/writer.h"
 #include "engine/layout/tests/property.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 namespace {
 
@@ -253,6 +253,13 @@ void perform(Desk& desk, const Step& step, const Observation& before, WalkState&
     }
 }
 
+// A swipe scrolls the strip wherever the user takes it; undo puts every strip
+// back where the arrangement it restores had it, focus staying where it is.
+// Either may leave the focused window out of view.
+bool leaves_the_strip_where_it_is(const Step& step) {
+    return step.kind == StepKind::Swipe || (step.kind == StepKind::Request && step.text == "undo");
+}
+
 // Whether a step is a command of the user's or a script's to the engine,
 // after which the engine brings the focused window into view again.
 bool commands_the_engine(const Step& step) {
@@ -311,15 +318,15 @@ WalkOutcome run_walk(Desk& desk, const std::vector<Step>& steps, const WalkOptio
         outcome.invariant = std::move(invariant);
         outcome.failure = std::move(text);
     };
+    state.first_seen = desk.frames_before_engine();
     Observation seen = desk.observe();
-    for (const auto& [id, w] : seen.windows) state.first_seen.emplace(id, w.drawn);
     for (std::size_t i = 0; i < steps.size() && !outcome.failed_at; ++i) {
         const FocusPlace before = focus_place(seen);
         perform(desk, steps[i], seen, state);
         outcome.steps_run = i + 1;
         const std::optional<std::string> restless = desk.rest();
         seen = desk.observe();
-        if (steps[i].kind == StepKind::Swipe) state.scrolled_away = true;
+        if (leaves_the_strip_where_it_is(steps[i])) state.scrolled_away = true;
         else if (commands_the_engine(steps[i]) || focus_place(seen) != before) state.scrolled_away = false;
         seen.scrolled_away = state.scrolled_away;
         if (options.trace) {
@@ -349,7 +356,7 @@ std::vector<Step> shrink_failure(std::vector<Step> steps, const WalkOutcome& out
     steps.resize(std::min(steps.size(), *outcome.failed_at + 1));
     WalkOptions quiet = options;
     quiet.trace = false;
-    return layout::testing::shrink<Step>(
+    return korvix_engine::layout::testing::shrink<Step>(
         std::move(steps), [&](const std::vector<Step>& shorter) -> std::optional<std::string> {
             const std::unique_ptr<Desk> desk = fresh_desk();
             const WalkOutcome again = run_walk(*desk, shorter, quiet);
@@ -384,6 +391,12 @@ WalkSettings WalkSettings::from_environment(std::uint64_t first_seed, std::uint6
     settings.steps = setting("KORVIX_WALK_STEPS", steps);
     settings.shrink = std::getenv("KORVIX_WALK_SHRINK") != nullptr;
     if (const char* only = std::getenv("KORVIX_WALK_CASE")) settings.only_case = only;
+    if (const char* lines = std::getenv("KORVIX_WALK_LINES")) {
+        std::istringstream each(lines);
+        std::string line;
+        while (std::getline(each, line, '|'))
+            if (!line.empty()) settings.lines.push_back(line);
+    }
     return settings;
 }
 
@@ -407,8 +420,13 @@ std::vector<std::string> walk_seeds(const WalkSettings& settings,
                                     const std::function<std::unique_ptr<Desk>()>& fresh_desk) {
     const WalkOptions options = WalkOptions::from_environment();
     std::vector<std::string> failures;
-    for (std::uint64_t seed = settings.first_seed; seed < settings.first_seed + settings.seeds; ++seed) {
-        const std::vector<Step> steps = draw_steps(seed, settings.steps);
+    const bool listed = !settings.lines.empty();
+    for (std::uint64_t seed = settings.first_seed; seed < settings.first_seed + (listed ? 1 : settings.seeds); ++seed) {
+        std::vector<Step> steps;
+        if (listed)
+            for (const std::string& line : settings.lines) steps.push_back(parse_step(line));
+        else
+            steps = draw_steps(seed, settings.steps);
         const auto started = std::chrono::steady_clock::now();
         const std::unique_ptr<Desk> desk = fresh_desk();
         const WalkOutcome outcome = run_walk(*desk, steps, options);
@@ -425,4 +443,4 @@ std::vector<std::string> walk_seeds(const WalkSettings& settings,
     return failures;
 }
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,7 +19,7 @@
 #include "tests/walk/observation.h"
 #include "tests/walk/steps.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 
 // The desktop with the engine on it, as a walk acts on it and looks at it.
 class Desk {
@@ -29,6 +30,8 @@ public:
     virtual Observation observe() = 0;
     // The desktop alone (once the engine stopped).
     virtual Observation observe_desktop() = 0;
+    // Every window's frame before the engine started.
+    virtual std::map<std::uint64_t, Box> frames_before_engine() const = 0;
 
     // The user and the system.
     virtual void press(const std::string& chord) = 0;
@@ -102,13 +105,15 @@ std::string case_lines(const std::vector<Step>& steps);
 // The by-hand settings: KORVIX_WALK_STEPS steps (else `steps`) for each of
 // KORVIX_WALK_SEEDS seeds (else 1) from KORVIX_WALK_FIRST_SEED on (else
 // `first_seed`); KORVIX_WALK_SHRINK shrinks a failing walk; KORVIX_WALK_CASE
-// runs only the kept cases whose name holds its text.
+// runs only the kept cases whose name holds its text; KORVIX_WALK_LINES walks
+// the steps it lists, separated by "|", instead of a seed's.
 struct WalkSettings {
     std::uint64_t first_seed = 1;
     std::uint64_t seeds = 1;
     std::uint64_t steps = 100;
     bool shrink = false;
     std::string only_case;
+    std::vector<std::string> lines;
     static WalkSettings from_environment(std::uint64_t first_seed, std::uint64_t steps);
 };
 
@@ -130,4 +135,4 @@ std::vector<std::string> replay_kept_walks(const std::vector<KeptWalk>& cases,
 std::vector<std::string> walk_seeds(const WalkSettings& settings,
                                     const std::function<std::unique_ptr<Desk>()>& fresh_desk);
 
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -16,7 +21,9 @@
 #include "ecs/query.h"
 #include "engine/core/config.h"
 #include "engine/core/keyboard_layout.h"
+#include "engine/core/size_ratios.h"
 #include "engine/ecs/arrange/display_usable_area.h"
+#include "engine/ecs/intake/window_placement.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/position_writes_in_flight.h"
@@ -25,6 +32,9 @@
 #include "engine/ecs/service/service_state.h"
 #include "engine/ecs/service/service_wiring.h"
 #include "engine/formats/toml_renderer.h"
+#include "engine/layout/geometry.h"
+#include "engine/layout/neighbours.h"
+#include "engine/layout/tests/property.h"
 #include "engine/service/request_channel.h"
 #include "sim/input_script.h"
 #include "tests/desktop/engine/desktop_fixture.h"
@@ -36,7 +46,83 @@ namespace {
 using namespace std::chrono_literals;
 using ecs::Entity;
 namespace macos = platform::macos;
-namespace sim = korvix::sim;
+
+// ---- Steps ------------------------------------------------------------------
+
+// "ctrl + alt - h" as the desktop's keyboard reads it: "ctrl+alt+h".
+std::string desktop_chord(const std::string& binding) {
+    std::string out;
+    for (char c : binding)
+        if (c != ' ') out += c == '-' ? '+' : c;
+    return out;
+}
+
+// The actions whose chords move the focus or the focused window: focus and
+// swap in a direction or to a column, rows, the next display.
+bool action_moves_focus(const std::string& action) {
+    return action.starts_with("focus-") || action.starts_with("move-") || action.starts_with("workspace-") ||
+           action == "next-display";
+}
+
+// Every chord of every default binding but pause, which the walk presses in
+// pairs, with whether it moves the focus.
+const std::map<std::string, bool>& default_chords() {
+    static const std::map<std::string, bool> chords = [] {
+        std::map<std::string, bool> all;
+        for (const auto& [action, shortcut] : core::default_shortcuts()) {
+            if (action == "pause") continue;
+            for (const std::string& binding : shortcut.bindings())
+                all.emplace(desktop_chord(binding), action_moves_focus(action));
+        }
+        return all;
+    }();
+    return chords;
+}
+
+std::string pause_chord() { return desktop_chord(core::default_shortcuts().at("pause").bindings().front()); }
+
+Step key_step(const std::string& chord) {
+    const auto found = default_chords().find(chord);
+    return Step{StepKind::Key, chord, "{}", 0, found != default_chords().end() && found->second};
+}
+
+Step request_step(std::string action, std::string args = "{}") {
+    return Step{StepKind::Request, std::move(action), std::move(args), 0, false};
+}
+
+// Two decimals, so that a step reads back exactly as it was drawn.
+double hundredths(double value) { return std::round(value * 100) / 100; }
+
+std::string number_text(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+Step draw_step(std::mt19937_64& rng, const std::vector<std::string>& chords) {
+    const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
+    const auto between = [&](double low, double high) {
+        return hundredths(std::uniform_real_distribution<double>(low, high)(rng));
+    };
+    const std::uint64_t roll = below(1000);
+    if (roll < 700) return key_step(chords[below(chords.size())]);
+    if (roll < 790) return request_step("undo");
+    if (roll < 850) return Step{StepKind::Swipe, "", "{}", between(-0.7, 0.7), false};
+    if (roll < 880) return request_step("set-axis", below(3) == 0 ? R"({"axis":"vertical"})" : R"({"axis":"horizontal"})");
+    if (roll < 940) {
+        static constexpr const char* kModes[] = {"strip", "strip", "grid", "columns"};
+        return request_step("set-layout", std::string(R"({"mode":")") + kModes[below(4)] + R"(","slots":)" +
+                                              std::to_string(1 + below(4)) + "}");
+    }
+    if (roll < 955) return request_step("toggle-focus");
+    if (roll < 965) return request_step("resize", R"({"ratio":)" + number_text(between(0.1, 1.2)) + "}");
+    if (roll < 975) return request_step("stack", below(2) == 0 ? R"({"direction":"west"})" : R"({"direction":"east"})");
+    if (roll < 985) return request_step("center", R"({"mode":"strip"})");
+    if (roll < 993) return Step{StepKind::Display, "", "{}", 0, false};
+    return Step{StepKind::PauseRoundTrip, pause_chord(), "{}", 0, false};
+}
+
+// ---- The engine on the desktop ------------------------------------------------
 
 // The configuration Korvix writes by default, with the trackpad's gestures on
 // so that swipes scroll.
@@ -49,316 +135,52 @@ core::Config walk_configuration() {
 // A frame of the walk: two display refreshes, so that an animation or a
 // glide ends in half the frames it takes at full pace.
 constexpr auto kWalkFrame = 33ms;
-// At rest the desktop and the model stay as they are for this many frames
-// (half a second); a step after which they still change after ten seconds
-// never rests.
-constexpr int kQuietFrames = 15;
-constexpr int kRestLimitFrames = 300;
-
-Box box_of(const macos::Rect& r) {
-    return {std::int32_t(r.origin.x), std::int32_t(r.origin.y), std::int32_t(r.size.width),
-            std::int32_t(r.size.height)};
-}
-
-Box box_of(const layout::Rect& r) { return {r.min.x, r.min.y, r.max.x - r.min.x, r.max.y - r.min.y}; }
-
-// Thousands of steps would log hundreds of thousands of lines.
-struct QuietLog {
-    spdlog::level::level_enum before = spdlog::get_level();
-    QuietLog() { spdlog::set_level(spdlog::level::warn); }
-    ~QuietLog() { spdlog::set_level(before); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-};
 
 // The engine as `run` assembles it, with the default configuration rendered
 // as `run` renders it, on the default world.
-class DeskInProcess final : public Desk {
-public:
-    DeskInProcess() : requests_(start()) {}
+struct WalkEngine {
+    DesktopFixture desktop;
+    std::unique_ptr<ecs::App> app;
+    std::map<macos::WindowId, layout::Rect> frames_at_start;
+    std::optional<macos::DisplayId> second_display;
+    std::size_t frames = 0;
+    service::RequestSender requests;  // last: start() fills the members above
 
-    Observation observe() override {
-        Observation seen = observe_desktop();
-        ecs::World& w = world();
-        seen.paused = w.resource<service::ServiceState>()->paused;
-        const core::Config& configuration = w.resource<service::ServiceState>()->configuration;
-        seen.padding_x = seen.padding_y = configuration.gap / 2;
-        seen.sliver = w.resource<config::Config>()->sliver_width();
-        std::map<macos::DisplayId, Entity> display_entities;
-        for (auto [entity, display] : ecs::Query<Entity, model::Display>(w)) {
-            display_entities[display.id] = entity;
-            for (SeenDisplay& d : seen.displays)
-                if (d.id == display.id) d.usable = box_of(arrange::display_usable_area(w, entity, display));
-        }
-        for (auto [entity, handle, unmanaged] : ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>>(w)) {
-            auto found = seen.windows.find(handle->id());
-            if (found == seen.windows.end()) {
-                seen.model_faults.push_back("the engine keeps window " + std::to_string(handle->id()) +
-                                            ", which the desktop does not have");
-                continue;
-            }
-            SeenWindow& window = found->second;
-            window.known = true;
-            window.tiled = unmanaged == nullptr;
-            window.focused = w.has<model::FocusedMarker>(entity);
-            const model::Position* position = w.get<model::Position>(entity);
-            const model::Bounds* bounds = w.get<model::Bounds>(entity);
-            if (position && bounds)
-                window.placed = Box{std::min(position->x, position->x + bounds->width),
-                                    std::min(position->y, position->y + bounds->height), std::abs(bounds->width),
-                                    std::abs(bounds->height)};
-        }
-        for (auto [entity, strip] : ecs::Query<Entity, model::LayoutStrip>(w)) {
-            const ecs::ChildOf* parent = w.get<ecs::ChildOf>(entity);
-            const model::Display* display = parent ? w.get<model::Display>(parent->parent) : nullptr;
-            SeenStrip seen_strip;
-            seen_strip.display = display ? display->id : 0;
-            seen_strip.space = strip.id;
-            seen_strip.row = strip.virtual_index;
-            seen_strip.vertical = w.has<model::VerticalStrip>(entity);
-            seen_strip.scrolling = strip.layout_mode == core::LayoutMode::Strip && !(strip.fixed && strip.fixed->focus);
-            seen_strip.shown = !w.has<model::PreviousStripPosition>(entity);
-            for (const layout::StripColumn& column : strip.columns()) {
-                SeenColumn seen_column;
-                const auto id_of = [&](Entity window) -> std::uint64_t {
-                    const model::Window* handle = w.get<model::Window>(window);
-                    if (handle == nullptr) {
-                        seen.model_faults.push_back("a strip holds " + window.to_string() + ", which is no window");
-                        return 0;
-                    }
-                    return handle->window->id();
-                };
-                const auto ids_of = [&](const std::vector<Entity>& windows) {
-                    std::vector<std::uint64_t> ids;
-                    for (Entity window : windows) ids.push_back(id_of(window));
-                    return ids;
-                };
-                if (column.is_stack() && !strip.is_tabbed_stack(column)) {
-                    for (const layout::StackEntry& entry : column.entries())
-                        seen_column.frames.push_back(entry.is_tabs() ? ids_of(entry.tab_windows())
-                                                                     : std::vector<std::uint64_t>{id_of(entry.window())});
-                } else {
-                    seen_column.frames.push_back(ids_of(column.windows()));
-                }
-                seen_strip.columns.push_back(std::move(seen_column));
-            }
-            seen.strips.push_back(std::move(seen_strip));
-        }
-        return seen;
-    }
-
-    Observation observe_desktop() override {
-        const sim::WorldSnapshot snapshot = desktop_.desktop->snapshot();
-        Observation seen;
-        std::set<macos::SpaceId> current;
-        for (const sim::SimDisplay& d : snapshot.displays) {
-            SeenDisplay display;
-            display.id = d.id;
-            display.bounds = box_of(d.bounds);
-            macos::Rect visible = d.bounds;
-            const double top = snapshot.menu_bar_hidden ? 0 : d.menu_bar_height;
-            visible.origin.y += top;
-            visible.size.height -= top;
-            if (d.dock_edge == sim::DockEdge::Bottom) visible.size.height -= d.dock_size;
-            if (d.dock_edge == sim::DockEdge::Left) visible.origin.x += d.dock_size;
-            if (d.dock_edge == sim::DockEdge::Left || d.dock_edge == sim::DockEdge::Right)
-                visible.size.width -= d.dock_size;
-            display.visible = box_of(visible);
-            display.usable = display.visible;
-            display.current_space = d.current_space;
-            display.spaces.assign(d.spaces.begin(), d.spaces.end());
-            current.insert(d.current_space);
-            seen.displays.push_back(std::move(display));
-        }
-        std::map<macos::Pid, const sim::SimProcess*> processes;
-        for (const sim::SimProcess& p : snapshot.processes) {
-            processes[p.pid] = &p;
-            if (!p.is_dock && p.activation_policy == macos::activation_policy::regular) seen.apps.push_back(p.pid);
-            if (p.pid == snapshot.front_pid) seen.focused_on_desktop = p.focused_window;
-        }
-        for (const sim::SimWindow& w : snapshot.windows) {
-            SeenWindow window;
-            window.id = w.id;
-            window.pid = w.pid;
-            window.title = w.title;
-            window.drawn = box_of(w.frame);
-            window.space = w.space;
-            const auto process = processes.find(w.pid);
-            const bool hidden = process != processes.end() && process->second->hidden;
-            window.on_screen = w.ordered_in && !w.minimized && current.contains(w.space) && !hidden;
-            window.minimized = w.minimized;
-            window.full_screen = w.full_screen;
-            window.tab_group = w.tab_group;
-            window.background_tab = w.tab_group != 0 && !w.ordered_in;
-            seen.windows.emplace(w.id, std::move(window));
-        }
-        return seen;
-    }
-
-    void press(const std::string& chord) override {
-        auto parsed = sim::parse_chord(chord);
-        if (!parsed) throw std::runtime_error("the desktop cannot press " + chord);
-        for (const auto& event : sim::key_press(*parsed)) desktop_.desktop->inject(event);
-    }
-
-    void swipe(double dx) override {
-        for (const auto& event : sim::swipe(3, dx, 8)) {
-            desktop_.desktop->inject(event);
-            frame();
-        }
-    }
-
-    std::pair<std::uint64_t, Box> open_window(std::int64_t pid, const std::optional<Box>& frame) override {
-        sim::OpenWindowRequest request;
-        request.spec.title = "Walk " + std::to_string(++opened_);
-        if (frame) request.spec.frame = macos::Rect{{double(frame->x), double(frame->y)}, {double(frame->w), double(frame->h)}};
-        const macos::WindowId id = desktop_.desktop->open_window(macos::Pid(pid), request);
-        if (id == 0) return {0, {}};
-        return {id, box_of(desktop_.desktop->window(id)->opened_frame)};
-    }
-
-    void close_window(std::uint64_t id) override { desktop_.desktop->close_window(macos::WindowId(id)); }
-
-    std::uint64_t add_tab(std::uint64_t id) override {
-        // As the command line refuses: no tab for a sheet, a minimised or a full-screen window.
-        const auto window = desktop_.desktop->window(macos::WindowId(id));
-        if (!window || window->parent || window->minimized || window->full_screen) return 0;
-        return desktop_.desktop->add_tab(macos::WindowId(id), window->title + " (tab)");
-    }
-    void select_tab(std::uint64_t id) override { desktop_.desktop->select_tab(macos::WindowId(id)); }
-    void close_tab(std::uint64_t id) override { desktop_.desktop->close_window(macos::WindowId(id)); }
-
-    void user_frame(std::uint64_t id, const Box& f) override {
-        desktop_.desktop->user_set_frame(macos::WindowId(id), macos::Rect{{double(f.x), double(f.y)}, {double(f.w), double(f.h)}});
-    }
-
-    std::uint64_t create_space(std::uint32_t display) override { return desktop_.desktop->create_space(display); }
-    void switch_space(std::uint32_t display, std::uint64_t space) override {
-        desktop_.desktop->switch_space(display, space);
-    }
-    void move_to_space(std::uint64_t id, std::uint64_t space) override {
-        desktop_.desktop->move_window_to_space(macos::WindowId(id), space);
-    }
-    void full_screen(std::uint64_t id, bool on) override { desktop_.desktop->set_full_screen(macos::WindowId(id), on); }
-    void minimize(std::uint64_t id) override { desktop_.desktop->minimize(macos::WindowId(id)); }
-    void deminimize(std::uint64_t id) override { desktop_.desktop->deminimize(macos::WindowId(id)); }
-    void hide(std::int64_t pid) override { desktop_.desktop->hide_app(macos::Pid(pid)); }
-    void unhide(std::int64_t pid) override { desktop_.desktop->unhide_app(macos::Pid(pid)); }
-
-    std::uint32_t add_display(std::int32_t width, std::int32_t height, const std::string& side,
-                              std::uint32_t beside) override {
-        for (const sim::SimDisplay& d : desktop_.desktop->snapshot().displays)
-            if (d.id == beside) {
-                const std::string where = side == "left" ? "leftOf" : side == "above" ? "above" : "rightOf";
-                return desktop_.desktop->add_display(
-                    sim::plugged_display(sim::display_beside(d.bounds, {double(width), double(height)}, where)));
-            }
-        return 0;
-    }
-    void remove_display(std::uint32_t id, bool keep_spaces) override { desktop_.desktop->remove_display(id, keep_spaces); }
-    void reconnect_display(std::uint32_t id) override { (void)desktop_.desktop->reconnect_display(id); }
-
-    // As the socket server hands a request over: queued, then the main loop woken.
-    void request(const std::string& action, const std::string& args) override {
-        auto value = korvix::json::parse_value(args);
-        if (!value) throw std::runtime_error("arguments that do not read: " + args);
-        auto [reply, answer] = service::make_reply_channel();
-        (void)requests_.try_send(
-            service::QueuedRequest{formats::Request{1, "walk", action, std::move(*value)}, std::move(reply)});
-        (void)world().resource<model::PlatformHandle>()->handlers->sender().send(platform::events::KorvixWake{});
-    }
-
-    void moment() override {
-        for (int i = 0; i < 2; ++i) frame();
-    }
-
-    std::optional<std::string> rest() override {
-        settle();
-        // Then the desktop and the model stay as they are for a while.
-        for (int waited = 0; waited < kRestLimitFrames; waited += kQuietFrames) {
-            const Still before = still();
-            for (int i = 0; i < kQuietFrames; ++i) frame();
-            model::wait_for_position_writes(world());
-            const Still after = still();
-            if (after == before) return std::nullopt;
-            if (waited + kQuietFrames >= kRestLimitFrames) return changes(before, after);
-        }
-        return std::nullopt;
-    }
-
-    // SIGTERM, Quit or the parent gone: an Exit on the channel, and the runner ends.
-    void stop() override {
-        (void)world().resource<model::PlatformHandle>()->handlers->sender().send(platform::events::Exit{});
-        app_->run();
-    }
-
-    std::size_t frames() const override { return frames_; }
-
-private:
-    // What must stay the same at rest: every window's frame on the desktop and in the model.
-    struct Still {
-        std::map<std::uint64_t, Box> drawn;
-        std::map<std::uint64_t, std::pair<model::Position, model::Bounds>> placed;
-        friend bool operator==(const Still&, const Still&) = default;
-    };
-
-    Still still() {
-        Still now;
-        for (const sim::SimWindow& w : desktop_.desktop->snapshot().windows) now.drawn[w.id] = box_of(w.frame);
-        for (auto [handle, position, bounds] : ecs::Query<model::Window, model::Position, model::Bounds>(world()))
-            now.placed[handle->id()] = {position, bounds};
-        return now;
-    }
-
-    static std::string changes(const Still& before, const Still& after) {
-        std::ostringstream text;
-        text << "still changing after " << kRestLimitFrames * kWalkFrame.count() / 1000.0 << " s:";
-        for (const auto& [id, frame] : after.drawn) {
-            const auto was = before.drawn.find(id);
-            if (was != before.drawn.end() && was->second != frame)
-                text << " window " << id << " drawn " << text_of(was->second) << " then " << text_of(frame) << ";";
-        }
-        for (const auto& [id, place] : after.placed) {
-            const auto was = before.placed.find(id);
-            if (was != before.placed.end() && was->second != place)
-                text << " window " << id << " placed at " << place.first.x << "," << place.first.y << " "
-                     << place.second.width << "x" << place.second.height << ", was " << was->second.first.x << ","
-                     << was->second.first.y << " " << was->second.second.width << "x" << was->second.second.height
-                     << ";";
-        }
-        return text.str();
-    }
+    WalkEngine() : requests(start()) {}
 
     service::RequestSender start() {
+        for (const auto& window : desktop.desktop->snapshot().windows)
+            frames_at_start[window.id] = desktop.frame_of(window.id);
         const core::Config config = walk_configuration();
-        config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
+        config::FixedKeyboardLayoutService us(
+            std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
         auto rendered = formats::render_upstream_config(config, us);
         if (!rendered) throw std::runtime_error(rendered.error().message);
-        DesktopFixture::write(desktop_.toml, *rendered);
+        DesktopFixture::write(desktop.toml, *rendered);
 
-        schedule::AppResult built = schedule::build_app(desktop_.inputs());
+        schedule::AppResult built = schedule::build_app(desktop.inputs());
         if (!built) throw std::runtime_error(built.error().display());
-        app_ = std::move(*built);
+        app = std::move(*built);
         auto [sender, receiver] = service::make_request_channel();
         service::ServiceState state{std::move(receiver)};
         state.configuration = config;
-        state.config_path = desktop_.folder / "engine-config.json";
+        state.config_path = desktop.folder / "engine-config.json";
         state.monitor = std::make_shared<service::StatusMonitor>();
-        app_->insert_resource(std::move(state));
-        app_->insert_resource(model::StatusChangeTracker{});
-        service::add_service_chains(*app_);
-        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app_->update();
+        app->insert_resource(std::move(state));
+        app->insert_resource(model::StatusChangeTracker{});
+        service::add_service_chains(*app);
+        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
         if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
         settle();
         return std::move(sender);
     }
 
-    ecs::World& world() { return app_->world(); }
+    ecs::World& world() { return app->world(); }
 
     void frame() {
-        desktop_.desktop->advance_time(kWalkFrame);
-        app_->update();
-        ++frames_;
+        desktop.desktop->advance_time(kWalkFrame);
+        app->update();
+        ++frames;
     }
 
     // A window or strip on its way, a strip scrolling or springing.
@@ -378,16 +200,362 @@ private:
         model::wait_for_position_writes(world());
     }
 
-    QuietLog quiet_;
-    DesktopFixture desktop_;
-    std::unique_ptr<ecs::App> app_;
-    std::size_t frames_ = 0;
-    int opened_ = 0;
-    service::RequestSender requests_;  // last: start() fills the members above
+    void press(const std::string& chord) {
+        auto parsed = korvix::sim::parse_chord(chord);
+        if (!parsed) throw std::runtime_error("the desktop cannot press " + chord);
+        for (const auto& event : korvix::sim::key_press(*parsed)) desktop.desktop->inject(event);
+    }
+
+    // As the socket server hands a request over: queued, then the main loop woken.
+    void submit(const std::string& action, const std::string& args) {
+        auto value = korvix::json::parse_value(args);
+        if (!value) throw std::runtime_error("arguments that do not read: " + args);
+        auto [reply, answer] = service::make_reply_channel();
+        (void)requests.try_send(
+            service::QueuedRequest{formats::Request{1, "walk", action, std::move(*value)}, std::move(reply)});
+        (void)world().resource<model::PlatformHandle>()->handlers->sender().send(platform::events::KorvixWake{});
+    }
+
+    void swipe(double dx) {
+        for (const auto& event : korvix::sim::swipe(3, dx, 8)) {
+            desktop.desktop->inject(event);
+            frame();
+        }
+    }
+
+    // A 1920 x 1080 display to the right of the first.
+    void toggle_second_display() {
+        if (second_display) {
+            desktop.desktop->remove_display(*second_display);
+            second_display.reset();
+            return;
+        }
+        korvix::sim::DisplaySpec spec;
+        spec.bounds = macos::Rect{{1728, 0}, {1920, 1080}};
+        spec.menu_bar_height = 24;
+        second_display = desktop.desktop->add_display(spec);
+    }
+
+    void perform(const Step& step) {
+        switch (step.kind) {
+            case StepKind::Key: press(step.text); break;
+            case StepKind::Request: submit(step.text, step.args); break;
+            case StepKind::Swipe: swipe(step.dx); break;
+            case StepKind::Display: toggle_second_display(); break;
+            case StepKind::PauseRoundTrip:
+                press(step.text);
+                settle();
+                press(step.text);
+                break;
+        }
+        settle();
+    }
+
+    // SIGTERM, Quit or the parent gone: an Exit on the channel, and the runner ends.
+    void stop() {
+        (void)world().resource<model::PlatformHandle>()->handlers->sender().send(platform::events::Exit{});
+        app->run();
+    }
 };
+
+// Thousands of steps would log hundreds of thousands of lines.
+struct QuietLog {
+    spdlog::level::level_enum before = spdlog::get_level();
+    QuietLog() { spdlog::set_level(spdlog::level::warn); }
+    ~QuietLog() { spdlog::set_level(before); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+
+// ---- Reading the model --------------------------------------------------------
+
+std::string name_of(ecs::World& world, Entity window) {
+    const model::Window* w = world.get<model::Window>(window);
+    if (w == nullptr || !w->window) return window.to_string();
+    return window.to_string() + " (window " + std::to_string(w->window->id()) + ")";
+}
+
+std::optional<Entity> display_of(ecs::World& world, Entity strip) {
+    const ecs::ChildOf* parent = world.get<ecs::ChildOf>(strip);
+    if (parent == nullptr || world.get<model::Display>(parent->parent) == nullptr) return std::nullopt;
+    return parent->parent;
+}
+
+layout::Rect usable_of(ecs::World& world, Entity display) {
+    return arrange::display_usable_area(world, display, *world.get<model::Display>(display));
+}
+
+std::optional<Entity> strip_of(ecs::World& world, Entity window) {
+    for (auto [entity, strip] : ecs::Query<Entity, model::LayoutStrip>(world))
+        if (strip.contains(window)) return entity;
+    return std::nullopt;
+}
+
+std::string rect_text(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h);
+}
+
+// Every window as the model and the desktop have it, for a trace by hand.
+void print_windows(WalkEngine& engine) {
+    ecs::World& world = engine.world();
+    for (auto [window, handle, bounds, position, unmanaged] :
+         ecs::Query<Entity, model::Window, model::Bounds, model::Position, ecs::Maybe<model::Unmanaged>>(world)) {
+        std::cerr << "    " << name_of(world, window) << " model " << rect_text(position.x, position.y, bounds.width, bounds.height);
+        if (const auto shown = engine.desktop.desktop->window(handle->id())) {
+            const macos::Rect& f = shown->frame;
+            std::cerr << ", desktop " << rect_text(std::int32_t(f.origin.x), std::int32_t(f.origin.y),
+                                                  std::int32_t(f.size.width), std::int32_t(f.size.height));
+        }
+        if (const auto strip = strip_of(world, window))
+            std::cerr << ", strip " << strip->to_string() << " row " << world.get<model::LayoutStrip>(*strip)->virtual_index
+                      << (world.has<model::ActiveWorkspaceMarker>(*strip) ? " (shown)" : "");
+        if (unmanaged) std::cerr << ", not tiled (" << int(unmanaged->reason) << ")";
+        if (world.has<model::FocusedMarker>(window)) std::cerr << ", focused";
+        std::cerr << "\n";
+    }
+    for (auto [strip_entity, strip, position] : ecs::Query<Entity, model::LayoutStrip, model::Position>(world)) {
+        const std::optional<Entity> display = display_of(world, strip_entity);
+        std::cerr << "    strip " << strip_entity.to_string() << " row " << strip.virtual_index << " of Space " << strip.id
+                  << " on display " << (display ? std::to_string(world.get<model::Display>(*display)->id) : "none")
+                  << " at " << position.x << "," << position.y << (world.has<model::VerticalStrip>(strip_entity) ? ", vertical" : "")
+                  << (strip.layout_mode != core::LayoutMode::Strip ? ", fixed layout" : "")
+                  << (strip.fixed && strip.fixed->focus ? ", layout focus" : "")
+                  << (world.has<model::ActiveWorkspaceMarker>(strip_entity) ? ", shown" : "") << "\n";
+    }
+    for (auto [display, marker] : ecs::Query<model::Display, model::ActiveDisplayMarker>(world))
+        std::cerr << "    active display " << display.id << "\n";
+}
+
+// ---- Invariants ---------------------------------------------------------------
+
+// Every column of a scrolling strip keeps at least the smallest share of the
+// display's usable extent along the strip (a point spared for rounding).
+std::optional<std::string> squeezed_column(ecs::World& world) {
+    for (auto [strip_entity, strip] : ecs::Query<Entity, model::LayoutStrip, ecs::Without<model::FixedProjection>>(world)) {
+        if (strip.layout_mode != core::LayoutMode::Strip || strip.is_fullscreen()) continue;
+        const std::optional<Entity> display = display_of(world, strip_entity);
+        if (!display) continue;
+        const layout::Rect usable = usable_of(world, *display);
+        const bool vertical = world.has<model::VerticalStrip>(strip_entity);
+        const std::int32_t full = vertical ? layout::height_of(usable) : layout::width_of(usable);
+        for (Entity head : strip.column_heads()) {
+            const model::Bounds* bounds = world.get<model::Bounds>(head);
+            if (bounds == nullptr) continue;
+            const std::int32_t extent = vertical ? bounds->height : bounds->width;
+            if (double(extent) + 1 >= core::kMinimumSizeRatio * full) continue;
+            std::ostringstream text;
+            text << "the column of " << name_of(world, head) << " in strip " << strip_entity.to_string() << " (row "
+                 << strip.virtual_index << (vertical ? ", vertical" : "") << ") is " << extent << " of " << full
+                 << " points, a share of " << double(extent) / full;
+            return text.str();
+        }
+    }
+    return std::nullopt;
+}
+
+// Every managed window in exactly one column of one strip; a window left out
+// of tiling (floating, minimised, hidden) in none.
+std::optional<std::string> misplaced_window(ecs::World& world) {
+    std::map<Entity, int> held;
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(world))
+        for (Entity window : strip.all_windows()) ++held[window];
+    for (const auto& [window, count] : held)
+        if (!world.has<model::Window>(window)) return "a strip holds " + window.to_string() + ", which is no window";
+    for (auto [window, unmanaged] : ecs::Query<Entity, ecs::Maybe<model::Unmanaged>, ecs::With<model::Window>>(world)) {
+        const int expected = unmanaged ? 0 : 1;
+        const int count = held.contains(window) ? held.at(window) : 0;
+        if (count != expected)
+            return name_of(world, window) + " is in " + std::to_string(count) + " columns" +
+                   (unmanaged ? " although it is not tiled" : "");
+    }
+    return std::nullopt;
+}
+
+// The focused window and where it stands in the strips.
+struct FocusPlace {
+    std::optional<Entity> window;
+    std::optional<Entity> strip;
+    std::optional<std::size_t> column;
+    friend bool operator==(const FocusPlace&, const FocusPlace&) = default;
+};
+
+FocusPlace focus_place(ecs::World& world) {
+    FocusPlace place;
+    place.window = ecs::Query<Entity, ecs::With<model::FocusedMarker>>(world).first();
+    if (!place.window) return place;
+    place.strip = strip_of(world, *place.window);
+    if (place.strip)
+        if (auto index = world.get<model::LayoutStrip>(*place.strip)->index_of(*place.window)) place.column = *index;
+    return place;
+}
+
+// As the engine keeps a window visible: between min(low, high - size) and
+// max(low, high - size), wholly inside or covering the whole range when
+// larger (a point spared for rounding).
+bool in_view_along(std::int32_t start, std::int32_t size, std::int32_t low, std::int32_t high) {
+    const std::int32_t a = std::min(low, high - size), b = std::max(low, high - size);
+    return start >= a - 1 && start <= b + 1;
+}
+
+// After a focus or move that landed (the focused window or its place
+// changed), the focused window of a shown strip stands inside its display's
+// usable area, as the engine places it (the desktop shows each window inset
+// by the gap). Focus that finds nothing to go to stays put, wherever that is.
+std::optional<std::string> focus_out_of_view(ecs::World& world, const FocusPlace& before) {
+    if (world.resource<service::ServiceState>()->paused) return std::nullopt;
+    const FocusPlace now = focus_place(world);
+    if (!now.window || !now.strip || now == before) return std::nullopt;
+    if (!world.has<model::ActiveWorkspaceMarker>(*now.strip)) return std::nullopt;
+    const std::optional<Entity> display = display_of(world, *now.strip);
+    const model::Position* position = world.get<model::Position>(*now.window);
+    const model::Bounds* bounds = world.get<model::Bounds>(*now.window);
+    if (!display || position == nullptr || bounds == nullptr) return std::nullopt;
+    const layout::Rect usable = usable_of(world, *display);
+    if (in_view_along(position->x, bounds->width, usable.min.x, usable.max.x) &&
+        in_view_along(position->y, bounds->height, usable.min.y, usable.max.y))
+        return std::nullopt;
+    return "the focused " + name_of(world, *now.window) + " stands at " +
+           rect_text(position->x, position->y, bounds->width, bounds->height) + ", out of the usable area " +
+           rect_text(usable.min.x, usable.min.y, layout::width_of(usable), layout::height_of(usable));
+}
+
+// The windows the user floated: the engine lets go of them where they are.
+std::set<macos::WindowId> floated_by_the_user(ecs::World& world) {
+    std::set<macos::WindowId> floated;
+    for (auto [window, handle, unmanaged] : ecs::Query<Entity, model::Window, model::Unmanaged>(world))
+        if (unmanaged.reason == model::Unmanaged::Floating && !world.has<model::EngineFloated>(window) &&
+            !world.has<model::RulePlacedWindow>(window))
+            floated.insert(handle->id());
+    return floated;
+}
+
+// After the engine stopped: every window where it was before the engine
+// started, but for those the user floated, which stay where the user can reach them.
+std::optional<std::string> moved_at_stop(WalkEngine& engine, const std::set<macos::WindowId>& floated) {
+    std::vector<layout::Rect> displays;
+    for (const auto& display : engine.desktop.desktop->snapshot().displays) {
+        const macos::Rect& b = display.bounds;
+        displays.push_back(layout::rect_at(std::int32_t(b.origin.x), std::int32_t(b.origin.y),
+                                           std::int32_t(b.size.width), std::int32_t(b.size.height)));
+    }
+    for (const auto& [id, frame] : engine.frames_at_start) {
+        const auto shown = engine.desktop.desktop->window(id);
+        if (!shown) return "window " + std::to_string(id) + " is gone";
+        const layout::Rect now = engine.desktop.frame_of(id);
+        if (now == frame) continue;
+        const bool on_a_display = std::any_of(displays.begin(), displays.end(),
+                                              [&](const layout::Rect& display) { return layout::overlap_area(now, display) > 0; });
+        if (floated.contains(id) && on_a_display) continue;
+        return "window " + std::to_string(id) + " (" + shown->title + ") stopped at " +
+               rect_text(now.min.x, now.min.y, layout::width_of(now), layout::height_of(now)) + " instead of " +
+               rect_text(frame.min.x, frame.min.y, layout::width_of(frame), layout::height_of(frame));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-std::unique_ptr<Desk> desk_in_process() { return std::make_unique<DeskInProcess>(); }
+std::string describe(const Step& step) {
+    switch (step.kind) {
+        case StepKind::Key: return "key " + step.text;
+        case StepKind::Request: return "request " + step.text + " " + step.args;
+        case StepKind::Swipe: return "swipe " + number_text(step.dx);
+        case StepKind::Display: return "display";
+        case StepKind::PauseRoundTrip: return "pause";
+    }
+    return "?";
+}
+
+Step parse_step(const std::string& line) {
+    std::istringstream words(line);
+    std::string kind, first;
+    words >> kind >> first;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    if (kind == "key") return key_step(first);
+    if (kind == "request") return request_step(first, rest.empty() ? "{}" : rest);
+    if (kind == "swipe") return Step{StepKind::Swipe, "", "{}", std::stod(first), false};
+    if (kind == "display") return Step{StepKind::Display, "", "{}", 0, false};
+    if (kind == "pause") return Step{StepKind::PauseRoundTrip, pause_chord(), "{}", 0, false};
+    throw std::invalid_argument("not a step: " + line);
+}
+
+std::vector<Step> draw_steps(std::uint64_t seed, std::size_t count) {
+    std::mt19937_64 rng(seed);
+    std::vector<std::string> chords;
+    for (const auto& [chord, moves_focus] : default_chords()) chords.push_back(chord);
+    std::vector<Step> steps;
+    steps.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) steps.push_back(draw_step(rng, chords));
+    return steps;
+}
+
+WalkOutcome run_walk(const std::vector<Step>& steps) {
+    const char* ignored_setting = std::getenv("KORVIX_WALK_IGNORE");
+    const std::string ignored = ignored_setting ? ignored_setting : "";
+    const auto checked = [&](const char* invariant) { return ignored.find(invariant) == std::string::npos; };
+    const bool trace = std::getenv("KORVIX_WALK_TRACE") != nullptr;
+
+    WalkOutcome outcome;
+    const QuietLog quiet;
+    WalkEngine engine;
+    for (std::size_t i = 0; i < steps.size() && !outcome.failed_at; ++i) {
+        const FocusPlace before = focus_place(engine.world());
+        const std::size_t frames_before = engine.frames;
+        engine.perform(steps[i]);
+        outcome.steps_run = i + 1;
+        if (trace) {
+            std::cerr << i << ": " << describe(steps[i]) << " (" << engine.frames - frames_before << " frames)\n";
+            print_windows(engine);
+        }
+        const std::pair<const char*, std::function<std::optional<std::string>()>> invariants[] = {
+            {"share", [&] { return squeezed_column(engine.world()); }},
+            {"place", [&] { return misplaced_window(engine.world()); }},
+            {"view", [&]() -> std::optional<std::string> {
+                 if (!steps[i].moves_focus) return std::nullopt;
+                 return focus_out_of_view(engine.world(), before);
+             }},
+        };
+        for (const auto& [invariant, check] : invariants) {
+            if (!checked(invariant)) continue;
+            if (auto failure = check()) {
+                outcome.failed_at = i;
+                outcome.invariant = invariant;
+                outcome.failure = *failure;
+                break;
+            }
+        }
+    }
+    outcome.frames_run = engine.frames;
+    const std::set<macos::WindowId> floated = floated_by_the_user(engine.world());
+    engine.stop();
+    if (!outcome.failed_at && checked("stop"))
+        if (auto failure = moved_at_stop(engine, floated)) {
+            outcome.failed_at = outcome.steps_run;
+            outcome.invariant = "stop";
+            outcome.failure = "on stop, " + *failure;
+        }
+    return outcome;
+}
+
+std::vector<Step> shrink_failure(std::vector<Step> steps, const WalkOutcome& outcome) {
+    if (!outcome.failed_at) return steps;
+    steps.resize(std::min(steps.size(), *outcome.failed_at + 1));
+    return layout::testing::shrink<Step>(
+        std::move(steps), [&](const std::vector<Step>& shorter) -> std::optional<std::string> {
+            const WalkOutcome again = run_walk(shorter);
+            if (!again.failed_at || again.invariant != outcome.invariant) return std::nullopt;
+            return again.failure;
+        });
+}
+
+std::string failure_report(std::uint64_t seed, const std::vector<Step>& steps, const WalkOutcome& outcome) {
+    std::ostringstream text;
+    text << "seed " << seed << ", after step " << outcome.failed_at.value_or(0) << " (" << outcome.invariant
+         << "): " << outcome.failure << "\nthe steps before it:";
+    const std::size_t end = std::min(steps.size(), outcome.failed_at ? *outcome.failed_at + 1 : steps.size());
+    for (std::size_t i = end > 25 ? end - 25 : 0; i < end; ++i) text << "\n  " << i << ": " << describe(steps[i]);
+    return text.str();
+}
 
 }  // namespace korvix_engine::testing::walk

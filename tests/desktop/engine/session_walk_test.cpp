@@ -1,17 +1,20 @@
-// Long sessions of mixed commands on the default world, in process on virtual
-// time (session_walk.h): a bounded walk, and the walks that once failed, kept
-// by the seed they came from and shrunk to the steps that still failed.
+// Long sessions of mixed commands on the default world (session_walk.h): a
+// bounded walk, and the walks that once failed, kept by the seed they came
+// from and shrunk to the steps that still failed.
 //
-// In the suite one seed walks 100 steps. By hand: KORVIX_WALK_STEPS steps for
-// each of KORVIX_WALK_SEEDS seeds from KORVIX_WALK_FIRST_SEED on; with
+// In the suite one seed walks 100 steps: a step costs a dozen frames of the
+// whole engine, and the sanitizers make each several times dearer.
+// By hand: KORVIX_WALK_STEPS steps (default 100) for each of KORVIX_WALK_SEEDS
+// seeds (default 1) from KORVIX_WALK_FIRST_SEED on (default 1); with
 // KORVIX_WALK_SHRINK set, a failing walk is shrunk to the fewest steps that
-// still fail the same way, printed as lines a kept case can take;
-// KORVIX_WALK_CASE runs only the kept cases whose name holds its text;
-// KORVIX_WALK_IGNORE names checks not to make, KORVIX_WALK_TRACE prints every
-// step and what the walk saw after it.
+// still fail the same way, printed as lines a regression case can take;
+// KORVIX_WALK_CASE runs only the regression cases whose name holds its text.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,13 +23,36 @@
 namespace korvix_engine::testing::walk {
 namespace {
 
-TEST(SessionWalk, EveryStepLeavesTheDesktopAsTheEngineLaysItOut) {
-    for (const std::string& failure : walk_seeds(WalkSettings::from_environment(1, 100), desk_in_process))
-        ADD_FAILURE() << failure;
+std::uint64_t walk_setting(const char* name, std::uint64_t fallback) {
+    const char* value = std::getenv(name);
+    return value ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
+TEST(SessionWalk, MixedCommandsKeepEveryColumnUsableEveryWindowInOnePlaceAndTheFocusInView) {
+    const std::uint64_t first = walk_setting("KORVIX_WALK_FIRST_SEED", 1);
+    const std::uint64_t seeds = walk_setting("KORVIX_WALK_SEEDS", 1);
+    const std::uint64_t count = walk_setting("KORVIX_WALK_STEPS", 100);
+    for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+        const std::vector<Step> steps = draw_steps(seed, count);
+        const WalkOutcome outcome = run_walk(steps);
+        EXPECT_FALSE(outcome.failed_at) << failure_report(seed, steps, outcome);
+        if (outcome.failed_at && std::getenv("KORVIX_WALK_SHRINK")) {
+            std::string lines = "the fewest steps found that fail the same way:";
+            for (const Step& step : shrink_failure(steps, outcome)) lines += "\n  R\"(" + describe(step) + ")\",";
+            ADD_FAILURE() << lines;
+        }
+        std::cerr << "seed " << seed << ": " << outcome.steps_run << " steps, " << outcome.frames_run << " frames\n";
+    }
+}
+
+// Each case: a walk that failed, by the seed it was drawn from, shrunk.
+struct FailedWalk {
+    const char* name;
+    std::vector<const char*> steps;
+};
+
 TEST(SessionWalk, WalksThatOnceFailedHoldTogether) {
-    const std::vector<KeptWalk> cases = {
+    const FailedWalk cases[] = {
         // A parked window's echo judged where the shown row had moved it.
         {"seed 1: a window back from display 2 to its row, shown again",
          {"display", "key ctrl+alt+cmd+3", "key ctrl+alt+shift+up", "key ctrl+alt+cmd+1"}},
@@ -82,7 +108,13 @@ TEST(SessionWalk, WalksThatOnceFailedHoldTogether) {
           R"(request resize {"ratio":1.07})", "key ctrl+alt+cmd+4", R"(request set-layout {"mode":"grid","slots":4})",
           "request undo {}", "key ctrl+alt+n"}},
     };
-    for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
+    for (const FailedWalk& c : cases) {
+        if (const char* only = std::getenv("KORVIX_WALK_CASE"); only && std::string(c.name).find(only) == std::string::npos) continue;
+        std::vector<Step> steps;
+        for (const char* line : c.steps) steps.push_back(parse_step(line));
+        const WalkOutcome outcome = run_walk(steps);
+        EXPECT_FALSE(outcome.failed_at) << c.name << ": " << failure_report(0, steps, outcome);
+    }
 }
 
 }  // namespace

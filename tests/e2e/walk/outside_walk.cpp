@@ -23,7 +23,7 @@ namespace korvix::e2e {
 
 namespace {
 
-namespace walk = korvix_engine::testing::walk;
+namespace walk = korvix::walk;
 using json::Value;
 using walk::Box;
 using walk::Observation;
@@ -69,6 +69,7 @@ public:
         std::filesystem::create_directories(daemon_.config.parent_path());
         std::filesystem::permissions(daemon_.config.parent_path(), std::filesystem::perms::owner_all);
         std::ofstream(daemon_.config) << R"({"trackpadGestures":true,"gestureFingers":3})";
+        for (const auto& [id, w] : observe_desktop().windows) before_engine_[id] = w.drawn;
         engine_ = daemon_.engine("walk-engine");
         if (!daemon_.engine_listening()) throw std::runtime_error("the engine never listened");
         // Every window taken in before the walk begins.
@@ -312,6 +313,8 @@ public:
         return text.str();
     }
 
+    std::map<std::uint64_t, Box> frames_before_engine() const override { return before_engine_; }
+
     void stop() override {
         if (!engine_) return;
         ::kill(engine_->pid(), SIGTERM);
@@ -326,8 +329,8 @@ private:
     }
 
     // A driver call whose failure (a window gone meanwhile) the walk takes as nothing done.
-    void drive(const char* method, std::initializer_list<std::pair<const std::string, Value>> args) {
-        (void)wire_->request(method, Value(json::Object::from_members(args)));
+    void drive(const char* method, std::vector<std::pair<std::string, Value>> args) {
+        (void)wire_->request(method, Value(json::Object::from_members(std::move(args))));
     }
 
     CallCounts calls() {
@@ -360,6 +363,7 @@ private:
     std::shared_ptr<sim::wire::WireConnection> wire_;
     std::unique_ptr<Child> engine_;
     int opened_ = 0;
+    std::map<std::uint64_t, Box> before_engine_;
 };
 
 }  // namespace

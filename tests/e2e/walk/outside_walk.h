@@ -11,6 +11,6 @@
 
 namespace korvix::e2e {
 
-std::unique_ptr<korvix_engine::testing::walk::Desk> desk_from_outside();
+std::unique_ptr<korvix::walk::Desk> desk_from_outside();
 
 }  // namespace korvix::e2e

@@ -11,7 +11,7 @@
 #include "tests/walk/checks.h"
 #include "tests/walk/steps.h"
 
-namespace korvix_engine::testing::walk {
+namespace korvix::walk {
 namespace {
 
 SeenWindow tiled(std::uint64_t id, Box placed, bool focused = false) {
@@ -63,6 +63,17 @@ void scroll_left(Observation& seen) {
     }
 }
 
+// A 1920 x 1080 display right of the first, showing Space 2.
+void add_second_display(Observation& seen) {
+    SeenDisplay second = seen.displays.front();
+    second.id = 2;
+    second.bounds = {1728, 0, 1920, 1080};
+    second.visible = {1728, 24, 1920, 1056};
+    second.usable = second.visible.inset(12, 12);
+    second.current_space = second.spaces.front() = 2;
+    seen.displays.push_back(second);
+}
+
 TEST(WalkChecks, ALaidOutDeskPassesEveryCheck) {
     EXPECT_EQ(check_all(laid_out()), std::nullopt);
 }
@@ -100,6 +111,8 @@ TEST(WalkChecks, EachFaultIsCaughtByItsOwnCheck) {
          "view"},
         {"drawn where the display cut it short at its far edge",
          [](Observation& s) { s.windows[103].drawn.w = 1728 - s.windows[103].drawn.x; }, nullptr},
+        {"drawn narrower than placed where it lies past the display's far edge",
+         [](Observation& s) { s.windows[103].drawn.w = 300; }, nullptr},
         {"drawn narrower than placed, not at a far edge",
          [](Observation& s) { s.windows[102].drawn.w -= 100; }, "drawn"},
         {"drawn below the menu bar though placed above it",
@@ -141,19 +154,19 @@ TEST(WalkChecks, EachFaultIsCaughtByItsOwnCheck) {
              s.windows[103].drawn = s.windows[103].placed->inset(6, 6);
          },
          "share"},
-        {"a window of display 1 drawn on display 2",
+        {"a window of display 1 drawn mostly on display 2",
          [](Observation& s) {
-             SeenDisplay second = s.displays.front();
-             second.id = 2;
-             second.bounds = {1728, 0, 1920, 1080};
-             second.visible = {1728, 24, 1920, 1056};
-             second.usable = second.visible.inset(12, 12);
-             second.current_space = second.spaces.front() = 2;
-             s.displays.push_back(second);
+             add_second_display(s);
              s.windows[103].drawn = Box{1712, 1000, 700, 1044};
              s.windows[103].placed = s.windows[103].drawn.inset(-6, -6);
          },
          "display"},
+        {"a column in view hanging over onto display 2, mostly on display 1",
+         [](Observation& s) {
+             add_second_display(s);
+             s.windows[103] = tiled(103, {1412, 49, 500, 1056});
+         },
+         nullptr},
         {"a tiled window in no column", [](Observation& s) { s.strips[0].columns.pop_back(); }, "groups"},
         {"a window in two columns",
          [](Observation& s) { s.strips[0].columns.push_back({{{101}}}); }, "groups"},
@@ -209,4 +222,4 @@ TEST(WalkSteps, EveryDrawnStepReadsBackAsItWasDrawn) {
 }
 
 }  // namespace
-}  // namespace korvix_engine::testing::walk
+}  // namespace korvix::walk
