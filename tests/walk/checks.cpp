@@ -256,6 +256,8 @@ std::optional<std::string> shown_on_another_display(const Observation& seen) {
 
 std::optional<std::string> misplaced_in_strips(const Observation& seen) {
     if (!seen.model_faults.empty()) return seen.model_faults.front();
+    // While paused the engine takes windows in and puts them in columns once it resumes.
+    if (seen.paused) return std::nullopt;
     std::map<std::uint64_t, int> held;
     std::set<std::uint64_t> full_screen_columns;  // the windows of full-screen Spaces' strips
     for (const SeenStrip& strip : seen.strips)

@@ -90,9 +90,10 @@ struct Observation {
     std::vector<std::int64_t> apps;              // the applications with windows to arrange, by pid
     std::uint64_t focused_on_desktop = 0;        // the window the application in front has focused
     bool paused = false;
-    // The focused window's strip was swiped, or undo put it back where an
-    // earlier arrangement had it, since the focus last moved or a command was
-    // given: the focused window may stay out of view.
+    // The focused window's strip was swiped, laid out again around a window
+    // the user moved or resized, or put back by undo where an earlier
+    // arrangement had it, since the focus last moved or a command was given:
+    // the focused window may stay out of view.
     bool scrolled_away = false;
     // What only the engine's own model tells, found by the walk that reads it.
     std::vector<std::string> model_faults;

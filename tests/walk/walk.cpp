@@ -254,10 +254,12 @@ void perform(Desk& desk, const Step& step, const Observation& before, WalkState&
 }
 
 // A swipe scrolls the strip wherever the user takes it; undo puts every strip
-// back where the arrangement it restores had it, focus staying where it is.
-// Either may leave the focused window out of view.
+// back where the arrangement it restores had it, focus staying where it is; a
+// window the user moved or resized lays its strip out again where the strip
+// stands. Each may leave the focused window out of view.
 bool leaves_the_strip_where_it_is(const Step& step) {
-    return step.kind == StepKind::Swipe || (step.kind == StepKind::Request && step.text == "undo");
+    return step.kind == StepKind::Swipe || step.kind == StepKind::Drag ||
+           (step.kind == StepKind::Request && step.text == "undo");
 }
 
 // Whether a step is a command of the user's or a script's to the engine,

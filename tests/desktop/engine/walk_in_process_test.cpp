@@ -98,6 +98,8 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A window parked past the left edge drawn at a width the display once cut it to: no sliver shows.
         {"seed 2: the sixth column focused", {"key ctrl+alt+6"}},
         {"seed 18: the last column focused", {"key ctrl+alt+cmd+right"}},
+        {"seed 9: a desk of wide columns with a display on the left",
+         {"display add 2560x1440 left", "desk #8,#7:tabs:1.22;#2:single;#0:single:1.56;#4,#12:single:0.32"}},
         // A window the user moved and narrowed as it hung off the right edge: columns overlap.
         {"seed 5: a window hanging off the right edge moved and narrowed", {"drag right-edge -359,29,-132,170"}},
         // A user's resize taken as a column of the smallest width a display's edge left.
