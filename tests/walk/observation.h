@@ -64,7 +64,8 @@ struct SeenWindow {
 };
 
 // A column's windows by the frames they share: a window alone, or tabs
-// (native ones, or a stack shown as tabs) sharing one frame.
+// sharing one frame (the desktop's native tabs of one window, or a stack the
+// engine shows as tabs).
 struct SeenColumn {
     std::vector<std::vector<std::uint64_t>> frames;
     std::vector<std::uint64_t> windows() const;

@@ -136,12 +136,22 @@ public:
                     for (Entity window : windows) ids.push_back(id_of(window));
                     return ids;
                 };
-                if (column.is_stack() && !strip.is_tabbed_stack(column)) {
-                    for (const layout::StackEntry& entry : column.entries())
-                        seen_column.frames.push_back(entry.is_tabs() ? ids_of(entry.tab_windows())
-                                                                     : std::vector<std::uint64_t>{id_of(entry.window())});
-                } else {
+                if (strip.is_tabbed_stack(column)) {
+                    // A stack shown as tabs: one frame, a tab bar drawn over it.
                     seen_column.frames.push_back(ids_of(column.windows()));
+                } else {
+                    // Otherwise windows share a frame as the desktop's native tabs do, and only so.
+                    std::map<std::uint64_t, std::size_t> by_tab_group;
+                    for (std::uint64_t id : ids_of(column.windows())) {
+                        const auto listed = seen.windows.find(id);
+                        const std::uint64_t group = listed == seen.windows.end() ? 0 : listed->second.tab_group;
+                        if (group != 0 && by_tab_group.contains(group)) {
+                            seen_column.frames[by_tab_group.at(group)].push_back(id);
+                            continue;
+                        }
+                        if (group != 0) by_tab_group[group] = seen_column.frames.size();
+                        seen_column.frames.push_back({id});
+                    }
                 }
                 seen_strip.columns.push_back(std::move(seen_column));
             }
