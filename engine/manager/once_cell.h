@@ -21,6 +21,11 @@ public:
         if (!value_) value_ = std::move(value);
         return *value_;
     }
+    // Stores `value` unless the cell is filled, for a caller that only offers it.
+    void fill(T value) {
+        std::lock_guard lock(mutex_);
+        if (!value_) value_ = std::move(value);
+    }
 
 private:
     mutable std::mutex mutex_;

@@ -132,8 +132,8 @@ WindowOS::WindowIdentity WindowOS::remember(WindowIdentity identity) {
         std::unique_lock lock(title_mutex_);
         if (!title_) title_ = *identity.title;
     }
-    if (identity.role && *identity.role != kUnknown) role_.set(*identity.role);
-    if (identity.subrole && *identity.subrole != kUnknown) subrole_.set(*identity.subrole);
+    if (identity.role && *identity.role != kUnknown) role_.fill(*identity.role);
+    if (identity.subrole && *identity.subrole != kUnknown) subrole_.fill(*identity.subrole);
     return identity;
 }
 
@@ -397,8 +397,8 @@ std::shared_ptr<core::EnhancedUiState> WindowOS::enhanced_ui_state(macos::Pid pi
 
 void WindowOS::adopt_owner(macos::Pid pid, const macos::AxElement& application) {
     if (pid == 0 || !application) return;
-    pid_.set(EngineResult<macos::Pid>(pid));
-    app_reference_.set(application);
+    pid_.fill(EngineResult<macos::Pid>(pid));
+    app_reference_.fill(application);
 }
 
 void WindowOS::set_padding(int side, std::int32_t value) {
