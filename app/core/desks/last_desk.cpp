@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/coding/decoding.h"
+#include "app/core/places/leftover_files.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 
@@ -37,6 +38,8 @@ bool containsNonFinite(const WorkDesk& desk) {
 }
 
 }  // namespace
+
+bool LastDesk::isLeftover(std::string_view name) { return places::isStagingCopyOf(name, fileName); }
 
 korvix::Result<std::string> LastDesk::encoded() const {
     // JSON has no form for these; writing them would turn them into null.

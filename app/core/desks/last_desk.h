@@ -18,6 +18,8 @@ namespace korvix_app::desks {
 struct LastDesk {
     static constexpr std::size_t maxFileSize = 1'048'575;
     static constexpr std::string_view fileName = "last-desk.json";
+    // What a write of the last desk killed part-way leaves in the data folder.
+    static bool isLeftover(std::string_view name);
 
     WorkDesk desk;
     runtime::WallTime savedAt;  // written as seconds since 1970, with a fraction

@@ -8,6 +8,7 @@
 
 #include "app/core/dock/dock_files.h"
 #include "app/core/logging/log.h"
+#include "app/core/places/leftover_files.h"
 #include "app/core/settings/debounced_file_writer.h"
 #include "base/atomic_write.h"
 #include "base/json/writer.h"
@@ -16,6 +17,10 @@
 namespace korvix_app::dock {
 
 namespace json = korvix::json;
+
+bool DockManager::isLeftover(std::string_view name) {
+    return places::isStagingCopyOf(name, backupFileName) || places::isStagingCopyOf(name, leaseFileName);
+}
 
 DockManager::DockManager(std::shared_ptr<DockStore> store, std::filesystem::path backupURL,
                          std::function<runtime::WallTime()> now)

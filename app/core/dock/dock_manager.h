@@ -33,6 +33,8 @@ class DockManager {
 public:
     static constexpr std::string_view backupFileName = "dock-original.json";
     static constexpr std::string_view leaseFileName = "dock-orientation.json";
+    // What a write of the backup or the lease killed part-way leaves beside them.
+    static bool isLeftover(std::string_view name);
     // A note of the application's is small; anything larger is not its own.
     static constexpr std::size_t maxNoteSize = 1'048'576;
 

@@ -11,8 +11,10 @@
 
 #include "app/core/engine_link/engine_ownership.h"
 #include "app/core/engine_link/engine_request.h"
+#include "app/core/ids/uuid.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
+#include "app/core/places/leftover_files.h"
 #include "app/core/runtime/on_queue.h"
 #include "base/atomic_write.h"
 #include "base/os_error.h"
@@ -97,6 +99,24 @@ korvix::Result<EnginePlaces> EnginePlaces::forUser(fs::path dataFolder, const pl
             chosen.patience = factor;
     }
     return chosen;
+}
+
+bool EngineService::isLeftover(std::string_view name) {
+    const auto isScratch = [](std::string_view file) {
+        constexpr std::string_view extension = ".json";
+        if (!file.starts_with(validationScratchPrefix) || !file.ends_with(extension)) return false;
+        file.remove_prefix(validationScratchPrefix.size());
+        file.remove_suffix(extension.size());
+        // The request id as newRequestId writes it: a UUID's upper-case text.
+        const auto uuid = ids::Uuid::parse(file);
+        return uuid && uuid->text() == file;
+    };
+    if (isScratch(name)) return true;
+    // Else the staging copy of its write.
+    const std::size_t lastDot = name.rfind('.');
+    if (lastDot == std::string_view::npos) return false;
+    const std::string_view staged = name.substr(0, lastDot);
+    return isScratch(staged) && places::isStagingCopyOf(name, staged);
 }
 
 std::shared_ptr<EngineService> EngineService::make(runtime::Executor& executor, const runtime::Clock& clock,

@@ -79,6 +79,9 @@ public:
     // The scratch copy of a configuration handed to the engine's check, beside
     // them: this, a request id and ".json".
     static constexpr std::string_view validationScratchPrefix = "validate-";
+    // Such a scratch copy (or the staging copy of its write), left by a run
+    // killed during a check.
+    static bool isLeftover(std::string_view name);
     // How long the engine program may take to put those windows back.
     static constexpr std::chrono::seconds restoreLimit{2};
     // A validator still running after this is stopped and the check counts as not done.

@@ -8,6 +8,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/core/localization/localizer.h"
+#include "app/core/places/leftover_files.h"
 #include "base/atomic_write.h"
 #include "base/os_error.h"
 #include "base/json/writer.h"
@@ -64,6 +65,8 @@ fs::path freshCopyPath(const fs::path& directory) {
 }
 
 }  // namespace
+
+bool SettingsRepository::isLeftover(std::string_view name) { return places::isStagingCopyOf(name, fileName); }
 
 SettingsRepository::SettingsRepository(fs::path directory, CopyWriter writeCopy)
     : directory_(std::move(directory)), writeCopy_(std::move(writeCopy)) {

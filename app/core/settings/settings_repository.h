@@ -33,6 +33,8 @@ struct SettingsLoadError {
 class SettingsRepository {
 public:
     static constexpr std::string_view fileName = "settings.json";
+    // What a write of the settings killed part-way leaves in the data folder.
+    static bool isLeftover(std::string_view name);
     static constexpr runtime::Duration writerDelay = std::chrono::milliseconds(300);
 
     // Writes a kept copy of an unreadable settings file (atomically, by default).

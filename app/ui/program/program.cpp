@@ -12,11 +12,14 @@
 #include <thread>
 #include <utility>
 
+#include "app/core/desks/last_desk.h"
+#include "app/core/dock/dock_manager.h"
 #include "app/core/engine_link/engine_service.h"
 #include "app/core/identity/app_identity.h"
 #include "app/core/logging/log.h"
 #include "app/core/places/leftover_files.h"
 #include "app/core/places/user_places.h"
+#include "app/core/settings/settings_repository.h"
 #include "app/core/single_instance/instance_lock.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/delegate/app_delegate.h"
@@ -38,6 +41,12 @@ using namespace std::chrono_literals;
 
 // A second copy ends by this time whatever the running copy does.
 constexpr auto secondCopyDeadline = 3s;
+
+// The application's writers in its data folder, each naming what a run
+// killed part-way leaves of its files.
+constexpr korvix_app::places::LeftoverTest leftoverTests[] = {
+    korvix_app::settings::SettingsRepository::isLeftover, korvix_app::dock::DockManager::isLeftover,
+    korvix_app::desks::LastDesk::isLeftover, korvix_app::engine_link::EngineService::isLeftover};
 
 // The links of the application's scheme among the arguments, as a desktop entry's %u passes them.
 std::vector<std::string> linksAmong(int argc, char** argv) {
@@ -145,7 +154,7 @@ int run(int argc, char** argv) {
     const std::filesystem::path data = korvix_app::places::dataFolder(user);
     // What a run killed part-way left behind; only this copy writes there now.
     if (locked == InstanceLock::Outcome::held)
-        for (const std::string& name : korvix_app::places::removeApplicationLeftovers(data))
+        for (const std::string& name : korvix_app::places::removeLeftovers(data, leftoverTests))
             korvix_app::logging::Log::app().info("removed {}, left by a run that ended part-way", name);
     auto enginePlaces = korvix_app::engine_link::EnginePlaces::forUser(data, user, program);
     if (!enginePlaces) {
