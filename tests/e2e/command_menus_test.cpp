@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "tests/e2e/korvix_engine_state.h"
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
+
+using CommandMenus = KorvixDesktopTest;
 
 using json::Value;
 
@@ -61,12 +64,8 @@ Finished chooseCommandMenuItem(DesktopDaemon& desktop, const std::vector<std::st
     return desktop.drive(args);
 }
 
-TEST(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, notes_seen());
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     std::set<std::string> banners;
 

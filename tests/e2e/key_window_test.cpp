@@ -8,11 +8,14 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 #include "tests/e2e/pop_up_buttons.h"
 
 namespace korvix::e2e {
 namespace {
+
+using KeyWindow = KorvixDesktopTest;
 
 using json::Value;
 
@@ -27,12 +30,8 @@ bool menuItemEnabled(KorvixOnDesktop& korvix, const std::string& menu, const std
     return false;
 }
 
-TEST(KeyWindow, AfterTheStripOverviewTheSettingsWindowHasTheKeysAgain) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, notes_seen());
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(KeyWindow, AfterTheStripOverviewTheSettingsWindowHasTheKeysAgain) {
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
@@ -64,13 +63,9 @@ std::string placementShown(KorvixOnDesktop& korvix) {
 // The rule editor's "Initial placement" pop-up: the arrows, Return and Escape
 // work its menu while the editor stays key, and once a choice is made the
 // editor has the keys again, so Return presses Done.
-TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+TEST_F(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_EQ(desktop.drive({"install-app", "--bundle-id", "com.example.Floater", "--name", "Floater"}).status, 0);
-    KorvixOnDesktop korvix(desktop, notes_seen());
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     ASSERT_TRUE(open_settings(korvix, "apps", "Apps")) << korvix.log();
     ASSERT_EQ(desktop.drive({"panel-answer", "--path", "/Applications/Floater.app"}).status, 0);
@@ -110,12 +105,8 @@ TEST(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
 // Onboarding stays open after a Turn On that found the permission gone; the
 // settings window opened over it and closed with Command-W leaves the
 // onboarding window the keys, and Return turns Korvix on from it.
-TEST(KeyWindow, ClosingTheSettingsWindowLeavesTheOnboardingWindowTheKeys) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, "{}");
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(KeyWindow, ClosingTheSettingsWindowLeavesTheOnboardingWindowTheKeys) {
+    KorvixOnDesktop& korvix = start_korvix("{}");
     for (int page = 0; page < 3; ++page) {
         const std::string primary = "onboarding." + std::to_string(page) + ".primary";
         ASSERT_TRUE(korvix.wait_for_element(primary)) << primary << korvix.log();

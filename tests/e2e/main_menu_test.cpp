@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
+
+using MainMenu = KorvixDesktopTest;
 
 using json::Value;
 
@@ -37,12 +40,8 @@ std::string layoutMode(KorvixOnDesktop& korvix) {
     return configuration ? KorvixOnDesktop::text(*configuration, "layoutMode") : std::string();
 }
 
-TEST(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, notes_seen());
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
     EXPECT_TRUE(mainMenu(korvix).empty()) << "a menu-bar accessory has no menus of its own";
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << desktop.drive({"apps"}).out << korvix.log();
 

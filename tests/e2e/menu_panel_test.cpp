@@ -13,10 +13,13 @@
 
 #include "base/json/writer.h"
 #include "tests/e2e/korvix_engine_state.h"
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
+
+using MenuPanel = KorvixDesktopTest;
 
 using json::Value;
 
@@ -76,12 +79,8 @@ bool onPanel(KorvixOnDesktop& korvix, const std::function<bool()>& step) {
     return false;
 }
 
-TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop);
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
+    KorvixOnDesktop& korvix = start_korvix();
     ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 
     // Under the item: the frame's top meets the menu bar of the main display.
@@ -161,12 +160,8 @@ TEST(MenuPanel, OpensUnderTheItemTakesKeysTypingLayoutsAndPausesAndResumes) {
 }
 
 // A command found by its words in "All Commands" runs on the engine.
-TEST(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop);
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
+    KorvixOnDesktop& korvix = start_korvix();
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     std::vector<double> fronts;
     ASSERT_TRUE(eventually([&] {
@@ -187,13 +182,9 @@ TEST(MenuPanel, ACommandFoundInAllCommandsActsOnTheEngine) {
         << "the second column has the focus: " << korvix.log();
 }
 
-TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStartsOnceItArrives) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+TEST_F(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStartsOnceItArrives) {
     ASSERT_EQ(desktop.drive({"set-trust", "off"}).status, 0);
-    KorvixOnDesktop korvix(desktop);
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+    KorvixOnDesktop& korvix = start_korvix();
 
     EXPECT_TRUE(onPanel(korvix, [&] {
         return inPanel(korvix, "popover.blocked") && !korvix.element("popover.switch") &&
@@ -205,13 +196,9 @@ TEST(MenuPanel, WithoutTheAccessibilityPermissionItShowsTheWayAndManagementStart
     EXPECT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
 }
 
-TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+TEST_F(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
     {
-        KorvixOnDesktop korvix(desktop);
-        ASSERT_TRUE(korvix.started()) << korvix.log();
+        KorvixOnDesktop& korvix = start_korvix();
         ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << korvix.log();
         bool dismissed = false;
         EXPECT_TRUE(onPanel(korvix, [&] {
@@ -224,8 +211,7 @@ TEST(MenuPanel, TheTipOnceClosedStaysClosedAfterARestart) {
             return eventually([&] { return !korvix.element("popover.tip"); });
         })) << korvix.log();
     }
-    KorvixOnDesktop again(desktop);
-    ASSERT_TRUE(again.started()) << again.log();
+    KorvixOnDesktop& again = start_korvix();
     ASSERT_TRUE(korvix_engine_says(desktop, runningUnpaused)) << again.log();
     EXPECT_TRUE(onPanel(again, [&] {
         // The panel lists its parts in one go: with the switch there, a tip would be too.

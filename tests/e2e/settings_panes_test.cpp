@@ -13,16 +13,18 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <memory>
 #include <regex>
 #include <string>
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
+
+using SettingsPanes = KorvixDesktopTest;
 
 using json::Value;
 
@@ -74,14 +76,8 @@ void openSettings(KorvixOnDesktop& korvix, const std::string& pane) {
     ASSERT_TRUE(korvix.close_release_notes(notesDue)) << korvix.log();
 }
 
-TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheNamesStay) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    auto running = std::make_unique<KorvixOnDesktop>(
-        desktop, R"({"onboarded": true, "workspaceNames": {"1": "Mail", "2": "Code"}})");
-    KorvixOnDesktop& korvix = *running;
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheNamesStay) {
+    KorvixOnDesktop& korvix = start_korvix(R"({"onboarded": true, "workspaceNames": {"1": "Mail", "2": "Code"}})");
     ASSERT_TRUE(eventually([&] { return configuredGap(engineStatus(desktop)) == 12; })) << korvix.log();
     openSettings(korvix, "layout");
     const auto before = desktop.frames();
@@ -148,13 +144,12 @@ TEST(SettingsPanes, AGapChangedInTheLayoutPaneReachesTheFilesAndTheEngineAndTheN
     ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
 
     // The names nobody typed are in the file Korvix leaves at quit, and back in the pane after a restart.
-    running.reset();
+    quit_korvix();
     const auto saved = json::parse_value(file_text(korvixData(desktop) / "settings.json"));
     const Value* names = saved ? saved->find("workspaceNames") : nullptr;
     ASSERT_TRUE(names);
     EXPECT_EQ(json::to_compact(*names), R"({"1":"Mail","2":"Code"})");
-    KorvixOnDesktop again(desktop, "");
-    ASSERT_TRUE(again.started()) << again.log();
+    KorvixOnDesktop& again = start_korvix("");
     openSettings(again, "layout");
     ASSERT_EQ(again.click_element("settings.search").status, 0) << again.log();
     ASSERT_TRUE(again.wait_for_window("settings", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
@@ -176,13 +171,9 @@ std::optional<Value> engineWindow(DesktopDaemon& desktop, const std::string& bun
     return std::nullopt;
 }
 
-TEST(SettingsPanes, AFloatingRuleAddedInTheAppsPaneFloatsTheApplicationAndABadPatternIsRefused) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
+TEST_F(SettingsPanes, AFloatingRuleAddedInTheAppsPaneFloatsTheApplicationAndABadPatternIsRefused) {
     ASSERT_EQ(desktop.drive({"install-app", "--bundle-id", "com.example.Floater", "--name", "Floater"}).status, 0);
-    KorvixOnDesktop korvix(desktop);
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+    KorvixOnDesktop& korvix = start_korvix();
     openSettings(korvix, "apps");
 
     ASSERT_EQ(desktop.drive({"panel-answer", "--path", "/Applications/Floater.app"}).status, 0);

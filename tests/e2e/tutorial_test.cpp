@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "tests/e2e/korvix_engine_state.h"
+#include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
 namespace korvix::e2e {
 namespace {
+
+using Tutorial = KorvixDesktopTest;
 
 // The engine's strip in view as its status lists it: the columns in order
 // (each by its first window), and the focused window (0 when none).
@@ -70,12 +73,8 @@ std::string towardsANeighbour(const EngineStrip& strip, bool preferLeft) {
     return hasRight ? "l" : "h";
 }
 
-TEST(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
-    if (std::string answer; !engine_answers_status(answer)) GTEST_SKIP() << answer;
-    DesktopDaemon desktop;
-    ASSERT_TRUE(desktop.ready()) << desktop.daemon_errors();
-    KorvixOnDesktop korvix(desktop, "{}");
-    ASSERT_TRUE(korvix.started()) << korvix.log();
+TEST_F(Tutorial, EachMoveCountsOnTheKeyPressThatMakesIt) {
+    KorvixOnDesktop& korvix = start_korvix("{}");
 
     // A first launch with the permission held: through the four pages to the coach.
     for (const char* primary :
