@@ -213,15 +213,19 @@ TEST(ColumnWidths, ADesksColumnsComeOutAsWideAsItMadeThem) {
 // the grid, cut only by the display's edge.
 TEST(ColumnWidths, UndoOfLayoutFocusLeavesEveryWindowItsSize) {
     WidthsOnDesktop e;
-    // Every column is as tall as the one in view at the start; each as wide as its window was.
+    // Every column is as tall as the one in view at the start, read once the
+    // engine rests (a window still gliding into its column is not yet its
+    // height); each as wide as its window was.
     double column_height = 0;
-    ASSERT_TRUE(eventually([&] {
-        const auto frames = e.desktop.frames();
-        const auto focused = frames.find(e.desktop.front_focused_window());
-        if (focused == frames.end()) return false;
-        column_height = Box::of(&focused->second).h;
-        return column_height > e.at_start.at(focused->first).h;
-    }));
+    const std::uint64_t focused = e.desktop.front_focused_window();
+    const Value rested = e.desktop.windows_at_rest([&](const Value& windows) {
+        for (const Value& w : windows.as_array())
+            if (w.find("id")->as_unsigned() == focused) return Box::of(w.find("frame")).h > e.at_start.at(focused).h;
+        return false;
+    });
+    ASSERT_TRUE(rested.is_array()) << "the engine never rested with the focused window in its column";
+    for (const Value& w : rested.as_array())
+        if (w.find("id")->as_unsigned() == focused) column_height = Box::of(w.find("frame")).h;
     std::map<std::uint64_t, Box> made;
     for (const auto& [id, frame] : e.at_start) made[id] = {frame.x, frame.y, frame.w, column_height};
 
