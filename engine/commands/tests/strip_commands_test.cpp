@@ -308,11 +308,12 @@ TEST(StackCommands, StackOrPostWhyNot) {
         SCOPED_TRACE(c.what);
         CommandFixture f(c.windows);
         f.world().get_mut<model::Display>(f.display)->bounds.max.y = c.display_height;
-        if (c.full_screen)
+        if (c.full_screen) {
             ASSERT_TRUE(f.world()
                             .get_mut<layout::LayoutStrip>(f.strip)
                             ->replace_columns({StripColumn::fullscren(f.windows[0])})
                             .ok());
+        }
         f.focus(f.windows[c.focused]);
         perform<StackCommand>(f, Command::Window{Operation::Stack{true}});
         EXPECT_EQ(f.notice(), c.notice);

@@ -620,7 +620,7 @@ StatusText write_status_text(ecs::World& world, const DesktopReadings& desktop, 
 
     std::vector<ColumnGroup> columns;
     columns.reserve(cache.columns.entries.size());
-    for_each_scroll_strip(context, [&](Entity strip_entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
+    for_each_scroll_strip(context, [&](Entity, const model::LayoutStrip& strip, const StripPlacement& placement) {
         column_groups(world, strip, placement, columns);
     });
     StatusGroups slots;
