@@ -81,6 +81,10 @@ struct KeyStep {
     const char* chord;
     const char* expected;
     std::function<bool(const KeySeen& before, const KeySeen& after)> holds;
+    // The step compares a window's size with what it was before: that is read
+    // once the engine rests, as a window still gliding from the step before
+    // (a stack's rows taking their share) is not yet its size.
+    bool sized_at_rest = false;
 };
 
 // Two displays; four windows that fit the first side by side, so every column shows.
@@ -148,10 +152,10 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
         {"ctrl+alt+cmd+shift+left", "move the column first", moved_column(0)},
         {"ctrl+alt+cmd+shift+right", "move the column last", moved_column(3)},
         {"ctrl+alt+cmd+shift+left", "move the column first", moved_column(0)},
-        {"ctrl+alt+r", "cycle the width", width_changed},
-        {"ctrl+alt+minus", "shrink", width_changed},
-        {"ctrl+alt+equal", "grow", width_changed},
-        {"ctrl+alt+minus", "shrink", width_changed},
+        {"ctrl+alt+r", "cycle the width", width_changed, true},
+        {"ctrl+alt+minus", "shrink", width_changed, true},
+        {"ctrl+alt+equal", "grow", width_changed, true},
+        {"ctrl+alt+minus", "shrink", width_changed, true},
         {"ctrl+alt+f", "full width", [](const KeySeen&, const KeySeen& a) { return a.focus().w > a.displays[0].w * 0.9; }},
         {"ctrl+alt+f", "full width again restores the width",
          [](const KeySeen&, const KeySeen& a) { return a.focus().w < a.displays[0].w * 0.5 && a.order().size() == 4; }},
@@ -160,7 +164,8 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
         {"ctrl+alt+k", "focus up within the stack", focus_within_column(-1)},
         {"ctrl+alt+j", "focus down within the stack", focus_within_column(+1)},
         {"ctrl+alt+shift+equal", "taller",
-         [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h > b.focus().h + 10; }},
+         [](const KeySeen& b, const KeySeen& a) { return a.focused == b.focused && a.focus().h > b.focus().h + 10; },
+         true},
         {"ctrl+alt+0", "equalise the stack",
          [&](const KeySeen&, const KeySeen& a) {
              const auto mates = a.column_mates();
@@ -190,6 +195,9 @@ TEST(CommandKeys, EveryDefaultShortcutChangesTheWindowsAsItsCommandSays) {
          }},
     };
     for (const KeyStep& step : steps) {
+        if (step.sized_at_rest) {
+            ASSERT_TRUE(desktop.windows_at_rest().is_array()) << step.chord << ": never at rest";
+        }
         const KeySeen before = key_look(desktop);
         ASSERT_EQ(desktop.drive({"key", step.chord}).status, 0) << step.chord;
         EXPECT_TRUE(eventually([&] { return step.holds(before, key_look(desktop)); }))
