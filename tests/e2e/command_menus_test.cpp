@@ -64,27 +64,45 @@ Finished chooseCommandMenuItem(DesktopDaemon& desktop, const std::vector<std::st
     return desktop.drive(args);
 }
 
+// Chooses the item with Korvix's menus in front. The command chosen before
+// may focus another application's window only after the menus came in front
+// again (the engine acts on it in its own time), and that application then
+// has the menu bar when the click comes: the menus are brought in front again.
+Finished chooseWithMenusInFront(KorvixOnDesktop& korvix, DesktopDaemon& desktop, const std::vector<std::string>& path,
+                                std::set<std::string>& banners) {
+    Finished clicked;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (commandMenusInFront(korvix, banners).empty()) {
+            clicked.err = "Korvix's menus never came in front";
+            break;
+        }
+        clicked = chooseCommandMenuItem(desktop, path);
+        if (clicked.status == 0 || clicked.err.find("shows no menus of an application of its own") == std::string::npos)
+            break;
+    }
+    return clicked;
+}
+
 TEST_F(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
     KorvixOnDesktop& korvix = start_korvix(notes_seen());
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     std::set<std::string> banners;
 
-    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
-    ASSERT_EQ(chooseCommandMenuItem(desktop, {"Navigate", "Focus First"}).status, 0);
+    const auto first = chooseWithMenusInFront(korvix, desktop, {"Navigate", "Focus First"}, banners);
+    ASSERT_EQ(first.status, 0) << first.err << korvix.log();
     std::vector<double> fronts;
     ASSERT_TRUE(korvix_engine_says(desktop, [&](const Value& state) {
         fronts = column_fronts(state);
         return fronts.size() >= 2 && focused_window(state) == fronts[0];
     })) << korvix.log();
-    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
-    ASSERT_EQ(chooseCommandMenuItem(desktop, {"Navigate", "Focus Right"}).status, 0);
+    const auto right = chooseWithMenusInFront(korvix, desktop, {"Navigate", "Focus Right"}, banners);
+    ASSERT_EQ(right.status, 0) << right.err << korvix.log();
     EXPECT_TRUE(korvix_engine_says(desktop, [&](const Value& state) { return focused_window(state) == fronts[1]; }))
         << "the second column has the focus: " << korvix.log();
 
-    ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
-    const auto moved =
-        chooseCommandMenuItem(desktop, {"Navigate", "Move window to workspace 1–9", "Move window to workspace 2"});
-    ASSERT_EQ(moved.status, 0) << moved.err;
+    const auto moved = chooseWithMenusInFront(
+        korvix, desktop, {"Navigate", "Move window to workspace 1–9", "Move window to workspace 2"}, banners);
+    ASSERT_EQ(moved.status, 0) << moved.err << korvix.log();
     EXPECT_TRUE(korvix_engine_says(desktop, [&](const Value& state) {
         for (const Value& window : state.find("windows")->as_array())
             if (KorvixOnDesktop::number(window, "id") == fronts[1])
@@ -105,9 +123,8 @@ TEST_F(CommandMenus, NavigateAndWindowItemsActOnTheEngine) {
         if (path.back() == "Pause" || path.back() == "Strip Overview") continue;
         SCOPED_TRACE(path.back());
         EXPECT_TRUE(enabled);
-        ASSERT_FALSE(commandMenusInFront(korvix, banners).empty()) << korvix.log();
-        const auto clicked = chooseCommandMenuItem(desktop, path);
-        EXPECT_EQ(clicked.status, 0) << clicked.err;
+        const auto clicked = chooseWithMenusInFront(korvix, desktop, path, banners);
+        EXPECT_EQ(clicked.status, 0) << clicked.err << korvix.log();
         chosen += clicked.status == 0;
     }
     commandMenusInFront(korvix, banners);
