@@ -411,8 +411,12 @@ TEST(StatusVouch, WhatIsVouchedForAfterAChangeIsWhatTheNextTurnAnswers) {
         m.turn();
         const auto standing = m.monitor().standing();
         const auto answered = publish_status(m.world);
-        if (standing) EXPECT_EQ(standing, answered);
-        if (answered != first) EXPECT_FALSE(standing) << "a changed document is never vouched for unbuilt";
+        if (standing) {
+            EXPECT_EQ(standing, answered);
+        }
+        if (answered != first) {
+            EXPECT_FALSE(standing) << "a changed document is never vouched for unbuilt";
+        }
         m.turn();
         EXPECT_EQ(m.monitor().standing(), answered) << "vouched again once published";
     }
