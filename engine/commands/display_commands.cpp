@@ -10,6 +10,7 @@
 #include "engine/commands/command_handler.h"
 #include "engine/commands/focus_commands.h"
 #include "engine/ecs/model/entity_operations.h"
+#include "engine/layout/focus_geometry.h"
 
 namespace korvix_engine::commands {
 
@@ -82,13 +83,18 @@ void refresh_window_size(ecs::World& world, std::optional<double> ratio, Entity 
     ecs::Commands commands(world, queued);
     Scene scene{world, commands, std::nullopt, std::nullopt, std::nullopt, display, nullptr};
     const layout::Rect area = scene.usable_area(display);
+    const std::optional<layout::Rect> frame = scene.frame_of(window);
     std::int32_t width = 0;
     if (ratio) {
         width = layout::ratio_extent(*ratio, layout::width_of(area));
-    } else if (auto frame = scene.frame_of(window)) {
+    } else if (frame) {
         width = layout::width_of(*frame);
     }
     model::resize_entity(commands, window, {width, layout::height_of(area)});
+    // The move centred the window for the width it came with; still there, it
+    // stays centred at the width it takes on this display.
+    if (frame && frame->min.x == layout::centred_left(screen->bounds, layout::width_of(*frame)))
+        model::reposition_entity(commands, window, {layout::centred_left(screen->bounds, width), frame->min.y});
     model::reshuffle_around(commands, window);
     world.apply(queued);
 }
@@ -132,9 +138,8 @@ void ToNextDisplayCommand::operator()(const types::Command& command, Scene& scen
     spdlog::debug("moving window (id {}, {}) to display {}: {}.", (*api)->id(), window.to_string(), target.id,
                   layout::width_of(target.bounds) / 2);
 
-    const std::int64_t middle = (std::int64_t(target.bounds.min.x) + target.bounds.max.x) / 2;
     model::reposition_entity(scene.commands, window,
-                             {korvix::saturate_i32(middle - layout::width_of(*frame) / 2), usable_top(target)});
+                             {layout::centred_left(target.bounds, layout::width_of(*frame)), usable_top(target)});
     if (mode == types::FollowMode::Follow && scene.window_manager) {
         const layout::Point centre = display_centre(target);
         scene.window_manager->warp_mouse(centre.x, centre.y);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/core/desks/workspace_desk_system.h"
@@ -42,7 +43,7 @@ struct RecordedNotices final : store::ChangeNoticePresenting {
 // The store on the desktop's ports, with the engine it starts there.
 struct DeskOnDesktop {
     ScratchFolder worlds;
-    EngineOnDesktop linked{desk_world_file(worlds), [this] { return onlineDisplays(); }};
+    EngineOnDesktop linked;
     DesktopDaemon& desktop = linked.desktop;
     std::unique_ptr<korvix_app::ports::AppPorts> ports;
     std::shared_ptr<RecordedNotices> notices = std::make_shared<RecordedNotices>();
@@ -63,7 +64,9 @@ struct DeskOnDesktop {
         return online.status == 0 ? online.displays : std::vector<std::uint32_t>{};
     }
 
-    DeskOnDesktop() {
+    // `world`: "default", else the desk tests' own world.
+    explicit DeskOnDesktop(const std::string& world = "")
+        : linked(world.empty() ? desk_world_file(worlds) : world, [this] { return onlineDisplays(); }) {
         if (!desktop.ready()) return;
         install_desk_apps(desktop);
         auto opened = korvix::sim::open_app_desktop_ports();
@@ -134,6 +137,27 @@ struct DeskOnDesktop {
         return false;
     }
     std::string log() const { return linked.log(); }
+
+    // Captures the desk as it stands into a new profile of that name.
+    void captureInto(const std::string& name) {
+        on([&] {
+            auto profile = settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), name,
+                                                         app->settings().configuration.portable());
+            app->updateSettings([&](settings::PersistedSettings& s) { s.profiles.push_back(profile); });
+            app->beginDeskCapture(profile.id);
+            app->confirmDeskCapture(true);
+            return true;
+        });
+    }
+    // The change notice of a desk arranged has shown and the run has ended.
+    bool deskArranged() {
+        return on([&] {
+            for (const auto& event : notices->shown)
+                if (std::holds_alternative<korvix_app::notices::ChangeHUDEvent::Desk>(event.kind))
+                    return !app->deskProgress().has_value();
+            return false;
+        });
+    }
 };
 
 TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInItsSlots) {
@@ -192,6 +216,39 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
             return false;
         });
     })) << d.log();
+}
+
+TEST(DeskOnTheDesktop, ADeskRestoredByNameKeepsTheFocusedWindowInView) {
+    if (std::string answer; !engine_knows_action("arrange-desk", answer)) GTEST_SKIP() << answer;
+    DeskOnDesktop d("default");
+    ASSERT_TRUE(d.desktop.ready()) << d.desktop.daemon_errors();
+    ASSERT_TRUE(d.app) << "the application's ports did not open";
+    d.run([](store::AppStore& s) { return s.launch(); });
+    ASSERT_TRUE(eventually([&] { return d.managedApps().size() == 7; })) << d.log();
+
+    // Terminal focused in one of the last columns, scrolled into view there.
+    const std::uint64_t terminal = d.desktop.id_of("zsh — 80×24");
+    ASSERT_NE(terminal, 0u);
+    d.desktop.engine_request("focus-window", R"({"id":)" + std::to_string(terminal) + "}");
+    ASSERT_TRUE(eventually([&] { return d.desktop.front_focused_window() == terminal; })) << d.log();
+    d.captureInto("Wide");
+
+    // A link restores the desk by name once the user chose Set Up: one arrangement of every column.
+    d.on([&] {
+        (void)d.app->requestDeskFromLink(settings::ProfileSelector::make(std::nullopt, "Wide"));
+        if (const auto& asked = d.app->linkConfirmation()) d.app->confirmLink(asked->id);
+        return true;
+    });
+    ASSERT_TRUE(eventually([&] { return d.deskArranged(); })) << d.log();
+    const korvix::json::Value windows = d.desktop.windows_at_rest();
+    ASSERT_TRUE(windows.is_array()) << d.log();
+    EXPECT_EQ(d.desktop.front_focused_window(), terminal);
+    // Inside the display below its menu bar.
+    const Box shown = Box::of(window_titled(windows, "zsh — 80×24").find("frame"));
+    EXPECT_GE(shown.x, 0);
+    EXPECT_LE(shown.right(), 1728);
+    EXPECT_GE(shown.y, 37);
+    EXPECT_LE(shown.bottom(), 1117);
 }
 
 TEST(DeskOnTheDesktop, AProfileBoundToADisplaySetIsAppliedWhenThatSetIsConnected) {

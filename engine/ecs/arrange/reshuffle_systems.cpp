@@ -41,6 +41,8 @@ std::optional<EffectiveFrame> effective_frame(const WindowFrames& frames, layout
     return out;
 }
 
+}  // namespace reshuffle_systems_detail
+
 layout::ReshuffleOptions reshuffle_options(const config::Config& config) {
     layout::ReshuffleOptions out;
     out.center_mode = config.center_mode();
@@ -49,8 +51,6 @@ layout::ReshuffleOptions reshuffle_options(const config::Config& config) {
     out.sliver_width = config.sliver_width();
     return out;
 }
-
-}  // namespace reshuffle_systems_detail
 
 void reshuffle_strip_for(const ReshuffleContext& context, layout::Entity window, model::LayoutPosition layout_position) {
     namespace d = reshuffle_systems_detail;
@@ -80,7 +80,7 @@ void reshuffle_strip_for(const ReshuffleContext& context, layout::Entity window,
     if (manual) in.manual_offset = std::span<const layout::ColumnExtent>(manual->column_extents);
     in.column_extents = extents;
 
-    const layout::ReshuffleDecision decision = layout::reshuffle_target(in, d::reshuffle_options(context.config));
+    const layout::ReshuffleDecision decision = layout::reshuffle_target(in, reshuffle_options(context.config));
     if (decision.manual == layout::ManualOffset::Kept) {
         spdlog::trace("reshuffle_layout_strip: keeping manual offset on {}", strip_entity.to_string());
         return;

@@ -29,6 +29,9 @@ using ScrollableStrips =
 using WindowFrames = ecs::Query<model::Position, model::Bounds, ecs::Maybe<model::RepositionMarker>,
                                 ecs::Maybe<model::ResizeMarker>, ecs::With<model::Window>>;
 
+// The configuration's centring mode, swipe and hidden-share settings, as a reshuffle reads them.
+layout::ReshuffleOptions reshuffle_options(const config::Config& config);
+
 // Everything reshuffle_strip_for reads besides the window itself.
 struct ReshuffleContext {
     const ScrollableStrips& strips;

@@ -22,6 +22,7 @@
 #include "engine/ecs/window_state/window_state_observers.h"
 #include "engine/ecs/arrange/layout_systems.h"
 #include "engine/ecs/arrange/reshuffle_systems.h"
+#include "engine/ecs/arrange/whole_strip_layout.h"
 #include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/intake/frame_readback.h"
 #include "engine/ecs/intake/process_intake.h"
@@ -98,10 +99,12 @@ void MouseEventsPlugin::build(ecs::App& app) const {
 
 void LayoutEventsPlugin::build(ecs::App& app) const {
     app.add_systems(Phase::Update,
-                    chain(ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
+                    chain(ecs::system("lay_out_whole_strips", arrange::lay_out_whole_strips),
+                          ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
                           ecs::system("layout_strip_changed", arrange::layout_strip_changed),
                           ecs::system("reshuffle_layout_strip", arrange::reshuffle_layout_strip),
                           ecs::system("ensure_visible_in_strip", arrange::ensure_visible_in_strip),
+                          ecs::system("keep_focus_in_view", arrange::keep_focus_in_view),
                           ecs::system("position_layout_strips", arrange::position_layout_strips),
                           ecs::system("position_layout_windows", arrange::position_layout_windows))
                         .run_if(not_initializing())

@@ -1,10 +1,12 @@
 #include "engine/ecs/service/pause_management.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/spdlog.h"
 #include "ecs/query.h"
-#include "engine/ecs/arrange/placed_strip.h"
+#include "engine/ecs/arrange/whole_strip_layout.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/session/window_restore.h"
 #include "engine/platform/event.h"
@@ -25,6 +27,16 @@ void set_management_paused(ecs::World& world, bool paused) {
 }  // namespace
 
 void pause_management(ecs::World& world) {
+    // The sizes the layout gave its tiled windows, kept for the resume; a
+    // second pause finds the windows already handed back and keeps the first.
+    std::vector<std::pair<ecs::Entity, PausedBounds>> kept;
+    for (auto [entity, bounds, resizing] :
+         ecs::Query<ecs::Entity, model::Bounds, ecs::Maybe<model::ResizeMarker>, ecs::With<model::Window>,
+                    ecs::Without<model::Unmanaged>, ecs::Without<PausedBounds>>(world)) {
+        const model::Bounds size = resizing ? model::Bounds{resizing->width, resizing->height} : bounds;
+        kept.emplace_back(entity, PausedBounds{size});
+    }
+    for (auto& [entity, paused] : kept) world.insert(entity, paused);
     set_management_paused(world, true);
     (void)session::restore_all_windows(world);
     spdlog::info("window management paused");
@@ -32,21 +44,24 @@ void pause_management(ecs::World& world) {
 
 void resume_management(ecs::World& world) {
     set_management_paused(world, false);
-    // The pause put every window back where it was before management; laying
-    // the strips out again only sizes windows whose place in the strip is the
-    // same as before, so every strip's origin is marked moved too, which puts
-    // each of its windows back at its place on screen. What a strip was last
-    // placed against no longer says where its windows are: a window parked off
-    // the display (a hidden row's, one scrolled aside) stood there before the
-    // pause only, and must be parked again.
-    std::vector<ecs::Entity> placed;
-    for (auto [entity, strip, origin] :
-         ecs::Query<ecs::Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<ecs::Mut<model::Position>>>(world)) {
-        strip.set_changed();
-        if (origin) origin.set_changed();
-        placed.push_back(entity);
+    // The strips come back as they were before the pause: each tiled window
+    // gets the size the layout had given it (the pause put it back at the size
+    // it had before the engine), every strip is laid out and placed again at
+    // the offset it kept, and so shows the windows it showed.
+    std::vector<std::pair<ecs::Entity, std::optional<model::Bounds>>> sizes;
+    for (auto [entity, paused, unmanaged] :
+         ecs::Query<ecs::Entity, PausedBounds, ecs::Maybe<model::Unmanaged>>(world)) {
+        // A window floated meanwhile is the user's, at whatever size it has.
+        sizes.emplace_back(entity, unmanaged ? std::nullopt : std::optional(paused.bounds));
     }
-    for (const ecs::Entity strip : placed) world.remove<arrange::PlacedStrip>(strip);
+    for (const auto& [entity, size] : sizes) {
+        world.remove<PausedBounds>(entity);
+        if (!size) continue;
+        if (auto bounds = world.get_mut<model::Bounds>(entity)) bounds.set_if_neq(*size);
+    }
+    std::vector<ecs::Entity> strips;
+    for (ecs::Entity strip : ecs::Query<ecs::Entity, ecs::With<model::LayoutStrip>>(world)) strips.push_back(strip);
+    for (const ecs::Entity strip : strips) arrange::lay_out_whole_strip(world, strip);
     spdlog::info("window management resumed");
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/option_model.h"
 #include "engine/ecs/arrange/layout_systems.h"
 #include "engine/ecs/arrange/reshuffle_systems.h"
+#include "engine/ecs/arrange/whole_strip_layout.h"
 #include "engine/ecs/tests/assembled_resources.h"
 #include "engine/ecs/tests/model_fixture.h"
 #include "engine/ecs/service/service_state.h"
@@ -40,13 +41,15 @@ struct FrameChanges {
     std::size_t total() const { return layout_positions.size() + bounds.size() + positions.size(); }
 };
 
-// The six systems of the horizontal chain, in their order, in the update phase.
+// The eight systems of the horizontal chain, in their order, in the update phase.
 inline void add_horizontal_chain(ecs::App& app) {
     app.add_systems(ecs::Phase::Update,
-                    ecs::chain(ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
+                    ecs::chain(ecs::system("lay_out_whole_strips", arrange::lay_out_whole_strips),
+                               ecs::system("layout_sizes_changed", arrange::layout_sizes_changed),
                                ecs::system("layout_strip_changed", arrange::layout_strip_changed),
                                ecs::system("reshuffle_layout_strip", arrange::reshuffle_layout_strip),
                                ecs::system("ensure_visible_in_strip", arrange::ensure_visible_in_strip),
+                               ecs::system("keep_focus_in_view", arrange::keep_focus_in_view),
                                ecs::system("position_layout_strips", arrange::position_layout_strips),
                                ecs::system("position_layout_windows", arrange::position_layout_windows)));
 }
