@@ -98,6 +98,12 @@ struct LayoutStrip {
     StripStatus add_tab(Entity target, Entity new_window);
     void insert_tabs_at(std::size_t index, std::vector<Entity> windows);
     void group_as_tabs(std::vector<Entity> windows);
+    // Puts a column taken from another strip in at the index (counting the
+    // columns left once the column's windows are taken out of this strip; one
+    // past the end appends) as it stood there: a stack stays a stack, shown as
+    // tabs when `tabbed`, a tab group stays a group. A full-screen column
+    // arrives as a plain one.
+    void insert_column_as_is(std::size_t index, StripColumn column, bool tabbed);
     // limit: the stack row limit; none when the display is unknown (no limit).
     StackCheck can_stack(Entity window, Side side, std::optional<std::size_t> limit) const;
     StripStatus stack(Entity window, Side side);

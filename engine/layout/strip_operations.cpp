@@ -208,6 +208,13 @@ void LayoutStrip::group_as_tabs(std::vector<Entity> windows) {
     insert_tabs_at(index, std::move(windows));
 }
 
+void LayoutStrip::insert_column_as_is(std::size_t index, StripColumn column, bool tabbed) {
+    column.for_each_window([&](Entity w) { remove_window(w); });
+    if (column.is_fullscren()) column = StripColumn::single(column.window());
+    if (tabbed && column.is_stack()) column.for_each_window([&](Entity w) { tabbed_stacks_.insert(w); });
+    insert_column(index, std::move(column));
+}
+
 StackCheck LayoutStrip::can_stack(Entity window, Side side, std::optional<std::size_t> limit) const {
     auto index = find_column(window);
     if (!index) return StackCheck::NoNeighbour;

@@ -14,13 +14,20 @@ namespace korvix_engine::workspaces {
 
 namespace row_moves_detail {
 
-// The window's column in the strip when it holds two or more windows, else the window alone.
-std::vector<Entity> moved_group(const model::LayoutStrip& strip, Entity window) {
-    if (const auto index = strip.index_of(window)) {
-        std::vector<Entity> members = strip.columns()[*index].windows();
-        if (members.size() >= 2) return members;
+// What a move takes to another row: the window's column as it stands when it
+// holds two or more windows (a stack stays a stack there, shown as tabs or
+// not), else the window alone.
+struct MovedColumn {
+    layout::StripColumn column;
+    bool tabbed = false;
+    std::vector<Entity> windows;
+};
+MovedColumn moved_column(const model::LayoutStrip& strip, Entity window) {
+    if (const layout::StripColumn* column = strip.column_of(window)) {
+        std::vector<Entity> members = column->windows();
+        if (members.size() >= 2) return {*column, strip.is_tabbed_stack(*column), std::move(members)};
     }
-    return {window};
+    return {layout::StripColumn::single(window), false, {window}};
 }
 
 // Column starts and the end of a row, inside the row; none when a head has no place yet.
@@ -95,7 +102,8 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
         auto [source_entity, source_strip, source_active, source_hidden, source_scrolling, source_position] =
             *strips.get(*source);
         const std::uint64_t space = source_strip.get().id;
-        const std::vector<Entity> group = moved_group(source_strip.get(), window);
+        const MovedColumn moved = moved_column(source_strip.get(), window);
+        const std::vector<Entity>& group = moved.windows;
         for (const Entity member : group) commands.entity(member).try_remove<model::VirtualMoveMarker>();
 
         std::optional<Entity> target;
@@ -124,7 +132,7 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
         if (!target) {
             spdlog::debug("Creating new virtual row {} on workspace {}", move.row, space);
             model::LayoutStrip row = model::LayoutStrip::for_space(space, move.row);
-            row.group_as_tabs(group);
+            row.insert_column_as_is(row.column_count(), moved.column, moved.tabbed);
             if (follow) {
                 target = model::spawn_layout_strip(commands, std::move(row), {new_row_x, usable.min.y},
                                                    display_entity, false)
@@ -139,7 +147,7 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
         } else {
             auto [entity, strip, active, hidden, scrolling, position] = *strips.get(*target);
             if (insertion) {
-                strip->insert_tabs_at(insertion->index, group);
+                strip->insert_column_as_is(insertion->index, moved.column, moved.tabbed);
                 const std::int32_t origin = layout::sub_sat(frame->min.x, insertion->offset);
                 if (scrolling) {
                     scrolling->offset = origin;
@@ -147,7 +155,7 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
                 }
                 if (hidden) hidden->position.x = origin;
             } else {
-                strip->group_as_tabs(group);
+                strip->insert_column_as_is(strip.get().column_count(), moved.column, moved.tabbed);
             }
         }
 

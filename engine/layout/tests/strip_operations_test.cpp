@@ -88,6 +88,29 @@ TEST(StripGroupAsTabs, GroupStandsWhereItsFirstMemberStood) {
     EXPECT_EQ(describe(other), "5 | 0 | [8 9]");
 }
 
+TEST(StripInsertColumnAsIs, AColumnFromAnotherStripKeepsItsShape) {
+    const struct {
+        const char* what;
+        StripColumn column;
+        bool tabbed;
+        std::size_t index;
+        const char* after;
+        WindowSet tabbed_after;
+    } cases[] = {
+        {"a stack stays a stack", stack({entry(4), tab_entry({5, 6})}), false, 1, "1 | {4, [5 6]} | 2", {}},
+        {"shown as tabs it stays so", stack({entry(4), entry(5)}), true, 9, "1 | 2 | {4, 5}", {win(4), win(5)}},
+        {"a tab group stays a group", tabs({4, 5}), true, 0, "[4 5] | 1 | 2", {}},
+        {"a window the strip held moves in with it", stack({entry(2), entry(4)}), false, 1, "1 | {2, 4}", {}},
+        {"a full-screen column arrives plain", StripColumn::fullscren(win(4)), false, 0, "4 | 1 | 2", {}},
+    };
+    for (const auto& c : cases) {
+        LayoutStrip strip = strip_of({single(1), single(2)});
+        strip.insert_column_as_is(c.index, c.column, c.tabbed);
+        EXPECT_EQ(describe(strip), c.after) << c.what;
+        EXPECT_EQ(strip.tabbed_stacks(), c.tabbed_after) << c.what;
+    }
+}
+
 TEST(StripCanStack, ChecksNeighboursRowsAndTabbedStacks) {
     LayoutStrip strip = strip_of({single(1), stack({entry(2), entry(3), entry(4), entry(5)}), single(6),
                                   stack({entry(7), entry(8)})});

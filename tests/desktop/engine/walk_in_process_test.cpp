@@ -65,6 +65,9 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
          {"display", R"(request set-layout {"mode":"grid","slots":1})", "key ctrl+alt+cmd+shift+6",
           R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+minus", "key ctrl+alt+shift+k",
           "key ctrl+alt+shift+down", "key ctrl+alt+shift+up"}},
+        // A stack sent to another row arrived as a group of tabs that were no
+        // native tabs: both windows drawn in one frame.
+        {"seed 10: a stack, its window sent to row 2", {"key ctrl+alt+s", "key ctrl+alt+cmd+shift+2"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -125,8 +128,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A window of a hidden row moved to another display's Space: left at that display's corner.
         {"seed 4: a parked window moved to the Space of a display beside",
          {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
-        // A stacked window sent to another row: it and its stack's other window drawn in one frame.
-        {"seed 10: a stack, its window sent to row 2", {"key ctrl+alt+s", "key ctrl+alt+cmd+shift+2"}},
         // A window sent to the next display: the columns it left overlap.
         {"a window sent to a second display", {"display", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+n"}},
     };

@@ -88,8 +88,9 @@ TEST(RowMoves, StayingSendsTheWindowToAHiddenRowAndFocusesItsNeighbour) {
 TEST(RowMoves, TheOnlyWindowOfARowFollowsAndAStackMovesWhole) {
     WorkspaceFixture f;
     const Entity a = f.window(1, 0), b = f.window(2, 0), c = f.window(3, 0);
-    const Entity r0 = f.row(10, 0, {StripColumn::stack({layout::StackEntry::single(a), layout::StackEntry::single(b),
-                                                        layout::StackEntry::single(c)})});
+    const StripColumn stack =
+        StripColumn::stack({layout::StackEntry::single(a), layout::StackEntry::single(b), layout::StackEntry::single(c)});
+    const Entity r0 = f.row(10, 0, {stack});
     f.world().insert(r0, model::ActiveWorkspaceMarker{});
     f.focus(b);
     f.frames();
@@ -100,8 +101,9 @@ TEST(RowMoves, TheOnlyWindowOfARowFollowsAndAStackMovesWhole) {
     const Entity r1 = rows.back();
     EXPECT_TRUE(f.strip(r0).columns().empty());
     ASSERT_EQ(f.strip(r1).columns().size(), 1u);
-    EXPECT_TRUE(f.strip(r1).columns()[0].is_tabs()) << "one tab group";
-    EXPECT_EQ(f.strip(r1).all_windows(), (std::vector<Entity>{a, b, c}));
+    // Still a stack: as a group of tabs its windows would stand in one frame
+    // with nothing to show more than one.
+    EXPECT_EQ(f.strip(r1).columns()[0], stack);
     EXPECT_TRUE(f.active(r1)) << "no neighbour to focus: it follows";
     EXPECT_EQ(f.focus_requests.back().window, b);
 }
