@@ -82,6 +82,15 @@ void register_systems(ecs::App& app) {
                   .run_if(not_paused())
                   .after("finish_setup")
                   .acts_outside_on_changes(),
+              // What the desktop reports of the windows is read before they
+              // are laid out: read after, the frame a window still has from
+              // the last commit would undo the place just given it.
+              chain(system("window_resized_update_frame", intake::window_resized_update_frame),
+                    system("window_moved_update_frame", intake::window_moved_update_frame))
+                  .run_if(no_active_swipe())
+                  .after("apply_window_rules")
+                  .before("lay_out_whole_strips")
+                  .acts_outside_on_changes(),
               chain(system("add_existing_process", intake::add_existing_process),
                     system("add_existing_application", intake::add_existing_application),
                     system("finish_setup", intake::finish_setup))
@@ -100,10 +109,6 @@ void register_systems(ecs::App& app) {
               system("resolve_unknown_focus", intake::resolve_unknown_focus).acts_outside_on_changes(),
               system("retry_front_switch", focus::retry_front_switch),
               system("poll_low_power_mode", window_state::poll_low_power_mode).run_if(low_power_tracked()).run_if(every(60s)),
-              chain(system("window_resized_update_frame", intake::window_resized_update_frame),
-                    system("window_moved_update_frame", intake::window_moved_update_frame))
-                  .run_if(no_active_swipe())
-                  .acts_outside_on_changes(),
               system("exit_cleanup", session::exit_cleanup),
               system("end_restore_grace", session::end_restore_grace),
               system("persist_state", session::persist_state).run_if(every(300s)),

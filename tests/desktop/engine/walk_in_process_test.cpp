@@ -68,6 +68,31 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // A stack sent to another row arrived as a group of tabs that were no
         // native tabs: both windows drawn in one frame.
         {"seed 10: a stack, its window sent to row 2", {"key ctrl+alt+s", "key ctrl+alt+cmd+shift+2"}},
+        // A window sent to the next display: the columns it left overlapped, the
+        // one placed while the strip still stood where it was held there by
+        // the desktop's echo of that place.
+        {"a window sent to a second display", {"display", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+n"}},
+        {"seed 1007: a window sent to display 2 and on to row 1",
+         {"display", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+n", "key ctrl+alt+h",
+          "key ctrl+alt+k", "key ctrl+alt+cmd+8", "key ctrl+alt+shift+k", "key ctrl+alt+cmd+shift+1"}},
+        {"seed 6: a window sent to display 2, then on to other rows",
+         {"display", R"(request set-layout {"mode":"strip","slots":3})", "key ctrl+alt+n", "key ctrl+alt+up",
+          "key ctrl+alt+k", "key ctrl+alt+cmd+shift+4", "key ctrl+alt+cmd+shift+1"}},
+        {"seed 9: a desk of wide columns with a display on the left",
+         {"display add 2560x1440 left", "desk #8,#7:tabs:1.22;#2:single;#0:single:1.56;#4,#12:single:0.32"}},
+        // A new edge padding, desks and leaving a fixed layout: the focused
+        // window left out of view, rows not shown at their old places.
+        {"seed 23: a new edge padding", {R"(request configure {"edgePadding":25})"}},
+        {"seed 7: a desk of four columns",
+         {"desk #14:single:1.68;#4,#11;#4:single:1.99;#13,#4:tabs:0.18"}},
+        {"seed 14: a desk arranged while the strip glides",
+         {"close-gliding ctrl+alt+shift+h", "desk #13:tabs:1.02;#1:stack:0.42;#7:tabs:0.46"}},
+        {"seed 16: columns, rows, a tab, a desk, back to the strip",
+         {R"(request set-layout {"mode":"columns","slots":2})", "key ctrl+alt+cmd+7", "tab add #5", "key ctrl+alt+cmd+1",
+          "key ctrl+alt+cmd+7", "desk #12:single:0.16", R"(request set-layout {"mode":"strip","slots":2})"}},
+        // A window of a hidden row moved to another display's Space: left at that display's corner.
+        {"seed 4: a parked window moved to the Space of a display beside",
+         {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -80,12 +105,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         {"a grid of three, layout focus, undo, Scroll, stack",
          {R"(request set-layout {"mode":"grid","slots":3})", "key ctrl+alt+g", "request undo {}",
           R"(request set-layout {"mode":"strip","slots":3})", "key ctrl+alt+s"}},
-        {"seed 1007: a window sent to display 2 and on to row 1",
-         {"display", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+n", "key ctrl+alt+h",
-          "key ctrl+alt+k", "key ctrl+alt+cmd+8", "key ctrl+alt+shift+k", "key ctrl+alt+cmd+shift+1"}},
-        {"seed 6: a window sent to display 2, then on to other rows",
-         {"display", R"(request set-layout {"mode":"strip","slots":3})", "key ctrl+alt+n", "key ctrl+alt+up",
-          "key ctrl+alt+k", "key ctrl+alt+cmd+shift+4", "key ctrl+alt+cmd+shift+1"}},
         // A vertical row's window taller than the display can hold it.
         {"seed 2: a window grown in a hidden row, then sent to a shown one",
          {"key ctrl+alt+cmd+shift+5", R"(request set-axis {"axis":"vertical"})", "request toggle-focus {}",
@@ -101,8 +120,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A window parked past the left edge drawn at a width the display once cut it to: no sliver shows.
         {"seed 2: the sixth column focused", {"key ctrl+alt+6"}},
         {"seed 18: the last column focused", {"key ctrl+alt+cmd+right"}},
-        {"seed 9: a desk of wide columns with a display on the left",
-         {"display add 2560x1440 left", "desk #8,#7:tabs:1.22;#2:single;#0:single:1.56;#4,#12:single:0.32"}},
         // A window the user moved and narrowed as it hung off the right edge: columns overlap.
         {"seed 5: a window hanging off the right edge moved and narrowed", {"drag right-edge -359,29,-132,170"}},
         // A user's resize taken as a column of the smallest width a display's edge left.
@@ -112,24 +129,9 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // places, the windows their old padding, the focused window left out of view.
         {"seed 6: a new gap", {R"(request configure {"gap":37})"}},
         {"seed 19: a new gap, edge padding and width", {R"(request configure {"gap":15,"edgePadding":3,"newWindowWidth":0.4})"}},
-        {"seed 23: a new edge padding", {R"(request configure {"edgePadding":25})"}},
-        // A desk arranged with the focused window left off screen.
-        {"seed 7: a desk of four columns",
-         {"desk #14:single:1.68;#4,#11;#4:single:1.99;#13,#4:tabs:0.18"}},
-        {"seed 14: a desk arranged while the strip glides",
-         {"close-gliding ctrl+alt+shift+h", "desk #13:tabs:1.02;#1:stack:0.42;#7:tabs:0.46"}},
         // A native tab added to a window not focused becomes a column of its own, a sliver.
         {"seed 8: a tab added to a window", {"tab add #15"}},
         {"seed 11: a tab added after a pause", {"pause", "tab add #14"}},
-        // Leaving a fixed layout with the focused window out of view.
-        {"seed 16: columns, rows, a tab, a desk, back to the strip",
-         {R"(request set-layout {"mode":"columns","slots":2})", "key ctrl+alt+cmd+7", "tab add #5", "key ctrl+alt+cmd+1",
-          "key ctrl+alt+cmd+7", "desk #12:single:0.16", R"(request set-layout {"mode":"strip","slots":2})"}},
-        // A window of a hidden row moved to another display's Space: left at that display's corner.
-        {"seed 4: a parked window moved to the Space of a display beside",
-         {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
-        // A window sent to the next display: the columns it left overlap.
-        {"a window sent to a second display", {"display", R"(request set-layout {"mode":"strip","slots":1})", "key ctrl+alt+n"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
