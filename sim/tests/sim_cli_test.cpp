@@ -347,6 +347,60 @@ TEST_F(CommandLine, NativeTabsAreOpenedBroughtForwardAndClosed) {
     EXPECT_EQ(sim({"select-tab"}).status, 2);
 }
 
+// A window minimised and brought back, its app hidden and shown, the window
+// made full screen on a Space of its own and back, and dragged to another Space.
+TEST_F(CommandLine, WindowsAreMinimisedHiddenMadeFullScreenAndMovedBetweenSpaces) {
+    ProgramRun launched = sim({"launch-app", "--bundle-id", "com.example.notes", "--name", "Notes", "--windows", "1"});
+    ASSERT_EQ(launched.status, 0);
+    const std::string pid = launched.out.substr(0, launched.out.find('\n'));
+    const std::uint64_t id = parsed(sim({"windows"}).out).as_array()[0].find("id")->as_unsigned();
+    const std::string window = std::to_string(id);
+    auto field = [&](const char* name) {
+        const json::Value windows = parsed(sim({"windows"}).out);
+        for (const json::Value& w : windows.as_array())
+            if (w.find("id")->as_unsigned() == id) return *w.find(name);
+        return json::Value();
+    };
+    const json::Value first_space = field("space");
+
+    ASSERT_EQ(sim({"minimize", window}).status, 0);
+    EXPECT_EQ(field("minimized"), json::Value(true));
+    EXPECT_EQ(field("onScreen"), json::Value(false));
+    ASSERT_EQ(sim({"deminimize", window}).status, 0);
+    EXPECT_EQ(field("minimized"), json::Value(false));
+    EXPECT_EQ(field("onScreen"), json::Value(true));
+
+    auto app_hidden = [&] {
+        const json::Value apps = parsed(sim({"apps"}).out);
+        for (const json::Value& a : apps.as_array())
+            if (std::to_string(a.find("pid")->as_unsigned()) == pid) return *a.find("hidden");
+        return json::Value();
+    };
+    ASSERT_EQ(sim({"hide-app", pid}).status, 0);
+    EXPECT_EQ(app_hidden(), json::Value(true));
+    EXPECT_EQ(field("onScreen"), json::Value(false));
+    ASSERT_EQ(sim({"unhide-app", pid}).status, 0);
+    EXPECT_EQ(app_hidden(), json::Value(false));
+    EXPECT_EQ(field("onScreen"), json::Value(true));
+
+    ASSERT_EQ(sim({"full-screen", window, "on"}).status, 0);
+    EXPECT_EQ(field("fullScreen"), json::Value(true));
+    EXPECT_NE(field("space"), first_space) << "a Space of its own";
+    ASSERT_EQ(sim({"full-screen", window, "off"}).status, 0);
+    EXPECT_EQ(field("fullScreen"), json::Value(false));
+    EXPECT_EQ(field("space"), first_space) << "back where it was";
+
+    ProgramRun made = sim({"create-space", "1"});
+    ASSERT_EQ(made.status, 0);
+    const std::string space = made.out.substr(0, made.out.find('\n'));
+    ASSERT_EQ(sim({"move-window-to-space", window, space}).status, 0);
+    EXPECT_EQ(std::to_string(field("space").as_unsigned()), space);
+
+    EXPECT_EQ(sim({"deminimize", "999"}).status, 1);
+    EXPECT_EQ(sim({"full-screen", window, "maybe"}).status, 2);
+    EXPECT_EQ(sim({"move-window-to-space", window, "999"}).status, 1);
+}
+
 TEST_F(CommandLine, MistakesEndWithAStatusAndAMessage) {
     EXPECT_EQ(sim({"close-window", "999"}).status, 1);
     EXPECT_EQ(sim({"move-window", "1", "1,2,3"}).status, 1);
