@@ -416,6 +416,23 @@ macos::WindowId SimDesktop::Impl::add_window(macos::Pid pid, const WindowSpec& s
                                 : spec.frame ? display_at(spec.frame->origin)
                                              : displays.at(active_display);
     window.space = display.current_space;
+    // A full-screen Space holds its one window: another opens on the desktop
+    // Space the display showed before it.
+    if (const auto shown = spaces.find(display.current_space);
+        shown != spaces.end() && shown->second.type == macos::space_type::full_screen) {
+        const SimWindow* full = find_window(shown->second.full_screen_of);
+        const bool back_there = full && std::find(display.spaces.begin(), display.spaces.end(),
+                                                  full->space_before_full_screen) != display.spaces.end();
+        if (back_there) {
+            window.space = full->space_before_full_screen;
+        } else {
+            for (macos::SpaceId space : display.spaces)
+                if (spaces.at(space).type != macos::space_type::full_screen) {
+                    window.space = space;
+                    break;
+                }
+        }
+    }
     window.frame = place_window(spec, display, count + int(windows.size()));
     window.opened_frame = window.frame;
     window.min_size = spec.min_size;

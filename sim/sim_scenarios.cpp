@@ -139,6 +139,13 @@ macos::WindowId SimDesktop::open_window(macos::Pid pid, const OpenWindowRequest&
     if (request.focus) {
         s.raise(id);
         s.activate(pid, id);
+        // Brought in front on a Space its display does not show (one that
+        // showed a full-screen window), the display switches to it.
+        const macos::SpaceId space = s.windows.at(id).space;
+        if (SimDisplay* display = s.display_of_space(space); display && display->current_space != space) {
+            display->current_space = space;
+            s.emit_workspace(NotificationCenter::Workspace, names::active_space_did_change);
+        }
     } else {
         s.z_order.erase(std::find(s.z_order.begin(), s.z_order.end(), id));
         s.z_order.push_back(id);
@@ -329,10 +336,17 @@ void SimDesktop::set_full_screen(macos::WindowId id, bool full_screen) {
     std::lock_guard lock(mutex_);
     SimWindow* w = impl_->find_window(id);
     if (!w) return;
-    if (full_screen)
+    if (full_screen) {
+        // The user's click on the window's green button brings it and its
+        // application in front before it goes to a Space of its own.
+        if (!w->full_screen && !w->minimized) {
+            impl_->raise(id);
+            impl_->activate(w->pid, id);
+        }
         impl_->enter_full_screen(*w);
-    else
+    } else {
         impl_->exit_full_screen(*w);
+    }
 }
 
 void SimDesktop::move_window_to_space(macos::WindowId id, macos::SpaceId space) {

@@ -94,6 +94,12 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // A window of a hidden row moved to another display's Space: left at that display's corner.
         {"seed 4: a parked window moved to the Space of a display beside",
          {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
+        // A window made full screen stays behind a focused window elsewhere, and
+        // a new window opens in the full-screen Space: a Mac brings the window
+        // going full screen in front, and opens another on a desktop Space.
+        {"seed 32: a window opened while another is full screen", {"full-screen #6 on", "open @1"}},
+        {"seed 39: full screen, then the focused window sent to another row",
+         {"full-screen #5 on", "key ctrl+alt+cmd+shift+6"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -133,6 +139,22 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A native tab added to a window not focused becomes a column of its own, a sliver.
         {"seed 8: a tab added to a window", {"tab add #15"}},
         {"seed 11: a tab added after a pause", {"pause", "tab add #14"}},
+        // A tab added to a window of a desktop Space while a full-screen Space
+        // shows joins the full-screen Space's strip.
+        {"seed 10: a tab added while a window is full screen", {"full-screen focused on", "tab add #15"}},
+        {"seed 38: a tab added while another window is full screen", {"full-screen #15 on", "tab add #14"}},
+        {"seed 3: tabs added and an app hidden while paused",
+         {"tab add #5", "request toggle-pause {}", "tab add #7", "hide @3", "request resume {}"}},
+        // A user's resize after a fixed layout undone: a column of the smallest width.
+        {"seed 15: columns undone, the focused window moved and narrowed",
+         {"key ctrl+alt+cmd+6", R"(request set-layout {"mode":"columns","slots":4})", "request undo {}",
+          "drag focused 96,-184,-42,-44"}},
+        // A display on the left and a window wider than the display: focused out of view.
+        {"seed 7: a display on the left, a window made wider than the display",
+         {"key ctrl+alt+2", "display add 1440x900 left", R"(request resize {"ratio":1.86})"}},
+        {"seed 4: a window of a hidden row resized and moved to a Space of the display beside",
+         {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+shift+4",
+          R"(request resize {"ratio":0.97})", "space move #9"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
