@@ -189,8 +189,8 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
     EXPECT_EQ(desk->slotCount(), 3);
 
     // The applications quit; the engine lets their windows go.
-    for (const DeskApp& desk : kDeskApps)
-        for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(desk.bundle))
+    for (const DeskApp& desk_app : kDeskApps)
+        for (const auto& application : d.ports->workspace().runningApplicationsWithBundleIdentifier(desk_app.bundle))
             d.ports->workspace().terminate(application.pid);
     ASSERT_TRUE(eventually([&] { return d.managedApps().empty(); })) << d.log();
 
@@ -206,7 +206,7 @@ TEST(DeskOnTheDesktop, ACapturedDeskOfThreeApplicationsOnTwoDisplaysComesBackInI
         return true;
     });
     EXPECT_TRUE(eventually([&] { return d.inTheirPlaces(); })) << d.log();
-    for (const DeskApp& desk : kDeskApps) EXPECT_TRUE(d.running(desk.bundle)) << desk.name;
+    for (const DeskApp& desk_app : kDeskApps) EXPECT_TRUE(d.running(desk_app.bundle)) << desk_app.name;
     // Every slot found its window and one arrangement placed them.
     EXPECT_TRUE(eventually([&] {
         return d.on([&] {

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,30 +18,13 @@
 #include "base/json/reader.h"
 #include "base/json/value.h"
 #include "engine/formats/tests/scratch_folder.h"
+#include "sim/world_of_windows.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/desktop_listing.h"
 
 namespace korvix::e2e {
 
-// A world of `windows` windows on one display, four to an application, each
-// application's windows side by side.
-inline std::string world_of_windows(int windows) {
-    std::ostringstream out;
-    out << R"({"displays":[{"width":1728,"height":1117,"menuBarHeight":37}],"trusted":true,"apps":[)";
-    for (int app = 0; app * 4 < windows; ++app) {
-        if (app > 0) out << ',';
-        out << R"({"bundleId":"com.example.app)" << app << R"(","name":"App )" << app << R"(","windows":[)";
-        for (int w = 0; w < 4 && app * 4 + w < windows; ++w) {
-            const int i = app * 4 + w;
-            if (w > 0) out << ',';
-            out << R"({"title":"Window )" << i << R"(","frame":[)" << (i % 50) * 20 << ',' << 40 + (i / 50) * 20
-                << ",800,600]}";
-        }
-        out << "]}";
-    }
-    out << "]}";
-    return out.str();
-}
+using korvix::sim::world_of_windows;
 
 // Port calls by call, as `korvix-sim calls` counts them.
 using CallCounts = std::map<std::string, std::uint64_t>;

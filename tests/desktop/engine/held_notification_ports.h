@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "engine/platform/macos/ports.h"
+#include "tests/desktop/engine/passing_ports.h"
 
 namespace korvix_engine::testing {
 
 namespace macos = platform::macos;
 
-class HeldNotificationPorts final : public macos::Ports {
+class HeldNotificationPorts final : public PassingPorts {
 public:
-    explicit HeldNotificationPorts(macos::Ports& desktop) : desktop_(desktop), ax_(desktop.accessibility()) {}
+    explicit HeldNotificationPorts(macos::Ports& desktop) : PassingPorts(desktop), ax_(desktop.accessibility()) {}
 
     void hold(std::string notification) { ax_.held_names.insert(std::move(notification)); }
     // Stops holding and hands over what was held, on the calling (the engine's main) thread.
@@ -39,15 +40,6 @@ public:
     std::size_t held_count() const { return ax_.held.size(); }
 
     macos::AccessibilityPort& accessibility() override { return ax_; }
-    macos::WindowServerPort& window_server() override { return desktop_.window_server(); }
-    macos::DisplayPort& displays() override { return desktop_.displays(); }
-    macos::InputTapPort& input_tap() override { return desktop_.input_tap(); }
-    macos::ProcessPort& processes() override { return desktop_.processes(); }
-    macos::WorkspacePort& workspace() override { return desktop_.workspace(); }
-    macos::RunLoopPort& run_loop() override { return desktop_.run_loop(); }
-    macos::UiPort& ui() override { return desktop_.ui(); }
-    macos::ClockPort& clock() override { return desktop_.clock(); }
-    macos::TextInputPort& text_input() override { return desktop_.text_input(); }
 
 private:
     // Every registration's refcon is a relay naming the engine's own callback
@@ -148,7 +140,6 @@ private:
         void observer_release(macos::ObserverRef observer) override { inner.observer_release(observer); }
     };
 
-    macos::Ports& desktop_;
     HeldAccessibility ax_;
 };
 

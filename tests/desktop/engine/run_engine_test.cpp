@@ -13,12 +13,11 @@
 #include <future>
 #include <thread>
 
-#include "engine/commands/handlers.h"
 #include "engine/ecs/tests/scoped_environment.h"
 #include "engine/formats/tests/log_capture.h"
 #include "engine/formats/tests/scratch_folder.h"
+#include "tests/desktop/engine/run_fixture.h"
 #include "engine/service/socket_server.h"
-#include "sim/in_process.h"
 #include "sim/sim_desktop.h"
 #include "sim/world.h"
 #include "base/testing/patience.h"
@@ -29,56 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using formats::testing::file_text;
 using formats::testing::ScratchFolder;
+using testing::RunFixture;
 using namespace std::chrono_literals;
-
-// `run` against a simulated desktop in this process (virtual time), with the
-// process-wide watchers replaced: the test holds the exit instead.
-struct RunFixture {
-    // `run` publishes two paths in the environment; they point into this
-    // fixture's folder and must not outlive it.
-    struct SavedEnvironment {
-        std::optional<std::string> state = value("KORVIX_STATE_PATH");
-        std::optional<std::string> config = value("ONDRIK_CONFIG");
-        static std::optional<std::string> value(const char* name) {
-            const char* v = std::getenv(name);
-            return v ? std::optional<std::string>(v) : std::nullopt;
-        }
-        static void put(const char* name, const std::optional<std::string>& v) {
-            if (v) {
-                ::setenv(name, v->c_str(), 1);
-            } else {
-                ::unsetenv(name);
-            }
-        }
-        ~SavedEnvironment() {
-            put("KORVIX_STATE_PATH", state);
-            put("ONDRIK_CONFIG", config);
-        }
-    } saved_environment;
-    ScratchFolder folder;
-    std::shared_ptr<korvix::sim::SimDesktop> desktop =
-        std::make_shared<korvix::sim::SimDesktop>(korvix::sim::default_world(), true);
-    fs::path config = folder / "Korvix" / "engine-config.json";
-    fs::path socket = folder / "engine.sock";
-    std::promise<service::PostEvent> exit_handle;
-    std::function<void()> before_socket;  // runs where the signal watcher would be installed
-
-    RunEnvironment environment() {
-        RunEnvironment env;
-        env.open_desktop = [this](std::function<void()>) -> korvix::Result<std::unique_ptr<platform::macos::Ports>> {
-            return std::unique_ptr<platform::macos::Ports>(korvix::sim::connect_in_process(desktop));
-        };
-        env.exit_on_signal = [this](service::PostEvent post) -> korvix::Status {
-            if (before_socket) before_socket();
-            exit_handle.set_value(std::move(post));
-            return {};
-        };
-        env.watch_parent = [](service::PostEvent) -> korvix::Status { return {}; };
-        env.command_handlers = commands::command_handlers;
-        return env;
-    }
-    korvix::Result<int, core::EngineError> run() { return run_engine(socket, config, environment()); }
-};
 
 TEST(RunEngine, WithoutAccessibilityTheFilesAreWrittenAndTheStatusIs77) {
     RunFixture f;
