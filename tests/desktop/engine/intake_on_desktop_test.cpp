@@ -378,7 +378,9 @@ TEST(IntakeOnDesktop, WithThreeRowsEveryWindowStartsInTheFirstRowOfItsSpaceAlone
     std::size_t rows = 0;
     for (const LayoutStrip& strip : ecs::Query<LayoutStrip>(w)) {
         ++rows;
-        if (strip.virtual_index != 0) EXPECT_TRUE(strip.columns().empty()) << "row " << strip.virtual_index;
+        if (strip.virtual_index != 0) {
+            EXPECT_TRUE(strip.columns().empty()) << "row " << strip.virtual_index;
+        }
     }
     EXPECT_EQ(rows, 6u);
 
