@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/identity/app_identity.h"
 #include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 
@@ -83,12 +84,14 @@ TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     EXPECT_TRUE(eventually([&] { return layoutMode(korvix) == "strip"; })) << korvix.log();
 
     // The application menu's first item shows the about panel, with the
-    // version Korvix reports; command W closes it.
+    // version its bundle names; command W closes it.
     ASSERT_EQ(desktop.drive({"click-menu", "Korvix", "About Korvix"}).status, 0);
     ASSERT_TRUE(korvix.wait_for_window("about", [](const Value& w) { return KorvixOnDesktop::flag(w, "key"); }))
         << korvix.log();
-    EXPECT_TRUE(korvix.wait_for_element("about.version", [](const Value& e) {
-        return KorvixOnDesktop::text(e, "label") == "Version " + korvix_app::store::AppStore::currentVersion();
+    const std::string version = "Version " + korvix_app::identity::AppIdentity::shortVersion(
+                                                 korvix_app::identity::MainBundle::describe(KORVIX_APP_PROGRAM).bundle);
+    EXPECT_TRUE(korvix.wait_for_element("about.version", [&](const Value& e) {
+        return KorvixOnDesktop::text(e, "label").starts_with(version + " (");
     }));
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("about")) << korvix.log();

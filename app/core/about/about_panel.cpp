@@ -19,8 +19,7 @@ std::optional<std::string> infoText(const identity::BundleInfo& bundle, std::str
 
 AboutPanel AboutPanel::make(const identity::BundleInfo& bundle, const catalog::Localize& localize) {
     AboutPanel panel;
-    panel.name = infoText(bundle, "CFBundleDisplayName")
-                     .value_or(infoText(bundle, "CFBundleName").value_or(std::string(identity::ProductInfo::name)));
+    panel.name = identity::AppIdentity::displayName(bundle);
     panel.title = localization::formatText(localize("About %@"), panel.name);
     const std::string shortVersion = identity::AppIdentity::shortVersion(bundle);
     const auto build = identity::AppIdentity::buildVersion(bundle);

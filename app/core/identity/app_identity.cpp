@@ -30,6 +30,13 @@ std::string AppIdentity::urlScheme(const BundleInfo& bundle) {
     return schemes->as_array().front().as_string();
 }
 
+std::string AppIdentity::displayName(const BundleInfo& bundle) {
+    for (std::string_view key : {"CFBundleDisplayName", "CFBundleName"})
+        if (const json::Value* name = bundle.info.find(key); name && name->is_string() && !name->as_string().empty())
+            return name->as_string();
+    return std::string(ProductInfo::name);
+}
+
 std::string AppIdentity::shortVersion(const BundleInfo& bundle) {
     if (const json::Value* version = bundle.info.find("CFBundleShortVersionString"); version && version->is_string())
         return version->as_string();

@@ -23,6 +23,8 @@ struct AppIdentity {
 
     // The same rules for a given bundle.
     static std::string bundleID(const BundleInfo& bundle);
+    // CFBundleDisplayName, else CFBundleName (non-empty texts), else the product's name.
+    static std::string displayName(const BundleInfo& bundle);
     // CFBundleShortVersionString, the version people see; 0.1.0 without one.
     static std::string shortVersion(const BundleInfo& bundle);
     // CFBundleVersion, the build; absent when it is missing or empty.

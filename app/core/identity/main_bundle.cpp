@@ -1,10 +1,17 @@
 #include "app/core/identity/main_bundle.h"
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
+
+#include "base/json/reader.h"
+#include "base/result.h"
 
 namespace korvix_app::identity {
 
 namespace {
+
+namespace json = korvix::json;
 
 struct InstalledBundle {
     std::mutex mutex;
@@ -16,7 +23,48 @@ InstalledBundle& installedBundle() {
     return bundle;
 }
 
+// The dictionary in `file`: none when there is no file; a problem when it
+// cannot be read or holds no JSON object.
+korvix::Result<json::Value> readInfo(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return json::Value();
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return korvix::fail(file.string() + " cannot be read: " + ec.message());
+    if (size > MainBundle::infoFileLimit) return korvix::fail(file.string() + " is too large to be an information file");
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return korvix::fail(file.string() + " cannot be read");
+    auto parsed = json::parse_value(text);
+    if (!parsed) return korvix::fail(file.string() + " is not JSON: " + parsed.error().text());
+    if (!parsed->is_object()) return korvix::fail(file.string() + " holds no JSON object");
+    return std::move(*parsed);
+}
+
 }  // namespace
+
+MainBundle::Described MainBundle::describe(const std::filesystem::path& executable) {
+    Described described;
+    BundleInfo& bundle = described.bundle;
+    const std::filesystem::path folder = executable.parent_path();
+    const std::filesystem::path contents = folder.parent_path();
+    if (folder.filename() != "MacOS" || contents.filename() != "Contents" || contents.parent_path().empty()) {
+        bundle.bundlePath = folder;
+        bundle.info = nullptr;
+        return described;
+    }
+    bundle.bundlePath = contents.parent_path();
+    bundle.resourcesPath = contents / "Resources";
+    auto info = readInfo(contents / infoFileName);
+    if (!info) {
+        described.problem = info.error().message;
+        bundle.info = nullptr;
+        return described;
+    }
+    bundle.info = std::move(*info);
+    if (const json::Value* id = bundle.info.find("CFBundleIdentifier"); id && id->is_string() && !id->as_string().empty())
+        bundle.identifier = id->as_string();
+    return described;
+}
 
 BundleInfo MainBundle::current() {
     InstalledBundle& installed = installedBundle();

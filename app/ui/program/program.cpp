@@ -95,6 +95,12 @@ int run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(korvix_app::identity::ProductInfo::name.data()));
+    // The bundle first: the link scheme, the resources and every later read of
+    // the information dictionary come from it.
+    auto bundle = korvix_app::identity::MainBundle::describe(QCoreApplication::applicationFilePath().toStdString());
+    if (bundle.problem)
+        std::fprintf(stderr, "Korvix: %s; the built-in defaults stand in for it\n", bundle.problem->c_str());
+    korvix_app::identity::MainBundle::install(std::move(bundle.bundle));
     theme::FontRegistry::registerBundledFonts();
 
     const std::vector<std::string> links = linksAmong(argc, argv);

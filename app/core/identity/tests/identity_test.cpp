@@ -3,6 +3,7 @@
 #include "app/core/identity/accessibility_trust.h"
 #include "app/core/identity/app_identity.h"
 #include "app/core/identity/guide_links.h"
+#include "app/core/identity/main_bundle.h"
 #include "base/testing/scratch_folder.h"
 #include "base/json/reader.h"
 
@@ -54,6 +55,78 @@ TEST(ResourceBundle, FoundInTheResourcesBesideTheBundleOrFromTheBuild) {
 
     BundleInfo development{root.path() / "bin", std::nullopt, std::nullopt, nullptr};
     EXPECT_EQ(ResourceBundle::locate(development, build), build);
+}
+
+TEST(MainBundle, AProgramInContentsMacOSRunsFromItsBundleWithItsDictionary) {
+    korvix::testing::ScratchFolder root;
+    const auto app = root.path() / "Korvix.app";
+    std::filesystem::create_directories(app / "Contents/MacOS");
+    korvix::testing::put_file(app / "Contents/Info.json", R"({
+        "CFBundleIdentifier": "com.example.korvix", "CFBundleName": "Korvix",
+        "CFBundleShortVersionString": "2.1", "CFBundleVersion": "77",
+        "CFBundleURLTypes": [{"CFBundleURLSchemes": ["korvix-beta"]}]})");
+    const auto described = MainBundle::describe(app / "Contents/MacOS/Korvix");
+    EXPECT_FALSE(described.problem) << *described.problem;
+    const BundleInfo& bundle = described.bundle;
+    EXPECT_EQ(bundle.bundlePath, app);
+    EXPECT_EQ(bundle.resourcesPath, app / "Contents/Resources");
+    EXPECT_EQ(AppIdentity::bundleID(bundle), "com.example.korvix");
+    EXPECT_EQ(AppIdentity::urlScheme(bundle), "korvix-beta");
+    EXPECT_EQ(AppIdentity::shortVersion(bundle), "2.1");
+    EXPECT_EQ(AppIdentity::buildVersion(bundle), "77");
+}
+
+// A build whose bundle has no dictionary, one that cannot be read, or one
+// that lacks keys: every value falls back to the built-in one, and an
+// unusable file says why.
+TEST(MainBundle, WithoutAUsableDictionaryTheBuiltInValuesStand) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: there is no Info.json
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, std::nullopt},
+        {"keys missing", R"({"CFBundleName": "Korvix"})", std::nullopt},
+        {"keys of the wrong kind",
+         R"({"CFBundleIdentifier": 5, "CFBundleShortVersionString": [], "CFBundleURLTypes": 1})", std::nullopt},
+        {"not JSON", "<plist><dict/></plist>", "is not JSON"},
+        {"no object", R"(["CFBundleIdentifier"])", "holds no JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korvix::testing::ScratchFolder root;
+        const auto app = root.path() / "Korvix.app";
+        std::filesystem::create_directories(app / "Contents/MacOS");
+        if (c.file) korvix::testing::put_file(app / "Contents/Info.json", *c.file);
+        const auto described = MainBundle::describe(app / "Contents/MacOS/Korvix");
+        if (c.problem) {
+            ASSERT_TRUE(described.problem);
+            EXPECT_NE(described.problem->find(*c.problem), std::string::npos) << *described.problem;
+            EXPECT_NE(described.problem->find("Info.json"), std::string::npos) << "names the file";
+        } else {
+            EXPECT_FALSE(described.problem);
+        }
+        const BundleInfo& bundle = described.bundle;
+        EXPECT_EQ(bundle.bundlePath, app);
+        EXPECT_EQ(AppIdentity::bundleID(bundle), "com.korvix.mac");
+        EXPECT_EQ(AppIdentity::urlScheme(bundle), "korvix");
+        EXPECT_EQ(AppIdentity::shortVersion(bundle), "0.1.0");
+        EXPECT_FALSE(AppIdentity::buildVersion(bundle));
+        EXPECT_EQ(AppIdentity::displayName(bundle), "Korvix");
+        EXPECT_FALSE(bundle.info.find("KorvixWebsiteURL"));
+    }
+
+    // A program outside any bundle is a bundle of its own folder, with nothing to read.
+    korvix::testing::ScratchFolder root;
+    std::filesystem::create_directories(root.path() / "bin");
+    korvix::testing::put_file(root.path() / "bin/Info.json", R"({"CFBundleIdentifier": "com.example.korvix"})");
+    const auto bare = MainBundle::describe(root.path() / "bin/Korvix");
+    EXPECT_FALSE(bare.problem);
+    EXPECT_EQ(bare.bundle.bundlePath, root.path() / "bin");
+    EXPECT_FALSE(bare.bundle.resourcesPath);
+    EXPECT_TRUE(bare.bundle.info.is_null());
+    EXPECT_EQ(AppIdentity::bundleID(bare.bundle), "com.korvix.mac");
 }
 
 TEST(GuideLinks, AddressesOnlyOverHttpsOrLocallyAndOnlyForCleanSlugs) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/core/identity/main_bundle.h"
+#include "app/core/identity/tests/installed_bundle.h"
 #include "app/core/store/tests/store_fixture.h"
 
 namespace korvix_app::store::testing {
@@ -151,17 +152,6 @@ TEST_F(Diagnostics, ExportingWritesTheChosenFileAndReportsAWriteThatFails) {
     EXPECT_EQ(panels.size(), 4u) << "one panel for each export, none shown again after a failure";
 }
 
-// The bundle's information dictionary for one test, then the one before.
-struct BundleInfoFor {
-    identity::BundleInfo saved = identity::MainBundle::current();
-    explicit BundleInfoFor(korvix::json::Value info) {
-        identity::BundleInfo bundle = saved;
-        bundle.info = std::move(info);
-        identity::MainBundle::install(std::move(bundle));
-    }
-    ~BundleInfoFor() { identity::MainBundle::install(saved); }
-};
-
 korvix::json::Value infoWithSupport(korvix::json::Value address) {
     korvix::json::Object info;
     info.set("KorvixSupportEmail", std::move(address));
@@ -180,7 +170,7 @@ TEST_F(Diagnostics, FeedbackGoesToTheSupportAddressOfThisBuild) {
         {korvix::json::Value(), "support@korvix.app"},
     };
     for (const Case& c : cases) {
-        BundleInfoFor bundle(c.info);
+        const auto bundle = identity::testing::InstalledBundle::withInfo(c.info);
         EXPECT_EQ(AppStore::supportEmail(), c.address);
     }
 }
@@ -204,7 +194,8 @@ TEST_F(Diagnostics, SendingFeedbackOpensAReadyMessage) {
     EXPECT_NE(opened[1].find("%0A%0A--%0A"), std::string::npos) << "the report follows its separator";
 
     // A recipient that cannot take mail: nothing is opened, and the form is told why.
-    BundleInfoFor bundle(infoWithSupport(korvix::json::Value("no-at-sign")));
+    const auto bundle =
+        identity::testing::InstalledBundle::withInfo(infoWithSupport(korvix::json::Value("no-at-sign")));
     EXPECT_EQ(store->sendFeedback(draft),
               feedback::FeedbackResult::failed("This build has no support address to write to."));
     EXPECT_EQ(opened.size(), 2u);
