@@ -14,6 +14,7 @@
 #include "app/core/ports/hot_keys_port.h"
 #include "app/core/ports/main_menu.h"
 #include "app/core/ports/notifications_port.h"
+#include "app/core/ports/updater_port.h"
 #include "engine/platform/macos/accessibility_port.h"
 #include "engine/platform/macos/input_tap_port.h"
 #include "engine/platform/macos/process_port.h"
@@ -106,11 +107,17 @@ struct AppWindowEventRecord {
     korvix_app::ports::AppWindowEvent event;
 };
 
+// A new value of an updater's "can check for updates".
+struct UpdaterCanCheckRecord {
+    std::uint64_t callback = 0;  // token of (observer, context)
+    bool can_check = false;
+};
+
 using CallbackRecord = std::variant<AxNotificationRecord, ConnectionNotifyRecord,
                                     DisplayReconfigurationRecord, CarbonEventRecord, KvoRecord,
                                     NotificationRecord, TapEventRecord, MenuActionRecord,
                                     HotKeyPressRecord, AppNotificationRecord, StatusItemClickRecord,
-                                    AppWindowEventRecord, AppMenuChoiceRecord>;
+                                    AppWindowEventRecord, AppMenuChoiceRecord, UpdaterCanCheckRecord>;
 
 // A registration the client has taken back. The records still queued for it are
 // dropped, since the real system never calls back after a removal and the
@@ -146,9 +153,14 @@ struct RemovedAppWindowEventHandler {
 struct RemovedAppMenuActionHandler {
     std::uint64_t callback = 0;
 };
+// An updater's observer replaced or ended.
+struct RemovedUpdaterObserver {
+    std::uint64_t callback = 0;
+};
 using Removal = std::variant<RemovedKvoObserver, RemovedNotificationObserver, RemovedEventHandler,
                              RemovedReconfigurationCallback, RemovedAppNotificationObserver,
-                             RemovedStatusItemAction, RemovedAppWindowEventHandler, RemovedAppMenuActionHandler>;
+                             RemovedStatusItemAction, RemovedAppWindowEventHandler, RemovedAppMenuActionHandler,
+                             RemovedUpdaterObserver>;
 
 // Whether the record was queued for the removed registration.
 inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
@@ -185,6 +197,10 @@ inline bool queued_for(const CallbackRecord& record, const Removal& removal) {
         }
         bool operator()(const RemovedAppMenuActionHandler& removed) const {
             const auto* r = std::get_if<AppMenuChoiceRecord>(&record);
+            return r && r->callback == removed.callback;
+        }
+        bool operator()(const RemovedUpdaterObserver& removed) const {
+            const auto* r = std::get_if<UpdaterCanCheckRecord>(&record);
             return r && r->callback == removed.callback;
         }
     };

@@ -127,4 +127,9 @@ void ClientSide::deliver_one(const AppMenuChoiceRecord& r) {
         CallbackTable::function_as<korvix_app::ports::MenuActionHandler>(*entry)(r.choice, entry->first);
 }
 
+void ClientSide::deliver_one(const UpdaterCanCheckRecord& r) {
+    if (auto entry = callbacks_.find(r.callback))
+        CallbackTable::function_as<korvix_app::ports::CanCheckForUpdatesObserver>(*entry)(r.can_check, entry->first);
+}
+
 }  // namespace korvix::sim

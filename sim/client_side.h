@@ -66,6 +66,7 @@ private:
     void deliver_one(const StatusItemClickRecord& r);
     void deliver_one(const AppWindowEventRecord& r);
     void deliver_one(const AppMenuChoiceRecord& r);
+    void deliver_one(const UpdaterCanCheckRecord& r);
 
     ClientInbox& inbox_;
     Desk& desk_;

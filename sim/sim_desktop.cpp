@@ -847,6 +847,7 @@ void SimDesktop::disconnect(ClientId client) {
     std::erase_if(s.overlays, [&](const auto& o) { return o.second.owner == client; });
     std::erase_if(s.status_items, [&](const auto& o) { return o.second.owner == client; });
     s.remove_app_windows_of(client);
+    std::erase_if(s.app.updaters, [&](const auto& u) { return u.second.owner == client; });
     s.app.main_menus.erase(client);
     s.app.menu_action_handlers.erase(client);
     if (s.app.active_client == client) s.app.active_client = 0;

@@ -274,6 +274,8 @@ public:
     // The answer the next file panel gets (none: the user cancels).
     void answer_file_panel(std::optional<std::vector<std::string>> paths);
     void set_voice_over(bool on);
+    // What the update feed answers the update framework's next checks.
+    void set_update_feed(UpdateFeed feed);
     // A copy of the application's side of the world.
     AppWorld app_world();
 

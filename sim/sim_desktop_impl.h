@@ -393,6 +393,19 @@ struct SimDesktop::Impl {
     // in view or scrolled out of it; none when there is none.
     const app_ports::WindowElement* first_app_element(std::string_view name) const;
 
+    // ---- the update framework inside the application (sim/app/sim_app_updater.cpp) ----
+    // Tells the controller's observer when its "can check for updates" changed.
+    void set_updater_can_check(std::uint64_t controller, bool can_check);
+    // The user asked the controller to check: its window shows what the feed
+    // answers (or, while one shows, comes forward).
+    void check_for_updates(std::uint64_t controller);
+    // Input that landed on one of the framework's windows: a button clicked,
+    // Return (the default button) or Escape (the first) pressed.
+    void updater_window_input(const AppWindowKey& key, app_ports::AppWindowEventKind kind,
+                              const app_ports::AppWindowEvent& event);
+    // Its window answered with the button's title: it goes, and the updater can check again.
+    void close_updater_window(const AppWindowKey& key, std::string choice);
+
     // ---- the menu-bar application's menus (sim/app/main_menus.cpp) ----
     // The menus the menu bar shows for an application of its own (AppWorld::menu_bar_client); empty for none.
     const std::vector<app_ports::Menu>& menu_bar_menus() const;
@@ -413,5 +426,13 @@ struct SimDesktop::Impl {
 
 // The UUID bytes of a display: fixed per id, so runs repeat.
 macos::Uuid display_uuid_for(macos::DisplayId id);
+
+// The number of the update framework's window of a controller, apart from
+// the application's own window numbers.
+std::uint64_t updater_window_id(std::uint64_t controller);
+// That window as the framework shows what the feed answered, placed on `screen`
+// (the main display below the menu bar): its heading, detail and buttons.
+app_ports::AppWindowRecord updater_window_record(std::uint64_t controller, const app_ports::UpdaterHost& host,
+                                                 const UpdateFeed& feed, const macos::Rect& screen);
 
 }  // namespace korvix::sim

@@ -57,6 +57,7 @@ public:
     SimAppSetupSystem& app_setup_system() { return app_setup_system_; }
     SimAppWindows& app_windows() { return app_windows_; }
     SimAppFilePanels& app_file_panels() { return app_file_panels_; }
+    SimAppUpdater& app_updater() { return app_updater_; }
     // The client's own side (its callbacks and its queue), for the application's run loop.
     ClientSide& side() { return client_.side(); }
 
@@ -91,6 +92,7 @@ private:
     SimAppSetupSystem app_setup_system_{client_};
     SimAppWindows app_windows_{client_};
     SimAppFilePanels app_file_panels_{client_};
+    SimAppUpdater app_updater_{client_};
 };
 
 }  // namespace korvix::sim

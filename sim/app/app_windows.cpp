@@ -142,6 +142,11 @@ void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
         if (w.record.canBecomeKey && !w.record.popUp && better(w)) next = &w;
     }
     if (!next) return;
+    // The update framework's window becomes key in the framework, inside the application.
+    if (next->updater) {
+        app.windows.at(key_of(*next)).record.key = true;
+        return;
+    }
     app_ports::AppWindowEvent made;
     made.window = next->record.id;
     made.kind = Kind::madeKey;
@@ -176,6 +181,13 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
     base.timestampMs = std::uint64_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
     auto send = [&](const AppWindowKey& key, Kind kind, const app_ports::AppWindowEvent& with) {
+        // The update framework's windows answer their input themselves.
+        if (auto framework = app.windows.find(key); framework != app.windows.end() && framework->second.updater) {
+            app_ports::AppWindowEvent e = with;
+            e.window = key.second;
+            updater_window_input(key, kind, e);
+            return;
+        }
         auto handler = app.window_event_handlers.find(key.first);
         if (handler == app.window_event_handlers.end()) return;
         app_ports::AppWindowEvent e = with;
@@ -233,6 +245,9 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
                 for (auto& [key, w] : app.windows) w.record.key = false;
                 return false;
             }
+            // The update framework's windows are key while they were the last clicked.
+            for (auto& [key, w] : app.windows)
+                if (w.updater && key.first == target->first) w.record.key = key == *target;
             AppWindow& window = app.windows.at(*target);
             window.stacked_at = next_stack++;
             if (window.record.level <= 0) activate_app_client(target->first);

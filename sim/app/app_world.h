@@ -99,6 +99,10 @@ struct AppWindow {
     // Once it stopped showing (AppWorld::windows_gone): the number of that
     // going among all the applications' windows (AppWorld::goings); 0 before.
     std::uint64_t gone_at = 0;
+    // A window of the update framework inside the application (the
+    // controller's number): the desktop describes and draws it and answers
+    // its input itself; 0 for the application's own windows.
+    std::uint64_t updater = 0;
 };
 using AppWindowKey = std::pair<AppClientId, std::uint64_t>;  // owner, the owner's id
 
@@ -128,6 +132,31 @@ struct VoiceOverCursor {
 struct LoginItemProgram {
     std::string path;
     std::vector<std::string> environment;  // "NAME=value"
+};
+
+// What the update feed answers a check: a newer version on offer, or a
+// failure with its text; neither: the application is up to date.
+struct UpdateFeed {
+    std::optional<std::string> offers;
+    std::optional<std::string> failure;
+};
+
+// A choice the user made in the update framework's window ("OK", "Install
+// Update", "Remind Me Later").
+struct UpdateChoice {
+    AppClientId client = 0;
+    std::string choice;
+    std::string version;  // the version the window spoke of
+};
+
+// One standard updater controller an application created, with its updater.
+struct AppUpdater {
+    AppClientId owner = 0;
+    app_ports::UpdaterHost host;
+    // Whether it can check for updates now: not while a check's window shows.
+    bool can_check = true;
+    std::uint64_t observer = 0;  // token of (observer, context); 0: none
+    int checks = 0;              // user-initiated checks asked for
 };
 
 // The desktop's System Settings window, once something opened it: the pane it shows.
@@ -161,6 +190,12 @@ struct AppWorld {
     std::vector<AppHotKey> hot_keys;
     std::vector<AppNotificationObserver> observers;
     std::map<std::uint64_t, AppStatusItem> status_items;
+
+    // The update framework's controllers by their number, what the feed
+    // answers their checks, and what the user chose in their windows.
+    std::map<std::uint64_t, AppUpdater> updaters;
+    UpdateFeed update_feed;
+    std::vector<UpdateChoice> update_choices;
 
     std::vector<std::string> opened_urls;
     std::vector<std::string> revealed;

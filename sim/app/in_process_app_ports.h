@@ -29,6 +29,7 @@ public:
     app_ports::ApplicationPort& application() override { return ports_.app_application(); }
     app_ports::AppWindowsPort& appWindows() override { return ports_.app_windows(); }
     app_ports::FilePanelsPort& filePanels() override { return ports_.app_file_panels(); }
+    app_ports::UpdaterPort& updater() override { return ports_.app_updater(); }
     app_ports::RunLoopPort& runLoop() override { return runLoop_; }
     korvix_app::preferences::PreferenceDomains& preferenceDomains() override { return ports_.app_preferences(); }
     korvix_app::defaults::UserDefaults& userDefaults() override { return ports_.app_defaults(); }

@@ -206,6 +206,22 @@ private:
     SimClient& client_;
 };
 
+// The update framework, standing in with its own windows: a check shows what
+// the feed answered (sim/app/sim_app_updater.cpp).
+class SimAppUpdater final : public app_ports::UpdaterPort {
+public:
+    explicit SimAppUpdater(SimClient& client) : client_(client) {}
+    app_ports::UpdaterControllerRef createStandardUpdaterController(const app_ports::UpdaterHost& host) override;
+    void observeCanCheckForUpdates(app_ports::UpdaterControllerRef controller,
+                                   app_ports::CanCheckForUpdatesObserver observer, void* context) override;
+    void checkForUpdates(app_ports::UpdaterControllerRef controller) override;
+
+    void observe_with_token(app_ports::UpdaterControllerRef controller, std::uint64_t observer);
+
+private:
+    SimClient& client_;
+};
+
 // Other programs' preference domains, read like CFPreferences.
 class SimAppPreferences final : public korvix_app::preferences::PreferenceDomains {
 public:

@@ -54,6 +54,11 @@ AppCommands::AppCommands(CLI::App& app) {
     clickMenu_->add_option("titles", menuTitles_, "MENU ITEM [SUBITEM]")->required()->expected(2, 3);
     login_ = app.add_subcommand("login", "log in: start the registered login item as macOS does; prints its pid");
     login_->add_option("--log", loginLog_, "where its output goes (else nowhere)");
+    updateFeed_ = app.add_subcommand("update-feed",
+                                     "what the update feed answers the next checks (up to date unless told)");
+    auto* offers = updateFeed_->add_option("--offers", offers_, "a newer version is on offer");
+    auto* fails = updateFeed_->add_option("--fails", feedFailure_, "the check fails with this text");
+    offers->excludes(fails);
     voiceOver_ = app.add_subcommand("voice-over", "switch VoiceOver on or off");
     voiceOver_->add_option("state", voiceOverState_)->required()->check(CLI::IsMember({"on", "off"}));
 }
@@ -124,6 +129,12 @@ std::optional<korvix::Result<DriverRequest>> AppCommands::request() const {
         json::Object args;
         if (!loginLog_.empty()) args.set("log", loginLog_);
         return Request(DriverRequest{"drv.app.login", std::move(args)});
+    }
+    if (updateFeed_->parsed()) {
+        json::Object args;
+        if (updateFeed_->count("--offers")) args.set("offers", offers_);
+        if (updateFeed_->count("--fails")) args.set("failure", feedFailure_);
+        return Request(DriverRequest{"drv.app.update_feed", std::move(args)});
     }
     if (voiceOver_->parsed())
         return Request(

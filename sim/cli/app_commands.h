@@ -2,8 +2,9 @@
 // The command line's subcommands for the menu-bar application's side of the
 // desktop: its state as JSON, other programs' preferences, how tools and
 // applications behave, the login item, display options, languages, the trust
-// prompt, VoiceOver, the answers of file panels, clicks on the application's
-// status item, on the elements of its windows and on its menus, and a login.
+// prompt, VoiceOver, the answers of file panels, what the update feed
+// answers, clicks on the application's status item, on the elements of its
+// windows and on its menus, and a login.
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -42,11 +43,12 @@ private:
     CLI::App* voiceOver_ = nullptr;
     CLI::App* clickMenu_ = nullptr;
     CLI::App* login_ = nullptr;
+    CLI::App* updateFeed_ = nullptr;
 
     std::string domain_, key_, value_, toolName_, launchFailure_, bundleID_, name_, answer_, status_, failure_,
         onOff_, element_, voiceOverState_;
     std::vector<std::string> languageList_, paths_, menuTitles_;
-    std::string loginLog_;
+    std::string loginLog_, offers_, feedFailure_;
     long long pid_ = 0, item_ = 0;
     int toolStatus_ = 0;
     double seconds_ = 1;

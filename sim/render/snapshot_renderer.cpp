@@ -251,14 +251,79 @@ void draw_title_bar(QPainter& p, const app_ports::AppWindowRecord& r, const QRec
                p.fontMetrics().elidedText(QString::fromStdString(r.title), Qt::ElideRight, int(title_area.width())));
 }
 
+QRectF to_q(const korvix_app::geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The update framework's window, as the framework draws it from what it
+// lists: the application's mark, the heading, the detail wrapped below it and
+// the buttons, the last one the default.
+void draw_updater_window(QPainter& p, const app_ports::AppWindowRecord& r, const QRectF& frame, bool dark) {
+    const double radius = 10;
+    // Its shadow, under the title bar and the body, as a window in front has.
+    QPainterPath shadow;
+    shadow.addRoundedRect(frame.adjusted(0, -title_bar_height, 0, 0).translated(0, 6), radius, radius);
+    QPainterPath whole;
+    whole.addRoundedRect(frame.adjusted(0, -title_bar_height, 0, 0), radius, radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, dark ? 110 : 60));
+    p.drawPath(shadow.subtracted(whole));
+    QPainterPath body;
+    body.addRoundedRect(frame.adjusted(0, -radius, 0, 0), radius, radius);
+    QPainterPath clip;
+    clip.addRect(frame);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? QColor(40, 40, 42) : QColor(246, 246, 248));
+    p.drawPath(body.intersected(clip));
+    const QColor ink = dark ? QColor(235, 235, 240) : QColor(28, 28, 30);
+    const QColor accent(10, 122, 255);
+    for (const app_ports::WindowElement& e : r.elements) {
+        const QRectF area = to_q(e.frame);
+        const QString text = QString::fromStdString(e.label);
+        if (e.role == "image") {
+            QLinearGradient mark(area.topLeft(), area.bottomRight());
+            mark.setColorAt(0, QColor(64, 156, 255));
+            mark.setColorAt(1, QColor(88, 86, 214));
+            p.setPen(Qt::NoPen);
+            p.setBrush(mark);
+            p.drawRoundedRect(area, area.width() * 0.22, area.width() * 0.22);
+            p.setPen(Qt::white);
+            p.setFont(font(area.height() * 0.5, true));
+            p.drawText(area, Qt::AlignCenter, text.left(1));
+        } else if (e.role == "heading") {
+            p.setPen(ink);
+            p.setFont(font(13, true));
+            p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(text, Qt::ElideRight, int(area.width())));
+        } else if (e.role == "staticText") {
+            p.setPen(dark ? QColor(200, 200, 206) : QColor(60, 60, 64));
+            p.setFont(font(11));
+            p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        } else if (e.role == "button") {
+            const bool default_button = &e == &r.elements.back();
+            p.setPen(default_button ? Qt::NoPen : QPen(dark ? QColor(90, 90, 96) : QColor(196, 196, 200), 1));
+            p.setBrush(default_button ? accent : dark ? QColor(72, 72, 76) : QColor(255, 255, 255));
+            p.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            p.setPen(default_button ? QColor(Qt::white) : ink);
+            p.setFont(font(12));
+            p.drawText(area, Qt::AlignCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, int(area.width()) - 8));
+        }
+    }
+}
+
 // One of the menu-bar application's own windows: its pixels over its frame at
 // its alpha (a document window with its title bar), or, before its first
-// picture arrived, a faint outline with its name.
+// picture arrived, a faint outline with its name. The update framework's
+// windows the desktop draws itself.
 void draw_app_window(QPainter& p, const AppWindow& window, bool dark) {
     const auto& r = window.record;
     const QRectF frame(r.frame.x, r.frame.y, r.frame.width, r.frame.height);
     p.save();
     p.setOpacity(std::clamp(r.alpha, 0.0, 1.0));
+    if (window.updater) {
+        draw_updater_window(p, r, frame, dark);
+        draw_title_bar(p, r, frame, dark);
+        p.restore();
+        return;
+    }
     if (r.titled) draw_title_bar(p, r, frame, dark);
     QImage pixels;
     if (window.image)

@@ -9,18 +9,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "base/json/writer.h"
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
 #include "sim/tests/sim_fixture.h"
 #include "sim/wire/app_driver_requests.h"
-#include "sim/wire/sim_server.h"
-#include "sim/wire/wire_client.h"
-#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -225,15 +220,12 @@ TEST_F(AppMenus, ALoginStartsTheRegisteredProgramWithALaunchEventMarkedSo) {
 // The menus, a choice and the launch event over the daemon's socket: the
 // daemon knows the client's process by its connection.
 TEST(AppMenusOverTheWire, MenusGoAndChoicesComeBack) {
-    TempFolder folder;
-    auto desktop = std::make_shared<SimDesktop>(empty_world(), false);
-    wire::SimServer server(desktop);
-    const std::string socket = folder.path + "/sim.sock";
-    ASSERT_TRUE(server.start(socket));
+    ServedDesktop served;
+    ASSERT_TRUE(served.serving);
+    auto& desktop = served.desktop;
     desktop->set_launch_event(::getpid(), {"aevt", "oapp", std::nullopt});
-    auto connection = wire::WireConnection::open(socket);
-    ASSERT_TRUE(connection);
-    auto app = wire::wire_app_ports(*connection);
+    auto app = served.connect_app();
+    ASSERT_TRUE(app);
     app->runLoop().setWakeUp([] {});
     EXPECT_EQ(app->application().currentAppleEvent(), (ports::AppleEvent{"aevt", "oapp", std::nullopt}));
 
@@ -245,11 +237,7 @@ TEST(AppMenusOverTheWire, MenusGoAndChoicesComeBack) {
     EXPECT_EQ(desktop->app_world().main_menus.begin()->second, korvixMenus());
     ASSERT_TRUE(desktop->click_app_menu_item({"Korvix", "Quit Korvix"}));
     for (const auto& event : key_press(*parse_chord("cmd+comma"))) desktop->inject(event);
-    const auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
-    while (choices.lines.size() < 2 && std::chrono::steady_clock::now() < give_up) {
-        app->runLoop().runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run_pending_until(*app, [&] { return choices.lines.size() >= 2; });
     EXPECT_THAT(choices.lines, ElementsAre("2", "1 by key 43"));
 }
 

@@ -311,14 +311,11 @@ TEST_F(AppPorts, LoginItemAndApplicationState) {
 // The same ports over the daemon's socket: callbacks arrive through the
 // queue's wake-up, const calls and buffers work on the client's side.
 TEST(AppPortsOverTheWire, AnswerAsInProcessAndCallBackThroughTheWakeUp) {
-    TempFolder folder;
-    auto desktop = std::make_shared<SimDesktop>(empty_world(), false);
-    wire::SimServer server(desktop);
-    std::string socket = folder.path + "/sim.sock";
-    ASSERT_TRUE(server.start(socket));
-    auto connection = wire::WireConnection::open(socket);
-    ASSERT_TRUE(connection);
-    auto app = wire::wire_app_ports(*connection);
+    ServedDesktop served;
+    ASSERT_TRUE(served.serving);
+    auto& desktop = served.desktop;
+    auto app = served.connect_app();
+    ASSERT_TRUE(app);
     std::atomic<int> wakeUps{0};
     app->runLoop().setWakeUp([&] { ++wakeUps; });
 

@@ -5,16 +5,11 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <thread>
 
 #include "sim/app/in_process_app_ports.h"
 #include "sim/input_script.h"
 #include "sim/tests/sim_fixture.h"
 #include "sim/wire/app_driver_requests.h"
-#include "sim/wire/sim_server.h"
-#include "sim/wire/wire_client.h"
-#include "base/testing/patience.h"
 
 namespace korvix::sim::testing {
 namespace {
@@ -615,14 +610,11 @@ TEST_F(AppWindows, PointerIconsScreenReaderPanelsAndDisplayOptions) {
 // The same over the daemon's socket: records with their elements and pictures
 // with any bytes go, events come back through the wake-up.
 TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
-    TempFolder folder;
-    auto desktop = std::make_shared<SimDesktop>(empty_world(), false);
-    wire::SimServer server(desktop);
-    const std::string socket = folder.path + "/sim.sock";
-    ASSERT_TRUE(server.start(socket));
-    auto connection = wire::WireConnection::open(socket);
-    ASSERT_TRUE(connection);
-    auto app = wire::wire_app_ports(*connection);
+    ServedDesktop served;
+    ASSERT_TRUE(served.serving);
+    auto& desktop = served.desktop;
+    auto app = served.connect_app();
+    ASSERT_TRUE(app);
     WindowInput heard;
     app->appWindows().setEventHandler(&WindowInput::on, &heard);
 
@@ -646,11 +638,7 @@ TEST(AppWindowsOverTheWire, RecordsAndPicturesGoAndEventsComeBack) {
     EXPECT_EQ(desktop->app_world().voice_over_cursor->element, "overlay.change.title");
 
     ASSERT_TRUE(desktop->click_app_element("Profile"));
-    const auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
-    while (heard.lines.size() < 4 && std::chrono::steady_clock::now() < give_up) {
-        app->runLoop().runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run_pending_until(*app, [&] { return heard.lines.size() >= 4; });
     EXPECT_THAT(heard.lines, ElementsAre("enter 4 at 70,40", "move 4 at 70,40", "down 4 at 70,40", "up 4 at 70,40"));
 }
 

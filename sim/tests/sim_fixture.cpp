@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+
+#include "sim/wire/sim_server.h"
+#include "sim/wire/wire_client.h"
 
 namespace korvix::sim::testing {
 
@@ -145,6 +149,29 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+
+ServedDesktop::ServedDesktop()
+    : desktop(std::make_shared<SimDesktop>(empty_world(), false)), server(std::make_unique<wire::SimServer>(desktop)) {
+    serving = bool(server->start(folder.path + "/sim.sock"));
+}
+
+ServedDesktop::~ServedDesktop() = default;
+
+std::unique_ptr<korvix_app::ports::AppPorts> ServedDesktop::connect_app() {
+    auto connection = wire::WireConnection::open(folder.path + "/sim.sock");
+    if (!connection) return nullptr;
+    return wire::wire_app_ports(*connection);
+}
+
+bool run_pending_until(korvix_app::ports::AppPorts& app, const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        app.runLoop().runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 bool pump_until(macos::Ports& ports, const std::function<bool()>& done) {
     auto give_up = std::chrono::steady_clock::now() + korvix::testing::give_up_after();

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ports/app_ports.h"
 #include "sim/in_process.h"
 #include "sim/sim_desktop.h"
+
+namespace korvix::sim::wire {
+class SimServer;
+}
 
 namespace korvix::sim::testing {
 
@@ -53,6 +58,24 @@ struct TempFolder {
 
 // Pumps the client's run loop until `done` holds; gives up after a generous bound.
 bool pump_until(macos::Ports& ports, const std::function<bool()>& done);
+
+// An empty desktop served on a socket of its own, as the daemon serves it,
+// for what crosses the wire; `serving` says whether it listens.
+struct ServedDesktop {
+    ServedDesktop();
+    ~ServedDesktop();
+    // The menu-bar application's ports of a new connection; none when it cannot connect.
+    std::unique_ptr<korvix_app::ports::AppPorts> connect_app();
+
+    TempFolder folder;
+    std::shared_ptr<SimDesktop> desktop;
+    std::unique_ptr<wire::SimServer> server;
+    bool serving = false;
+};
+
+// Runs what reached the application's ports until `done` holds, as its
+// event loop does when woken; gives up after a generous bound.
+bool run_pending_until(korvix_app::ports::AppPorts& app, const std::function<bool()>& done);
 
 class SimTest : public ::testing::Test {
 protected:

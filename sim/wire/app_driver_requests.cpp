@@ -1,9 +1,9 @@
 // The driver requests for the menu-bar application's side of the desktop
 // ("drv.app.*"): preference values, tool behaviours, installed applications
 // and how they answer a quit, the login item, display options, languages,
-// the trust prompt, VoiceOver, the answers of file panels, a click on the
-// status item or on an element of the application's windows, and the JSON
-// view of it all.
+// the trust prompt, VoiceOver, the answers of file panels, what the update
+// feed answers, a click on the status item or on an element of the
+// application's windows, and the JSON view of it all.
 
 #include "sim/wire/app_driver_requests.h"
 
@@ -282,6 +282,22 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
     Object icons, names;
     for (const auto& [id, count] : app.icon_lookups) icons.set(id, count);
     for (const auto& [id, count] : app.name_lookups) names.set(id, count);
+    Array updaters;
+    for (const auto& [controller, u] : app.updaters)
+        updaters.push_back(Object::from_members({{"controller", controller},
+                                                 {"client", u.owner},
+                                                 {"name", u.host.name},
+                                                 {"version", u.host.version},
+                                                 {"build", u.host.build},
+                                                 {"feedURL", u.host.feedURL},
+                                                 {"canCheck", u.can_check},
+                                                 {"observed", u.observer != 0},
+                                                 {"checks", u.checks}}));
+    Array choices;
+    for (const UpdateChoice& c : app.update_choices)
+        choices.push_back(Object::from_members({{"client", c.client}, {"choice", c.choice}, {"version", c.version}}));
+    const Value feed = Object::from_members({{"offers", encode(app.update_feed.offers)},
+                                             {"failure", encode(app.update_feed.failure)}});
     const app_ports::DisplayOptions& options = app.display_options;
     Object policies;
     for (const auto& [client, policy] : app.activation_policies)
@@ -309,6 +325,9 @@ Value app_state_json(const AppWorld& app, const std::optional<std::string>& past
                                  {"windows", windows_json(app)},
                                  {"goings", app.goings},
                                  {"windowsGone", windows_gone_json(app)},
+                                 {"updaters", std::move(updaters)},
+                                 {"updateFeed", feed},
+                                 {"updateChoices", std::move(choices)},
                                  {"panels", std::move(panels)},
                                  {"panelAnswersWaiting", std::move(waiting)},
                                  {"voiceOver", app.voice_over},
@@ -450,6 +469,16 @@ korvix::Result<Value> handle_app_driver_request(SimDesktop& desktop, std::string
             [&](const LoginItemProgram& program) { return spawn_login_program(program, log->value_or("/dev/null")); });
         if (!pid) return korvix::fail(pid.error().message);
         return Value(*pid);
+    }
+    if (method == "drv.app.update_feed") {
+        auto offers = app_optional_field<std::string>(args, "offers");
+        auto failure = app_optional_field<std::string>(args, "failure");
+        if (!offers || !failure) return korvix::fail(!offers ? offers.error().message : failure.error().message);
+        if (*offers && *failure) return korvix::fail("the feed either offers a version or fails, not both");
+        if ((*offers && (*offers)->empty()) || (*failure && (*failure)->empty()))
+            return korvix::fail("name the version offered, or the failure's text");
+        desktop.set_update_feed(UpdateFeed{*offers, *failure});
+        return Value();
     }
     if (method == "drv.app.voice_over") {
         auto on = app_field<bool>(args, "on");

@@ -183,6 +183,8 @@ KORVIX_SIM_WIRE_RECORD(korvix_app::ports::Menu, title, items)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::MenuChoice, tag, key)
 KORVIX_SIM_WIRE_RECORD(korvix_app::ports::AppleEvent, eventClass, eventID, propertyData)
 KORVIX_SIM_WIRE_RECORD(AppMenuChoiceRecord, callback, choice)
+KORVIX_SIM_WIRE_RECORD(korvix_app::ports::UpdaterHost, name, version, build, feedURL, publicKey)
+KORVIX_SIM_WIRE_RECORD(UpdaterCanCheckRecord, callback, can_check)
 
 // ---- the generic forms -----------------------------------------------------------------
 

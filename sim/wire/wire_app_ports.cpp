@@ -3,6 +3,8 @@
 // is what the client keeps on its own side: the callbacks (the desktop gets
 // their tokens), the buffers of the process listing, and its run loop.
 
+#include <map>
+
 #include "sim/app/app_run_loop.h"
 #include "sim/wire/wire_forwarding.h"
 
@@ -34,6 +36,7 @@ using ForwardedAppSetupSystem = KORVIX_SIM_WIRE_FORWARDED(korvix_app::setup_chec
                                                           KORVIX_SIM_APP_SETUP_SYSTEM_CALLS);
 using ForwardedAppWindows = KORVIX_SIM_WIRE_FORWARDED(ports::AppWindowsPort, KORVIX_SIM_APP_WINDOWS_CALLS);
 using ForwardedAppFilePanels = KORVIX_SIM_WIRE_FORWARDED(ports::FilePanelsPort, KORVIX_SIM_APP_FILE_PANELS_CALLS);
+using ForwardedAppUpdater = KORVIX_SIM_WIRE_FORWARDED(ports::UpdaterPort, KORVIX_SIM_APP_UPDATER_CALLS);
 
 class WireAppNotifications final : public WirePort<ports::NotificationsPort> {
 public:
@@ -90,6 +93,24 @@ public:
     }
 };
 
+class WireAppUpdater final : public ForwardedAppUpdater {
+public:
+    using ForwardedAppUpdater::ForwardedAppUpdater;
+
+    void observeCanCheckForUpdates(ports::UpdaterControllerRef controller, ports::CanCheckForUpdatesObserver observer,
+                                   void* context) override {
+        const std::uint64_t token = observer ? side().callbacks().add(observer, context) : 0;
+        send<&SimAppUpdater::observe_with_token>(controller, token);
+        // Values on their way to the observer replaced go no further.
+        std::uint64_t& current = observers_[controller.id];
+        if (current && current != token) side().drop_queued(RemovedUpdaterObserver{current});
+        current = token;
+    }
+
+private:
+    std::map<std::uint64_t, std::uint64_t> observers_;  // controller, token
+};
+
 class WireAppSetupSystem final : public ForwardedAppSetupSystem {
 public:
     using ForwardedAppSetupSystem::ForwardedAppSetupSystem;
@@ -128,6 +149,7 @@ public:
     ports::ApplicationPort& application() override { return application_; }
     ports::AppWindowsPort& appWindows() override { return windows_; }
     ports::FilePanelsPort& filePanels() override { return filePanels_; }
+    ports::UpdaterPort& updater() override { return updater_; }
     ports::RunLoopPort& runLoop() override { return runLoop_; }
     korvix_app::preferences::PreferenceDomains& preferenceDomains() override { return preferences_; }
     korvix_app::defaults::UserDefaults& userDefaults() override { return defaults_; }
@@ -160,6 +182,7 @@ private:
     WireAppSetupSystem setupSystem_{link_, side_};
     WireAppWindows windows_{link_, side_};
     Plain<ForwardedAppFilePanels> filePanels_{link_, side_};
+    WireAppUpdater updater_{link_, side_};
     AppRunLoop runLoop_{side_};
 };
 

@@ -258,6 +258,11 @@
 
 #define KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP) CALL(app_file_panels, runModal)
 
+#define KORVIX_SIM_APP_UPDATER_CALLS(CALL, STEP)          \
+    CALL(app_updater, createStandardUpdaterController)   \
+    CALL(app_updater, checkForUpdates)                   \
+    STEP(app_updater, observe_with_token)
+
 #define KORVIX_SIM_APP_CALLS(CALL, STEP)           \
     KORVIX_SIM_APP_SCREENS_CALLS(CALL, STEP)       \
     KORVIX_SIM_APP_NOTIFICATIONS_CALLS(CALL, STEP) \
@@ -274,7 +279,8 @@
     KORVIX_SIM_APP_DEFAULTS_CALLS(CALL, STEP)      \
     KORVIX_SIM_APP_SETUP_SYSTEM_CALLS(CALL, STEP)  \
     KORVIX_SIM_APP_WINDOWS_CALLS(CALL, STEP)       \
-    KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP)
+    KORVIX_SIM_APP_FILE_PANELS_CALLS(CALL, STEP)   \
+    KORVIX_SIM_APP_UPDATER_CALLS(CALL, STEP)
 
 // Every list; the clock's calls never leave the client.
 #define KORVIX_SIM_WIRE_CALLS(CALL, STEP)      \

@@ -1,7 +1,7 @@
 // Korvix's menus in the desktop's menu bar: none while only its status item
 // shows; with its settings window open the menu bar lists them, an item
 // chosen by its titles acts (the strip overview, a layout, the about panel)
-// or is refused with a reason, and their key equivalents reach them while
+// or is refused when there is none, and their key equivalents reach them while
 // Korvix is in front (option command Z undoes, command W closes the key
 // window, command comma opens the settings).
 
@@ -67,10 +67,7 @@ TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     ASSERT_EQ(korvix.key("escape").status, 0);
     EXPECT_TRUE(korvix.wait_until_gone("overlay.overview")) << korvix.log();
 
-    // Refused, with the reason.
-    const auto disabled = desktop.drive({"click-menu", "Korvix", "Check for Updates…"});
-    EXPECT_EQ(disabled.status, 1);
-    EXPECT_NE(disabled.err.find("\"Korvix > Check for Updates…\" is disabled"), std::string::npos) << disabled.err;
+    // Refused, with the reason (a disabled item: bundle_and_updates_test).
     const auto missing = desktop.drive({"click-menu", "View", "Tiles"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no item \"Tiles\" in the menu \"View\""), std::string::npos) << missing.err;

@@ -18,6 +18,7 @@
 #include "app/core/ports/status_item_port.h"
 #include "app/core/ports/system_port.h"
 #include "app/core/ports/tools_port.h"
+#include "app/core/ports/updater_port.h"
 #include "app/core/ports/workspace_port.h"
 #include "app/core/preferences/preference_domains.h"
 #include "app/core/setup_check/mac_setup_reader.h"
@@ -42,6 +43,8 @@ public:
     // The application's own windows on the desktop.
     virtual AppWindowsPort& appWindows() = 0;
     virtual FilePanelsPort& filePanels() = 0;
+    // The update framework.
+    virtual UpdaterPort& updater() = 0;
     virtual RunLoopPort& runLoop() = 0;
     // Other programs' preference domains ("com.apple.dock" ...).
     virtual preferences::PreferenceDomains& preferenceDomains() = 0;

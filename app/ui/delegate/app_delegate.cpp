@@ -36,6 +36,7 @@
 #include "app/ui/menus/main_menu_bar.h"
 #include "app/ui/motion/animation_driver.h"
 #include "app/ui/panel/menu_panel.h"
+#include "app/ui/panel/menu_popover_view.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/settings/window_presenter.h"
@@ -198,7 +199,7 @@ AppDelegate::AppDelegate(core::ports::AppPorts& ports, Places places, QObject* p
 
     store_ = core::store::AppStore::make(places.directory, std::move(environment));
     direction_ = std::make_unique<language::LanguageDirection>(*store_);
-    updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current());
+    updater_ = std::make_unique<updates::UpdateService>(core::identity::MainBundle::current(), &ports_.updater());
     activation_ = std::make_unique<menu_bar::ActivationPolicyController>(
         [&application](core::ports::ActivationPolicy policy) { application.setActivationPolicy(policy); });
     menu_bar::ActivationPolicyController::installShared(activation_.get());
@@ -318,6 +319,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     activation_->setShowInDock(store_->settings().showInDock);
     panel_ = std::make_unique<panel::MenuPanel>(store_, panelServices());
+    // The panel's update row follows the updater while the panel shows.
+    connect(updater_.get(), &updates::UpdateService::canCheckChanged, this, [this] {
+        if (panel_ && panel_->view()) panel_->view()->refresh();
+    });
     statusItem_ = std::make_unique<menu_bar::StatusItemController>(ports_.statusItem(), *store_,
                                                                    [this] { panel_->toggle(); });
     // Read once: the window at start follows the launch as it began.

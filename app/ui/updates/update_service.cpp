@@ -3,33 +3,64 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include "app/core/identity/app_identity.h"
+
 namespace korvix_ui::updates {
 
 namespace {
 
-QString infoText(const korvix_app::identity::BundleInfo& bundle, const char* key) {
+std::string infoText(const korvix_app::identity::BundleInfo& bundle, const char* key) {
     const korvix::json::Value* value = bundle.info.find(key);
-    return value && value->is_string() ? QString::fromStdString(value->as_string()) : QString();
+    return value && value->is_string() ? value->as_string() : std::string();
 }
 
 }  // namespace
 
-UpdateService::UpdateService(const korvix_app::identity::BundleInfo& bundle, QObject* parent)
-    : QObject(parent), configured_(isConfigured(bundle)) {}
+UpdateService::UpdateService(const korvix_app::identity::BundleInfo& bundle,
+                             korvix_app::ports::UpdaterPort* framework, QObject* parent)
+    : QObject(parent), configured_(isConfigured(bundle)) {
+    if (!configured_ || !framework) return;
+    framework_ = framework;
+    controller_ = framework_->createStandardUpdaterController(host(bundle));
+    // The first value and every later one arrive on the main thread.
+    framework_->observeCanCheckForUpdates(*controller_, &UpdateService::canCheckObserved, this);
+}
+
+UpdateService::~UpdateService() {
+    if (controller_) framework_->observeCanCheckForUpdates(*controller_, nullptr, nullptr);
+}
+
+void UpdateService::canCheckObserved(bool canCheck, void* service) {
+    auto* self = static_cast<UpdateService*>(service);
+    if (self->canCheck_ == canCheck) return;
+    self->canCheck_ = canCheck;
+    Q_EMIT self->canCheckChanged(canCheck);
+}
 
 bool UpdateService::isConfigured(const korvix_app::identity::BundleInfo& bundle) {
-    QString feedText = infoText(bundle, feedKey);
-    QUrl feed(feedText, QUrl::StrictMode);
+    const QString feedText = QString::fromStdString(infoText(bundle, feedKey));
+    const QUrl feed(feedText, QUrl::StrictMode);
     // The scheme exactly as written: "https", not "HTTPS".
     if (!feed.isValid() || !feedText.startsWith("https:")) return false;
-    auto key = QByteArray::fromBase64Encoding(infoText(bundle, publicKeyKey).toLatin1(),
+    auto key = QByteArray::fromBase64Encoding(QByteArray::fromStdString(infoText(bundle, publicKeyKey)),
                                               QByteArray::AbortOnBase64DecodingErrors);
     if (!key || key.decoded.size() != 32) return false;
     return bundle.bundlePath.extension() == ".app";
 }
 
+korvix_app::ports::UpdaterHost UpdateService::host(const korvix_app::identity::BundleInfo& bundle) {
+    using korvix_app::identity::AppIdentity;
+    korvix_app::ports::UpdaterHost host;
+    host.name = AppIdentity::displayName(bundle);
+    host.version = AppIdentity::shortVersion(bundle);
+    host.build = AppIdentity::buildVersion(bundle).value_or("");
+    host.feedURL = infoText(bundle, feedKey);
+    host.publicKey = infoText(bundle, publicKeyKey);
+    return host;
+}
+
 void UpdateService::checkForUpdates() {
-    // No updater on this platform: there is nothing to ask.
+    if (controller_) framework_->checkForUpdates(*controller_);
 }
 
 }  // namespace korvix_ui::updates

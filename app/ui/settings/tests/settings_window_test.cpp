@@ -383,7 +383,7 @@ struct Presenter : panes::testing::SettingsFixture {
     korvix_app::defaults::MemoryUserDefaults defaults;
     std::vector<korvix_app::ports::ActivationPolicy> policies;
     menu_bar::ActivationPolicyController activation{[this](auto policy) { policies.push_back(policy); }};
-    updates::UpdateService updater{korvix_app::identity::BundleInfo{}};
+    updates::UpdateService updater{korvix_app::identity::BundleInfo{}, nullptr};
     int activations = 0;
     std::unique_ptr<WindowPresenter> presenter;
 

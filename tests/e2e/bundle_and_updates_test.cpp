@@ -1,0 +1,151 @@
+// Korvix as the build lays it out, end to end: it runs from its Korvix.app
+// with the information dictionary beside it, so Help's guides open their pages
+// on the build's website and About shows the version with its build and the
+// copyright; and "Check for Updates…" (the application menu, the panel's row,
+// General's Learn row) starts the update framework's check, whose window the
+// desktop shows with what the feed answered, while none of them can check.
+
+#include <gtest/gtest.h>
+
+#include "app/core/about/about_panel.h"
+#include "app/core/identity/guide_links.h"
+#include "app/core/identity/main_bundle.h"
+#include "tests/e2e/korvix_desktop_test.h"
+
+namespace korvix::e2e {
+namespace {
+
+using Bundle = KorvixDesktopTest;
+using Updates = KorvixDesktopTest;
+using json::Value;
+using korvix_app::identity::BundleInfo;
+using korvix_app::identity::MainBundle;
+
+// The bundle the build laid out, as the program reads it.
+BundleInfo builtBundle() { return MainBundle::describe(KORVIX_APP_PROGRAM).bundle; }
+
+Value menuItem(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
+    const Value state = korvix.app_state();
+    const Value* menus = state.find("mainMenu");
+    for (const Value& m : menus && menus->is_array() ? menus->as_array() : json::Array{})
+        if (KorvixOnDesktop::text(m, "title") == menu)
+            for (const Value& item : m.find("items")->as_array())
+                if (KorvixOnDesktop::text(item, "title") == title) return item;
+    return {};
+}
+
+bool checkForUpdatesEnabled(KorvixOnDesktop& korvix) {
+    return KorvixOnDesktop::flag(menuItem(korvix, "Korvix", "Check for Updates…"), "enabled");
+}
+
+std::vector<std::string> openedURLs(KorvixOnDesktop& korvix) {
+    std::vector<std::string> urls;
+    const Value state = korvix.app_state();
+    const Value* opened = state.find("openedURLs");
+    for (const Value& url : opened && opened->is_array() ? opened->as_array() : json::Array{})
+        if (url.is_string()) urls.push_back(url.as_string());
+    return urls;
+}
+
+// The framework's window showing this heading.
+bool updaterShows(KorvixOnDesktop& korvix, const std::string& heading) {
+    return korvix.wait_for_window("updater", [&](const Value& w) {
+        const Value* elements = w.find("elements");
+        for (const Value& e : elements && elements->is_array() ? elements->as_array() : json::Array{})
+            if (KorvixOnDesktop::text(e, "identifier") == "updater.heading")
+                return KorvixOnDesktop::text(e, "label") == heading;
+        return false;
+    }).has_value();
+}
+
+std::string lastUpdateChoice(KorvixOnDesktop& korvix) {
+    const Value state = korvix.app_state();
+    const Value* choices = state.find("updateChoices");
+    if (!choices || !choices->is_array() || choices->as_array().empty()) return {};
+    const Value& last = choices->as_array().back();
+    return KorvixOnDesktop::text(last, "choice") + " " + KorvixOnDesktop::text(last, "version");
+}
+
+TEST_F(Bundle, HelpOpensEachGuideOnTheBuildsWebsiteAndAboutShowsItsVersionBuildAndCopyright) {
+    const BundleInfo bundle = builtBundle();
+    ASSERT_EQ(bundle.bundlePath.extension(), ".app");
+    const Value* website = bundle.info.find("KorvixWebsiteURL");
+    const Value* copyright = bundle.info.find("NSHumanReadableCopyright");
+    ASSERT_TRUE(website && website->is_string() && copyright && copyright->is_string()) << "the build's dictionary";
+
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+
+    std::vector<std::string> expected;
+    for (const auto& guide : korvix_app::identity::GuideLinks::guides()) {
+        const auto page = korvix_app::identity::GuideLinks::url(website->as_string(), "en", guide.slug);
+        ASSERT_TRUE(page) << guide.slug;
+        expected.push_back(*page);
+        ASSERT_EQ(desktop.drive({"click-menu", "Help", std::string(guide.title)}).status, 0) << guide.title;
+        ASSERT_TRUE(eventually([&] { return openedURLs(korvix) == expected; }))
+            << guide.title << " opened " << (openedURLs(korvix).empty() ? "nothing" : openedURLs(korvix).back())
+            << korvix.log();
+    }
+
+    const auto about =
+        korvix_app::about::AboutPanel::make(bundle, [](std::string_view key) { return std::string(key); });
+    EXPECT_NE(about.version.find(" ("), std::string::npos) << "the build follows the version: " << about.version;
+    ASSERT_EQ(desktop.drive({"click-menu", "Korvix", "About Korvix"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("about.version", [&](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == about.version;
+    })) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element("about.copyright", [&](const Value& e) {
+        return KorvixOnDesktop::text(e, "label") == copyright->as_string();
+    })) << korvix.log();
+}
+
+TEST_F(Updates, EachCheckShowsTheFrameworksWindowAndNoneCanCheckWhileItShows) {
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << desktop.drive({"apps"}).out << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+
+    // The application menu: up to date; the item is refused while the window shows.
+    ASSERT_TRUE(eventually([&] { return checkForUpdatesEnabled(korvix); })) << korvix.log();
+    ASSERT_EQ(desktop.drive({"click-menu", "Korvix", "Check for Updates…"}).status, 0);
+    ASSERT_TRUE(updaterShows(korvix, "Korvix is up to date")) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return !checkForUpdatesEnabled(korvix); })) << korvix.log();
+    const auto refused = desktop.drive({"click-menu", "Korvix", "Check for Updates…"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("\"Korvix > Check for Updates…\" is disabled"), std::string::npos) << refused.err;
+    ASSERT_EQ(korvix.click_element("updater.ok").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("updater")) << korvix.log();
+    EXPECT_TRUE(eventually([&] { return checkForUpdatesEnabled(korvix); })) << korvix.log();
+
+    // General's Learn row, with a newer version on the feed: installed.
+    ASSERT_EQ(desktop.drive({"update-feed", "--offers", "0.2.0"}).status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("general.check-updates",
+                                        [](const Value& e) { return KorvixOnDesktop::flag(e, "enabled"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.click_element("general.check-updates").status, 0) << korvix.log();
+    ASSERT_TRUE(updaterShows(korvix, "A new version of Korvix is available")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element("general.check-updates",
+                                        [](const Value& e) { return !KorvixOnDesktop::flag(e, "enabled"); }))
+        << "disabled while the framework's window shows";
+    ASSERT_EQ(korvix.click_element("Install Update").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("updater")) << korvix.log();
+    EXPECT_EQ(lastUpdateChoice(korvix), "Install Update 0.2.0");
+
+    // The panel's row, with a feed that fails: Escape ends the window.
+    ASSERT_EQ(desktop.drive({"update-feed", "--fails", "The update feed cannot be reached."}).status, 0);
+    ASSERT_TRUE(korvix.open_panel()) << korvix.log();
+    ASSERT_EQ(korvix.click_element("popover.more").status, 0) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("popover.updates",
+                                        [](const Value& e) { return KorvixOnDesktop::flag(e, "enabled"); }))
+        << korvix.log();
+    ASSERT_EQ(korvix.click_element("popover.updates").status, 0) << korvix.log();
+    ASSERT_TRUE(updaterShows(korvix, "Korvix could not check for updates")) << korvix.log();
+    EXPECT_TRUE(korvix.element("The update feed cannot be reached."));
+    ASSERT_TRUE(korvix.wait_until_key("updater"));
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("updater")) << korvix.log();
+    EXPECT_EQ(lastUpdateChoice(korvix), "OK 0.1.0");
+    EXPECT_TRUE(eventually([&] { return checkForUpdatesEnabled(korvix); })) << korvix.log();
+}
+
+}  // namespace
+}  // namespace korvix::e2e
