@@ -4,10 +4,16 @@
 // copyright; and "Check for Updates…" (the application menu, the panel's row,
 // General's Learn row) starts the update framework's check, whose window the
 // desktop shows with what the feed answered, while none of them can check.
+// A copy in a bundle without the dictionary, or with keys missing, runs on
+// the built-in values: no website, no update checks, version 0.1.0.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/core/about/about_panel.h"
+#include "app/core/identity/app_identity.h"
 #include "app/core/identity/guide_links.h"
 #include "app/core/identity/main_bundle.h"
 #include "tests/e2e/korvix_desktop_test.h"
@@ -24,18 +30,8 @@ using korvix_app::identity::MainBundle;
 // The bundle the build laid out, as the program reads it.
 BundleInfo builtBundle() { return MainBundle::describe(KORVIX_APP_PROGRAM).bundle; }
 
-Value menuItem(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
-    const Value state = korvix.app_state();
-    const Value* menus = state.find("mainMenu");
-    for (const Value& m : menus && menus->is_array() ? menus->as_array() : json::Array{})
-        if (KorvixOnDesktop::text(m, "title") == menu)
-            for (const Value& item : m.find("items")->as_array())
-                if (KorvixOnDesktop::text(item, "title") == title) return item;
-    return {};
-}
-
 bool checkForUpdatesEnabled(KorvixOnDesktop& korvix) {
-    return KorvixOnDesktop::flag(menuItem(korvix, "Korvix", "Check for Updates…"), "enabled");
+    return korvix.menu_item_enabled("Korvix", "Check for Updates…");
 }
 
 std::vector<std::string> openedURLs(KorvixOnDesktop& korvix) {
@@ -56,6 +52,39 @@ bool updaterShows(KorvixOnDesktop& korvix, const std::string& heading) {
                 return KorvixOnDesktop::text(e, "label") == heading;
         return false;
     }).has_value();
+}
+
+// The program the build laid out, copied into a bundle at `folder` with the
+// engine and the core resources beside it as the build lays them, and with
+// `info` as its information file (none when empty). The program's own path
+// decides its bundle, so the copy is a link to the same file, not a symbolic one.
+std::filesystem::path programInBundle(const std::filesystem::path& folder, const std::string& info) {
+    namespace fs = std::filesystem;
+    const fs::path built(KORVIX_APP_PROGRAM);
+    const fs::path contents = folder / "Korvix.app" / "Contents";
+    fs::create_directories(contents / "MacOS");
+    fs::create_directories(contents / "Resources");
+    const fs::path program = contents / "MacOS" / "Korvix";
+    std::error_code ec;
+    fs::create_hard_link(built, program, ec);
+    if (ec) fs::copy_file(built, program);
+    fs::create_symlink(fs::canonical(KORVIX_ENGINE_PROGRAM), contents / "MacOS" / "korvix-engine");
+    const std::string resources(korvix_app::identity::ResourceBundle::bundleName);
+    fs::create_directory_symlink(fs::canonical(built.parent_path().parent_path() / "Resources" / resources),
+                                 contents / "Resources" / resources);
+    if (!info.empty()) std::ofstream(contents / "Info.json") << info;
+    return program;
+}
+
+// Whether the panel, its More group open, lists the update row.
+bool panelListsUpdates(KorvixOnDesktop& korvix) {
+    if (!korvix.open_panel()) throw std::runtime_error("the panel did not open");
+    if (!korvix.element("popover.feedback")) korvix.click_element("popover.more");
+    if (!korvix.wait_for_element("popover.feedback")) throw std::runtime_error("More did not open");
+    const bool listed = korvix.element("popover.updates").has_value();
+    korvix.key("escape");
+    korvix.wait_until_gone("popover");
+    return listed;
 }
 
 std::string lastUpdateChoice(KorvixOnDesktop& korvix) {
@@ -145,6 +174,60 @@ TEST_F(Updates, EachCheckShowsTheFrameworksWindowAndNoneCanCheckWhileItShows) {
     ASSERT_TRUE(korvix.wait_until_gone("updater")) << korvix.log();
     EXPECT_EQ(lastUpdateChoice(korvix), "OK 0.1.0");
     EXPECT_TRUE(eventually([&] { return checkForUpdatesEnabled(korvix); })) << korvix.log();
+}
+
+TEST_F(Bundle, ACopyWithoutTheDictionaryOrWithKeysMissingRunsOnTheBuiltInValues) {
+    struct Case {
+        const char* name;
+        std::string info;
+        std::string version;                  // as About shows it
+        std::optional<std::string> website;   // where the guides open; none: the banner
+    };
+    const Case cases[] = {
+        {"no information file", "", "Version 0.1.0", std::nullopt},
+        {"an http feed, no build, no copyright",
+         R"({"CFBundleShortVersionString": "2.0", "KorvixWebsiteURL": "https://korvix.example",
+             "KorvixUpdateFeedURL": "http://korvix.example/appcast.xml",
+             "KorvixUpdatePublicKey": "siIxQkKV1LA2Ld00gEASOpbpt/QbV/WEoqYZfLo2Fig="})",
+         "Version 2.0", "https://korvix.example"},
+    };
+    int copy = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KorvixOnDesktop::Start start{};
+        start.program = programInBundle(desktop.folder / ("copy" + std::to_string(++copy)), c.info);
+        KorvixOnDesktop& korvix = start_korvix(R"({"onboarded": true, "lastSeenVersion": "9.9"})", false, start);
+        ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+
+        // No updater: every place that checks stays off, and the panel lists no row.
+        EXPECT_FALSE(checkForUpdatesEnabled(korvix)) << korvix.log();
+        EXPECT_TRUE(korvix.wait_for_element("general.check-updates",
+                                            [](const Value& e) { return !KorvixOnDesktop::flag(e, "enabled"); }))
+            << korvix.log();
+        EXPECT_FALSE(panelListsUpdates(korvix));
+        const Value state = korvix.app_state();
+        EXPECT_TRUE(state.find("updaters") && state.find("updaters")->as_array().empty()) << "no updater was made";
+
+        // A guide opens its page on the website the dictionary names, or says there is none.
+        ASSERT_EQ(desktop.drive({"click-menu", "Help", "Getting started"}).status, 0);
+        if (c.website) {
+            const auto page = korvix_app::identity::GuideLinks::url(*c.website, "en", "guides/installation");
+            EXPECT_TRUE(eventually([&] { return openedURLs(korvix) == std::vector<std::string>{*page}; }))
+                << korvix.log();
+        } else {
+            EXPECT_TRUE(korvix.wait_for_element("banner.message", [](const Value& e) {
+                return KorvixOnDesktop::text(e, "label") == "The website is not configured in this build.";
+            })) << korvix.log();
+            EXPECT_TRUE(openedURLs(korvix).empty());
+        }
+
+        // About: the version without a build, and no copyright line.
+        ASSERT_EQ(desktop.drive({"click-menu", "Korvix", "About Korvix"}).status, 0);
+        EXPECT_TRUE(korvix.wait_for_element("about.version", [&](const Value& e) {
+            return KorvixOnDesktop::text(e, "label") == c.version;
+        })) << korvix.log();
+        EXPECT_FALSE(korvix.element("about.copyright"));
+    }
 }
 
 }  // namespace

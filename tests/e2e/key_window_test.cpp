@@ -19,23 +19,12 @@ using KeyWindow = KorvixDesktopTest;
 
 using json::Value;
 
-// The menus the menu bar shows for Korvix: whether the item is there and enabled.
-bool menuItemEnabled(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
-    const Value state = korvix.app_state();
-    const Value* menus = state.find("mainMenu");
-    for (const Value& m : menus && menus->is_array() ? menus->as_array() : json::Array{})
-        if (KorvixOnDesktop::text(m, "title") == menu)
-            for (const Value& item : m.find("items")->as_array())
-                if (KorvixOnDesktop::text(item, "title") == title) return KorvixOnDesktop::flag(item, "enabled");
-    return false;
-}
-
 TEST_F(KeyWindow, AfterTheStripOverviewTheSettingsWindowHasTheKeysAgain) {
     KorvixOnDesktop& korvix = start_korvix(notes_seen());
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     ASSERT_TRUE(korvix.wait_until_key("settings")) << korvix.log();
-    ASSERT_TRUE(eventually([&] { return menuItemEnabled(korvix, "View", "Strip Overview"); })) << korvix.log();
+    ASSERT_TRUE(eventually([&] { return korvix.menu_item_enabled("View", "Strip Overview"); })) << korvix.log();
 
     const auto overview = desktop.drive({"click-menu", "View", "Strip Overview"});
     ASSERT_EQ(overview.status, 0) << overview.err;

@@ -36,6 +36,7 @@
 #include <QImage>
 
 #include "app/core/dock/profile_dock.h"
+#include "app/core/identity/app_identity.h"
 #include "app/core/onboarding/release_notes.h"
 #include "app/core/settings/persisted_settings.h"
 #include "app/core/store/app_store.h"
@@ -54,6 +55,9 @@ public:
         std::function<void(const std::filesystem::path& runtime)> before;
         // Right after it started, before it is up.
         std::function<void(KorvixOnDesktop&)> meanwhile;
+        // The program to run in place of the one the build laid out (a copy in
+        // a bundle of the test's own); by hand only.
+        std::filesystem::path program;
         // The desktop starts it, as the login item a run before registered
         // (`korvix-sim login`), in that run's environment; else it starts by
         // hand. (No initializer: `= {}` below needs none, and gives false.)
@@ -92,8 +96,8 @@ public:
                 return;
             }
         } else {
-            app_ = std::make_unique<Child>(std::vector<std::string>{KORVIX_APP_PROGRAM}, environment(),
-                                           desktop.folder / "korvix");
+            const std::string program = start.program.empty() ? KORVIX_APP_PROGRAM : start.program.string();
+            app_ = std::make_unique<Child>(std::vector<std::string>{program}, environment(), desktop.folder / "korvix");
         }
         if (start.meanwhile) start.meanwhile(*this);
         // Up once its status item shows in the menu bar.
@@ -168,6 +172,23 @@ public:
         const json::Value state = app_state();
         const json::Value* list = state.find("windows");
         return list && list->is_array() ? list->as_array() : json::Array{};
+    }
+    // The menus the menu bar shows for Korvix while it is in front.
+    json::Array main_menu() {
+        const json::Value state = app_state();
+        const json::Value* menus = state.find("mainMenu");
+        return menus && menus->is_array() ? menus->as_array() : json::Array{};
+    }
+    // An item of one of those menus; null when there is none.
+    json::Value menu_item(const std::string& menu, const std::string& title) {
+        for (const json::Value& m : main_menu())
+            if (text(m, "title") == menu)
+                for (const json::Value& item : m.find("items")->as_array())
+                    if (text(item, "title") == title) return item;
+        return {};
+    }
+    bool menu_item_enabled(const std::string& menu, const std::string& title) {
+        return flag(menu_item(menu, title), "enabled");
     }
     // The visible window with this identifier, if one shows now.
     std::optional<json::Value> window(const std::string& identifier) {
@@ -405,7 +426,9 @@ private:
 // The settings of a user who went through onboarding and has seen this
 // version's release notes.
 inline std::string notes_seen() {
-    return R"({"onboarded": true, "lastSeenVersion": ")" + korvix_app::store::AppStore::currentVersion() + "\"}";
+    using korvix_app::identity::AppIdentity, korvix_app::identity::MainBundle;
+    const std::string version = AppIdentity::shortVersion(MainBundle::describe(KORVIX_APP_PROGRAM).bundle);
+    return R"({"onboarded": true, "lastSeenVersion": ")" + version + "\"}";
 }
 
 // Opens the settings window on a pane through a link, as a second copy hands

@@ -18,22 +18,6 @@ using MainMenu = KorvixDesktopTest;
 
 using json::Value;
 
-// The menus the menu bar shows for Korvix, as `app-state` lists them.
-json::Array mainMenu(KorvixOnDesktop& korvix) {
-    const Value state = korvix.app_state();
-    const Value* menus = state.find("mainMenu");
-    return menus && menus->is_array() ? menus->as_array() : json::Array{};
-}
-
-// An item of a menu; null when there is none.
-Value menuItem(KorvixOnDesktop& korvix, const std::string& menu, const std::string& title) {
-    for (const Value& m : mainMenu(korvix))
-        if (KorvixOnDesktop::text(m, "title") == menu)
-            for (const Value& item : m.find("items")->as_array())
-                if (KorvixOnDesktop::text(item, "title") == title) return item;
-    return {};
-}
-
 std::string layoutMode(KorvixOnDesktop& korvix) {
     const auto settings = json::parse_value(korvix.settings_text());
     if (!settings) return {};
@@ -43,22 +27,22 @@ std::string layoutMode(KorvixOnDesktop& korvix) {
 
 TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     KorvixOnDesktop& korvix = start_korvix(notes_seen());
-    EXPECT_TRUE(mainMenu(korvix).empty()) << "a menu-bar accessory has no menus of its own";
+    EXPECT_TRUE(korvix.main_menu().empty()) << "a menu-bar accessory has no menus of its own";
     ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << desktop.drive({"apps"}).out << korvix.log();
 
     ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
     std::vector<std::string> titles;
     ASSERT_TRUE(eventually([&] {
         titles.clear();
-        for (const Value& menu : mainMenu(korvix)) titles.push_back(KorvixOnDesktop::text(menu, "title"));
+        for (const Value& menu : korvix.main_menu()) titles.push_back(KorvixOnDesktop::text(menu, "title"));
         return !titles.empty();
     })) << korvix.log();
     EXPECT_EQ(titles, (std::vector<std::string>{"Korvix", "File", "Edit", "View", "Navigate", "Window", "Help"}));
-    EXPECT_EQ(KorvixOnDesktop::text(menuItem(korvix, "Korvix", "Settings…"), "keyEquivalent"), "cmd+comma");
-    EXPECT_EQ(KorvixOnDesktop::text(menuItem(korvix, "Edit", "Undo layout change"), "keyEquivalent"), "alt+cmd+z");
+    EXPECT_EQ(KorvixOnDesktop::text(korvix.menu_item("Korvix", "Settings…"), "keyEquivalent"), "cmd+comma");
+    EXPECT_EQ(KorvixOnDesktop::text(korvix.menu_item("Edit", "Undo layout change"), "keyEquivalent"), "alt+cmd+z");
 
     // The strip overview, once the engine runs.
-    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(menuItem(korvix, "View", "Strip Overview"), "enabled"); }))
+    ASSERT_TRUE(eventually([&] { return korvix.menu_item_enabled("View", "Strip Overview"); }))
         << korvix.log();
     const auto overview = desktop.drive({"click-menu", "View", "Strip Overview"});
     ASSERT_EQ(overview.status, 0) << overview.err;
@@ -75,7 +59,7 @@ TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     // A layout chosen, then undone by its key.
     ASSERT_EQ(desktop.drive({"click-menu", "View", "Grid"}).status, 0);
     ASSERT_TRUE(eventually([&] { return layoutMode(korvix) == "grid"; })) << korvix.log();
-    ASSERT_TRUE(eventually([&] { return KorvixOnDesktop::flag(menuItem(korvix, "Edit", "Undo layout change"), "enabled"); }))
+    ASSERT_TRUE(eventually([&] { return korvix.menu_item_enabled("Edit", "Undo layout change"); }))
         << korvix.log();
     ASSERT_EQ(korvix.key("alt+cmd+z").status, 0);
     EXPECT_TRUE(eventually([&] { return layoutMode(korvix) == "strip"; })) << korvix.log();
@@ -104,7 +88,7 @@ TEST_F(MainMenu, KorvixsMenusShowWhileItIsInFrontAndTheirItemsAndKeysAct) {
     ASSERT_EQ(korvix.key("cmd+w").status, 0);
     ASSERT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
     EXPECT_TRUE(korvix.window("feedback"));
-    EXPECT_FALSE(mainMenu(korvix).empty());
+    EXPECT_FALSE(korvix.main_menu().empty());
     ASSERT_EQ(korvix.key("cmd+comma").status, 0);
     EXPECT_TRUE(korvix.wait_for_window("settings")) << korvix.log();
 }

@@ -22,6 +22,7 @@
 #include "app/ui/panel/menu_popover_view.h"
 #include "app/ui/settings/settings_window.h"
 #include "app/ui/settings/window_presenter.h"
+#include "app/ui/tests/gallery.h"
 #include "app/ui/updates/update_service.h"
 #include "base/testing/patience.h"
 #include "sim/app/in_process_app_ports.h"
@@ -98,6 +99,12 @@ protected:
         auto* window = delegate->windows().settingsWindow();
         return window ? window->findChild<QAbstractButton*>("general.check-updates") : nullptr;
     }
+    // A picture of General's Learn section as it is now.
+    void picture(const std::string& name) {
+        auto* window = delegate->windows().settingsWindow();
+        if (auto* section = window ? window->findChild<QWidget*>("general.learn") : nullptr)
+            korvix_ui::testing::saveToGallery(*section, "general-learn-" + name);
+    }
     int checks() {
         const auto updaters = desktop->app_world().updaters;
         return updaters.empty() ? 0 : updaters.begin()->second.checks;
@@ -120,6 +127,7 @@ TEST_F(UpdatesInTheApplication, WithAnUpdaterEachPlaceChecksAndFollowsWhetherItC
     EXPECT_TRUE(learn->isEnabled());
     ASSERT_TRUE(panelRow());
     EXPECT_FALSE(panelRow()->disabled);
+    picture("updates");
 
     // Each place starts the user's check; while the framework's window shows
     // none of them can, and once it is answered all can again.
@@ -154,6 +162,7 @@ TEST_F(UpdatesInTheApplication, WithoutAnUpdaterTheyStayOffAndTheHookOpensTheDow
         EXPECT_FALSE(delegate->updater().configured());
         EXPECT_FALSE(menuItem()->isEnabled());
         EXPECT_FALSE(learnRow()->isEnabled());
+        picture("no-updates");
         EXPECT_FALSE(panelRow()) << "the panel lists no row for a build without updates";
         EXPECT_TRUE(desktop->app_world().updaters.empty());
         delegate->store().checkForUpdates();
