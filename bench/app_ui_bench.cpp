@@ -41,6 +41,7 @@
 #include "app/ui/overview/strip_overview_controller.h"
 #include "app/ui/overview/strip_overview_view.h"
 #include "app/ui/workspace_overlays/workspace_overlays.h"
+#include "app/ui/runtime/application.h"
 
 namespace {
 
@@ -434,7 +435,7 @@ BENCHMARK(BM_WorkspaceOverlaysUnchangedUpdate)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // Drawn offscreen: no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    korvix_ui::runtime::Application application(argc, argv);
     // The offscreen platform says so at each fade frame; it is not news here.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {

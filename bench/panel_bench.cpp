@@ -18,6 +18,7 @@
 #include "app/core/runtime/manual_scheduler.h"
 #include "app/core/store/app_store.h"
 #include "app/ui/panel/menu_popover_view.h"
+#include "app/ui/runtime/application.h"
 #include "bench/idle_engine.h"
 
 namespace {
@@ -126,7 +127,7 @@ BENCHMARK(BM_CommandSearchRows)->ArgName("windows")->Arg(10)->Arg(1000)->Unit(be
 int main(int argc, char** argv) {
     // Drawn offscreen: no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    korvix_ui::runtime::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

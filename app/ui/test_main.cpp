@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/ui/runtime/application.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    korvix_ui::runtime::Application application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

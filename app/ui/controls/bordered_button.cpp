@@ -23,6 +23,8 @@ constexpr int padding = 12;
 constexpr double chevronSize = 8;
 constexpr int chevronRoom = 14;
 constexpr double radius = 5;
+// The border is drawn half a point inside the edge.
+constexpr double inset = 0.5;
 
 }  // namespace
 
@@ -41,10 +43,18 @@ void BorderedButton::setTitle(const QString& title) {
     update();
 }
 
+void BorderedButton::setTitlesToFit(QStringList titles) {
+    titlesToFit_ = std::move(titles);
+    updateGeometry();
+}
+
+// Wide enough that the title room of `titleRect` holds the widest title whole.
 QSize BorderedButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const int text = int(std::ceil(metrics.horizontalAdvance(title_))) + 2 * padding + (menu() ? chevronRoom : 0);
-    return {std::max(text, size_ == Size::small ? 0 : 72), size_ == Size::small ? smallHeight : regularHeight};
+    double widest = metrics.horizontalAdvance(title_);
+    for (const QString& title : titlesToFit_) widest = std::max(widest, metrics.horizontalAdvance(title));
+    const int width = int(std::ceil(widest + 2 * inset + 2 * padding + (menu() ? chevronRoom : 0)));
+    return {std::max(width, size_ == Size::small ? 0 : 72), size_ == Size::small ? smallHeight : regularHeight};
 }
 
 void BorderedButton::paintEvent(QPaintEvent*) {
@@ -52,7 +62,7 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = Appearance::current();
     if (!isEnabled()) painter.setOpacity(0.45);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath shape;
     shape.addRoundedRect(area, radius, radius);
     painter.fillPath(shape, Theme::elevated().resolve(appearance));
@@ -65,22 +75,25 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(Theme::ink().resolve(appearance));
     painter.setFont(font());
-    painter.drawText(titleRect(), Qt::AlignCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font()).elidedText(title_, Qt::ElideRight, titleRect().width()));
+    painter.drawText(titleRect(), Qt::AlignCenter | Qt::TextSingleLine, shownTitle());
     if (menu())
         glyphs::paintSymbol(painter, "chevron.down", chevronRect(), Theme::inkMuted().resolve(appearance));
 }
 
+QString BorderedButton::shownTitle() const {
+    return QFontMetricsF(font()).elidedText(title_, Qt::ElideRight, titleRect().width());
+}
+
 QRectF BorderedButton::chevronRect() const {
     if (!menu()) return {};
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     return {area.right() - padding - 6, area.center().y() - chevronSize / 2, chevronSize, chevronSize};
 }
 
 // Inside the button's padding and clear of the chevron, however narrow the
 // button is made: a title too long for it is cut with an ellipsis.
 QRectF BorderedButton::titleRect() const {
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (!menu()) return area;
     return QRectF(QPointF(area.left() + padding, area.top()),
                   QPointF(std::max(area.left() + padding, area.right() - padding - chevronRoom), area.bottom()));

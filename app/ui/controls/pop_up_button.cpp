@@ -56,7 +56,9 @@ void PopUpButton::rebuildMenu() {
     menu_->clear();
     auto* group = new QActionGroup(menu_);
     QString title;
+    QStringList titles;
     for (const Option& option : options_) {
+        titles.push_back(option.title);
         if (option.separatorBefore) menu_->addSeparator();
         QAction* action = menu_->addAction(theme::actionText(option.title));
         action->setCheckable(true);
@@ -68,6 +70,7 @@ void PopUpButton::rebuildMenu() {
         if (option.tag == selection_) title = option.title;
     }
     button_->setTitle(title);
+    button_->setTitlesToFit(std::move(titles));
     setAccessibleDescription(title);
     updateGeometry();
 }

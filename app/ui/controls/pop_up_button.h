@@ -1,7 +1,8 @@
 #pragma once
 // A choice among options shown as a bordered button with the chosen option's
 // title and a chevron; a click opens a menu of the options (the chosen one
-// checked, separators where asked). Options carry integer tags; titles come
+// checked, separators where asked). The button is as wide as its widest
+// option needs, so it keeps its width whatever is chosen. Options carry integer tags; titles come
 // localised and are shown as given ('&' included). It has no label of its
 // own: its owner gives it an accessible name.
 //

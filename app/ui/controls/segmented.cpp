@@ -20,6 +20,8 @@ constexpr double trackRadius = 6;
 constexpr int trackInset = 2;
 constexpr int segmentHeight = 20;
 constexpr int segmentPadding = 10;
+// The title keeps this far from the segment's edges, inside its padding, even when cut.
+constexpr double titleInset = 2;
 
 }  // namespace
 
@@ -124,9 +126,26 @@ SegmentButton::SegmentButton(const QString& title, QWidget* parent) : QAbstractB
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+// Room for the title in the heavier face it takes when chosen, so choosing
+// a segment never cuts it.
 QSize SegmentButton::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(title_))) + 2 * segmentPadding, segmentHeight};
+    QFont chosen = font();
+    chosen.setWeight(QFont::Medium);
+    const double title = std::max(QFontMetricsF(font()).horizontalAdvance(title_),
+                                  QFontMetricsF(chosen).horizontalAdvance(title_));
+    return {int(std::ceil(title)) + 2 * segmentPadding, segmentHeight};
+}
+
+QFont SegmentButton::titleFont() const {
+    QFont f = font();
+    if (isChecked()) f.setWeight(QFont::Medium);
+    return f;
+}
+
+QRectF SegmentButton::area() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+
+QString SegmentButton::shownTitle() const {
+    return QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, area().width() - 2 * titleInset);
 }
 
 void SegmentButton::enterEvent(QEnterEvent* event) {
@@ -145,7 +164,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = Appearance::current();
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = this->area();
     if (isChecked()) {
         QPainterPath chosen;
         chosen.addRoundedRect(area, trackRadius - 1.5, trackRadius - 1.5);
@@ -160,11 +179,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
         painter.fillPath(hover, (isDown() ? Theme::selection() : Theme::hover()).resolve(appearance));
     }
     painter.setPen((isChecked() ? Theme::ink() : Theme::inkBody()).resolve(appearance));
-    QFont f = font();
-    if (isChecked()) f.setWeight(QFont::Medium);
-    painter.setFont(f);
-    const QString shown = QFontMetricsF(f).elidedText(title_, Qt::ElideRight, area.width() - 4);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.setFont(titleFont());
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shownTitle());
 }
 
 }  // namespace korvix_ui::controls

@@ -103,6 +103,8 @@ public:
     SegmentButton(const QString& title, QWidget* parent);
     // Kept apart from the button's text, where '&' would mark a mnemonic.
     const QString& title() const { return title_; }
+    // The title as drawn: cut with an ellipsis when the segment is narrower than it needs.
+    QString shownTitle() const;
     QSize sizeHint() const override;
 
 protected:
@@ -111,6 +113,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The chosen segment's title is a little heavier.
+    QFont titleFont() const;
+    QRectF area() const;
+
     QString title_;
     bool hovering_ = false;
 };

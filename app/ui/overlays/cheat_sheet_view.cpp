@@ -137,13 +137,15 @@ void CheatSheetView::load(const std::vector<core::settings::ShortcutBinding>& bi
     body_ = new QWidget(this);
     body_->setFixedWidth(width);
     auto* content = new QVBoxLayout(body_);
-    // No padding on the right: each column reaches over the gap after it
-    // (the last one over the padding), so a long chord's key caps are not cut.
-    content->setContentsMargins(padding, padding, 0, padding);
+    // No padding at the trailing edge: each column reaches over the gap after
+    // it (the last one over the padding), so a long chord's key caps are not
+    // cut. Layouts keep their margins where they are set in either direction.
+    const bool rightToLeft = isRightToLeft();
+    content->setContentsMargins(rightToLeft ? 0 : padding, padding, rightToLeft ? padding : 0, padding);
     content->setSpacing(16);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, padding, 0);
+    header->setContentsMargins(rightToLeft ? padding : 0, 0, rightToLeft ? 0 : padding, 0);
     header->setSpacing(12);
     header->addWidget(new ThemedLabel(L("Shortcut cheat sheet"), Theme::ink(), theme::Typeface::display(22, 400).font(),
                                       body_),

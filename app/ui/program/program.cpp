@@ -25,6 +25,7 @@
 #include "app/ui/delegate/app_delegate.h"
 #include "app/ui/desktop/desktop_bridge.h"
 #include "app/ui/program/desktop_services.h"
+#include "app/ui/runtime/application.h"
 #include "app/ui/runtime/qt_executor.h"
 #include "app/ui/scripting/script_service.h"
 #include "app/ui/single_instance/hand_off.h"
@@ -92,7 +93,7 @@ void onTerminationSignal(int) {
 
 int run(int argc, char** argv) {
     qtMessages = qInstallMessageHandler(quietPlatformNotices);
-    QApplication application(argc, argv);
+    runtime::Application application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(korvix_app::identity::ProductInfo::name.data()));
     // The bundle first: the link scheme, the resources and every later read of

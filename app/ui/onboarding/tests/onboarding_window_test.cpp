@@ -311,10 +311,11 @@ TEST_F(OnboardingTest, ALongTitleShrinksToFourFifthsBeforeItIsCut) {
         QString title;
         enum { whole, shrunk, cut } fit;
     };
-    const QString medium = "Allow Korvix to move and resize the windows of every application you use";
+    const QString medium =
+        "Allow Korvix to move and resize the windows of every application you use, on every display you connect";
     const QString longer =
         "Allow Korvix to move and resize the windows of every application you use, on every display you connect, "
-        "in every workspace";
+        "in every workspace and on every Space you make";
     const Case cases[] = {
         {720, "Ready", Case::whole},
         {640, "Allow Korvix to move windows", Case::whole},

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "app/core/settings/app_configuration.h"
 #include "app/ui/overlays/cheat_sheet_controller.h"
@@ -226,6 +227,30 @@ TEST_F(CheatSheetTest, OutsideTextIsShownAsPlainText) {
     for (QWidget* row : sheet->panel()->findChildren<QWidget*>())
         rawChord |= row->accessibleName().contains("<b>ctrl+alt+h</b>");
     EXPECT_TRUE(rawChord) << "an unreadable chord is shown as written";
+}
+
+// The first group keeps the sheet's padding from the leading edge and the
+// close button from the trailing one, in either direction.
+TEST_F(CheatSheetTest, BothDirectionsKeepThePaddingAtTheEdges) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        CheatSheetView view({});
+        view.setLayoutDirection(direction);
+        view.load(bindings, 760);
+        view.show();
+        settle();
+        const auto labels = view.findChildren<QLabel*>();
+        const auto focus = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Focus"; });
+        ASSERT_NE(focus, labels.end());
+        const QRect group((*focus)->mapTo(&view, QPoint(0, 0)), (*focus)->size());
+        auto* close = view.findChild<QWidget*>("overlay.cheatsheet.close");
+        ASSERT_NE(close, nullptr);
+        const QRect closeAt(close->mapTo(&view, QPoint(0, 0)), close->size());
+        const bool ltr = direction == Qt::LeftToRight;
+        EXPECT_EQ(ltr ? group.left() : view.width() - 1 - group.right(), CheatSheetView::padding) << "leading";
+        EXPECT_EQ(ltr ? view.width() - 1 - closeAt.right() : closeAt.left(), CheatSheetView::padding) << "trailing";
+        testing::saveToGallery(view, ltr ? "overlays/cheatsheet-view" : "overlays/cheatsheet-view-rtl");
+    }
 }
 
 TEST_F(CheatSheetTest, GalleryOfSheets) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QVBoxLayout>
 
 #include "app/ui/controls/symbol_view.h"
@@ -40,6 +41,8 @@ TEST(ChordField, IdleShowsKeyCapsOrTheEmptyTitleAndOffersClearingOnHover) {
     column->addWidget(field);
     column->addWidget(broken);
     column->addWidget(empty);
+    // The pointer away from the window, which opens in the middle of the screen.
+    QCursor::setPos(0, 0);
     window.show();
     QApplication::processEvents();
 

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QWidget>
 
 #include "app/ui/theme/keycap.h"
 #include "app/ui/theme/theme.h"
@@ -96,6 +98,19 @@ TEST(Typeface, DisplaySizesFallIntoBandsWhateverTheWeight) {
         for (double weight : {0.0, 0.3, 0.8}) EXPECT_EQ(Typeface::display(c.size, weight), c.font);
     }
     EXPECT_TRUE(Typeface::key().monospaced);
+}
+
+// As on a Mac, a point of text is a point of a window: body text 13 points
+// high is 13 high on screen, and a widget that names no font gets the
+// system's 13 points.
+TEST(Typeface, APointOfTextIsAPointOfAWindow) {
+    QWidget window;
+    EXPECT_EQ(window.logicalDpiY(), 72);
+    for (const TextStyle style : {TextStyle::footnote, TextStyle::body, TextStyle::title}) {
+        const QFont font = FontSpec{style}.font();
+        EXPECT_EQ(QFontInfo(font).pixelSize(), int(Typeface::pointSize(style))) << Typeface::pointSize(style);
+    }
+    EXPECT_EQ(QFontInfo(window.font()).pixelSize(), 13);
 }
 
 TEST(FontRegistry, TheSerifCoversEveryLanguageButNineExactlyAndTheirRegionalForms) {
