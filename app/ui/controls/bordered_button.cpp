@@ -75,7 +75,9 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(Theme::ink().resolve(appearance));
     painter.setFont(font());
-    painter.drawText(titleRect(), Qt::AlignCenter | Qt::TextSingleLine, shownTitle());
+    // A menu's title starts at the leading edge, its chevron at the trailing one.
+    const Qt::Alignment along = !menu() ? Qt::AlignHCenter : isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(titleRect(), int(along | Qt::AlignVCenter) | Qt::TextSingleLine, shownTitle());
     if (menu())
         glyphs::paintSymbol(painter, "chevron.down", chevronRect(), Theme::inkMuted().resolve(appearance));
 }
@@ -87,7 +89,8 @@ QString BorderedButton::shownTitle() const {
 QRectF BorderedButton::chevronRect() const {
     if (!menu()) return {};
     const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    return {area.right() - padding - 6, area.center().y() - chevronSize / 2, chevronSize, chevronSize};
+    const double x = isRightToLeft() ? area.left() + padding - 2 : area.right() - padding - 6;
+    return {x, area.center().y() - chevronSize / 2, chevronSize, chevronSize};
 }
 
 // Inside the button's padding and clear of the chevron, however narrow the
@@ -95,8 +98,9 @@ QRectF BorderedButton::chevronRect() const {
 QRectF BorderedButton::titleRect() const {
     const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (!menu()) return area;
-    return QRectF(QPointF(area.left() + padding, area.top()),
-                  QPointF(std::max(area.left() + padding, area.right() - padding - chevronRoom), area.bottom()));
+    const double room = std::max(0.0, area.width() - 2 * padding - chevronRoom);
+    const double left = isRightToLeft() ? area.right() - padding - room : area.left() + padding;
+    return {left, area.top(), room, area.height()};
 }
 
 }  // namespace korvix_ui::controls

@@ -446,25 +446,49 @@ std::pair<int, int> changedColumns(QWidget& widget, const std::function<void()>&
     return {int(std::floor(first / ratio)), int(std::ceil((last + 1) / ratio)) - 1};
 }
 
-// A pop-up keeps its title inside its padding and clear of its chevron, also
-// when its row gives it less than its title needs: the title is then cut.
-TEST(PopUpButton, TheTitleKeepsItsPaddingAndStaysClearOfTheChevron) {
-    for (const int squeeze : {0, 30, 90}) {
-        SCOPED_TRACE(squeeze);
-        Page page(520);
-        auto* popUp = page.add(new PopUpButton({{"Vim keys and arrows", 0}, {"Arrow keys", 1}}, 0, {}));
-        page.show();
-        const int natural = popUp->width();
-        popUp->setButtonWidth(natural - squeeze);
-        QApplication::processEvents();
-        BorderedButton& button = *popUp->button();
-        ASSERT_EQ(button.width(), natural - squeeze);
-        const auto [first, last] = changedColumns(button, [&] { button.setTitle(QString()); });
-        ASSERT_LE(first, last) << "the title was drawn";
-        // 12 points of padding on each side, and the chevron's 14 beside it.
-        EXPECT_GE(first, 12);
-        EXPECT_LE(last, button.width() - 12 - 14);
-    }
+// A pop-up is as wide as its widest option needs and shows the chosen one
+// whole from inside its padding at the leading edge, clear of the chevron at
+// the trailing one, in either direction; only a row that gives it less than
+// its ideal width cuts the title.
+TEST(PopUpButton, TheTitleStartsAtTheLeadingEdgeInsideThePaddingAndStaysClearOfTheChevron) {
+    struct Case {
+        int squeeze;
+        int shown;  // the option's tag
+        bool whole;
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const Case c : {Case{0, 0, true}, Case{0, 1, true}, Case{30, 0, false}, Case{90, 0, false}}) {
+            SCOPED_TRACE(std::to_string(c.squeeze) + " narrower, option " + std::to_string(c.shown) +
+                         (direction == Qt::LeftToRight ? ", left to right" : ", right to left"));
+            Page page(520);
+            page.window.setLayoutDirection(direction);
+            auto* popUp = page.add(new PopUpButton({{"Vim keys and arrows", 0}, {"Arrow keys", 1}}, c.shown, {}));
+            page.show();
+            const int natural = popUp->width();
+            popUp->setButtonWidth(natural - c.squeeze);
+            QApplication::processEvents();
+            BorderedButton& button = *popUp->button();
+            ASSERT_EQ(button.width(), natural - c.squeeze);
+            EXPECT_EQ(button.shownTitle() == button.title(), c.whole) << button.shownTitle().toStdString();
+            const auto [first, last] = changedColumns(button, [&] { button.setTitle(QString()); });
+            ASSERT_LE(first, last) << "the title was drawn";
+            // 12 points of padding on each side, and the chevron's 14 beside it.
+            const int width = button.width();
+            if (direction == Qt::LeftToRight) {
+                EXPECT_GE(first, 12);
+                EXPECT_LE(first, 14) << "at the leading edge";
+                EXPECT_LE(last, width - 12 - 14);
+            } else {
+                EXPECT_GE(first, 12 + 14);
+                EXPECT_LE(last, width - 1 - 12);
+                EXPECT_GE(last, width - 1 - 14) << "at the leading edge";
+            }
+        }
+    // The width does not follow the choice.
+    PopUpButton popUp({{"Vim keys and arrows", 0}, {"Arrow keys", 1}}, 0, {});
+    const int widest = popUp.sizeHint().width();
+    popUp.setSelection(1);
+    EXPECT_EQ(popUp.sizeHint().width(), widest);
 }
 
 struct PressedButton : korvix_ui::testing::UiFixture {};
