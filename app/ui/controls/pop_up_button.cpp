@@ -43,13 +43,10 @@ void PopUpButton::choose(int tag) {
     if (onChoose_) onChoose_(tag);
 }
 
-void PopUpButton::setButtonWidth(int width) {
-    if (width > 0) {
-        button_->setFixedWidth(width);
-        return;
-    }
-    button_->setMinimumWidth(0);
-    button_->setMaximumWidth(QWIDGETSIZE_MAX);
+void PopUpButton::setMinimumButtonWidth(int width) {
+    // A layout gives a fixed-size button the larger of its ideal size and this.
+    button_->setMinimumWidth(width);
+    updateGeometry();
 }
 
 void PopUpButton::rebuildMenu() {

@@ -39,8 +39,8 @@ public:
     void choose(int tag);
     BorderedButton* button() const { return button_; }
     QMenu* menu() const { return menu_; }
-    // Keeps the button this wide whatever the title (0: as the title needs).
-    void setButtonWidth(int width);
+    // Keeps the button at least this wide, wider when an option needs it.
+    void setMinimumButtonWidth(int width);
 
 private:
     void rebuildMenu();

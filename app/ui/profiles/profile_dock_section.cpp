@@ -33,7 +33,8 @@ std::vector<controls::PopUpButton::Option> options(const std::vector<Choice>& ch
 
 QWidget* pickerRow(const char* title, controls::PopUpButton* picker) {
     picker->setAccessibleName(localized(title));
-    picker->setButtonWidth(160);
+    // 160 points, or what the widest option needs in a wider face than the Mac's.
+    picker->setMinimumButtonWidth(160);
     auto* label = new controls::ThemedLabel(localized(title), theme::Typeface::rowTitle(), Theme::ink());
     return new controls::LabeledRow(label, picker);
 }

@@ -25,6 +25,7 @@
 #include "app/ui/panes/tests/settings_fixture.h"
 #include "app/ui/profiles/desk_capture_sheet.h"
 #include "app/ui/profiles/profile_editor_sheet.h"
+#include "app/ui/profiles/profile_parts.h"
 #include "app/ui/rules_pane/rule_editor_sheet.h"
 #include "app/ui/settings/settings_sheets.h"
 #include "app/ui/settings/settings_shell.h"
@@ -95,6 +96,7 @@ struct WholeControls : panes::testing::SettingsFixture {
         rule.id = core::ids::Uuid::random();
         rule.bundleIdentifier = "com.apple.mail";
         rule.floating = true;
+        rule.preferredWidth = 0.5;
         return rule;
     }
     static core::settings::WindowRule tiledRule() {
@@ -121,13 +123,15 @@ struct WholeControls : panes::testing::SettingsFixture {
     void openEveryGroup(QWidget& view) {
         for (int round = 0; round < 4; ++round) {
             bool opened = false;
-            // The class has no meta-object of its own: findChildren would take every button.
-            for (auto* button : view.findChildren<QAbstractButton*>())
-                if (auto* group = dynamic_cast<controls::DisclosureButton*>(button);
-                    group && group->isVisibleTo(&view) && !group->isChecked()) {
-                    group->click();
+            // The classes have no meta-object of their own: findChildren would take every button.
+            for (auto* button : view.findChildren<QAbstractButton*>()) {
+                const bool opens = dynamic_cast<controls::DisclosureButton*>(button) ||
+                                   dynamic_cast<profiles::SectionHeader*>(button);
+                if (opens && button->isVisibleTo(&view) && !button->isChecked()) {
+                    button->click();
                     opened = true;
                 }
+            }
             settle();
             if (!opened) return;
         }

@@ -465,7 +465,7 @@ TEST(PopUpButton, TheTitleStartsAtTheLeadingEdgeInsideThePaddingAndStaysClearOfT
             auto* popUp = page.add(new PopUpButton({{"Vim keys and arrows", 0}, {"Arrow keys", 1}}, c.shown, {}));
             page.show();
             const int natural = popUp->width();
-            popUp->setButtonWidth(natural - c.squeeze);
+            popUp->button()->setFixedWidth(natural - c.squeeze);
             QApplication::processEvents();
             BorderedButton& button = *popUp->button();
             ASSERT_EQ(button.width(), natural - c.squeeze);
