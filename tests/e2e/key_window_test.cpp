@@ -61,7 +61,8 @@ TEST_F(KeyWindow, APopUpMenuTakesTheKeysAndTheSheetItOpenedFromKeepsThem) {
     ASSERT_TRUE(korvix.wait_for_element("rules.add-first")) << korvix.log();
     ASSERT_EQ(korvix.click_element("rules.add-first").status, 0);
     ASSERT_TRUE(korvix.wait_until_key("rules.editor")) << korvix.log();
-    ASSERT_TRUE(korvix.wait_until_still("Initial placement")) << korvix.log();
+    // The row's title, a line of body text, is found first.
+    ASSERT_TRUE(korvix.wait_until_still("Initial placement", 14)) << korvix.log();
     ASSERT_EQ(placementShown(korvix), "App default");
 
     auto openMenu = [&] { return open_pop_up(desktop, korvix, "rules.editor", "Initial placement", "Center"); };
