@@ -17,15 +17,19 @@ void lay_out_whole_strip(ecs::World& world, layout::Entity strip) {
 
 void lay_out_whole_strips(ecs::RemovedComponents<model::VerticalStrip> no_longer_vertical,
                           ecs::RemovedComponents<model::FixedProjection> no_longer_fixed,
-                          ChangedDisplays displays_changed, HorizontalStripsAnew strips, ecs::Commands commands) {
+                          ChangedDisplays displays_changed, HorizontalStripsAnew strips,
+                          ecs::Res<config::Config> config, ecs::Commands commands) {
+    const bool reconfigured = config.is_changed();
     std::unordered_set<layout::Entity> handed_back;
     for (layout::Entity strip : no_longer_vertical.read()) handed_back.insert(strip);
     for (layout::Entity strip : no_longer_fixed.read()) handed_back.insert(strip);
     std::unordered_set<layout::Entity> displays;
     for (layout::Entity display : displays_changed) displays.insert(display);
-    if (handed_back.empty() && displays.empty()) return;
+    if (!reconfigured && handed_back.empty() && displays.empty()) return;
     for (auto [entity, strip, origin, parent] : strips) {
-        if (!handed_back.contains(entity) && (parent == nullptr || !displays.contains(parent->parent))) continue;
+        if (!reconfigured && !handed_back.contains(entity) &&
+            (parent == nullptr || !displays.contains(parent->parent)))
+            continue;
         spdlog::debug("lay_out_whole_strips: {}", entity.to_string());
         strip.set_changed();
         origin.set_changed();

@@ -35,11 +35,13 @@ using HorizontalStripsAnew =
 using ChangedDisplays = ecs::Query<layout::Entity, ecs::Changed<model::Display>>;
 
 // Strips that a vertical or fixed layout hands back to the horizontal chain,
-// and the horizontal strips of a display that changed (a reload of the
-// configuration, a new menu bar or notch), are laid out and placed as a whole.
+// the horizontal strips of a display that changed (a new menu bar or notch),
+// and every horizontal strip once the configuration is reloaded or committed
+// (paddings, gaps, widths), are laid out and placed as a whole.
 void lay_out_whole_strips(ecs::RemovedComponents<model::VerticalStrip> no_longer_vertical,
                           ecs::RemovedComponents<model::FixedProjection> no_longer_fixed,
-                          ChangedDisplays displays_changed, HorizontalStripsAnew strips, ecs::Commands commands);
+                          ChangedDisplays displays_changed, HorizontalStripsAnew strips,
+                          ecs::Res<config::Config> config, ecs::Commands commands);
 
 using RelaidStrips =
     ecs::Query<layout::Entity, model::LayoutStrip, model::Position, ecs::Maybe<ecs::ChildOf>,

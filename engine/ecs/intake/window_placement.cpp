@@ -215,6 +215,53 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
         if (!shaping.grid_frame) adopt_frame(geometry, commands, shaping.entity, shaping.window->frame(), display_width);
 }
 
+// ---- refresh_window_paddings ------------------------------------------------------------
+
+void refresh_window_paddings(PaddedWindows windows, PlacementApplications applications, PlacementGeometry geometry,
+                             ecs::Res<config::Config> config, ecs::Local<bool> started, ecs::Res<ecs::TaskPool> pool) {
+    using namespace placement_detail;
+    if (!*started) {
+        *started = true;
+        return;
+    }
+    if (!config.is_changed() || windows.is_empty()) return;
+
+    // Matching may ask a window a question: the applications side by side.
+    struct Candidate {
+        Entity entity;
+        manager::WindowApi* window = nullptr;
+        const manager::ApplicationApi* application = nullptr;
+        std::int32_t vertical = 0;
+        std::int32_t horizontal = 0;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<Entity> owners;
+    for (auto [entity, window, parent] : windows) {
+        const model::Application* application = applications.get(parent.parent);
+        if (!application || !application->application || !window.window) continue;
+        candidates.push_back(Candidate{entity, window.window.get(), application->application.get()});
+        owners.push_back(parent.parent);
+    }
+    ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
+        Candidate& c = candidates[i];
+        const WindowParamsMatch match = window_params_for(*c.application, *c.window, *config);
+        c.vertical = clamp_padding(first_set(match.entries, &config::WindowParams::vertical_padding));
+        c.horizontal = clamp_padding(first_set(match.entries, &config::WindowParams::horizontal_padding));
+    });
+    for (const Candidate& c : candidates) {
+        if (c.window->vertical_padding() == c.vertical && c.window->horizontal_padding() == c.horizontal) continue;
+        spdlog::debug("Window '{}' takes the paddings {} and {}", c.window->id(), c.horizontal, c.vertical);
+        c.window->set_padding(0, c.vertical);
+        c.window->set_padding(1, c.horizontal);
+        // Its place and size in the layout stay; the window inside them changes.
+        if (auto found = geometry.get(c.entity)) {
+            auto [position, bounds, ratio] = *found;
+            position.set_changed();
+            bounds.set_changed();
+        }
+    }
+}
+
 // ---- apply_window_positions -------------------------------------------------------------
 
 namespace placement_detail {

@@ -78,7 +78,8 @@ void register_systems(ecs::App& app) {
                     system("apply_restored_widths", session::apply_restored_widths),
                     system("adopt_tabbed_windows", window_state::adopt_tabbed_windows).run_if(native_tabs_enabled()),
                     system("apply_window_positions", intake::apply_window_positions),
-                    system("apply_window_rules", intake::ApplyWindowRules{}))
+                    system("apply_window_rules", intake::ApplyWindowRules{}),
+                    system("refresh_window_paddings", intake::refresh_window_paddings))
                   .run_if(not_paused())
                   .after("finish_setup")
                   .acts_outside_on_changes(),

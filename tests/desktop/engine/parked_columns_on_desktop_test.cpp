@@ -46,6 +46,9 @@ struct ParkedDesk : AssembledEngine {
     service::RequestSender with_requests() {
         auto [sender, receiver] = service::make_request_channel();
         service::ServiceState state{std::move(receiver)};
+        // No gap, as the TOML above: a configuration a request commits gives
+        // the windows no padding and changes no window's size.
+        state.configuration.gap = 0;
         state.config_path = desktop.folder / "engine-config.json";
         app->insert_resource(std::move(state));
         return std::move(sender);

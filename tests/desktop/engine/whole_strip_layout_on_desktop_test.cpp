@@ -254,22 +254,53 @@ TEST(WholeStripLayoutOnDesktop, ResumeBringsBackTheStripAsItWasBeforeThePause) {
     }
 }
 
-TEST(WholeStripLayoutOnDesktop, AReloadedPaddingLaysEveryColumnOutInTheNewUsableArea) {
-    KorvixDefaults engine;
-    core::Config wider = engine.configuration;
-    wider.edge_padding = 60;
-    DesktopFixture::write(engine.desktop.toml, rendered(wider));
-    ASSERT_TRUE(engine.world().resource<model::PlatformHandle>()->handlers->sender().send(
-        platform::events::ConfigRefresh{{platform::ConfigChange::Kind::Modified, {engine.desktop.toml.string()}}}));
-    engine.settle();
-    engine.key("ctrl+alt+l");
+TEST(WholeStripLayoutOnDesktop, ANewConfigurationLaysEveryColumnOutInTheNewUsableAreaWithTheNewPadding) {
+    struct Case {
+        const char* name;
+        std::uint16_t edge_padding;
+        std::uint16_t gap;
+        bool by_file;  // the engine's configuration file changed, else a configure request
+    };
+    const Case cases[] = {
+        {"the file's edge padding from 12 to 60", 60, 12, true},
+        {"a configure request's gap of 37", 0, 37, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KorvixDefaults engine;
+        if (c.by_file) {
+            core::Config wider = engine.configuration;
+            wider.edge_padding = c.edge_padding;
+            wider.gap = c.gap;
+            DesktopFixture::write(engine.desktop.toml, rendered(wider));
+            ASSERT_TRUE(engine.world().resource<model::PlatformHandle>()->handlers->sender().send(
+                platform::events::ConfigRefresh{
+                    {platform::ConfigChange::Kind::Modified, {engine.desktop.toml.string()}}}));
+            engine.settle();
+        } else {
+            engine.request("configure", R"({"gap":)" + std::to_string(c.gap) + "}");
+        }
+        engine.key("ctrl+alt+l");
 
-    const layout::Rect area = engine.usable();
-    ASSERT_EQ(area.min.x, 60) << "the reload took the new padding";
-    EXPECT_EQ(engine.focused_out_of_view(), "");
-    for (const auto& [id, frame] : engine.showing()) {
-        EXPECT_GE(frame.min.y, area.min.y) << "window " << id << " at " << text_of(frame);
-        EXPECT_LE(frame.max.y, area.max.y) << "window " << id << " at " << text_of(frame);
+        const std::int32_t edge = c.edge_padding != 0 ? c.edge_padding : c.gap, padding = c.gap / 2;
+        const layout::Rect area = engine.usable();
+        ASSERT_EQ(area.min.x, edge) << "the new configuration is in force";
+        EXPECT_EQ(engine.focused_out_of_view(), "");
+        for (const auto& [id, frame] : engine.showing()) {
+            EXPECT_GE(frame.min.y, area.min.y + padding) << "window " << id << " at " << text_of(frame);
+            EXPECT_LE(frame.max.y, area.max.y - padding) << "window " << id << " at " << text_of(frame);
+        }
+        // A window in view is drawn where the layout has it, less the new padding.
+        for (const auto& [id, frame] : engine.in_view()) {
+            for (auto [window, position, bounds] :
+                 ecs::Query<model::Window, model::Position, model::Bounds>(engine.world())) {
+                if (window->id() != id) continue;
+                EXPECT_EQ(text_of(frame), text_of(layout::Rect{{position.x + padding, position.y + padding},
+                                                               {position.x + bounds.width - padding,
+                                                                position.y + bounds.height - padding}}))
+                    << "window " << id;
+            }
+        }
     }
 }
 
