@@ -174,7 +174,9 @@ TEST_F(AppDelegateTest, ALoginLaunchOpensNoWindow) {
             if (delegate->windows().settingsWindow()) return "settings";
             return "";
         };
-        if (*c.window) EXPECT_TRUE(settleUntil([&] { return !shown().empty(); }));
+        if (*c.window) {
+            EXPECT_TRUE(settleUntil([&] { return !shown().empty(); }));
+        }
         settle();  // the launch is over: a window would have come
         EXPECT_EQ(shown(), c.window);
     }

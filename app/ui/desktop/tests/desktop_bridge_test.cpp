@@ -214,7 +214,9 @@ TEST_F(DesktopBridgeTest, StockDialogLabelsAreListedWithoutTheirMnemonicMarks) {
     for (const auto& e : describeWindow(&colors, 1, true).elements) labels.push_back(e.label);
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Basic colors"), labels.end());
     for (const std::string& label : labels)
-        if (label != "R&D team") EXPECT_EQ(label.find('&'), std::string::npos) << label;
+        if (label != "R&D team") {
+            EXPECT_EQ(label.find('&'), std::string::npos) << label;
+        }
     EXPECT_NE(std::find(labels.begin(), labels.end(), "R&D team"), labels.end());
 }
 

@@ -149,7 +149,9 @@ TEST(WindowRestore, AWindowIsWrittenOnlyWhenItIsNotThereAndIsReadBackOnce) {
         EXPECT_EQ(session::move_window_to(window, target), c.back) << c.name;
         EXPECT_EQ(facts->repositions.size(), c.writes) << c.name;
         EXPECT_EQ(facts->frame_reads, c.reads) << c.name;
-        if (c.back) EXPECT_EQ(facts->actual, target) << c.name;
+        if (c.back) {
+            EXPECT_EQ(facts->actual, target) << c.name;
+        }
     }
 }
 
