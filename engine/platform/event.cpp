@@ -99,12 +99,13 @@ struct FieldText {
         return " { element: AxElement }";
     }
     std::string operator()(const events::WindowSpawned& e) const {
+        const events::WindowSpawned::Details& d = *e.details;
         return fmt::format(
             " {{ window_id: {}, pid: {}, app_name: {}, bundle_id: {}, title: {}, role: {}, subrole: {}, frame: "
             "CGRect {{ origin: {}, size: CGSize {{ width: {}, height: {} }} }}, floating: {}, managed: {} }}",
-            e.window_id, e.pid, debug_quoted(e.app_name), debug_quoted(e.bundle_id), optional_text(e.title),
-            optional_text(e.role), optional_text(e.subrole), point_text(e.frame.origin), float_text(e.frame.size.width),
-            float_text(e.frame.size.height), e.floating, e.managed);
+            e.window_id, e.pid, debug_quoted(d.app_name), debug_quoted(d.bundle_id), optional_text(d.title),
+            optional_text(d.role), optional_text(d.subrole), point_text(d.frame.origin), float_text(d.frame.size.width),
+            float_text(d.frame.size.height), d.floating, d.managed);
     }
     std::string operator()(const events::WindowDestroyed& e) const {
         return fmt::format(" {{ window_id: {}, source: {} }}", e.window_id, source_text(e.source));

@@ -94,18 +94,38 @@ struct WindowCreated {
 };
 // A window entity was made from a manageable window; queued for whoever
 // follows new windows. Texts the window would not give are absent.
+// Start-up queues one for every window at once, so the texts and the frame
+// live behind a pointer and the event itself stays as small as the others.
 struct WindowSpawned {
+    struct Details {
+        std::string app_name;
+        std::string bundle_id;  // empty when the application gives none
+        std::optional<std::string> title;
+        std::optional<std::string> role;
+        std::optional<std::string> subrole;
+        macos::Rect frame;  // as the entity's Position and Bounds
+        bool floating = false;
+        bool managed = true;
+        friend bool operator==(const Details&, const Details&) = default;
+    };
+
+    WindowSpawned(macos::WindowId window_id, ProcessId pid, std::string app_name, std::string bundle_id,
+                  std::optional<std::string> title, std::optional<std::string> role,
+                  std::optional<std::string> subrole, macos::Rect frame, bool floating, bool managed)
+        : window_id(window_id),
+          pid(pid),
+          details(std::make_shared<const Details>(Details{std::move(app_name), std::move(bundle_id), std::move(title),
+                                                          std::move(role), std::move(subrole), frame, floating,
+                                                          managed})) {}
+
     macos::WindowId window_id = 0;
     ProcessId pid = 0;
-    std::string app_name;
-    std::string bundle_id;  // empty when the application gives none
-    std::optional<std::string> title;
-    std::optional<std::string> role;
-    std::optional<std::string> subrole;
-    macos::Rect frame;  // as the entity's Position and Bounds
-    bool floating = false;
-    bool managed = true;
-    friend bool operator==(const WindowSpawned&, const WindowSpawned&) = default;
+    // Never null; shared by the copies, which never change it.
+    std::shared_ptr<const Details> details;
+
+    friend bool operator==(const WindowSpawned& a, const WindowSpawned& b) {
+        return a.window_id == b.window_id && a.pid == b.pid && *a.details == *b.details;
+    }
 };
 struct WindowDestroyed {
     WindowId window_id = 0;
@@ -286,6 +306,10 @@ public:
 
     Variant value;
 };
+
+// The queue holds a thousand of these at start-up and every frame's messages
+// copy them: an alternative with a large payload keeps it behind a pointer.
+static_assert(sizeof(Event) <= 64, "an event grew: keep its large payload behind a pointer");
 
 // A copy of one input event (Event::is_input), for the pointer and gesture systems.
 struct InputEvent {
