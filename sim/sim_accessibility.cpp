@@ -221,7 +221,7 @@ AxError SimAccessibility::set_attribute_value(const AxElement& element, std::str
         return ax_error::attribute_unsupported;
     };
     AxError result = apply();
-    s->ax_writes.push_back({s->clock.now(), element, std::string(attribute), v, result});
+    s->ax_writes.push({s->clock.now(), element, std::string(attribute), v, result});
     return result;
 }
 
@@ -245,7 +245,7 @@ macos::AxSettableResult SimAccessibility::is_attribute_settable(const AxElement&
 
 AxError SimAccessibility::perform_action(const AxElement& element, std::string_view action) {
     auto s = client_.world();
-    s->ax_actions.push_back({s->clock.now(), element, std::string(action)});
+    s->ax_actions.push({s->clock.now(), element, std::string(action)});
     if (auto code = s->failure("AXUIElementPerformAction", action)) return *code;
     if (!s->trusted) return ax_error::api_disabled;
     SimWindow* w = s->window_of(element);

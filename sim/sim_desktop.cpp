@@ -992,24 +992,35 @@ macos::Pid SimDesktop::dock_pid() {
     return 0;
 }
 
+void SimDesktop::keep_log_entries(std::size_t entries) {
+    locked([&](Impl& s) {
+        s.ax_writes.keep(entries);
+        s.ax_actions.keep(entries);
+        s.front_process_calls.keep(entries);
+        s.event_records.keep(entries);
+        s.input_log.keep(entries);
+        s.cursor_warps.keep(entries);
+    });
+}
+
 std::vector<AxWriteRecord> SimDesktop::ax_writes() {
-    return locked([](Impl& s) { return s.ax_writes; });
+    return locked([](Impl& s) { return s.ax_writes.entries(); });
 }
 
 std::vector<AxActionRecord> SimDesktop::ax_actions() {
-    return locked([](Impl& s) { return s.ax_actions; });
+    return locked([](Impl& s) { return s.ax_actions.entries(); });
 }
 
 std::vector<FrontProcessCall> SimDesktop::front_process_calls() {
-    return locked([](Impl& s) { return s.front_process_calls; });
+    return locked([](Impl& s) { return s.front_process_calls.entries(); });
 }
 
 std::vector<EventRecordPost> SimDesktop::event_records() {
-    return locked([](Impl& s) { return s.event_records; });
+    return locked([](Impl& s) { return s.event_records.entries(); });
 }
 
 std::vector<InputLogEntry> SimDesktop::input_log() {
-    return locked([](Impl& s) { return s.input_log; });
+    return locked([](Impl& s) { return s.input_log.entries(); });
 }
 
 std::vector<ToolRun> SimDesktop::tool_runs() {
@@ -1021,7 +1032,7 @@ std::vector<macos::AlertSpec> SimDesktop::alerts_shown() {
 }
 
 std::vector<macos::Point> SimDesktop::cursor_warps() {
-    return locked([](Impl& s) { return s.cursor_warps; });
+    return locked([](Impl& s) { return s.cursor_warps.entries(); });
 }
 
 std::optional<std::string> SimDesktop::pasteboard() {

@@ -284,6 +284,11 @@ public:
     std::optional<SimWindow> window(macos::WindowId id);
     std::optional<SimProcess> process(macos::Pid pid);
     macos::Pid dock_pid();
+    // The logs of the calls and inputs the desktop took, oldest first: the
+    // latest kLogEntriesKept of each (keep_log_entries), so a long busy run
+    // does not grow them without end.
+    static constexpr std::size_t kLogEntriesKept = 10'000;
+    void keep_log_entries(std::size_t entries);
     std::vector<AxWriteRecord> ax_writes();
     std::vector<AxActionRecord> ax_actions();
     std::vector<FrontProcessCall> front_process_calls();

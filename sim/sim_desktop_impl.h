@@ -15,6 +15,7 @@
 
 #include "sim/app/app_world.h"
 #include "sim/failure_switches.h"
+#include "sim/recent_log.h"
 #include "sim/sim_desktop.h"
 
 namespace korvix::sim {
@@ -181,7 +182,7 @@ struct SimDesktop::Impl {
         macos::Instant sent_at{};
     };
     std::deque<PendingInput> inputs;
-    std::vector<InputLogEntry> input_log;
+    RecentLog<InputLogEntry> input_log{kLogEntriesKept};
 
     // ---- the clients' own UI ----
     std::map<std::uint64_t, SimOverlay> overlays;
@@ -194,12 +195,12 @@ struct SimDesktop::Impl {
     macos::ToolResult tool_result{true, 0, "", ""};
     std::vector<ToolRun> tool_runs;
 
-    // ---- logs ----
-    std::vector<AxWriteRecord> ax_writes;
-    std::vector<AxActionRecord> ax_actions;
-    std::vector<FrontProcessCall> front_process_calls;
-    std::vector<EventRecordPost> event_records;
-    std::vector<macos::Point> cursor_warps;
+    // ---- logs (the latest entries of each, SimDesktop::keep_log_entries) ----
+    RecentLog<AxWriteRecord> ax_writes{kLogEntriesKept};
+    RecentLog<AxActionRecord> ax_actions{kLogEntriesKept};
+    RecentLog<FrontProcessCall> front_process_calls{kLogEntriesKept};
+    RecentLog<EventRecordPost> event_records{kLogEntriesKept};
+    RecentLog<macos::Point> cursor_warps{kLogEntriesKept};
 
     // Reading calls take failures too: the switches lock themselves.
     mutable FailureSwitches failures;

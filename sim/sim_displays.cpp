@@ -95,7 +95,7 @@ macos::CgError SimDisplays::warp_mouse_cursor_position(macos::Point point) {
     auto s = client_.world();
     if (auto code = s->failure("CGWarpMouseCursorPosition")) return *code;
     s->cursor = point;
-    s->cursor_warps.push_back(point);
+    s->cursor_warps.push(point);
     return cg_error::success;
 }
 

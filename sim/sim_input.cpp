@@ -112,7 +112,7 @@ void SimDesktop::Impl::finish_input(PendingInput input, bool consumed) {
             }
         }
     }
-    input_log.push_back(std::move(entry));
+    input_log.push(std::move(entry));
 }
 
 void SimDesktop::inject(const macos::CgEvent& event) {

@@ -246,7 +246,7 @@ macos::FrontProcessResult SimWindowServer::front_process() {
 CgError SimWindowServer::set_front_process_with_options(macos::Psn psn, macos::WindowId window,
                                                         std::uint32_t options) {
     auto s = client_.world();
-    s->front_process_calls.push_back({s->clock.now(), psn, window, options});
+    s->front_process_calls.push({s->clock.now(), psn, window, options});
     if (auto code = s->failure("_SLPSSetFrontProcessWithOptions")) return *code;
     SimProcess* p = s->find_process(psn);
     if (!p) return cg_error::illegal_argument;
@@ -259,7 +259,7 @@ CgError SimWindowServer::set_front_process_with_options(macos::Psn psn, macos::W
 CgError SimWindowServer::post_event_record_to(macos::Psn psn,
                                               std::span<const std::uint8_t> record) {
     auto s = client_.world();
-    s->event_records.push_back({s->clock.now(), psn, {record.begin(), record.end()}});
+    s->event_records.push({s->clock.now(), psn, {record.begin(), record.end()}});
     if (auto code = s->failure("SLPSPostEventRecordTo")) return *code;
     if (record.size() != macos::event_record_size || !s->find_process(psn))
         return cg_error::illegal_argument;

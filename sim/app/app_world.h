@@ -230,13 +230,15 @@ struct AppWorld {
     // How often one of them has stopped showing (hidden or removed), and the
     // last ones that did as they last showed, oldest first: a window that came
     // and went between two looks, a notice on a busy machine, is still seen
-    // to have shown.
+    // to have shown. Their records are kept, not their pictures, which nothing
+    // draws any more (a window's picture can be megabytes).
     std::uint64_t goings = 0;
     std::deque<AppWindow> windows_gone;
     static constexpr std::size_t windows_gone_kept = 32;
     void note_gone(const AppWindow& window) {
         windows_gone.push_back(window);
         windows_gone.back().gone_at = ++goings;
+        windows_gone.back().image.reset();
         if (windows_gone.size() > windows_gone_kept) windows_gone.pop_front();
     }
     std::map<AppClientId, std::uint64_t> window_event_handlers;  // token of (handler, context)

@@ -68,6 +68,8 @@ int serve(const std::string& socket, const std::string& world_name) {
     if (!world) return fail(world.error().message);
     sim::render::prepare();
     auto desktop = std::make_shared<sim::SimDesktop>(*world, false);
+    // Only tests in process read the desktop's logs of calls and inputs.
+    desktop->keep_log_entries(0);
     wire::SimServer server(desktop, &sim::render::render_png);
 
     // Signals arrive through a descriptor, so every thread made later leaves them alone.

@@ -511,6 +511,7 @@ TEST_F(AppWindows, AWindowThatStopsShowingIsKeptAsItLastShowedWithTheNumberOfIts
     };
     auto notice = window(1, "overlay.change", 6, {400, 200, 200, 100}, {element("", "Coding", {410, 210, 80, 20})});
     windows.setWindow(notice);
+    windows.setWindowImage(1, {400, 200, std::vector<std::uint8_t>(64 * 1024, 7)});
     notice.elements = {element("", "Paused", {410, 210, 80, 20})};
     windows.setWindow(notice);  // changed while it shows: not gone
     auto settings = window(2, "settings", 0, {150, 150, 300, 200});
@@ -529,6 +530,9 @@ TEST_F(AppWindows, AWindowThatStopsShowingIsKeptAsItLastShowedWithTheNumberOfIts
 
     const json::Value state = wire::app_state_json(desktop->app_world(), std::nullopt);
     EXPECT_EQ(state.find("goings")->as_unsigned(), 2u);
+    const json::Value& went = state.find("windowsGone")->as_array().front();
+    EXPECT_EQ(went.find("images")->as_unsigned(), 1u);
+    EXPECT_EQ(went.find("image"), nullptr) << "the picture of a window gone is not kept";
     ASSERT_EQ(state.find("windows")->as_array().size(), 1u);
     EXPECT_EQ(state.find("windows")->as_array()[0].find("goneAt"), nullptr) << "a window that shows has no going";
 

@@ -22,14 +22,21 @@ korvix::Result<std::shared_ptr<wire::WireConnection>> connect_to_daemon(std::fun
     return *connection;
 }
 
+// A desktop of the program's own, with the default world: nobody reads its
+// logs of calls and inputs, which a long run would fill.
+std::shared_ptr<SimDesktop> own_desktop() {
+    auto desktop = std::make_shared<SimDesktop>(default_world(), false);
+    desktop->keep_log_entries(0);
+    return desktop;
+}
+
 }  // namespace
 
 korvix::Result<std::unique_ptr<macos::Ports>> open_desktop_ports(std::function<void()> on_lost) {
     auto connection = connect_to_daemon(std::move(on_lost));
     if (!connection) return korvix::fail(connection.error().message);
     if (*connection) return wire::wire_ports(*connection);
-    auto desktop = std::make_shared<SimDesktop>(default_world(), false);
-    std::unique_ptr<macos::Ports> ports = connect_in_process(std::move(desktop));
+    std::unique_ptr<macos::Ports> ports = connect_in_process(own_desktop());
     return ports;
 }
 
@@ -38,8 +45,7 @@ korvix::Result<std::unique_ptr<korvix_app::ports::AppPorts>> open_app_desktop_po
     auto connection = connect_to_daemon(std::move(on_lost));
     if (!connection) return korvix::fail(connection.error().message);
     if (*connection) return wire::wire_app_ports(*connection);
-    auto desktop = std::make_shared<SimDesktop>(default_world(), false);
-    std::unique_ptr<korvix_app::ports::AppPorts> ports = connect_app_in_process(std::move(desktop));
+    std::unique_ptr<korvix_app::ports::AppPorts> ports = connect_app_in_process(own_desktop());
     return ports;
 }
 
