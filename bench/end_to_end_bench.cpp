@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "bench/process_cpu.h"
+#include "bench/process_memory.h"
 #include "tests/e2e/desktop_daemon.h"
 
 namespace {
@@ -65,6 +66,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using korvix::bench::cpu_seconds;
+using korvix::bench::resident_mb;
 using korvix::e2e::Child;
 using korvix::e2e::DesktopDaemon;
 
@@ -295,14 +297,6 @@ std::vector<Latency> probe_by_turns(const std::vector<std::string>& paths, const
     return latencies;
 }
 
-
-// The process's resident set, in MB; -1 when it cannot be read.
-double resident_mb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-    return -1;
-}
 
 struct Figures {
     double startup_ms = -1;
