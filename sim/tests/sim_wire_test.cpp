@@ -217,7 +217,7 @@ TEST_F(Wire, PortCallsAnswerAsInProcess) {
     }
 }
 
-TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {
+TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheNameTheyAskFor) {
     AppSpec app;
     app.name = "Editor";
     app.windows.resize(1);
@@ -230,6 +230,13 @@ TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {
     ax.copy_attribute_value(*element, "AXTitle");
     ax.copy_attribute_value(*element, "AXTitle");
     ax.copy_attribute_value(*element, "AXRole");
+    // Data is no name: every event record would be counted apart.
+    const macos::Psn psn = ports->processes().next_process({0, 0}).psn;
+    for (std::uint8_t window : {7, 8}) {
+        std::vector<std::uint8_t> record(macos::event_record_size, 0);
+        record[0x3c] = window;
+        (void)ports->window_server().post_event_record_to(psn, record);
+    }
     // Driver requests are not port calls.
     ASSERT_TRUE(connection->request("drv.windows", json::Object()));
 
@@ -237,10 +244,12 @@ TEST_F(Wire, TheDaemonCountsPortCallsByCallAndTheTextTheyName) {
     EXPECT_EQ(calls.at("accessibility.copy_attribute_value AXTitle"), 2u);
     EXPECT_EQ(calls.at("accessibility.copy_attribute_value AXRole"), 1u);
     EXPECT_EQ(calls.at("accessibility.create_application"), 1u);
-    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.at("window_server.post_event_record_to"), 2u);
+    EXPECT_EQ(calls.at("processes.next_process"), 1u);
+    EXPECT_EQ(calls.size(), 5u);
     auto view = connection->request("calls", json::Object());
     ASSERT_TRUE(view) << view.error().message;
-    EXPECT_EQ(view->find("total")->as_unsigned(), 4u);
+    EXPECT_EQ(view->find("total")->as_unsigned(), 7u);
     EXPECT_EQ(view->find("calls")->find("accessibility.copy_attribute_value AXTitle")->as_unsigned(), 2u);
 }
 

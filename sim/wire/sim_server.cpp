@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -307,13 +308,30 @@ std::map<std::string, std::uint64_t, std::less<>> SimServer::port_calls_made() {
     return calls_made_;
 }
 
+namespace {
+
+// Whether a call's text argument names what it asks for (an attribute, a
+// notification, a bundle identifier, a display's UUID) rather than carrying
+// data (an event record's bytes, a title, a tool tip): data would make a count
+// of its own of nearly every call, and the counts would grow without end.
+bool names_something(std::string_view text) {
+    constexpr std::size_t kLongestName = 64;
+    return !text.empty() && text.size() <= kLongestName && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == ':';
+    });
+}
+
+}  // namespace
+
 void SimServer::count_call(std::string_view method, const json::Value& args) {
     std::string key(method);
     if (args.is_array()) {
         for (const json::Value& arg : args.as_array()) {
             if (!arg.is_string()) continue;
-            key += ' ';
-            key += arg.as_string();
+            if (names_something(arg.as_string())) {
+                key += ' ';
+                key += arg.as_string();
+            }
             break;
         }
     }

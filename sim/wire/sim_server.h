@@ -53,8 +53,9 @@ public:
 
     std::size_t connection_count();
     // How many port calls every client made so far, by call: the method's wire
-    // name, followed by its first text argument when it has one (the attribute
-    // or notification it names), as "accessibility.copy_attribute_value AXTitle".
+    // name, followed by its first text argument when that names something (the
+    // attribute or notification asked for; not data such as an event record's
+    // bytes), as "accessibility.copy_attribute_value AXTitle".
     // Counted from the desktop's side, so it does not depend on load.
     std::map<std::string, std::uint64_t, std::less<>> port_calls_made();
 
