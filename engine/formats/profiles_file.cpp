@@ -190,12 +190,16 @@ korvix::Status ProfilesFile::keep_unreadable_file() {
             return {};
         }
         if (kept.error() == ENOENT) return {};  // gone meanwhile: nothing left to lose
-        if (kept.error() != EEXIST) {
-            return korvix::fail("cannot keep a copy of the unreadable profiles file: " +
-                                korvix::os_error_text(kept.error()));
-        }
+        if (kept.error() != EEXIST) return cannot_keep(kept.error());
     }
-    return korvix::fail("cannot keep a copy of the unreadable profiles file: too many kept copies");
+    return cannot_keep(EEXIST);  // every name taken
+}
+
+korvix::Status ProfilesFile::cannot_keep(int code) const {
+    // The requester hears the system's own words; the log says which file it was about.
+    const std::string text = korvix::os_error_text(code);
+    spdlog::warn("cannot keep a copy of the unreadable profiles file {}: {}", shown(path_), text);
+    return korvix::fail(text);
 }
 
 korvix::Status ProfilesFile::save(const std::vector<StoredProfile>& profiles) {

@@ -49,7 +49,8 @@ public:
     std::vector<StoredProfile> load();
     // Replaces the file with the list. When the file could not be read at
     // load(), it is first kept under a name of its own; if that fails, nothing
-    // is written and the failure is returned.
+    // is written and the system's error text is returned (the next save tries
+    // to keep it again).
     korvix::Status save(const std::vector<StoredProfile>& profiles);
 
     const std::filesystem::path& path() const { return path_; }
@@ -58,6 +59,7 @@ public:
 
 private:
     korvix::Status keep_unreadable_file();
+    korvix::Status cannot_keep(int code) const;
 
     std::filesystem::path path_;
     bool keep_before_overwrite_ = false;

@@ -86,16 +86,13 @@ korvix::Status commit_with_snapshot(ecs::World& world, korvix::Result<core::Conf
 korvix::Status save_profile(ecs::World& world, const korvix::json::Value& args) {
     auto saved = read_profile_to_save(args);
     if (!saved) return korvix::fail(std::move(saved).error());
-    ServiceState& state = world.resource_mut<ServiceState>().bypass_change_detection();
-    std::vector<formats::StoredProfile> profiles = with_profile_saved(state.stored_profiles, *saved, state.configuration);
-    // The list changes only once it is on disk.
-    korvix::Status written = state.profiles_file
-                                 ? state.profiles_file->save(profiles)
-                                 : formats::write_atomically(formats::profiles_path_for(state.config_path),
-                                                             formats::profiles_to_pretty_json(profiles));
-    if (!written) return written;
-    world.resource_mut<ServiceState>()->stored_profiles = std::move(profiles);
-    return {};
+    ServiceState& state = *world.resource_mut<ServiceState>();
+    state.stored_profiles = with_profile_saved(std::move(state.stored_profiles), *saved, state.configuration);
+    // The engine keeps the profile even when its file cannot be written: the
+    // requester hears why, and the next save writes the whole list again.
+    return state.profiles_file ? state.profiles_file->save(state.stored_profiles)
+                               : formats::write_atomically(formats::profiles_path_for(state.config_path),
+                                                           formats::profiles_to_pretty_json(state.stored_profiles));
 }
 
 korvix::Status apply_profile(ecs::World& world, const korvix::json::Value& args) {

@@ -182,8 +182,10 @@ TEST(ProfilesFile, NothingIsWrittenWhenTheUnreadableFileCannotBeKept) {
     EXPECT_EQ(file.load(), builtin_profiles());
     auto saved = file.save({profile("a", "A", 1)});
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().message,
-              "cannot keep a copy of the unreadable profiles file: Is a directory (os error 21)");
+    EXPECT_EQ(saved.error().message, "Is a directory (os error 21)");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    // The next save tries to keep it again, and writes nothing before it could.
+    EXPECT_FALSE(file.save({profile("b", "B", 2)}));
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/os_error.h"
 #include "engine/ecs/service/tests/service_model.h"
+#include "engine/formats/profiles_file.h"
 #include "engine/platform/input_gates.h"
 
 namespace korvix_engine::service {
@@ -346,7 +348,7 @@ TEST(RequestDispatch, CentringTheStripAndVerticalResizes) {
     EXPECT_EQ(m.world.get<model::PreferredDimensions>(m.d)->height, 325);  // a third of 976
 }
 
-TEST(RequestDispatch, ProfilesAreSavedToDiskBeforeTheListChanges) {
+TEST(RequestDispatch, ASavedProfileIsKeptEvenWhenItsFileCannotBeWritten) {
     ServiceModel m;
     ASSERT_TRUE(m.dispatch("configure", R"({"gap":31})"));
     ASSERT_TRUE(m.dispatch("save-profile", R"({"id":"mine","name":"Mine"})"));
@@ -354,12 +356,24 @@ TEST(RequestDispatch, ProfilesAreSavedToDiskBeforeTheListChanges) {
     EXPECT_EQ(m.state().stored_profiles.back().config.gap, 31);
     EXPECT_TRUE(std::filesystem::exists(m.folder / "engine-config.profiles.json"));
 
-    // A profiles file that cannot be written: the list stays as it was.
-    std::filesystem::remove(m.folder / "engine-config.profiles.json");
-    std::filesystem::create_directory(m.folder / "engine-config.profiles.json");
+    // A profiles file that cannot be written: the save fails with the system's
+    // words, and the list keeps the new profile all the same.
+    const auto path = m.folder / "engine-config.profiles.json";
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
     auto refused = m.dispatch("save-profile", R"({"id":"other","name":"Other"})");
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(m.state().stored_profiles.size(), 5u);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, korvix::os_error_text(EISDIR));
+    ASSERT_EQ(m.state().stored_profiles.size(), 6u);
+    EXPECT_EQ(m.state().stored_profiles.back().id, "other");
+    // Once the file can be written again, the next save writes the whole list.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(m.dispatch("save-profile", R"({"id":"mine","name":"Mine again"})"));
+    const auto written = formats::read_profiles(korvix::testing::file_text(path));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), 6u);
+    EXPECT_EQ(written->at(4).id, "other");
+    EXPECT_EQ(written->back().name, "Mine again");
 
     ASSERT_TRUE(m.dispatch("apply-profile", R"({"id":"portrait"})"));
     EXPECT_EQ(m.state().active_profile, "portrait");
