@@ -273,6 +273,9 @@ public:
     runtime::Task<std::optional<std::string>> save(settings::AppConfiguration configuration,
                                                    std::optional<std::string> reapplyRules = std::nullopt);
     void adoptEngineConfiguration();
+    // After a `configure` that timed out, while no newer change was made: the
+    // engine's configuration as each new state reports it.
+    void foldBackAfterTimeOut();
     runtime::Task<void> addAppToStrip(std::string bundleIdentifier);
 
     // --- Hot keys, overlays, automation -------------------------------------
@@ -702,6 +705,9 @@ private:
     runtime::AsyncOperationQueue configurationQueue_;
     settings::AppConfiguration lastValidConfiguration_;
     std::vector<settings::AppConfiguration> settingsUndo_;
+    // The epoch of a `configure` that timed out: the engine may apply it
+    // still, so the states it sends next are folded back until a newer change.
+    std::optional<std::uint64_t> foldBackAfterTimeOut_;
 
     // Overlays and hot keys.
     WindowTitles titles_;

@@ -145,8 +145,15 @@ runtime::Task<std::optional<std::string>> AppStore::commitValidated(settings::Ap
         auto reply = co_await engine_->request("configure", std::move(args), 2);
         if (!reply) {
             if (reply.error().isCancelled() || configurationEpoch.value() != epoch) co_return std::nullopt;
-            // The engine runs what it reports; that is what the settings keep.
-            adoptEngineConfiguration();
+            const auto* failure = reply.error().failure();
+            if (failure && failure->kind() == engine_link::EngineFailure::Kind::timedOut) {
+                // What the engine reported before the request says nothing of
+                // it: a slow engine applies it all the same. Its next states do.
+                foldBackAfterTimeOut_ = epoch;
+            } else {
+                // The engine runs what it reports; that is what the settings keep.
+                adoptEngineConfiguration();
+            }
             co_return reply.error().errorDescription();
         }
         if (configurationEpoch.value() != epoch) {
@@ -162,6 +169,15 @@ runtime::Task<std::optional<std::string>> AppStore::commitValidated(settings::Ap
     lastValidConfiguration_ = std::move(configuration);
     persist();
     co_return std::nullopt;
+}
+
+void AppStore::foldBackAfterTimeOut() {
+    if (!foldBackAfterTimeOut_) return;
+    if (*foldBackAfterTimeOut_ != configurationEpoch.value()) {
+        foldBackAfterTimeOut_.reset();  // a newer change speaks for itself
+        return;
+    }
+    adoptEngineConfiguration();
 }
 
 void AppStore::adoptEngineConfiguration() {

@@ -111,7 +111,10 @@ void AppStore::apply(std::optional<engine_link::EngineState> state) {
     reconcileDockEdge(false);
     if (auto code = noticeTracker_.fresh(current)) announceChange(notices::ChangeHUDEvent::Notice{*code});
     noteLastDesk(current, false);
-    if (changed) announceChanges(previous ? &*previous : nullptr, current);
+    if (changed) {
+        announceChanges(previous ? &*previous : nullptr, current);
+        foldBackAfterTimeOut();
+    }
     const auto& observation = live_.observation();
     if (observation != previousObservation && (observation.focusedWindowID != previousObservation.focusedWindowID ||
                                                observation.order != previousObservation.order))

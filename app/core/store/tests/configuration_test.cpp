@@ -76,6 +76,65 @@ TEST_F(Configuration, ARefusedConfigureLeavesTheSavedSettingsAndTheLastValidConf
     EXPECT_FALSE(savedGap(*this, 22));
 }
 
+// What the engine reports running once it took the configuration it was sent.
+engine_link::EngineConfiguration reportedBack(const json::Object& sent) {
+    auto state = engine_link::decodeEngineState(
+        R"({"axis":"horizontal","displays":[],"paused":false,"permissionGranted":true,"running":true,)"
+        R"("undoCount":0,"windows":[],"config":)" +
+        json::to_compact(json::Value(sent)) + "}");
+    EXPECT_TRUE(state && state->config) << json::to_compact(json::Value(sent));
+    return state && state->config ? *state->config : engine_link::EngineConfiguration{};
+}
+
+// A slow engine answers "configure" after the time-out and applies it all the
+// same: the settings end with what the engine runs, not with what it ran
+// before the request, also when an unrelated change of its state comes first.
+TEST_F(Configuration, AConfigureThatTimesOutEndsWithWhatTheEngineAppliedLater) {
+    auto state = running({window(1)});
+    launchRunning(state);
+    advance(1s);
+    settings::AppConfiguration withRule = store->settings().configuration;
+    ASSERT_TRUE(withRule.rules.empty());
+    withRule.rules = settings::enrolling(withRule.rules, "com.notes");
+    state.config = reportedBack(engine->documents.front());
+    engine->change(state);
+    advance(1s);
+    ASSERT_EQ(store->settings().configuration.rules.size(), 0u);
+
+    engine->script["configure"] = {Scripted::fails(EngineFailure::timedOut(), 2s)};
+    store->updateConfiguration(withRule);
+    advance(300ms + 2s + 10ms);
+    ASSERT_EQ(engine->count("configure"), 1u);
+    EXPECT_EQ(store->banner()->message, EngineFailure::timedOut().errorDescription());
+    const json::Object sent = engine->calls.back().args;
+
+    // A window moves before the engine gets to the request: its configuration is still the old one.
+    state.windows.push_back(window(2));
+    engine->change(state);
+    advance(200ms);
+    EXPECT_TRUE(store->settings().configuration.rules.empty());
+
+    // Then it applies the request.
+    state.config = reportedBack(sent);
+    engine->change(state);
+    advance(200ms);
+    ASSERT_EQ(store->settings().configuration.rules.size(), 1u) << "the engine uses the rule";
+    EXPECT_EQ(store->settings().configuration.rules.front().bundleIdentifier, "com.notes");
+    EXPECT_EQ(store->lastValidConfiguration().rules.size(), 1u);
+    advance(1s);
+    EXPECT_NE(savedText(*this).find("com.notes"), std::string::npos);
+
+    // A newer change is the user's own again: later states do not fold back over it.
+    store->updateConfiguration(withGap(store->settings().configuration, 20));
+    engine->script["configure"].clear();
+    advance(1s);
+    EXPECT_EQ(store->settings().configuration.gap, 20);
+    state.windows.pop_back();
+    engine->change(state);  // still reports gap 12: the fake engine's state is the test's
+    advance(200ms);
+    EXPECT_EQ(store->settings().configuration.gap, 20);
+}
+
 TEST_F(Configuration, AnEditDuringTheEngineCheckIsCommittedNextByTheSameLoop) {
     launchRunning();
     engine->validateDelay = 1s;
