@@ -1,6 +1,9 @@
 #include "app/ui/controls/themed_label.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace korvix_ui::controls {
 
@@ -43,6 +46,29 @@ QSize ThemedLabel::minimumSizeHint() const {
 void ThemedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) applyColor();
+}
+
+void ThemedLabel::paintEvent(QPaintEvent* event) {
+    const Qt::LayoutDirection script = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (script == layoutDirection() || text().isEmpty() || !pixmap().isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Placed by the window's direction, written in the text's own: an English
+    // title keeps its ellipsis at its end in a right-to-left window.
+    const Qt::Alignment along = QStyle::visualAlignment(layoutDirection(), alignment());
+    QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (indent() > 0) {
+        if (along & Qt::AlignLeft) room.setLeft(room.left() + indent());
+        if (along & Qt::AlignRight) room.setRight(room.right() - indent());
+    }
+    int flags = int(along) | (script == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), text(), foregroundRole());
 }
 
 void ThemedLabel::applyColor() {

@@ -2,7 +2,9 @@
 // A text of the interface in one of the theme's fonts and colours. The text is
 // always plain (never read as markup, whatever it holds) and its colour
 // follows the appearance: it is resolved again whenever the application's
-// palette changes (light, dark, increased contrast).
+// palette changes (light, dark, increased contrast). Its leading edge is the
+// window's: in right to left an English text starts at the right, as on a Mac
+// (Qt would place a plain text by its own script).
 
 #include <QLabel>
 #include <QString>
@@ -26,6 +28,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();

@@ -491,6 +491,48 @@ TEST(PopUpButton, TheTitleStartsAtTheLeadingEdgeInsideThePaddingAndStaysClearOfT
     EXPECT_EQ(popUp.sizeHint().width(), widest);
 }
 
+// A label wider than its text starts it at the window's leading edge, as a
+// Mac does, whatever the text's script: English in an Arabic window stands at
+// the right, Arabic in an English window at the left; trailing is mirrored too.
+TEST(ThemedLabel, TextStandsAtTheWindowsLeadingEdgeWhateverItsScript) {
+    enum class Side { left, right };
+    struct Case {
+        Qt::LayoutDirection direction;
+        QString text;
+        Qt::Alignment alignment;
+        bool wraps;
+        Side side;
+    };
+    const QString english = QStringLiteral("Launch at login");
+    const QString arabic = QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629");
+    const Case cases[] = {
+        {Qt::LeftToRight, english, Qt::AlignLeft, false, Side::left},
+        {Qt::RightToLeft, english, Qt::AlignLeft, false, Side::right},
+        {Qt::RightToLeft, english, Qt::AlignLeft, true, Side::right},
+        {Qt::RightToLeft, english, Qt::AlignRight, false, Side::left},
+        {Qt::RightToLeft, arabic, Qt::AlignLeft, false, Side::right},
+        {Qt::LeftToRight, arabic, Qt::AlignLeft, false, Side::left},
+        {Qt::LeftToRight, arabic, Qt::AlignRight, false, Side::right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.direction == Qt::LeftToRight ? ", left to right" : ", right to left") +
+                     (c.alignment & Qt::AlignRight ? ", trailing" : ", leading") + (c.wraps ? ", wrapping" : ""));
+        Page page(400);
+        page.window.setLayoutDirection(c.direction);
+        auto* label = page.add(new ThemedLabel(c.text, theme::Typeface::body(), theme::Theme::ink()));
+        label->setAlignment(c.alignment | Qt::AlignVCenter);
+        label->setWordWrap(c.wraps);
+        page.show();
+        const auto [first, last] = changedColumns(*label, [&] { label->setText(QString()); });
+        ASSERT_LE(first, last) << "the text was drawn";
+        ASSERT_LT(last - first, label->width() / 2) << "narrower than its label";
+        if (c.side == Side::left)
+            EXPECT_LE(first, 2);
+        else
+            EXPECT_GE(last, label->width() - 3);
+    }
+}
+
 struct PressedButton : korvix_ui::testing::UiFixture {};
 
 TEST_F(PressedButton, HoverLightensAndAPressDarkensWithTheSnappySpring) {
