@@ -21,9 +21,9 @@ using ::testing::IsEmpty;
 namespace ports = korvix_app::ports;
 
 // The values of "can check for updates" the observer heard, in order.
-struct Heard {
+struct CanCheckHeard {
     std::vector<bool> values;
-    static void on(bool canCheck, void* self) { static_cast<Heard*>(self)->values.push_back(canCheck); }
+    static void on(bool canCheck, void* self) { static_cast<CanCheckHeard*>(self)->values.push_back(canCheck); }
 };
 
 ports::UpdaterHost korvix() {
@@ -60,7 +60,7 @@ protected:
     }
 
     std::unique_ptr<InProcessAppPorts> app;
-    Heard heard;
+    CanCheckHeard heard;
 };
 
 TEST_F(Updater, ACheckShowsWhatTheFeedAnswersUntilAButtonEndsIt) {
@@ -88,7 +88,7 @@ TEST_F(Updater, ACheckShowsWhatTheFeedAnswersUntilAButtonEndsIt) {
         SCOPED_TRACE(c.name);
         desktop->set_update_feed(c.feed);
         const auto controller = framework.createStandardUpdaterController(korvix());
-        framework.observeCanCheckForUpdates(controller, &Heard::on, &heard);
+        framework.observeCanCheckForUpdates(controller, &CanCheckHeard::on, &heard);
         EXPECT_THAT(heardNow(), ElementsAre(true)) << "the first value comes without a change";
 
         framework.checkForUpdates(controller);
@@ -134,7 +134,7 @@ TEST_F(Updater, ACheckShowsWhatTheFeedAnswersUntilAButtonEndsIt) {
 TEST_F(Updater, ACheckWhileItsWindowShowsBringsItForwardAndAReplacedObserverHearsNoMore) {
     auto& framework = app->updater();
     const auto controller = framework.createStandardUpdaterController(korvix());
-    framework.observeCanCheckForUpdates(controller, &Heard::on, &heard);
+    framework.observeCanCheckForUpdates(controller, &CanCheckHeard::on, &heard);
     framework.checkForUpdates(controller);
     EXPECT_THAT(heardNow(), ElementsAre(true, false));
 
@@ -171,9 +171,9 @@ TEST(UpdaterOverTheWire, ValuesComeBackThroughTheWakeUpAndTheWindowIsTheDesktops
     auto& desktop = served.desktop;
     auto app = served.connect_app();
     ASSERT_TRUE(app);
-    Heard heard;
+    CanCheckHeard heard;
     const auto controller = app->updater().createStandardUpdaterController(korvix());
-    app->updater().observeCanCheckForUpdates(controller, &Heard::on, &heard);
+    app->updater().observeCanCheckForUpdates(controller, &CanCheckHeard::on, &heard);
     app->updater().checkForUpdates(controller);
     ASSERT_EQ(desktop->app_world().updaters.at(controller.id).host, korvix());
     ASSERT_TRUE(desktop->click_app_element("OK"));

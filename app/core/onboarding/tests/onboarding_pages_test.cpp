@@ -69,9 +69,11 @@ TEST(OnboardingPages, TheWindowTakesTheTallestPagesHeightWithinTheScreen) {
         SCOPED_TRACE(c.name);
         const double h = windowHeight({c.pages, 65, 580, 480, c.room});
         EXPECT_EQ(h, c.expected);
-        if (!c.room)
-            for (std::size_t i = 0; i < c.pages.size(); ++i)
+        if (!c.room) {
+            for (std::size_t i = 0; i < c.pages.size(); ++i) {
                 EXPECT_GE(h - heroHeight(allOnboardingSteps[i], h) - 65, c.pages[i]) << i;
+            }
+        }
     }
 }
 
