@@ -57,14 +57,43 @@ struct PerAxis {
     bool y = false;
 };
 
-// Along each axis, whether `frame` lies within some display's extent there.
-PerAxis within_displays(const layout::Rect& frame, std::span<const layout::Rect> displays) {
-    PerAxis within;
+// The display a window standing at `origin` is sized on: the one nearest
+// the point (containing it, where one does).
+std::optional<layout::Rect> display_nearest(layout::Point origin, std::span<const layout::Rect> displays) {
+    std::optional<layout::Rect> nearest;
+    std::int64_t best = 0;
     for (const layout::Rect& d : displays) {
-        within.x = within.x || (d.min.x <= frame.min.x && frame.max.x <= d.max.x);
-        within.y = within.y || (d.min.y <= frame.min.y && frame.max.y <= d.max.y);
+        const std::int64_t dx = std::max({std::int64_t(d.min.x) - origin.x, std::int64_t(0), std::int64_t(origin.x) - d.max.x});
+        const std::int64_t dy = std::max({std::int64_t(d.min.y) - origin.y, std::int64_t(0), std::int64_t(origin.y) - d.max.y});
+        const std::int64_t distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = d;
+            best = distance;
+        }
     }
-    return within;
+    return nearest;
+}
+
+// Along each axis, the room the display under the frame's origin leaves up to
+// its far edge, where a size sent there stops; none where it leaves no room
+// (the origin lies at or past that edge) and nothing stops the size.
+struct Room {
+    std::optional<std::int64_t> x;
+    std::optional<std::int64_t> y;
+};
+Room room_at(layout::Point origin, std::span<const layout::Rect> displays) {
+    const std::optional<layout::Rect> d = display_nearest(origin, displays);
+    if (!d) return {};
+    const std::int64_t x = std::int64_t(d->max.x) - origin.x, y = std::int64_t(d->max.y) - origin.y;
+    return {x > 0 ? std::optional(x) : std::nullopt, y > 0 ? std::optional(y) : std::nullopt};
+}
+
+// Along each axis, whether `frame` reaches past the far edge (right, bottom)
+// of the display it stands on: only there does a display cut a window short.
+// A window hanging off a near edge (left, top) keeps whatever size it is given.
+PerAxis past_far_edges(const layout::Rect& frame, std::span<const layout::Rect> displays) {
+    const Room room = room_at(frame.min, displays);
+    return {room.x && *room.x < layout::width_of(frame), room.y && *room.y < layout::height_of(frame)};
 }
 
 // Along each axis, whether `real` falls short of `wanted` by more than the 1
@@ -77,10 +106,9 @@ PerAxis short_of(layout::Size wanted, layout::Size real) {
 
 layout::Size size_kept_from_readback(const layout::Rect& wanted, layout::Size real,
                                      std::span<const layout::Rect> displays) {
-    const PerAxis within = within_displays(wanted, displays);
+    const PerAxis past = past_far_edges(wanted, displays);
     const std::int32_t width = layout::width_of(wanted), height = layout::height_of(wanted);
-    return {!within.x && real.width < width ? width : real.width,
-            !within.y && real.height < height ? height : real.height};
+    return {past.x && real.width < width ? width : real.width, past.y && real.height < height ? height : real.height};
 }
 
 namespace {
@@ -126,18 +154,13 @@ layout::Rect frame_kept_from_readback(const layout::Rect& real, layout::Size wan
 bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const layout::Rect> displays) {
     const PerAxis short_by = short_of({layout::width_of(wanted), layout::height_of(wanted)}, real);
     if (!short_by.x && !short_by.y) return false;
-    const PerAxis within = within_displays(wanted, displays);
-    // The room the display under the origin leaves up to its far edges, where
-    // a size sent there stops.
-    PerAxis roomier;
-    for (const layout::Rect& d : displays) {
-        if (wanted.min.x < d.min.x || wanted.min.x >= d.max.x || wanted.min.y < d.min.y || wanted.min.y >= d.max.y)
-            continue;
-        roomier.x = std::int64_t(d.max.x) - wanted.min.x > std::int64_t(real.width) + 1;
-        roomier.y = std::int64_t(d.max.y) - wanted.min.y > std::int64_t(real.height) + 1;
-        break;
-    }
-    return (short_by.x && (within.x || roomier.x)) || (short_by.y && (within.y || roomier.y));
+    // A size sent now stops at the far edges of the display under the origin.
+    const Room room = room_at(wanted.min, displays);
+    const auto gains = [](std::optional<std::int64_t> room, std::int32_t wanted, std::int32_t real) {
+        return std::min<std::int64_t>(wanted, room.value_or(wanted)) > std::int64_t(real) + 1;
+    };
+    return (short_by.x && gains(room.x, layout::width_of(wanted), real.width)) ||
+           (short_by.y && gains(room.y, layout::height_of(wanted), real.height));
 }
 
 layout::Point spanned_origin(layout::Point position, layout::Size size) {

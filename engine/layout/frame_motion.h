@@ -53,11 +53,12 @@ bool resize_landed(Size asked, Size real);
 
 // The size the model keeps of a window whose model frame is `wanted` and
 // whose size reads back as `real`. A display holds a window that reaches past
-// its edges short there (a column parked at the display's edge), so along an
-// axis on which `wanted` lies within no display of `displays`, a real extent
-// smaller than wanted is the display's doing, not the window's: the wanted
-// extent stays. Along every other axis the real extent is the window's answer
-// and is kept.
+// its far edges (right, bottom) short there (a column parked at the display's
+// edge): along an axis on which `wanted` reaches past the far edge of the
+// display it stands on (the one nearest its origin), a real extent smaller
+// than wanted is the display's doing, not the window's, and the wanted extent
+// stays. Along every other axis, a window hanging off a near edge (left, top)
+// included, the real extent is the window's answer and is kept.
 Size size_kept_from_readback(const Rect& wanted, Size real, std::span<const Rect> displays);
 
 // Whether a window whose model size is `wanted` and whose last known real size
@@ -78,9 +79,10 @@ Size size_kept_from_change(const Rect& wanted, const Rect& real, std::span<const
 Rect frame_kept_from_readback(const Rect& real, Size wanted, std::span<const Rect> displays);
 
 // Whether a window held short of its model frame `wanted` is owed its size
-// again: along some axis it is short on, a size sent now gives it more, as
-// `wanted` lies within a display there or the display its origin stands on
-// leaves more room than it has (a parked window come partly into view).
+// again: along some axis it is short on, a size sent now gives it more, since
+// the display under its origin leaves it more room up to its far edge than it
+// has (a parked window come partly into view, or one carried from the far edge
+// to hang off the near one).
 bool size_owed(const Rect& wanted, Size real, std::span<const Rect> displays);
 
 // The top-left corner of the rectangle spanned by `position` and `position` +

@@ -120,6 +120,14 @@ TEST(ResizeReadback, ADisplaysEdgeHoldsAParkedWindowShortButNeverNarrowsItsColum
          false},
         {"parked at the right edge, its height held short at a corner before: owed its height",
          {{1712, 49}, {2244, 1105}}, {112, 62}, {532, 62}, true},
+        // A display cuts a window at its far edges only.
+        {"hanging off the left edge, narrower: its own width", {{-174, 49}, {478, 1105}}, {552, 1056}, {552, 1056},
+         true},
+        {"hanging off the top edge, shorter: its own height", {{0, -469}, {1728, 59}}, {1728, 50}, {1728, 50}, true},
+        {"carried from the right edge to hang off the left: owed its size", {{-206, 49}, {446, 1105}}, {230, 1056},
+         {230, 1056}, true},
+        {"wider than the room from off the left edge: the width stays", {{-200, 49}, {2000, 1105}}, {1928, 1056},
+         {2200, 1056}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(size_kept_from_readback(c.wanted, c.real, displays), c.kept) << c.what;
@@ -149,6 +157,10 @@ TEST(ResizeReadback, AChangeTheEngineDidNotMakeCountsOnlyWhereTheNearEdgeMoved) 
          {640, 167}},
         {"in view: the user's size", {{100, 49}, {740, 1105}}, {{100, 49}, {500, 800}}, {400, 751}},
         {"bigger than the model: followed", {{1370, 49}, {2392, 1105}}, {{1370, 49}, {2500, 1105}}, {1130, 1056}},
+        {"hanging off the left edge, its right edge dragged: the user's width", {{-174, 49}, {478, 1105}},
+         {{-174, 49}, {378, 1105}}, {552, 1056}},
+        {"hanging off the top edge, its bottom edge dragged: the user's height", {{0, -200}, {640, 856}},
+         {{0, -200}, {640, 600}}, {640, 800}},
     };
     for (const Case& c : cases) EXPECT_EQ(size_kept_from_change(c.wanted, c.real, displays), c.kept) << c.what;
 }
