@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/fixed_slots.h"
+#include "engine/layout/strip_positioning.h"
 
 namespace korvix_engine::layout {
 
@@ -28,6 +29,13 @@ void remove_everywhere(Slots& slots, Entity w, std::size_t except = SIZE_MAX) {
 
 Point hidden_corner(const Rect& usable) {
     return {sub_sat(usable.max.x, kHiddenCornerInset), sub_sat(usable.max.y, kHiddenCornerInset)};
+}
+
+// Where a window of `size` waits: the hidden corner, unless it would show on
+// another display from there.
+Point waiting_place(const FixedPassInput& in, Size size) {
+    return parking_place(hidden_corner(in.usable), size,
+                         {in.display, in.usable, in.other_displays, kHiddenCornerInset});
 }
 
 std::vector<Rect> slot_rects(core::LayoutMode mode, std::size_t count, Size area, std::int32_t gap) {
@@ -168,7 +176,6 @@ void emit_frames(FixedPassResult& out, const FixedPassInput& in, const Groups& g
                  FixedWindowLookup window) {
     const FixedState& state = out.state;
     const Rect& usable = in.usable;
-    const Point corner = hidden_corner(usable);
     for (std::size_t i = 0; i < state.slots.size() && i < state.rects.size(); ++i) {
         const Rect& r = state.rects[i];
         const std::int32_t top = add_sat(r.min.y, state.tabbed[i] && !state.focus ? kTabInset : 0);
@@ -196,9 +203,9 @@ void emit_frames(FixedPassResult& out, const FixedPassInput& in, const Groups& g
                 frame.position = target.min;
             } else {
                 frame.bounds = info.bounds.value_or(target_size);
-                frame.position = corner;  // a waiting tab
+                frame.position = waiting_place(in, frame.bounds);  // a waiting tab
             }
-            if (in.parked) frame.position = corner;
+            if (in.parked) frame.position = waiting_place(in, frame.bounds);
             out.frames.push_back(frame);
         }
     }
@@ -220,10 +227,10 @@ void leave(FixedPassResult& out, const FixedPassInput& in, const FixedState& old
     std::sort(out.restored_bounds.begin(), out.restored_bounds.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!in.parked && !in.display_enabled) {
-        const Point corner = hidden_corner(in.usable);
         for (Entity w : in.strip->all_windows()) {
             const FixedWindow info = window(w);
-            if (info.exists && info.position == corner) out.restore_saved_frames.push_back(w);
+            if (info.exists && info.bounds && info.position == waiting_place(in, *info.bounds))
+                out.restore_saved_frames.push_back(w);
         }
     }
     state.saved_bounds.clear();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct FixedPassInput {
     std::int32_t gap = 0;        // configured points between slots
     bool display_enabled = true;
     Rect usable;
+    // The display's whole frame and every other display's: a waiting window
+    // that would show on another display from the hidden corner waits where
+    // it shows on none (parking_place).
+    Rect display{};
+    std::span<const Rect> other_displays;
     bool parked = false;           // an inactive workspace
     bool has_projection = false;   // the strip is positioned by this pass now
     std::optional<Entity> keyboard_focus;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace korvix_engine::layout {
 
@@ -36,6 +37,28 @@ std::int64_t area_shared_by(const Rect& a, const Rect& b) {
 bool lies_mostly_on_another_display(const Rect& frame, const Rect& display, std::span<const Rect> others) {
     const std::int64_t own = area_shared_by(frame, display);
     return std::any_of(others.begin(), others.end(), [&](const Rect& other) { return area_shared_by(frame, other) > own; });
+}
+
+Point parking_place(Point wanted, Size size, const ParkingRoom& room) {
+    const Rect& d = room.display;
+    if (room.others.empty() || width_of(d) <= 0 || height_of(d) <= 0) return wanted;
+    const std::int64_t w = std::llabs(std::int64_t(size.width)), h = std::llabs(std::int64_t(size.height));
+    const auto shows_elsewhere = [&](std::int64_t x, std::int64_t y) {
+        return lies_mostly_on_another_display(
+            rect_at(saturate_i32(x), saturate_i32(y), saturate_i32(w), saturate_i32(h)), d, room.others);
+    };
+    if (!shows_elsewhere(wanted.x, wanted.y)) return wanted;
+    const std::int64_t bottom_edge = std::int64_t(d.max.y) - kBottomGuard;
+    const std::int64_t right = std::int64_t(d.max.x) - room.sliver;
+    const std::int64_t left = std::int64_t(d.min.x) + room.sliver - w;
+    const bool left_half = wanted.x + w / 2 < (std::int64_t(d.min.x) + d.max.x) / 2;
+    const std::int64_t other_side = left_half ? right : left, this_side = left_half ? left : right;
+    const std::pair<std::int64_t, std::int64_t> places[] = {{wanted.x, bottom_edge},  {other_side, bottom_edge},
+                                                            {this_side, bottom_edge}, {right, room.usable.min.y},
+                                                            {left, room.usable.min.y}};
+    for (const auto& [x, y] : places)
+        if (!shows_elsewhere(x, y)) return {saturate_i32(x), saturate_i32(y)};
+    return wanted;
 }
 
 ParkedSide parked_side(Point layout_position, Size bounds, std::int32_t strip_x, const Rect& usable,
@@ -122,25 +145,13 @@ std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,
     out.position = {saturate_i32(left), saturate_i32(t)};
     out.bounds = {saturate_i32(right - left), saturate_i32(bottom - top)};
     out.parked = parked;
-    if (!in.other_displays.empty() && width_of(in.display) > 0 && height_of(in.display) > 0 &&
-        lies_mostly_on_another_display(rect_at(out.position.x, out.position.y, width, out.bounds.height), in.display,
-                                       in.other_displays)) {
-        // It waits at the display's bottom edge, where hidden rows wait; when
-        // another display holds that place too, at the bottom corner of the
-        // other side. Where every such place shows elsewhere, it stays put.
-        const std::int32_t bottom_edge = sub_sat(in.display.max.y, kBottomGuard);
-        const std::int64_t other_side = left + width / 2 < (std::int64_t(in.display.min.x) + in.display.max.x) / 2
-                                            ? std::int64_t(in.display.max.x) - options.sliver_width
-                                            : std::int64_t(in.display.min.x) + options.sliver_width - width;
-        for (const std::int64_t x : {left, other_side}) {
-            if (lies_mostly_on_another_display(rect_at(x, bottom_edge, width, out.bounds.height), in.display,
-                                               in.other_displays))
-                continue;
-            out.position = {saturate_i32(x), bottom_edge};
-            out.parked = true;
-            t = bottom_edge;
-            break;
-        }
+    // A window that would show on another display waits where it shows on none.
+    const Point waiting = parking_place(out.position, {saturate_i32(width), out.bounds.height},
+                                        {in.display, u, in.other_displays, options.sliver_width});
+    if (waiting != out.position) {
+        out.position = waiting;
+        out.parked = true;
+        t = waiting.y;
     }
     if (out.position == in.current_position) return out;
 

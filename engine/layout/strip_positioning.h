@@ -34,7 +34,7 @@ struct WindowPlacementInput {
     Point current_position;
     // The whole frame of the strip's display and those of the other displays.
     // A window that would lie mostly on another display would show there, so
-    // it waits at its own display's bottom edge instead. Not checked while the
+    // it waits where parking_place puts it instead. Not checked while the
     // display's frame is empty.
     Rect display{};
     std::span<const Rect> other_displays;
@@ -89,6 +89,25 @@ std::optional<ColumnRange> columns_in_reach(std::size_t count, ColumnLeft left_o
 // Whether another display holds more of the frame than `display` does: on
 // screen the frame shows there.
 bool lies_mostly_on_another_display(const Rect& frame, const Rect& display, std::span<const Rect> others);
+
+// What a window waiting out of sight needs to know of its display: its whole
+// frame, its usable rectangle, every other display's frame, and how much of
+// the window stays in sight.
+struct ParkingRoom {
+    Rect display{};
+    Rect usable{};
+    std::span<const Rect> others;
+    std::int32_t sliver = 5;
+};
+
+// Where a window of `size` waits that should wait at `wanted`. A window that
+// would lie mostly on another display there would show on that display and
+// join its Space, so it waits at the first of these places that does not: its
+// display's bottom edge below `wanted`, the bottom corner on the other side,
+// the one on this side, then the right and the left edge beside the usable
+// top, each leaving `sliver` points of it in sight. Where every such place
+// shows elsewhere, or the display's frame is empty, `wanted`.
+Point parking_place(Point wanted, Size size, const ParkingRoom& room);
 
 // None when the display's usable height is negative (the window is skipped).
 std::optional<WindowPlacement> place_window(const WindowPlacementInput& in,

@@ -119,20 +119,18 @@ VerticalLayoutResult vertical_strip_layout(const VerticalLayoutInput& in, Vertic
     }
     out.offset = saturate_i32(offset);
 
+    // A row not shown, or scrolled past the display's bottom, waits at its
+    // bottom edge with 10 points in sight. So does one scrolled above the top:
+    // a Mac keeps every window's top below the menu bar, so a row there would
+    // come down over the rows in view.
     const std::int64_t parked_top = static_cast<std::int64_t>(u.max.y) - kBottomGuard;
+    const ParkingRoom room{in.display, u, in.other_displays, kBottomGuard};
     for (const Placement& p : rects) {
-        std::int64_t t;
-        if (!in.shown) {
-            t = parked_top;
-        } else if (out.offset + static_cast<std::int64_t>(p.bottom) > u.min.y) {
-            const std::int64_t placed = out.offset + static_cast<std::int64_t>(p.top);
-            t = placed < u.max.y ? placed : parked_top;
-        } else {
-            // Wholly above the display: its lowest 10 points stay visible.
-            t = static_cast<std::int64_t>(u.min.y) + kBottomGuard - (static_cast<std::int64_t>(p.bottom) - p.top);
-        }
-        out.frames.push_back(VerticalFrame{p.window, p.layout_position(), p.bounds(),
-                                           {add_sat(u.min.x, p.left), saturate_i32(t)}});
+        const std::int64_t placed = out.offset + static_cast<std::int64_t>(p.top);
+        const bool parked = !in.shown || placed < u.min.y || placed >= u.max.y;
+        Point position{add_sat(u.min.x, p.left), saturate_i32(parked ? parked_top : placed)};
+        if (parked) position = parking_place(position, p.bounds(), room);
+        out.frames.push_back(VerticalFrame{p.window, p.layout_position(), p.bounds(), position});
     }
     return out;
 }

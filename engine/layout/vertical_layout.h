@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/layout/function_ref.h"
@@ -38,6 +39,10 @@ using VerticalWindowLookup = FunctionRef<std::optional<VerticalWindow>(Entity)>;
 struct VerticalLayoutInput {
     const LayoutStrip* strip = nullptr;
     Rect usable;
+    // The display's whole frame and every other display's: a parked row that
+    // would show on another display waits where it shows on none.
+    Rect display{};
+    std::span<const Rect> other_displays;
     std::int32_t offset = 0;  // the pending strip move's y, else the strip's Position y
     bool shown = true;        // false for a row that is not on screen
     std::optional<Entity> focused;

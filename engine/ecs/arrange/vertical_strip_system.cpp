@@ -56,6 +56,14 @@ void lay_out_strip(ecs::World& world, layout::Entity strip_entity, const layout:
     layout::VerticalLayoutInput in;
     in.strip = strip;
     in.usable = usable;
+    std::vector<layout::Rect> others;
+    if (const auto* parent = world.get<ecs::ChildOf>(strip_entity))
+        if (const auto* display = world.get<model::Display>(parent->parent)) {
+            in.display = display->bounds;
+            for (const model::Display& other : ecs::Query<model::Display>(world))
+                if (other.id != display->id) others.push_back(other.bounds);
+        }
+    in.other_displays = others;
     in.offset = pending ? pending->y : position->y;
     in.shown = !world.has<model::PreviousStripPosition>(strip_entity);
     in.focused = focused;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <set>
 #include <sstream>
 
@@ -30,6 +31,8 @@ struct Desk {
     bool enabled = true;
     bool parked = false;
     std::optional<std::uint32_t> keyboard;
+    Rect display{};  // the display's whole frame, and the others beside it
+    std::span<const Rect> others;
 
     void add(std::uint32_t w, Size size = {700, 500}) {
         strip.append_window(win(w));
@@ -48,6 +51,8 @@ struct Desk {
         in.gap = gap;
         in.display_enabled = enabled;
         in.usable = usable;
+        in.display = display;
+        in.other_displays = others;
         in.parked = parked;
         in.has_projection = projection;
         if (keyboard) in.keyboard_focus = win(*keyboard);
@@ -258,6 +263,38 @@ TEST(FixedLayoutPass, ParkedStripsKeepEveryWindowInTheCorner) {
     EXPECT_EQ(desk.position(1), kCorner);
     EXPECT_EQ(desk.position(2), kCorner);
     EXPECT_EQ(desk.bounds(1), (Size{756, 920}));
+}
+
+// A display to the right that reaches below this one: a window waiting at the
+// lower-right corner would lie mostly on it (and join its Space), so it waits
+// at the lower-left corner, 10 points in sight; so does every window of a
+// parked strip, and disabling the display still hands them back.
+TEST(FixedLayoutPass, WindowsWaitWhereNoDisplayBesideShowsThem) {
+    const Rect right[] = {{{1512, 0}, {4072, 1440}}};
+    for (const bool parked : {false, true}) {
+        Desk desk;
+        desk.display = {{0, 0}, {1512, 945}};
+        desk.others = right;
+        desk.parked = parked;
+        desk.slots = 2;
+        desk.add(1, {600, 500});
+        desk.add(2, {700, 400});
+        desk.add(3, {800, 300});
+        desk.pass();
+        EXPECT_EQ(desk.position(3), (Point{10 - 800, 935})) << parked;
+        if (parked) EXPECT_EQ(desk.position(1), (Point{10 - 756, 935}));
+        if (!parked) EXPECT_EQ(desk.position(1), (Point{0, 25 + 28})) << "shown in its slot, under the tab strip";
+    }
+    Desk desk;
+    desk.display = {{0, 0}, {1512, 945}};
+    desk.others = right;
+    desk.slots = 2;
+    desk.add(1, {600, 500});
+    desk.add(2, {700, 400});
+    desk.add(3, {800, 300});
+    desk.pass();
+    desk.enabled = false;
+    EXPECT_EQ(ids(desk.pass().restore_saved_frames), (std::vector<std::uint32_t>{3}));
 }
 
 TEST(FixedLayoutPass, DisablingTheDisplayHandsCornerWindowsBack) {

@@ -19,6 +19,8 @@ struct Rows {
     LayoutStrip strip;
     std::map<std::uint32_t, VerticalWindow> windows;
     std::optional<VerticalLayoutState> state;
+    Rect display{};  // the display's whole frame, and the others beside it
+    std::span<const Rect> others;
 
     VerticalLayoutResult layout(std::int32_t offset, std::optional<std::uint32_t> focused = std::nullopt,
                                 bool shown = true) {
@@ -27,7 +29,14 @@ struct Rows {
             if (it == windows.end()) return std::nullopt;
             return it->second;
         };
-        VerticalLayoutInput in{&strip, kRowsUsable, offset, shown, std::nullopt, state ? &*state : nullptr};
+        VerticalLayoutInput in;
+        in.strip = &strip;
+        in.usable = kRowsUsable;
+        in.display = display;
+        in.other_displays = others;
+        in.offset = offset;
+        in.shown = shown;
+        in.previous = state ? &*state : nullptr;
         if (focused) in.focused = win(*focused);
         auto result = vertical_strip_layout(in, lookup);
         for (const auto& [w, preferred] : result.added_preferred) windows[w.index].preferred = preferred;
@@ -110,19 +119,41 @@ TEST(VerticalStripLayout, ScrollsOnlyWhenFocusOrMembershipChanged) {
     EXPECT_EQ(rows.layout(-600, 1).offset, 25);
 }
 
-TEST(VerticalStripLayout, RowsOffTheDisplayKeepTenPointsVisible) {
+// A row scrolled off the display waits at its bottom edge with 10 points in
+// sight, whichever side it left by: a Mac keeps a window's top below the menu
+// bar, so a row above the display, wholly or partly, would come down over the
+// rows in view. The rows in view stay where they are.
+TEST(VerticalStripLayout, RowsOffTheDisplayWaitAtItsBottomEdge) {
     Rows rows;
-    rows.strip = strip_of({single(1), single(2), single(3)});
-    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredExtents{}, 0};
-    auto frames = by_window(rows.layout(-500));
-    EXPECT_EQ(frames[1].position.y, 25 + 10 - 460);  // wholly above: its lowest 10 points show
-    EXPECT_EQ(frames[2].position.y, -40);
-    EXPECT_EQ(frames[3].position.y, -500 + 920);
-    auto far = by_window(rows.layout(2000));
-    EXPECT_EQ(far[1].position.y, 935);  // below the display: parked at the bottom
+    rows.strip = strip_of({single(1), single(2), single(3), single(4)});
+    for (std::uint32_t w = 1; w <= 4; ++w) rows.windows[w] = {Size{900, 300}, PreferredExtents{}, 0};
+    auto frames = by_window(rows.layout(-475));
+    EXPECT_EQ(frames[1].position.y, 935) << "wholly above";
+    EXPECT_EQ(frames[2].position.y, 935) << "partly above";
+    EXPECT_EQ(frames[3].position.y, -475 + 920) << "in view";
+    EXPECT_EQ(frames[4].position.y, 905) << "partly below: in view, cut by the display's bottom edge";
+    auto top = by_window(rows.layout(25));
+    EXPECT_EQ(top[1].position.y, 25) << "at the top edge: in view";
+    EXPECT_EQ(top[3].position.y, 935) << "starts at the display's bottom edge";
 
     auto hidden = by_window(rows.layout(25, std::nullopt, /*shown=*/false));
     for (const auto& [w, frame] : hidden) EXPECT_EQ(frame.position.y, 935) << w;
+}
+
+// With a display below, the bottom edge shows on it: a parked row waits at
+// the right edge beside the usable top instead, with 10 points in sight.
+TEST(VerticalStripLayout, ARowParkedWhereAnotherDisplayWouldShowItWaitsBesideIt) {
+    Rows rows;
+    rows.strip = strip_of({single(1), single(2), single(3)});
+    for (std::uint32_t w = 1; w <= 3; ++w) rows.windows[w] = {Size{900, 300}, PreferredExtents{}, 0};
+    const Rect below[] = {{{0, 945}, {1512, 1845}}};
+    rows.display = {{0, 0}, {1512, 945}};
+    rows.others = below;
+    auto frames = by_window(rows.layout(25));
+    EXPECT_EQ(frames[1].position, (Point{0, 25})) << "in view";
+    EXPECT_EQ(frames[3].position, (Point{1502, 25})) << "below the display";
+    rows.others = {};
+    EXPECT_EQ(by_window(rows.layout(25))[3].position, (Point{0, 935})) << "no display below";
 }
 
 }  // namespace

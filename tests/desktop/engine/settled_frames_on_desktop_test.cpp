@@ -155,5 +155,45 @@ TEST(SettledFrames, AColumnCarriedFromTheFarEdgeToTheNearOneShowsItsWidth) {
     EXPECT_EQ(misdrawn(e), "") << listing(e);
 }
 
+// A vertical strip scrolled down: rows above the display, wholly or partly,
+// cannot stand there on a Mac (a window's top stays below the menu bar), so
+// they wait at the bottom edge as rows below it do, and rows coming into view
+// from there show at their row's size.
+TEST(SettledFrames, RowsAboveAVerticalStripsDisplayWaitAtItsBottomEdge) {
+    ConfiguredEngine e;
+    e.request("set-axis", R"({"axis":"vertical"})");
+    ASSERT_TRUE(e.settle());
+    for (const char* chord : {"ctrl+alt+4", "ctrl+alt+j", "ctrl+alt+1", "ctrl+alt+k"}) {
+        e.press(chord);
+        ASSERT_TRUE(e.settle()) << chord;
+        EXPECT_EQ(misdrawn(e), "") << "after " << chord << "\n" << listing(e);
+    }
+}
+
+// A second display to the right: windows waiting in a grid, or behind a layout
+// focus, wait where no part of them shows on it, and stay on their own Space.
+TEST(SettledFrames, WindowsWaitingInAFixedLayoutNeverShowOnTheDisplayBeside) {
+    ConfiguredEngine e;
+    sim::DisplaySpec beside;
+    beside.bounds = {{1728, 0}, {2560, 1440}};
+    e.desktop.desktop->add_display(beside);
+    ASSERT_TRUE(e.settle());
+    const auto on_first_display = [&] {
+        std::string away;
+        const macos::SpaceId first = shown_displays(e).front().space;
+        for (const sim::SimWindow& w : e.desktop.desktop->snapshot().windows)
+            if (w.space != first) away += w.title + " on Space " + std::to_string(w.space) + "\n";
+        return away;
+    };
+    e.request("set-layout", R"({"mode":"grid","slots":2})");
+    ASSERT_TRUE(e.settle());
+    EXPECT_EQ(on_first_display(), "") << "in the grid\n" << listing(e);
+    EXPECT_EQ(misdrawn(e), "");
+    e.press("ctrl+alt+g");
+    ASSERT_TRUE(e.settle());
+    EXPECT_EQ(on_first_display(), "") << "behind the layout focus\n" << listing(e);
+    EXPECT_EQ(misdrawn(e), "");
+}
+
 }  // namespace
 }  // namespace korvix_engine::testing

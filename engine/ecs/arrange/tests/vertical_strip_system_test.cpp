@@ -130,7 +130,7 @@ TEST(VerticalStripLayout, FocusChangesScrollJustEnoughAndAUsersScrollIsLeftAlone
     EXPECT_EQ(f.offset(s), -100);
 }
 
-TEST(VerticalStripLayout, RowsOffTheDisplayKeepTenPointsVisible) {
+TEST(VerticalStripLayout, RowsOffTheDisplayWaitAtItsBottomEdge) {
     VerticalFixture f;
     std::vector<layout::Entity> rows;
     std::vector<layout::StripColumn> columns;
@@ -141,9 +141,12 @@ TEST(VerticalStripLayout, RowsOffTheDisplayKeepTenPointsVisible) {
     // Rows start at 0, 460, 920, 1,380 and 1,840; the strip is scrolled up by 625.
     layout::Entity s = f.strip(std::move(columns), -600);
     f.frame();
-    EXPECT_EQ(f.target(rows[0]), (layout::Point{0, 25 + 10 - 460}));  // wholly above: its lowest 10 points show
-    EXPECT_EQ(f.target(rows[1]), (layout::Point{0, -140}));            // partly visible: where it is
-    EXPECT_EQ(f.target(rows[4]), (layout::Point{0, 945 - 10}));        // starts below the display
+    // A Mac keeps a window's top below the menu bar: rows above the display,
+    // wholly or partly, wait at its bottom edge as rows below it do.
+    EXPECT_EQ(f.target(rows[0]), (layout::Point{0, 945 - 10}));  // wholly above
+    EXPECT_EQ(f.target(rows[1]), (layout::Point{0, 945 - 10}));  // partly above
+    EXPECT_EQ(f.target(rows[2]), (layout::Point{0, 320}));       // in view: where it is
+    EXPECT_EQ(f.target(rows[4]), (layout::Point{0, 945 - 10}));  // starts below the display
 
     // A row that is not shown parks every window at the bottom edge.
     f.world().insert(s, model::PreviousStripPosition{});
