@@ -51,14 +51,20 @@ Entity application_of(const ecs::ChildOf* parent) { return parent != nullptr ? p
 // numbers.
 // `jumps(entity, current, step, target)` tells a step that is better taken
 // to the target at once.
-template <class Value, class Marker, class ToPoint, class FromPoint, class Jumps>
+// `taken_over(entity, value)` tells a change that someone else decided since
+// the last step: its request is dropped and the value left as it is.
+template <class Value, class Marker, class ToPoint, class FromPoint, class Jumps, class TakenOver>
 void step_toward_targets(ecs::Query<Entity, ecs::Mut<Value>, Marker>& query, const ecs::Time& time,
                          const config::Config& config, ecs::Commands& commands, const char* verb, ToPoint to_point,
-                         FromPoint from_point, Jumps jumps) {
+                         FromPoint from_point, Jumps jumps, TakenOver taken_over) {
     if (query.is_empty()) return;
     const float a = layout::blend_factor(config.animation_speed(), time.delta_seconds());
     const bool tracing = spdlog::should_log(spdlog::level::trace);
     for (auto [entity, value, marker] : query) {
+        if (taken_over(entity, value)) {
+            commands.entity(entity).template try_remove<Marker>();
+            continue;
+        }
         const layout::Point current = to_point(value.get());
         const layout::Point target = to_point(marker);
         layout::AnimationStep step = layout::animation_step(current, target, a);
@@ -97,17 +103,26 @@ void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::Repos
     };
     step_toward_targets(
         moving, *time, *config, commands, "moving to", [](const auto& p) { return layout::Point{p.x, p.y}; },
-        [](layout::Point p) { return model::Position{p.x, p.y}; }, strays);
+        [](layout::Point p) { return model::Position{p.x, p.y}; }, strays,
+        [](Entity, const ecs::Mut<model::Position>&) { return false; });
 }
 
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
+                             ecs::Query<Entity, ecs::Changed<model::ResizeMarker>> retargeted,
                              ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands) {
     using namespace frame_commit_detail;
+    // A size the layout wrote between two steps of the same resize is the one
+    // it gives the window there (a tab of a tabbed stack is as tall as the
+    // column, whatever it is asked): stepping on would undo it every frame and
+    // the layout would write it back, without end.
+    const auto taken_over = [&](Entity entity, const ecs::Mut<model::Bounds>& bounds) {
+        return bounds.is_changed() && !retargeted.contains(entity);
+    };
     step_toward_targets(
         resizing, *time, *config, commands, "resizing to",
         [](const auto& s) { return layout::Point{s.width, s.height}; },
         [](layout::Point p) { return model::Bounds{p.x, p.y}; },
-        [](Entity, layout::Point, layout::Point, layout::Point) { return false; });
+        [](Entity, layout::Point, layout::Point, layout::Point) { return false; }, taken_over);
 }
 
 void commit_window_position(

@@ -42,8 +42,11 @@ void animate_entities(ecs::Query<Entity, ecs::Mut<model::Position>, model::Repos
                       ecs::Query<model::Bounds, ecs::With<model::Window>> sizes, model::DisplayBounds displays,
                       ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands);
 
-// The same for sizes: Bounds toward the ResizeMarker.
+// The same for sizes: Bounds toward the ResizeMarker. A resize whose Bounds
+// another system changed since its last step, toward the same target, is the
+// layout's to decide: it ends where the layout put it.
 void animate_resize_entities(ecs::Query<Entity, ecs::Mut<model::Bounds>, model::ResizeMarker> resizing,
+                             ecs::Query<Entity, ecs::Changed<model::ResizeMarker>> retargeted,
                              ecs::Res<ecs::Time> time, ecs::Res<config::Config> config, ecs::Commands commands);
 
 // The frames the engine writes are noted (OwnFrameWritesHandle), so that their

@@ -121,6 +121,23 @@ std::string listing(ConfiguredEngine& e) {
 
 const char* const kTerminal = "zsh — 80×24";
 
+// A stack shown as tabs, evened out while the windows still glide from the
+// stacking: the layout gives every tab the column's height, and the resize
+// toward half of it ends there instead of being taken up again every frame.
+TEST(SettledFrames, ATabbedStackEvenedOutWhileItGlidesComesToRest) {
+    ConfiguredEngine e;
+    e.press("ctrl+alt+l");
+    e.frames(30);
+    e.press("ctrl+alt+s");
+    e.frames(18);
+    e.press("ctrl+alt+t");
+    e.frames(5);
+    e.press("ctrl+alt+0");
+    EXPECT_TRUE(e.settle()) << "still resizing\n" << listing(e);
+    EXPECT_EQ(e.shown("Start Page"), e.shown("Korvix — Documentation")) << listing(e);
+    EXPECT_EQ(misdrawn(e), "");
+}
+
 // A column hanging off the display's left edge, narrowed by the user at its
 // right edge: a display cuts a window only at its far edges, so the size is
 // the user's, and the column keeps it when focus brings it into view.
