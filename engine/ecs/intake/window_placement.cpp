@@ -115,7 +115,8 @@ bool in_full_screen(const manager::WindowApi& window, const model::FullscreenSee
 // ---- apply_window_defaults --------------------------------------------------------------
 
 void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplications applications,
-                           PlacementGeometry geometry, PlacementFocusedRatio focused,
+                           ecs::Query<model::LayoutStrip> strips, PlacementGeometry geometry,
+                           PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
                            std::optional<ecs::Res<model::DockPosition>> shared_dock,
                            std::optional<ecs::Res<model::Initializing>> initializing, ecs::Res<ecs::TaskPool> pool,
@@ -146,6 +147,11 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     std::vector<Entity> candidate_owners;
     for (auto [entity, window, parent, seen] : added) {
         if (in_full_screen(*window, seen)) continue;
+        // A native tab shares its group's frame: the group's column gives its
+        // size, not the frame it opened with (a display's edge may hold that short).
+        bool tabbed = false;
+        for (const model::LayoutStrip& strip : strips) tabbed = tabbed || strip.is_tabbed(entity);
+        if (tabbed) continue;
         const model::Application* application = applications.get(parent.parent);
         if (!application || !application->application) continue;
         candidates.push_back(Candidate{entity, window.window.get(), parent.parent, application->application.get(), {}});

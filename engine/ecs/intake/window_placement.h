@@ -2,7 +2,8 @@
 // A new window's first shape and place. apply_window_defaults applies the
 // matching [windows] entries (paddings, the grid cell of a floating window, the
 // initial width) and the global new-window width; apply_window_positions floats
-// the window or inserts it into the active strip and hands it the focus. The
+// the window or inserts it into the active strip and hands it the focus. Both
+// leave a window that has just joined a tab group to its group. The
 // decisions are the pure functions below; the systems only read and write the
 // model around them.
 
@@ -97,7 +98,8 @@ using PlacementGeometry =
 using PlacementStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
 
 void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplications applications,
-                           PlacementGeometry geometry, PlacementFocusedRatio focused,
+                           ecs::Query<model::LayoutStrip> strips, PlacementGeometry geometry,
+                           PlacementFocusedRatio focused,
                            PlacementActiveDisplay active_display, ecs::Res<config::Config> config,
                            std::optional<ecs::Res<model::DockPosition>> shared_dock,
                            std::optional<ecs::Res<model::Initializing>> initializing, ecs::Res<ecs::TaskPool> pool,

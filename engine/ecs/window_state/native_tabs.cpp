@@ -177,16 +177,28 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
         const layout::Size size{bounds.width, bounds.height};
         std::vector<TabCandidate> found;
         std::vector<macos::WindowId> found_ids;
+        std::vector<layout::Size> found_bounds;
         for (Entity other : std::get<1>(*strips.get(*active)).get().all_windows()) {
             if (other == entity) continue;
             auto candidate = candidates.get(other);
             if (!candidate) continue;
             const auto& [window_entity, window, other_position, other_bounds, other_parent] = *candidate;
             if (other_parent.parent != parent.parent) continue;
+            // A tab opens with its window's frame as it shows: where a display's
+            // edge holds the window short (a parked column), that is the frame
+            // the display left of it, not the model's.
             const layout::Size other_size{other_bounds.width, other_bounds.height};
-            if (!near(other_size, size)) continue;
-            found.push_back(TabCandidate{other, {other_position.x, other_position.y}, other_size, false});
+            const manager::Frame shown = window->frame();
+            const layout::Size shown_size{layout::width_of(shown), layout::height_of(shown)};
+            TabCandidate match{other, {other_position.x, other_position.y}, other_size, false};
+            if (!near(other_size, size)) {
+                if (!near(shown_size, size)) continue;
+                match.position = shown.min;
+                match.size = shown_size;
+            }
+            found.push_back(match);
             found_ids.push_back(window->id());
+            found_bounds.push_back(other_size);
         }
         if (found.empty()) continue;
         if (!asked) on_screen = window_manager->api->on_screen_window_ids();
@@ -200,7 +212,13 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
         const auto leader = tab_leader({position.x, position.y}, found, area);
         if (!leader) continue;
         spdlog::debug("Tabbed window detected: adding {} to leader {}", entity.to_string(), leader->to_string());
-        if (fold_into(strips, *leader, entity)) model::focus_entity(commands, entity, false);
+        if (!fold_into(strips, *leader, entity)) continue;
+        // The tab joins its window's column at the column's width: the model's
+        // size of the window, whatever the display left of it on screen.
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (found[i].window == *leader && found_bounds[i] != size)
+                commands.entity(entity).try_insert(model::Bounds{found_bounds[i].width, found_bounds[i].height});
+        model::focus_entity(commands, entity, false);
     }
 }
 

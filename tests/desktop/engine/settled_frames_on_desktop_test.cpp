@@ -212,5 +212,31 @@ TEST(SettledFrames, WindowsWaitingInAFixedLayoutNeverShowOnTheDisplayBeside) {
     EXPECT_EQ(misdrawn(e), "");
 }
 
+// A native tab opened in a column the display's edge holds short (not the
+// focused one) joins that column at its width, in front, instead of taking a
+// sliver column of its own; so does one opened in a column partly in view.
+TEST(SettledFrames, ANewTabJoinsItsWindowsColumnAtTheColumnsWidth) {
+    for (const char* title : {"Shopping", "Start Page"}) {
+        ConfiguredEngine e;
+        const ecs::Entity window = e.window(title);
+        const std::int32_t width = e.world().get<model::Bounds>(window)->width;
+        const macos::WindowId tab = e.desktop.desktop->add_tab(e.id_of(title), "New tab");
+        ASSERT_TRUE(e.settle()) << title;
+        const ecs::Entity tab_entity = e.window("New tab");
+        std::size_t columns = 0;
+        for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip, ecs::With<model::ActiveWorkspaceMarker>>(e.world())) {
+            columns = strip.columns().size();
+            const auto index = strip.index_of(window);
+            ASSERT_TRUE(index) << title;
+            EXPECT_EQ(strip.columns()[*index].windows(), (std::vector<ecs::Entity>{tab_entity, window})) << title;
+        }
+        EXPECT_EQ(columns, 7u) << title;
+        EXPECT_EQ(e.world().get<model::Bounds>(tab_entity)->width, width) << title;
+        EXPECT_EQ(e.world().get<model::Bounds>(window)->width, width) << title;
+        EXPECT_NE(tab, 0u);
+        EXPECT_EQ(misdrawn(e), "") << title << "\n" << listing(e);
+    }
+}
+
 }  // namespace
 }  // namespace korvix_engine::testing

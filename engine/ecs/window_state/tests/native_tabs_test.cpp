@@ -181,8 +181,9 @@ TEST(NativeTabDecisions, FoldShape) {
 // An older window of the application in the strip, then a new one at `frame`.
 struct TabScene : PlacementFixture {
     Entity old;
+    std::shared_ptr<WindowFacts> old_facts;
     explicit TabScene(const std::string& toml = "[options]\n") : PlacementFixture(toml) {
-        old = window(1, frame_of(100, 100, 600, 800)).first;
+        std::tie(old, old_facts) = window(1, frame_of(100, 100, 600, 800));
         world().get_mut<model::LayoutStrip>(strip)->append_window(old);
         frame();
         requeued.clear();
@@ -207,6 +208,21 @@ TEST(AdoptTabbedWindows, ANewTabJoinsTheHiddenWindowAtItsPlaceAndTakesTheFocus) 
     EXPECT_EQ(f.focus_requests[0].window, tab);
     EXPECT_FALSE(f.focus_requests[0].raise);
     EXPECT_TRUE(f.requeued.empty()) << "placement leaves a tab to its group";
+}
+
+// The window stands parked past the display's edge, which holds it short: a
+// tab opens with the frame the display left of it, and joins its column at
+// the column's width, in front, whether or not the window had the focus.
+TEST(AdoptTabbedWindows, ATabOfAWindowTheDisplayHoldsShortJoinsItsColumnAtTheColumnsWidth) {
+    TabScene f;
+    f.old_facts->frame = frame_of(100, 100, 112, 800);  // what the display's edge left of it
+    f.window_manager->on_screen = std::vector<macos::WindowId>{2};
+    Entity tab = f.open(2, frame_of(100, 100, 112, 800));
+    const auto& columns = f.world().get<model::LayoutStrip>(f.strip)->columns();
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].tab_windows(), (std::vector<Entity>{tab, f.old}));
+    EXPECT_EQ(f.world().get<model::Bounds>(tab)->width, 600) << "the column's width";
+    EXPECT_EQ(f.world().get<model::Bounds>(f.old)->width, 600);
 }
 
 TEST(AdoptTabbedWindows, SeparateWindowsStayInColumnsOfTheirOwn) {
