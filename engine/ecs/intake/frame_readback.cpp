@@ -127,8 +127,8 @@ void window_moved_update_frame(ecs::MessageReader<platform::Event> events, Readb
     std::vector<Read> reads;
     std::vector<Entity> owners;
     for_each_event_window<ev::WindowMoved>(events, windows, [&](const ev::WindowMoved&, auto item) {
-        auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
-        if (!follows_user(unmanaged) || moving != nullptr) return;
+        auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred, place] = item;
+        if (!follows_user(unmanaged) || moving != nullptr || (place && place.is_changed())) return;
         reads.push_back({entity, window.window.get(), std::nullopt});
         const ecs::ChildOf* parent = parents.get(entity);
         owners.push_back(parent != nullptr ? parent->parent : Entity::placeholder());
@@ -153,7 +153,7 @@ void window_resized_update_frame(ecs::MessageReader<platform::Event> events, Rea
                                  model::DisplayBounds displays) {
     using namespace frame_readback_detail;
     for_each_event_window<ev::WindowResized>(events, windows, [&](const ev::WindowResized& event, auto item) {
-        auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred] = item;
+        auto [entity, window, position, bounds, unmanaged, moving, resizing, preferred, place] = item;
         if (!follows_user(unmanaged) || resizing != nullptr) return;
         // A modifier drag sets the size every step: an echo of the last one is stale.
         for (const model::ModifierDrag& drag : drags)

@@ -26,7 +26,8 @@ using model::Entity;
 using ReadbackWindows =
     ecs::Query<Entity, model::Window, ecs::Mut<model::Position>, ecs::Mut<model::Bounds>,
                ecs::Maybe<model::Unmanaged>, ecs::Maybe<model::RepositionMarker>, ecs::Maybe<model::ResizeMarker>,
-               ecs::Maybe<ecs::Mut<model::PreferredDimensions>>, ecs::Without<model::LayoutStrip>>;
+               ecs::Maybe<ecs::Mut<model::PreferredDimensions>>, ecs::Maybe<ecs::Ref<model::LayoutPosition>>,
+               ecs::Without<model::LayoutStrip>>;
 using ReadbackStrips = ecs::Query<Entity, model::LayoutStrip, ecs::Mut<model::Position>>;
 
 // For each window whose resize animation ended since the last run: a real size
@@ -38,7 +39,9 @@ void check_resize_timeout(ecs::RemovedComponents<model::ResizeMarker> finished,
                           ecs::Query<Entity, model::LayoutStrip> strips, model::DisplayBounds displays,
                           ecs::Commands commands);
 
-// WindowMoved: a window the user moved gets its new Position.
+// WindowMoved: a window the user moved gets its new Position. A window the
+// layout has just given a new place in its strip (it joined another strip or
+// column in this frame) is on its way there: the frame read is older than that.
 // The frames are read side by side, an application's windows in order (each
 // read is a round trip to the application), then taken in event order.
 void window_moved_update_frame(ecs::MessageReader<platform::Event> events, ReadbackWindows windows,

@@ -33,6 +33,29 @@ std::optional<Entity> first_focused(const ecs::Query<Entity, ecs::With<model::Fo
     return std::nullopt;
 }
 
+// A window the window server moved to `space` behind the engine's back joins
+// the row `into` of that Space with its column group (its tab or stack
+// mates), as one column at the end, and leaves every other strip. A window in
+// native full screen stays where it is.
+void take_group_into(SpaceStripsWithFullScreen& strips, Entity window, Entity into, std::uint64_t space) {
+    std::vector<Entity> group{window};
+    for (auto [entity, strip, full_screen] : strips) {
+        const auto index = strip.get().index_of(window);
+        if (!index) continue;
+        if (full_screen != nullptr) return;
+        const std::vector<Entity> members = strip.get().columns()[*index].windows();
+        if (members.size() >= 2) group = members;
+        break;
+    }
+    spdlog::debug("Window {} moved to workspace {}.", window.to_string(), space);
+    for (auto [entity, strip, full_screen] : strips) {
+        if (entity == into) continue;
+        if (std::none_of(group.begin(), group.end(), [&](Entity w) { return strip.get().contains(w); })) continue;
+        for (const Entity member : group) strip->remove_window(member);
+    }
+    std::get<1>(*strips.get(into))->group_as_tabs(group);
+}
+
 }  // namespace spaces_detail
 
 std::optional<Entity> first_window_on_space(std::uint64_t space, const model::LayoutStrip& strip,
@@ -206,7 +229,7 @@ void space_change_trigger(ecs::MessageReader<platform::Event> events, ecs::Query
 }
 
 void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<model::ActiveWorkspaceMarker>> shown,
-                          ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::NativeFullscreenMarker>> strips,
+                          SpaceStripsWithFullScreen strips,
                           SpaceWindows windows, ecs::Query<model::Application> applications,
                           ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
                           ecs::Local<RetriedWindows> retried, ecs::Commands commands) {
@@ -266,25 +289,52 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
         retried->ids.insert(unresolved.begin(), unresolved.end());
     }
 
-    for (const Entity window : moved) {
-        std::vector<Entity> group{window};
-        bool full_screen_strip = false;
+    for (const Entity window : moved) spaces_detail::take_group_into(strips, window, in_use, space);
+}
+
+void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
+                                          SpaceStripsWithFullScreen strips, SpaceWindows windows,
+                                          ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
+                                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
+    std::vector<std::uint32_t> left;
+    for (const platform::Event& event : events.read())
+        if (const auto* destroyed = event.get_if<platform::events::WindowDestroyed>();
+            destroyed && destroyed->source == platform::WindowDestroySource::SpaceNotification)
+            left.push_back(std::uint32_t(destroyed->window_id));
+    if (left.empty() || !window_manager->api) return;
+    // The managed windows still alive that left a Space.
+    std::vector<std::pair<Entity, std::uint32_t>> moved;
+    for (auto [entity, window, unmanaged] : windows)
+        if (unmanaged == nullptr && window.window && window->is_valid() &&
+            std::find(left.begin(), left.end(), std::uint32_t(window->id())) != left.end())
+            moved.emplace_back(entity, std::uint32_t(window->id()));
+    if (moved.empty()) return;
+    for (const model::Display& display : displays) {
+        const auto space = window_manager->api->active_display_space(display.id);
+        if (!space) continue;
+        const auto listed = window_manager->api->windows_in_space(*space);
+        if (!listed) continue;
+        // The Space's row in use: its selected row, else its lowest.
+        std::optional<Entity> row;
+        std::uint32_t lowest = 0;
         for (auto [entity, strip, full_screen] : strips) {
-            const auto index = strip.get().index_of(window);
-            if (!index) continue;
-            if (full_screen != nullptr) full_screen_strip = true;
-            const std::vector<Entity> members = strip.get().columns()[*index].windows();
-            if (members.size() >= 2) group = members;
-            break;
+            if (strip.get().id != *space || full_screen != nullptr) continue;
+            if (selected.contains(entity)) {
+                row = entity;
+                break;
+            }
+            if (!row || strip.get().virtual_index < lowest) row = entity, lowest = strip.get().virtual_index;
         }
-        if (full_screen_strip) continue;
-        spdlog::debug("Window {} moved to workspace {}.", window.to_string(), space);
-        for (auto [entity, strip, full_screen] : strips) {
-            if (entity == in_use) continue;
-            if (std::none_of(group.begin(), group.end(), [&](Entity w) { return strip.get().contains(w); })) continue;
-            for (const Entity member : group) strip->remove_window(member);
+        if (!row) continue;
+        for (const auto& [window, id] : moved) {
+            if (std::find(listed->begin(), listed->end(), id) == listed->end()) continue;
+            bool held = false;
+            for (auto [entity, strip, full_screen] : strips) held = held || (strip.get().id == *space && strip.get().contains(window));
+            if (held) continue;
+            spaces_detail::take_group_into(strips, window, *row, *space);
+            // Placed where that strip shows it, in the display's usable area.
+            model::reshuffle_around(commands, window);
         }
-        std::get<1>(*strips.get(in_use))->group_as_tabs(group);
     }
 }
 

@@ -12,6 +12,10 @@
 //   detect_moved_windows        after a switch: windows the window server lists on the
 //                               Space but no row of it holds (moved in Mission
 //                               Control) join the strip in use
+//   detect_windows_moved_to_shown_spaces
+//                               a window the window server reports gone from its
+//                               Space while it lives on, and now lists on the Space
+//                               another display shows, joins that Space's row in use
 //   workspace_destroyed_handler SpaceDestroyed: a full-screen window goes back to its
 //                               column; every row of the Space goes, its windows into
 //                               the strip in use
@@ -40,6 +44,8 @@ using ActiveDisplay = ecs::Query<Entity, model::Display, ecs::With<model::Active
 using SpaceStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>,
                                ecs::Maybe<model::SelectedVirtualMarker>>;
 using SpaceWindows = ecs::Query<Entity, model::Window, ecs::Maybe<model::Unmanaged>>;
+using SpaceStripsWithFullScreen =
+    ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::NativeFullscreenMarker>>;
 
 // The window of a full-screen Space that `strip` holds: the first the window
 // server lists on the Space, else the first held that reports full screen,
@@ -66,10 +72,19 @@ struct RetriedWindows {
 };
 
 void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<model::ActiveWorkspaceMarker>> shown,
-                          ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::NativeFullscreenMarker>> strips,
-                          SpaceWindows windows, ecs::Query<model::Application> applications,
-                          ecs::Res<config::Config> config, ecs::Res<model::WindowManager> window_manager,
-                          ecs::Local<RetriedWindows> retried, ecs::Commands commands);
+                          SpaceStripsWithFullScreen strips, SpaceWindows windows,
+                          ecs::Query<model::Application> applications, ecs::Res<config::Config> config,
+                          ecs::Res<model::WindowManager> window_manager, ecs::Local<RetriedWindows> retried,
+                          ecs::Commands commands);
+
+// A window moved to a Space that another display shows (in Mission Control, or
+// by its Window menu) shows there at once: the engine takes it into that
+// Space's row in use rather than laying it out where it was, which would pull
+// it back onto its old display and Space.
+void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
+                                          SpaceStripsWithFullScreen strips, SpaceWindows windows,
+                                          ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
+                                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
 void workspace_destroyed_handler(
     ecs::MessageReader<platform::Event> events,

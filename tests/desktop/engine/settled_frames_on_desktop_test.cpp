@@ -238,5 +238,39 @@ TEST(SettledFrames, ANewTabJoinsItsWindowsColumnAtTheColumnsWidth) {
     }
 }
 
+// A window waiting past the first display's edge, moved by the user to the
+// Space a second display shows: it stays there, in that Space's strip, and
+// the first display's layout does not pull it back.
+TEST(SettledFrames, AWindowMovedToTheSpaceOfAnotherDisplayStaysThere) {
+    ConfiguredEngine e;
+    sim::DisplaySpec beside;
+    beside.bounds = {{1728, 0}, {1920, 1080}};
+    const macos::DisplayId second = e.desktop.desktop->add_display(beside);
+    ASSERT_TRUE(e.settle());
+    macos::SpaceId space = 0;
+    for (const sim::SimDisplay& d : e.desktop.desktop->snapshot().displays)
+        if (d.id == second) space = d.current_space;
+    const macos::WindowId finder = e.id_of("Recents");
+    e.desktop.desktop->move_window_to_space(finder, space);
+    ASSERT_TRUE(e.settle());
+    for (const char* chord : {"ctrl+alt+l", "ctrl+alt+h"}) {
+        e.press(chord);
+        ASSERT_TRUE(e.settle()) << chord;
+    }
+    EXPECT_EQ(e.desktop.desktop->window(finder)->space, space) << listing(e);
+    const ecs::Entity window = e.window("Recents");
+    for (const model::LayoutStrip& strip : ecs::Query<model::LayoutStrip>(e.world()))
+        EXPECT_EQ(strip.contains(window), strip.id == space) << "the strip of Space " << strip.id;
+    // The only column there: wholly on that display.
+    Rect visible{};
+    for (const ShownDisplay& d : shown_displays(e))
+        if (d.id == second) visible = d.visible;
+    const Rect shown = e.desktop.frame_of(finder);
+    EXPECT_TRUE(shown.min.x >= visible.min.x && shown.min.y >= visible.min.y && shown.max.x <= visible.max.x &&
+                shown.max.y <= visible.max.y)
+        << listing(e);
+    EXPECT_EQ(misdrawn(e), "") << listing(e);
+}
+
 }  // namespace
 }  // namespace korvix_engine::testing
