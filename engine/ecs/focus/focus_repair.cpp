@@ -75,17 +75,43 @@ void detect_focus_rejection(RequestedWindows requested, KnownWindows windows, ec
     }
 }
 
-void fix_window_size_on_focus(ecs::Query<Entity, ecs::Mut<Window>, ecs::Mut<Bounds>, ecs::Maybe<ResizeMarker>,
-                                         ecs::Maybe<RepositionMarker>, ecs::Added<FocusedMarker>>
-                                  gained,
-                              ecs::Query<ModifierDrag> drags, model::DisplayBounds displays) {
-    auto one = gained.single();
-    if (!one) return;
-    auto [w, window, bounds, resizing, moving] = *one;
+void fix_window_size_on_focus(FocusedWindowSizes focused, ecs::Query<ModifierDrag> drags,
+                              model::DisplayBounds displays, ecs::Local<SizeReadAfterMove> after_move) {
+    // The window whose focus was just added (none, against the invariant, with several).
+    std::optional<Entity> gained;
+    std::size_t added = 0;
+    for (auto [w, window, bounds, resizing, moving, marker] : focused)
+        if (marker.is_added()) ++added, gained = w;
+    if (added != 1) gained.reset();
+    // A window focused while a move of the engine's was under way is read once
+    // the move has ended; one that lost focus meanwhile is not.
+    std::optional<Entity> due = gained;
+    if (!due && after_move->window) {
+        auto waiting = focused.get(*after_move->window);
+        if (!waiting) {
+            after_move->window.reset();
+            return;
+        }
+        if (std::get<4>(*waiting) != nullptr) return;  // still on its way
+        due = after_move->window;
+    }
+    if (!due) return;
+    if (gained) after_move->window.reset();
+    auto [w, window, bounds, resizing, moving, marker] = *focused.get(*due);
     spdlog::debug("fix_window_size_on_focus: focused={}", w.to_string());
-    // A change under way: the size read would be from before it. A window
-    // coming out of its parked corner is sent its size again once it has moved.
-    if (resizing || moving) return;
+    // A resize under way: the size read would be from before it, and the
+    // resize's own check reads the window once it has ended.
+    if (resizing) {
+        after_move->window.reset();
+        return;
+    }
+    // A move under way: a window coming out of its parked corner is sent its
+    // size again once it has moved, and read after that.
+    if (moving) {
+        after_move->window = w;
+        return;
+    }
+    after_move->window.reset();
     // A grab focuses the window it resizes: the drag's size is newer than the system's.
     for (const ModifierDrag& drag : drags)
         if (drag.resizes(w)) return;

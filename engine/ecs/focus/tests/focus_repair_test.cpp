@@ -146,6 +146,30 @@ TEST(FocusSize, ANewlyFocusedWindowTakesItsRealSizeWhereItStandsWithNoChangeUnde
     }
 }
 
+// A size the engine missed (the window resized itself during a swipe, say)
+// is read once the move under way when the window gained focus has ended,
+// and not at all for a window that lost focus on the way.
+TEST(FocusSize, AWindowFocusedOnItsWayIsReadOnceItsMoveEnds) {
+    for (const bool still_focused : {true, false}) {
+        FocusFixture f;
+        auto [w, facts] = f.tiled(1, frame_of(0, 25, 700, 875));
+        auto [other, other_facts] = f.tiled(2, frame_of(700, 25, 700, 875));
+        f.world().insert(w, model::RepositionMarker{0, 25});
+        facts->actual = frame_of(0, 25, 640, 875);
+        f.focus(w);
+        f.frame();
+        f.frame();
+        EXPECT_EQ(facts->frame_reads, 0) << "still moving";
+        if (!still_focused) f.focus(other);
+        f.world().remove<model::RepositionMarker>(w);
+        f.frame();
+        f.frame();
+        const Bounds expected = still_focused ? Bounds{640, 875} : Bounds{700, 875};
+        EXPECT_EQ(*f.world().get<Bounds>(w), expected) << (still_focused ? "focused" : "focus moved on");
+        EXPECT_EQ(facts->frame_reads, still_focused ? 1 : 0);
+    }
+}
+
 TEST(LostFocus, TheFirstWindowOfTheActiveStripIsFocusedWithinASecond) {
     FocusFixture f;
     const Entity a = f.window(1, frame_of(0, 25, 700, 400)).first;
