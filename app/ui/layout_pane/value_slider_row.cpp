@@ -1,6 +1,8 @@
 #include "app/ui/layout_pane/value_slider_row.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -68,7 +70,18 @@ ValueSliderRow::ValueSliderRow(core::layout_pane::SliderSpec spec, std::function
 
     connect(slider_, &QSlider::valueChanged, this,
             [this](int at) { slideTo(double(at) / resolution); });
+    // Disabled, the whole row is dimmed as the house's controls are: title,
+    // fill, knob and value alike.
+    dimming_ = new QGraphicsOpacityEffect(this);
+    dimming_->setOpacity(disabledOpacity);
+    dimming_->setEnabled(false);
+    setGraphicsEffect(dimming_);
     setValue(spec_.minimum);
+}
+
+void ValueSliderRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) dimming_->setEnabled(!isEnabled());
 }
 
 void ValueSliderRow::setValue(double value) {

@@ -14,6 +14,7 @@
 
 #include "app/core/layout_pane/value_slider.h"
 
+class QGraphicsOpacityEffect;
 class QSlider;
 
 namespace korvix_ui::controls {
@@ -28,6 +29,8 @@ public:
     static constexpr int sliderWidth = 180;
     // Slider positions per unit of the value: the slider itself is continuous.
     static constexpr int resolution = 100;
+    // Disabled (the animation time under reduced motion), the row is drawn so.
+    static constexpr double disabledOpacity = 0.45;
 
     ValueSliderRow(korvix_app::layout_pane::SliderSpec spec, std::function<void(double)> write,
                    QWidget* parent = nullptr);
@@ -43,6 +46,9 @@ public:
     // The box the value text is right-aligned in.
     QWidget* valueBox() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     korvix_app::layout_pane::SliderSpec spec_;
     std::function<void(double)> write_;
@@ -51,6 +57,7 @@ private:
     controls::ThemedLabel* title_ = nullptr;
     controls::ThemedLabel* valueText_ = nullptr;
     controls::InfoButton* info_ = nullptr;
+    QGraphicsOpacityEffect* dimming_ = nullptr;
 };
 
 }  // namespace korvix_ui::layout_pane

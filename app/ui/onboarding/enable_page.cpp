@@ -11,6 +11,7 @@
 #include "app/ui/controls/symbol_view.h"
 #include "app/ui/controls/themed_label.h"
 #include "app/ui/design/strip_stage.h"
+#include "app/ui/desktop/voice_over.h"
 #include "app/ui/onboarding/strip_demo.h"
 #include "app/ui/theme/keycap.h"
 #include "app/ui/theme/theme.h"
@@ -32,6 +33,7 @@ EnablePage::EnablePage(core::store::AppStore& store, QWidget* parent) : QWidget(
 
     // The miniature: decorative, so not read out.
     demoGround_ = new design::StageGround(12, this);
+    desktop::hideFromVoiceOver(demoGround_);
     demoGround_->setMinimumHeight(72);
     demoGround_->setMaximumHeight(150);
     demoGround_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -36,6 +36,8 @@ public:
     // The strip demo while the strip is chosen, else none.
     StripDemo* stripDemo() const { return demo_; }
     QWidget* fixedDemo() const { return fixed_; }
+    // The ground both demos stand on.
+    QWidget* demoGround() const { return demoGround_; }
     QWidget* undoHint() const { return undoHint_; }
     theme::KeycapRow* undoKeys() const { return undoKeys_; }
     controls::LineLimitedLabel* detail() const { return detail_; }

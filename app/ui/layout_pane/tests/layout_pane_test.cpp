@@ -9,7 +9,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -238,6 +244,48 @@ TEST_F(LayoutPaneTest, ASliderDragCommitsAtMostOncePerDebounceInterval) {
     EXPECT_TRUE(std::regex_search(file("settings.json"), std::regex("\"gap\"\\s*:\\s*20\\b"))) << file("settings.json");
 }
 
+// How far a part of the row stands out from what is behind it: the mean
+// difference of its pixels from the colour at the part's corner.
+double standsOut(const QImage& image, const QRect& part) {
+    const QColor ground = image.pixelColor(part.topLeft());
+    double sum = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            sum += std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                             std::abs(c.blue() - ground.blue())});
+        }
+    return part.isEmpty() ? 0 : sum / (part.width() * part.height());
+}
+
+struct RowInk {
+    double title = 0, fill = 0, knob = 0;
+};
+
+// The title, the slider's fill and its knob of a slider row, as the pane draws it.
+RowInk rowInk(QWidget& pane, ValueSliderRow& row) {
+    // On an opaque ground, as the window shows it.
+    QImage image(pane.size(), QImage::Format_RGB32);
+    image.fill(pane.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    pane.render(&painter);
+    painter.end();
+    auto inPane = [&](const QWidget* part, QRect r) { return r.translated(part->mapTo(&pane, QPoint(0, 0))); };
+    QSlider* slider = row.slider();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_All;
+    const QRect knob = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect fill(0, knob.top(), std::max(0, knob.left() - 2), knob.height());
+    return {standsOut(image, inPane(row.titleLabel(), row.titleLabel()->rect())),
+            standsOut(image, inPane(slider, fill)), standsOut(image, inPane(slider, knob))};
+}
+
 TEST_F(LayoutPaneTest, FocusBorderColourAndMotion) {
     launchRunning();
     open();
@@ -271,13 +319,26 @@ TEST_F(LayoutPaneTest, FocusBorderColourAndMotion) {
 
     MotionSection* motion = pane->motion();
     EXPECT_TRUE(motion->animation()->isEnabled());
+    const RowInk working = rowInk(*pane, *motion->animation());
+    saveToGallery(*motion, "layout-pane-motion");
     motion->reduceMotion()->click();
     settle();
     EXPECT_TRUE(config().reducedMotion);
     EXPECT_FALSE(motion->animation()->isEnabled());
+    // Disabled, the row is dimmed: its title, the slider's fill and its knob stand out less.
+    const RowInk dimmed = rowInk(*pane, *motion->animation());
+    for (auto [part, on, off] : {std::tuple{"title", working.title, dimmed.title},
+                                 std::tuple{"fill", working.fill, dimmed.fill},
+                                 std::tuple{"knob", working.knob, dimmed.knob}}) {
+        EXPECT_GT(on, 0) << part;
+        EXPECT_LT(off, on * 0.75) << part << ": " << on << " when it works, " << off << " disabled";
+    }
     EXPECT_EQ(text(motion->animation()->valueLabel()), "180 ms") << "still shows the stored duration";
     EXPECT_FALSE(motion->animation()->infoButton());
-    saveToGallery(*scroll, "layout-pane-motion-reduced");
+    saveToGallery(*motion, "layout-pane-motion-reduced");
+    scroll->setLayoutDirection(Qt::RightToLeft);
+    settle();
+    saveToGallery(*motion, "layout-pane-motion-reduced-rtl");
 }
 
 TEST_F(LayoutPaneTest, NavigationRowsAndTheGestureFingers) {

@@ -39,6 +39,7 @@
 #include "app/ui/onboarding/strip_demo.h"
 #include "app/ui/onboarding/style_page.h"
 #include "app/ui/tests/gallery.h"
+#include "app/ui/tests/listed_elements.h"
 #include "app/ui/tests/ui_fixture.h"
 #include "app/ui/theme/keycap.h"
 
@@ -619,6 +620,32 @@ TEST_F(OnboardingTest, TheEnablePageShowsTheChosenLayoutTheUsersUndoKeysAndThePr
     ASSERT_NE(view().enablePage(), nullptr);
     EXPECT_EQ(view().enablePage()->stripDemo(), nullptr);
     EXPECT_NE(view().enablePage()->fixedDemo(), nullptr);
+}
+
+// The demo only shows what the layout does: VoiceOver finds nothing of it,
+// neither the strip's miniature nor a fixed layout's.
+TEST_F(OnboardingTest, TheEnablePagesDemoIsHiddenFromVoiceOver) {
+    open(true);
+    for (LayoutMode mode : {LayoutMode::strip, LayoutMode::grid}) {
+        auto flow = store->onboarding();
+        flow.layoutMode = mode;
+        store->setOnboarding(flow);
+        toStep(OnboardingStep::enable);
+        EnablePage* page = view().enablePage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(mode == LayoutMode::strip ? page->stripDemo() : page->fixedDemo(), nullptr);
+        const QRect demo(page->demoGround()->mapToGlobal(QPoint(0, 0)), page->demoGround()->size());
+        ASSERT_FALSE(demo.isEmpty());
+        for (const auto& element : testing::listedElements(*window)) {
+            const QRect frame(int(element.frame.x), int(element.frame.y), int(element.frame.width),
+                              int(element.frame.height));
+            EXPECT_FALSE(demo.contains(frame))
+                << int(mode) << ": " << element.identifier << " \"" << element.label << "\" " << element.role;
+        }
+        EXPECT_FALSE(testing::listed(*window, "Workspace minimap"));
+        footer().back()->click();
+        settle();
+    }
 }
 
 TEST_F(OnboardingTest, TheStripDemoFollowsTheChosenDirectionAndTheAppsReducedMotionWhileItRuns) {
