@@ -142,6 +142,7 @@ void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
         if (w.record.canBecomeKey && !w.record.popUp && better(w)) next = &w;
     }
     if (!next) return;
+    next = front_sheet_of(*next);
     // The update framework's window becomes key in the framework, inside the application.
     if (next->updater) {
         app.windows.at(key_of(*next)).record.key = true;
@@ -153,6 +154,25 @@ void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
     made.timestampMs = std::uint64_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
     push(client, AppWindowEventRecord{handler->second, std::move(made)});
+}
+
+const AppWindow* SimDesktop::Impl::front_sheet_of(const AppWindow& window) const {
+    // A window with a sheet takes no input: its sheet in front does, and a
+    // sheet over that sheet before it.
+    const AppWindow* holder = &window;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const AppWindow* front = nullptr;
+        for (const auto& [key, w] : app.windows)
+            if (w.owner == holder->owner && w.record.parent == holder->record.id && &w != holder && shows(w) &&
+                w.record.canBecomeKey && (!front || in_front_of(w, *front)))
+                front = &w;
+        if (front) {
+            holder = front;
+            deeper = true;
+        }
+    }
+    return holder;
 }
 
 void SimDesktop::Impl::forget_app_window_pointer(const AppWindowKey& key) {

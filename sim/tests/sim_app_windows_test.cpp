@@ -420,6 +420,35 @@ TEST_F(AppWindows, WhenTheKeyWindowClosesTheNextInFrontThatCanBeKeyIsMadeKey) {
     windows.setWindow(sheet);
     EXPECT_THAT(heardNow(), ElementsAre("made key 1 at 0,0"));
 
+    // A window with sheets takes no keys: its sheet in front does, and a sheet
+    // over that sheet before it. A sheet over a sheet that ends hands the
+    // keys to the sheet under it, not to their window.
+    auto profileEditor = window(6, "profiles.editor", 0, {160, 150, 280, 180});
+    profileEditor.parent = 1;
+    windows.setWindow(profileEditor);
+    auto deskCapture = window(7, "profiles.deskCapture", 0, {200, 150, 200, 100});
+    deskCapture.parent = 1;
+    deskCapture.key = true;
+    windows.setWindow(deskCapture);
+    heardNow();
+    deskCapture.visible = deskCapture.key = false;
+    windows.setWindow(deskCapture);
+    EXPECT_THAT(heardNow(), ElementsAre("made key 6 at 0,0"));
+    auto releaseNotes = window(8, "settings.whatsNew", 0, {200, 150, 200, 100});
+    releaseNotes.parent = 6;
+    windows.setWindow(releaseNotes);
+    deskCapture.visible = deskCapture.key = true;
+    windows.setWindow(deskCapture);
+    heardNow();
+    deskCapture.visible = deskCapture.key = false;
+    windows.setWindow(deskCapture);
+    EXPECT_THAT(heardNow(), ElementsAre("made key 8 at 0,0")) << "the sheet over the settings window's sheet";
+    for (auto* gone : {&releaseNotes, &profileEditor}) {
+        gone->visible = false;
+        windows.setWindow(*gone);
+    }
+    heardNow();
+
     // A window key already keeps the keys.
     settings.key = true;
     windows.setWindow(settings);

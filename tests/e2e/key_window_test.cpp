@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "app/core/settings/persisted_settings.h"
+#include "app/core/store/app_store.h"
 #include "tests/e2e/korvix_desktop_test.h"
 #include "tests/e2e/korvix_on_desktop.h"
 #include "tests/e2e/pop_up_buttons.h"
@@ -124,6 +131,167 @@ TEST_F(KeyWindow, ClosingTheSettingsWindowLeavesTheOnboardingWindowTheKeys) {
     EXPECT_TRUE(korvix.wait_until_gone("onboarding")) << korvix.log();
     EXPECT_TRUE(eventually([&] { return korvix.engine_status().find("\"version\":1") != std::string::npos; }))
         << korvix.log();
+}
+
+// The identifier of Korvix's key window; empty while none is key.
+std::string keyWindow(KorvixOnDesktop& korvix) {
+    for (const Value& w : korvix.windows())
+        if (KorvixOnDesktop::flag(w, "key")) return KorvixOnDesktop::text(w, "identifier");
+    return {};
+}
+
+// Clicks another application's window where no window of Korvix covers it:
+// that application comes forward, and no window of Korvix is key.
+::testing::AssertionResult anotherApplicationInFront(DesktopDaemon& desktop, KorvixOnDesktop& korvix) {
+    std::vector<Box> korvixFrames;
+    for (const Value& w : korvix.windows()) korvixFrames.push_back(Box::of(w.find("frame")));
+    auto covered = [&](double x, double y) {
+        for (const Box& b : korvixFrames)
+            if (x >= b.x && x < b.right() && y >= b.y && y < b.bottom()) return true;
+        return false;
+    };
+    const Value windows = desktop.view("windows");
+    for (const Value& w : windows.is_array() ? windows.as_array() : json::Array{}) {
+        const Box frame = Box::of(w.find("frame"));
+        for (auto [x, y] : {std::pair{frame.x + 20, frame.y + 40}, {frame.right() - 20, frame.y + 40},
+                            {frame.x + 20, frame.bottom() - 20}, {frame.right() - 20, frame.bottom() - 20}}) {
+            if (frame.w < 60 || frame.h < 80 || covered(x, y)) continue;
+            const std::string at = std::to_string(int(x)) + "," + std::to_string(int(y));
+            if (desktop.drive({"press", at}).status != 0 || desktop.drive({"release", at}).status != 0) continue;
+            if (eventually([&] { return keyWindow(korvix).empty(); })) return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "no window of another application took the keys: "
+                                         << json::to_compact(Value(korvix.windows()));
+}
+
+// A user who went through onboarding, has read this version's notes and keeps one profile.
+std::string settingsWithProfile(korvix_app::settings::LayoutProfile profile) {
+    korvix_app::settings::PersistedSettings settings;
+    settings.onboarded = true;
+    settings.lastSeenVersion = korvix_app::store::AppStore::currentVersion();
+    settings.profiles.push_back(std::move(profile));
+    return json::to_indented(settings.encode());
+}
+
+// With the profile editor open over settings, the editor holds the keys: after
+// a sheet over it ends (the desk captured, the release notes read), and after
+// the settings window is brought forward (Command-comma, the panel's
+// Settings…, a link), so Return and Escape act on it and Command-W never
+// closes settings under it. Once the editor is done, settings has the keys.
+TEST_F(KeyWindow, TheSheetInFrontHoldsTheKeysOfTheSettingsWindow) {
+    const auto profile = korvix_app::settings::LayoutProfile::make(korvix_app::ids::Uuid::random(), "Work",
+                                                                   korvix_app::settings::AppConfiguration{});
+    KorvixOnDesktop& korvix = start_korvix(settingsWithProfile(profile));
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "profiles", "Profiles")) << korvix.log();
+    const std::string edit = "profiles.edit." + profile.id.text();
+    ASSERT_TRUE(korvix.wait_for_element(edit)) << korvix.log();
+    ASSERT_EQ(korvix.click_element(edit).status, 0);
+    ASSERT_TRUE(korvix.wait_until_key("profiles.editor")) << korvix.log();
+
+    // A desk captured from the editor: the capture sheet stands over it, and Return captures.
+    ASSERT_TRUE(korvix.wait_for_element("profiles.desk.header")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.desk.header").status, 0);
+    ASSERT_TRUE(korvix.wait_for_element("profiles.desk.capture")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.desk.capture").status, 0);
+    ASSERT_TRUE(korvix.wait_until_key("profiles.deskCapture")) << korvix.log();
+    ASSERT_EQ(korvix.key("return").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("profiles.deskCapture")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_until_key("profiles.editor")) << json::to_compact(Value(korvix.windows()));
+
+    // Help > What's new over the editor, read with Escape.
+    ASSERT_EQ(desktop.drive({"click-menu", "Help", "What\u2019s new"}).status, 0);
+    ASSERT_TRUE(korvix.wait_until_key("settings.whatsNew")) << korvix.log();
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_until_key("profiles.editor")) << json::to_compact(Value(korvix.windows()));
+
+    // Each way of bringing the settings window forward: Command-comma while
+    // Korvix is in front, the panel and a link from another application.
+    struct Opener {
+        std::string name;
+        bool fromAnotherApplication;
+        std::function<bool()> open;
+    };
+    const std::vector<Opener> openers = {
+        {"Command-comma", false, [&] { return korvix.key("cmd+comma").status == 0; }},
+        {"the panel's Settings…", true,
+         [&] { return korvix.open_panel() && korvix.click_element("popover.settings").status == 0; }},
+        {"a link", true, [&] { return korvix.run_again({"korvix://settings"}).status == 0; }},
+    };
+    for (const Opener& opener : openers) {
+        if (opener.fromAnotherApplication) ASSERT_TRUE(anotherApplicationInFront(desktop, korvix)) << opener.name;
+        ASSERT_TRUE(opener.open()) << opener.name << korvix.log();
+        EXPECT_TRUE(eventually([&] {
+            const std::string key = keyWindow(korvix);
+            return !key.empty() && key != "popover";
+        })) << opener.name << korvix.log();
+        // The settings window never takes them from its sheet, not even for a moment later on.
+        EXPECT_FALSE(eventually([&] { return keyWindow(korvix) == "settings"; }, 2s))
+            << opener.name << json::to_compact(Value(korvix.windows()));
+        EXPECT_EQ(keyWindow(korvix), "profiles.editor") << opener.name << json::to_compact(Value(korvix.windows()));
+    }
+
+    // Command-W goes to the editor, not to the window under it.
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("profiles.editor")) << korvix.log();
+    EXPECT_TRUE(korvix.window("settings")) << "settings stays open";
+    EXPECT_TRUE(korvix.wait_until_key("settings")) << json::to_compact(Value(korvix.windows()));
+
+    // The editor opened again and ended with Done: settings has the keys.
+    ASSERT_EQ(korvix.click_element(edit).status, 0);
+    ASSERT_TRUE(korvix.wait_until_key("profiles.editor")) << korvix.log();
+    ASSERT_EQ(korvix.click_element("profiles.editor.done").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("profiles.editor")) << korvix.log();
+    EXPECT_TRUE(korvix.wait_until_key("settings")) << json::to_compact(Value(korvix.windows()));
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    EXPECT_TRUE(korvix.wait_until_gone("settings")) << korvix.log();
+}
+
+// The release notes at the first opening after an update: Command-W reads
+// them as Continue does, so they do not come again.
+TEST_F(KeyWindow, CommandWOnTheReleaseNotesMarksThemRead) {
+    KorvixOnDesktop& korvix = start_korvix();
+    ASSERT_TRUE(korvix.release_notes_due());
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_until_key("settings.whatsNew")) << korvix.log();
+    ASSERT_EQ(korvix.key("cmd+w").status, 0);
+    ASSERT_TRUE(korvix.wait_until_gone("settings.whatsNew")) << korvix.log();
+    EXPECT_TRUE(korvix.window("settings"));
+    EXPECT_TRUE(eventually([&] { return !korvix.release_notes_due(); })) << korvix.settings_text();
+    EXPECT_TRUE(korvix.wait_until_key("settings")) << json::to_compact(Value(korvix.windows()));
+}
+
+// Escape in the search field clears the search; a link to a pane the search
+// hides shows that pane.
+TEST_F(KeyWindow, EscapeClearsTheSettingsSearchAndALinkShowsThePaneItHid) {
+    KorvixOnDesktop& korvix = start_korvix(notes_seen());
+    ASSERT_TRUE(korvix.wait_until_engine_focus_in_front()) << korvix.log();
+    ASSERT_TRUE(open_settings(korvix, "general", "General")) << korvix.log();
+    auto search = [&](const std::string& text) {
+        return korvix.click_element("settings.search").status == 0 && korvix.type(text).status == 0 &&
+               korvix.wait_for_element("settings.search", [&](const Value& e) {
+                   return KorvixOnDesktop::text(e, "value") == text;
+               });
+    };
+    ASSERT_TRUE(search("zzz")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("settings.search.empty")) << korvix.log();
+    ASSERT_EQ(korvix.key("escape").status, 0);
+    EXPECT_TRUE(korvix.wait_for_element("settings.search", [](const Value& e) {
+        return KorvixOnDesktop::text(e, "value").empty();
+    })) << korvix.log();
+    EXPECT_TRUE(korvix.wait_for_element("settings.sidebar.profiles")) << korvix.log();
+    EXPECT_TRUE(korvix.window("settings")) << "Escape cleared the field and did nothing else";
+
+    ASSERT_TRUE(search("zzz")) << korvix.log();
+    ASSERT_TRUE(korvix.wait_for_element("settings.search.empty")) << korvix.log();
+    ASSERT_EQ(korvix.run_again({"korvix://settings?pane=profiles"}).status, 0);
+    EXPECT_TRUE(korvix.wait_for_window("settings", [](const Value& w) {
+        return KorvixOnDesktop::text(w, "title") == "Profiles" && KorvixOnDesktop::has_element(w, "settings.pane.profiles") &&
+               !KorvixOnDesktop::has_element(w, "settings.search.empty");
+    })) << json::to_compact(Value(korvix.windows()));
 }
 
 }  // namespace

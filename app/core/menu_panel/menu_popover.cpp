@@ -141,7 +141,7 @@ std::vector<Item> MenuPopover::profileRows() const {
     manage.action = [weak] {
         auto store = weak.lock();
         if (!store) return;
-        store->setSelectedSection(settings_index::SettingsSectionID::profiles);
+        store->openSection(settings_index::SettingsSectionID::profiles);
         if (store->presentSettings) store->presentSettings();
     };
     rows.push_back(std::move(manage));

@@ -25,7 +25,7 @@ runtime::Task<void> runTutorialRow(store::AppStore& store) {
         store.startTutorial();
         co_return;
     }
-    if (store.live().running()) store.setSelectedSection(settings_index::SettingsSectionID::general);
+    if (store.live().running()) store.openSection(settings_index::SettingsSectionID::general);
     if (store.presentSettings) store.presentSettings();
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/localization/app_languages.h"
 #include "app/core/localization/localizer.h"
 #include "app/core/logging/log.h"
+#include "app/core/settings_window/settings_shell_model.h"
 #include "app/core/store/app_store_parts.h"
 #include "app/core/system_shortcuts/system_shortcut_readers.h"
 #include "base/spdlog.h"
@@ -121,6 +122,15 @@ void AppStore::setLastAction(std::string action) { assign(lastAction_, std::move
 void AppStore::setNotice(std::optional<std::string> notice) { assign(notice_, std::move(notice), StoreField::notice); }
 void AppStore::setSelectedSection(settings_index::SettingsSectionID section) {
     assign(selectedSection_, section, StoreField::selectedSection);
+}
+
+void AppStore::openSection(settings_index::SettingsSectionID section) {
+    setSelectedSection(section);
+    const std::string search = settingsNavigation_.search();
+    if (search.empty()) return;
+    const auto matches = settings_index::SettingsIndex::search(
+        search, [](std::string_view key) { return localization::L(key); }, settings_.configuration.layoutMode);
+    if (settings_window::shownSections({section}, search, matches).empty()) settingsNavigation_.setSearch("");
 }
 
 // --- Trust -------------------------------------------------------------------

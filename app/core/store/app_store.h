@@ -175,6 +175,9 @@ public:
     engine_link::EngineControlling& engine() const { return *engine_; }
 
     void setSelectedSection(settings_index::SettingsSectionID section);
+    // A link or command opens a pane: the section is selected, and a search
+    // whose text hides it from the sidebar is cleared, so the pane shows.
+    void openSection(settings_index::SettingsSectionID section);
     void dismissBanner();
     // The user acknowledged the fatal message's alert.
     void acknowledgeFatalMessage();

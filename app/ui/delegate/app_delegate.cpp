@@ -348,12 +348,11 @@ void AppDelegate::handle(const std::string& url) {
             using V = std::decay_t<decltype(value)>;
             using Section = core::settings_index::SettingsSectionID;
             if constexpr (std::is_same_v<V, KorvixDeepLink::Navigate>) {
-                store_->setSelectedSection(value.destination == KorvixDeepLink::Destination::profiles
-                                               ? Section::profiles
-                                               : Section::general);
+                store_->openSection(value.destination == KorvixDeepLink::Destination::profiles ? Section::profiles
+                                                                                              : Section::general);
                 presentWindow();
             } else if constexpr (std::is_same_v<V, KorvixDeepLink::SettingsPane>) {
-                store_->setSelectedSection(value.section);
+                store_->openSection(value.section);
                 presentWindow();
             } else if constexpr (std::is_same_v<V, KorvixDeepLink::Automation>) {
                 auto work = [](std::shared_ptr<core::store::AppStore> store,

@@ -117,8 +117,31 @@ void DesktopBridge::scheduleImages() {
 
 bool DesktopBridge::isKey(const QWidget* window) const {
     const QWindow* focus = QGuiApplication::focusWindow();
-    return focus && focus == window->windowHandle() && takesKeyboard(window);
+    return focus && focus == window->windowHandle() && takesKeyboard(window) &&
+           keyHolder(const_cast<QWidget*>(window)) == window;
 }
+
+QWidget* DesktopBridge::keyHolder(QWidget* window) const {
+    QWidget* holder = window;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const Tracked* front = nullptr;
+        for (const auto& [key, tracked] : windows_) {
+            QWidget* sheet = tracked.widget;
+            if (!sheet || sheet == holder || !sheet->isVisible() || sheetOwner(sheet) != holder ||
+                !takesKeyboard(sheet))
+                continue;
+            if (!front || tracked.stackedAt > front->stackedAt) front = &tracked;
+        }
+        if (front) {
+            holder = front->widget;
+            deeper = true;
+        }
+    }
+    return holder;
+}
+
+void DesktopBridge::cameForward(QWidget* window) { track(window)->stackedAt = nextStack_++; }
 
 std::uint64_t DesktopBridge::sheetParent(const QWidget* window) const {
     const QWidget* owner = sheetOwner(window);
@@ -199,10 +222,29 @@ void DesktopBridge::focusMoved(QWindow* now) {
         if (!now) lastKey_ = nullptr;
         return;
     }
-    if (takesKeyboard(widget))
-        lastKey_ = now;
-    else
+    if (!takesKeyboard(widget)) {
         keepFocusOff(now, widget->windowType() == Qt::Popup);
+        return;
+    }
+    if (keyHolder(const_cast<QWidget*>(widget)) != widget) {
+        handToSheet(now);
+        return;
+    }
+    lastKey_ = now;
+    cameForward(const_cast<QWidget*>(widget));
+}
+
+void DesktopBridge::handToSheet(QWindow* window) {
+    // Decided when the turn comes, as the toolkit finishes activating the window first.
+    QPointer<QWindow> asked = window;
+    main_.post([this, asked, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock() || !asked || QGuiApplication::focusWindow() != asked) return;
+        QWidget* widget = topLevelOf(asked);
+        QWidget* holder = widget ? keyHolder(widget) : nullptr;
+        if (!holder || holder == widget || !holder->windowHandle()) return;
+        holder->raise();
+        QWindowSystemInterface::handleWindowActivated<Delivery>(holder->windowHandle(), Qt::OtherFocusReason);
+    });
 }
 
 void DesktopBridge::keepFocusOff(QWindow* window, bool popUp) {
@@ -244,6 +286,7 @@ bool DesktopBridge::eventFilter(QObject* watched, QEvent* event) {
                     placeSheet(widget);
                     placeSheetsOf(widget);
                 }
+                if (event->type() == QEvent::Show) cameForward(widget);
                 markImage(widget);
                 Tracked* tracked = track(widget);
                 if (QWindow* handle = widget->windowHandle(); handle && !tracked->watchesOpacity) {
@@ -314,7 +357,13 @@ void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
                                                                QEvent::MouseMove, modifiers);
             break;
         case Kind::pointerDown:
-            if (takesKeyboard(widget)) activate(window, Qt::MouseFocusReason);
+            if (takesKeyboard(widget)) {
+                activate(window, Qt::MouseFocusReason);
+                // The desktop hears of the new key window before the release
+                // acts on it: a window made key and closed by one click passes
+                // the keys on.
+                flushRecords();
+            }
             buttons_ |= button;
             QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, local, global, buttons_, button,
                                                                QEvent::MouseButtonPress, modifiers);
@@ -340,9 +389,12 @@ void DesktopBridge::deliver(const ports::AppWindowEvent& event) {
             break;
         }
         case Kind::madeKey:
-            // The desktop's pick, unless a window took the keys since it closed.
-            if (!keysTaken() && widget->isVisible() && takesKeyboard(widget))
-                activate(window, Qt::ActiveWindowFocusReason);
+            // The desktop's pick, unless a window took the keys since it closed;
+            // its sheet in front, should one have come meanwhile.
+            if (!keysTaken() && widget->isVisible() && takesKeyboard(widget)) {
+                QWidget* holder = keyHolder(widget);
+                if (QWindow* handle = holder->windowHandle()) activate(handle, Qt::ActiveWindowFocusReason);
+            }
             break;
         case Kind::pressOutside:
             break;

@@ -19,8 +19,10 @@
 // Key state follows the desktop: a window with Qt::WindowDoesNotAcceptFocus is
 // never key, even where the Qt platform activates every window it shows; a
 // pop-up menu is never key either: it takes the keys while it shows, and the
-// window it opened from stays key, as on macOS. Which window is key after the
-// key window closes is the desktop's to say (AppWindowEventKind::madeKey).
+// window it opened from stays key, as on macOS. A window with a sheet is never
+// key: its sheet in front is, whatever brought the window forward (a click, a
+// link, a menu command). Which window is key after the key window closes is
+// the desktop's to say (AppWindowEventKind::madeKey).
 //
 // A view's request to move the VoiceOver cursor (voice_over.h) goes to the
 // desktop right after the window's record, so the desktop already lists the
@@ -74,6 +76,8 @@ private:
         bool imageDirty = true;
         bool everSent = false;
         bool watchesOpacity = false;
+        // When it last came forward (shown, or made key): the later, the further in front.
+        std::uint64_t stackedAt = 0;
         korvix_app::ports::AppWindowRecord sent;
         std::vector<std::uint8_t> sentPng;
     };
@@ -89,14 +93,20 @@ private:
     void sendVoiceOverCursor();
     void forget(QObject* window);
     bool isKey(const QWidget* window) const;
+    // The window that holds the keys for `window`: its sheet in front that
+    // takes keys (and that sheet's own sheet, and so on), else the window.
+    QWidget* keyHolder(QWidget* window) const;
+    void cameForward(QWidget* window);
     // The desktop's number for the window a window-modal sheet belongs to, else 0.
     std::uint64_t sheetParent(const QWidget* window) const;
     // A sheet stands centred across its window under the title bar, and moves with it.
     void placeSheet(QWidget* sheet);
     void placeSheetsOf(const QWidget* window);
     static QWidget* topLevelOf(const QWindow* window);
-    // Qt's key window changed: a window that takes no keys hands them back.
+    // Qt's key window changed: a window that takes no keys hands them back,
+    // and a window with a sheet hands them to its sheet.
     void focusMoved(QWindow* now);
+    void handToSheet(QWindow* window);
     void keepFocusOff(QWindow* window, bool popUp);
     // Whether a shown window that takes keys is key now.
     static bool keysTaken();
@@ -108,6 +118,7 @@ private:
     // The element the VoiceOver cursor goes to with the next records.
     QPointer<QWidget> voiceOverCursor_;
     std::uint64_t nextId_ = 1;
+    std::uint64_t nextStack_ = 1;
     bool recordsScheduled_ = false;
     bool imagesScheduled_ = false;
     bool rendering_ = false;

@@ -191,7 +191,7 @@ core::runtime::Task<void> AppCommands::tutorialOrSettings(std::shared_ptr<core::
         co_return;
     }
     // The tutorial runs on a strip: with a grid or columns the settings open instead.
-    if (store->live().running()) store->setSelectedSection(core::settings_index::SettingsSectionID::general);
+    if (store->live().running()) store->openSection(core::settings_index::SettingsSectionID::general);
     present();
 }
 

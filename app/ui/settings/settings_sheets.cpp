@@ -154,13 +154,9 @@ void WhatsNewSheet::dismiss() {
     deleteLater();
 }
 
-void WhatsNewSheet::keyPressEvent(QKeyEvent* event) {
-    // Escape answers as Continue does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+void WhatsNewSheet::reject() {
+    // Escape and Command-W answer as Continue does.
+    accept();
 }
 
 void WhatsNewSheet::done(int result) {
@@ -168,8 +164,8 @@ void WhatsNewSheet::done(int result) {
     QDialog::done(result);
     if (!store) return;
     store->setShowWhatsNew(false);
-    // Only an answer (Continue, Escape) means "seen": closed any other way,
-    // the notes come again at the next opening.
+    // Only an answer (Continue, Escape, Command-W) means "seen": closed with
+    // its window, the notes come again at the next opening.
     if (result != QDialog::Accepted) return;
     store->updateSettings([](core::settings::PersistedSettings& s) {
         s.lastSeenVersion = core::store::AppStore::currentVersion();

@@ -2,8 +2,8 @@
 // The settings window's own sheets: confirming an imported profile before it
 // joins the library (Return imports, Escape cancels; nothing is added
 // otherwise), and the release notes of the running version, shown once per
-// version (Continue or Escape records the version as seen; closed any other
-// way, it comes again at the next opening).
+// version (Continue, Escape or Command-W records the version as seen; closed
+// with its window, it comes again at the next opening).
 
 #include <QDialog>
 #include <functional>
@@ -52,8 +52,9 @@ public:
     // The items listed, as shown.
     QStringList items() const;
 
+    void reject() override;
+
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:

@@ -1,12 +1,14 @@
 #include "app/ui/controls/bordered_button.h"
 #include "app/ui/settings/settings_shell.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 #include <QLineEdit>
@@ -104,6 +106,22 @@ protected:
     }
 };
 
+// The sidebar's search field: Escape clears it, as a search field does on a Mac.
+class SearchField final : public QLineEdit {
+public:
+    explicit SearchField(QWidget* parent) : QLineEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !text().isEmpty()) {
+            clear();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 // An empty page for a section whose pane is not part of this build's window.
 QWidget* emptyPane(Section section) {
     auto* page = new controls::FormPage;
@@ -156,7 +174,7 @@ SettingsShell::SettingsShell(core::store::AppStore& store, SettingsServices serv
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    search_ = new QLineEdit(left);
+    search_ = new SearchField(left);
     search_->setObjectName(QStringLiteral("settings.search"));
     search_->setPlaceholderText(localized("Search"));
     search_->setAccessibleName(localized("Search"));
@@ -237,6 +255,17 @@ QDialog* SettingsShell::openSheet() const {
     return nullptr;
 }
 
+bool SettingsShell::paneSheetStandsOver() const {
+    // The shell's own sheets stay whatever pane shows under them.
+    const auto own = sheets();
+    const QWidget* shown = window();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != shown && top->isVisible() && desktop::sheetOwner(top) == shown &&
+            std::find(own.begin(), own.end(), top) == own.end())
+            return true;
+    return false;
+}
+
 void SettingsShell::presentSheet(QDialog* sheet) {
     // Opened over a window that does not show yet, a sheet would stand apart
     // from it and end up behind it when it comes.
@@ -272,27 +301,6 @@ void SettingsShell::showEvent(QShowEvent* event) {
     });
 }
 
-bool SettingsShell::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate) handSheetTheKeys();
-    return handled;
-}
-
-void SettingsShell::handSheetTheKeys() {
-    // The window behind a sheet takes no input: made key (brought forward by a
-    // link, a click on it), it hands the keys to its sheet, which comes forward.
-    const QWindow* focus = QGuiApplication::focusWindow();
-    if (!focus || focus != window()->windowHandle() || !openSheet()) return;
-    QPointer<SettingsShell> self(this);
-    store_.environment().executor->post([self] {
-        if (!self) return;
-        QDialog* sheet = self->openSheet();
-        if (!sheet || QGuiApplication::focusWindow() != self->window()->windowHandle()) return;
-        sheet->raise();
-        sheet->activateWindow();
-    });
-}
-
 SettingsShell::~SettingsShell() {
     if (importSheet_) importSheet_->dismiss();
     if (whatsNewSheet_) whatsNewSheet_->dismiss();
@@ -310,6 +318,13 @@ SettingsShell::~SettingsShell() {
 void SettingsShell::storeChanged(StoreField field) {
     switch (field) {
         case StoreField::selectedSection:
+            // A pane's sheet over the window is answered first: a link or
+            // command that brings the window forward leaves the pane under it
+            // (and the sheet with it) where it is.
+            if (paneSection_ && store_.selectedSection() != *paneSection_ && paneSheetStandsOver()) {
+                store_.setSelectedSection(*paneSection_);
+                break;
+            }
             refreshSidebar();
             showPane();
             break;

@@ -99,7 +99,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void storeChanged(korvix_app::store::StoreField field);
@@ -119,7 +118,8 @@ private:
     // Every sheet the window may show, absent ones null.
     std::array<QDialog*, 5> sheets() const;
     void openOverWindow(QDialog* sheet);
-    void handSheetTheKeys();
+    // Whether a pane's sheet (the profile editor, say) stands over the window now.
+    bool paneSheetStandsOver() const;
     void placeSaving();
     // The index's hits for the search now (kept until the search, the layout
     // mode or the language changes).

@@ -397,6 +397,65 @@ TEST_F(DesktopBridgeTest, TheWindowBehindASheetIsKeyAgainWhenTheSheetEnds) {
     EXPECT_FALSE(record("settings")->key);
 }
 
+// A window with sheets takes no keys: its sheet in front holds them, when
+// the window is brought forward (a link, a menu command) and when a sheet
+// over that sheet ends; once the last sheet ends the window is key again.
+TEST_F(DesktopBridgeTest, TheSheetInFrontHoldsTheKeysOfItsWindow) {
+    WindowWithField shown({100, 100, 600, 400});
+    QWidget& settings = shown.window;
+    settle();
+    click("settings.field");
+    auto openSheet = [&](const QString& name, QRect frame) {
+        auto* sheet = new QDialog(&settings);
+        sheet->setObjectName(name);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        auto* field = new QLineEdit(sheet);
+        field->setObjectName(name + ".field");
+        auto* done = new QPushButton("Done", sheet);
+        done->setObjectName(name + ".done");
+        done->move(0, 40);
+        QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setGeometry(frame);
+        sheet->open();
+        settle();
+        return sheet;
+    };
+    QPointer<QDialog> editor = openSheet("profiles.editor", {150, 100, 500, 300});
+    ASSERT_TRUE(record("profiles.editor")->key);
+    QPointer<QDialog> capture = openSheet("profiles.deskCapture", {250, 100, 300, 120});
+    ASSERT_TRUE(record("profiles.deskCapture")->key);
+
+    press("return");  // Capture
+    ASSERT_FALSE(capture);
+    EXPECT_TRUE(record("profiles.editor")->key) << "the sheet under it, not its window";
+    EXPECT_FALSE(record("settings")->key);
+    type("a");
+    EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), "a");
+
+    // Brought forward, the window hands the keys to its sheet; the desktop never hears it was key.
+    std::vector<bool> settingsKey;
+    settings.activateWindow();
+    for (int round = 0; round < 4; ++round) {
+        settle();
+        settingsKey.push_back(record("settings")->key);
+    }
+    EXPECT_EQ(QGuiApplication::focusWindow(), editor->windowHandle());
+    EXPECT_TRUE(record("profiles.editor")->key);
+    EXPECT_EQ(std::count(settingsKey.begin(), settingsKey.end(), true), 0);
+    // So does a click on it.
+    desktop->press({120, 450});
+    desktop->release({120, 450});
+    settle();
+    EXPECT_TRUE(record("profiles.editor")->key);
+
+    click("profiles.editor.done");
+    ASSERT_FALSE(editor);
+    EXPECT_TRUE(record("settings")->key);
+    type("b");
+    EXPECT_EQ(shown.field->text(), "b");
+}
+
 // As the key window closes, the desktop makes the next window of the
 // application in front order key (the panel that takes no keys is passed
 // over), and the keys typed reach it.

@@ -18,6 +18,7 @@
 #include "app/core/localization/localizer.h"
 #include "app/core/settings/profile_document.h"
 #include "app/core/settings_index/settings_index.h"
+#include "app/core/settings_window/settings_shell_model.h"
 #include "app/ui/controls/banner_view.h"
 #include "app/ui/controls/brand_primary_button.h"
 #include "app/ui/controls/line_limited_label.h"
@@ -177,6 +178,72 @@ TEST_F(Shell, SearchNarrowsTheSidebarFollowsTheFirstHitAndHighlightsIt) {
     EXPECT_EQ(store->selectedSection(), hits.front().section);
 }
 
+// Escape in the search field clears it (an empty field lets Escape go on);
+// a link or command that opens a pane the search hides shows it, and the
+// search that hid it goes.
+TEST_F(Shell, EscapeClearsTheSearchAndAPaneOpenedFromOutsideShowsWhateverTheSearch) {
+    launchRunning();
+    open();
+    type("dock");
+    ASSERT_LT(sidebarIds().size(), 5u);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(shell->searchField(), &escape);
+    settle();
+    EXPECT_EQ(store->settingsNavigation().search(), "");
+    EXPECT_EQ(shell->searchField()->text(), "");
+    EXPECT_EQ(sidebarIds().size(), 5u);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(shell->searchField(), &again);
+    EXPECT_FALSE(again.isAccepted()) << "an empty field leaves Escape to the window";
+
+    struct Case {
+        const char* search;
+        Section opened;
+        bool searchStays;
+    };
+    for (const Case& c : {Case{"zzz", Section::profiles, false}, Case{"dock", Section::shortcuts, false},
+                          Case{"dock", Section::general, true}}) {
+        type(c.search);
+        store->openSection(c.opened);
+        settle();
+        EXPECT_EQ(store->selectedSection(), c.opened) << c.search;
+        ASSERT_NE(shell->pane(), nullptr);
+        EXPECT_TRUE(shell->pane()->isVisible()) << c.search;
+        EXPECT_FALSE(shell->noResults()->isVisible()) << c.search;
+        const auto listed = sidebarIds();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), korvix_app::settings_window::sidebarIdentifier(c.opened)),
+                  listed.end())
+            << c.search;
+        EXPECT_EQ(store->settingsNavigation().search(), c.searchStays ? c.search : "") << c.search;
+        type("");
+    }
+}
+
+// A sheet over the window is answered first: a link or command that opens
+// a pane leaves the pane under the sheet, and the sheet, where they are.
+TEST_F(Shell, ASheetOverTheWindowKeepsThePaneUnderIt) {
+    launchRunning();
+    store->setSelectedSection(Section::profiles);
+    open();
+    QWidget* profiles = shell->pane();
+    auto* sheet = new QDialog(shell.get());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    settle();
+    store->openSection(Section::general);
+    settle();
+    EXPECT_EQ(store->selectedSection(), Section::profiles);
+    EXPECT_EQ(shell->pane(), profiles);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->accept();
+    settle();
+    store->openSection(Section::general);
+    settle();
+    EXPECT_EQ(store->selectedSection(), Section::general);
+    EXPECT_NE(shell->pane(), profiles);
+}
+
 TEST_F(Shell, AHighlightWithoutSearchScrollsThenGoes) {
     highlightOnTheShortcutsPane("shortcuts.undo");
     settle(50ms);
@@ -310,20 +377,20 @@ TEST_F(Shell, ImportSheetConfirmsOrCancelsAndWhatsNewRecordsTheVersion) {
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->items().size(), 5);
     saveToGallery(*notes, "settings-whats-new");
-    // Closed other than by its buttons: gone, and not seen.
-    const auto unseen = store->settings().lastSeenVersion;
-    notes->close();
-    settle();
-    EXPECT_FALSE(store->showWhatsNew());
-    EXPECT_EQ(store->settings().lastSeenVersion, unseen);
-    // Escape answers as Continue does.
-    store->setShowWhatsNew(true);
-    settle();
-    ASSERT_NE(shell->whatsNewSheet(), nullptr);
-    QApplication::sendEvent(shell->whatsNewSheet(), &escape);
-    settle();
-    EXPECT_FALSE(store->showWhatsNew());
-    EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion());
+    // Escape, and closing it as Command-W does, answer as Continue does.
+    for (bool closed : {false, true}) {
+        store->updateSettings([](auto& s) { s.lastSeenVersion.reset(); });
+        store->setShowWhatsNew(true);
+        settle();
+        ASSERT_NE(shell->whatsNewSheet(), nullptr);
+        if (closed)
+            shell->whatsNewSheet()->close();
+        else
+            QApplication::sendEvent(shell->whatsNewSheet(), &escape);
+        settle();
+        EXPECT_FALSE(store->showWhatsNew());
+        EXPECT_EQ(store->settings().lastSeenVersion, korvix_app::store::AppStore::currentVersion()) << closed;
+    }
     store->updateSettings([](auto& s) { s.lastSeenVersion.reset(); });
     store->setShowWhatsNew(true);
     settle();
@@ -468,11 +535,6 @@ TEST_F(Presenter, WhatsNewIsFlaggedOnEachOpeningUntilSeenAndOnboardingDoesNotTou
     EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
     EXPECT_EQ(sheet->geometry().center().x(), window->geometry().center().x()) << "centred across its window";
     EXPECT_EQ(sheet->geometry().top(), window->geometry().top()) << "hanging from its top edge";
-    // The window made key again (a link brings it forward) hands the keys to its sheet.
-    window->activateWindow();
-    settle();
-    settle();  // the sheet's own activation
-    EXPECT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
     // Closing the window is no answer: the notes come again at the next opening.
     window->close();
     settle();
