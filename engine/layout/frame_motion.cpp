@@ -156,8 +156,8 @@ bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const la
     if (!short_by.x && !short_by.y) return false;
     // A size sent now stops at the far edges of the display under the origin.
     const Room room = room_at(wanted.min, displays);
-    const auto gains = [](std::optional<std::int64_t> room, std::int32_t wanted, std::int32_t real) {
-        return std::min<std::int64_t>(wanted, room.value_or(wanted)) > std::int64_t(real) + 1;
+    const auto gains = [](std::optional<std::int64_t> free, std::int32_t asked, std::int32_t shown) {
+        return std::min<std::int64_t>(asked, free.value_or(asked)) > std::int64_t(shown) + 1;
     };
     return (short_by.x && gains(room.x, layout::width_of(wanted), real.width)) ||
            (short_by.y && gains(room.y, layout::height_of(wanted), real.height));

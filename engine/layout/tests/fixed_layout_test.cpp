@@ -282,8 +282,11 @@ TEST(FixedLayoutPass, WindowsWaitWhereNoDisplayBesideShowsThem) {
         desk.add(3, {800, 300});
         desk.pass();
         EXPECT_EQ(desk.position(3), (Point{10 - 800, 935})) << parked;
-        if (parked) EXPECT_EQ(desk.position(1), (Point{10 - 756, 935}));
-        if (!parked) EXPECT_EQ(desk.position(1), (Point{0, 25 + 28})) << "shown in its slot, under the tab strip";
+        if (parked) {
+            EXPECT_EQ(desk.position(1), (Point{10 - 756, 935}));
+        } else {
+            EXPECT_EQ(desk.position(1), (Point{0, 25 + 28})) << "shown in its slot, under the tab strip";
+        }
     }
     Desk desk;
     desk.display = {{0, 0}, {1512, 945}};
