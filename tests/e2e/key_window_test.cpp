@@ -221,7 +221,9 @@ TEST_F(KeyWindow, TheSheetInFrontHoldsTheKeysOfTheSettingsWindow) {
         {"a link", true, [&] { return korvix.run_again({"korvix://settings"}).status == 0; }},
     };
     for (const Opener& opener : openers) {
-        if (opener.fromAnotherApplication) ASSERT_TRUE(anotherApplicationInFront(desktop, korvix)) << opener.name;
+        if (opener.fromAnotherApplication) {
+            ASSERT_TRUE(anotherApplicationInFront(desktop, korvix)) << opener.name;
+        }
         ASSERT_TRUE(opener.open()) << opener.name << korvix.log();
         EXPECT_TRUE(eventually([&] {
             const std::string key = keyWindow(korvix);
