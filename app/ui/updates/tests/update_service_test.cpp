@@ -82,7 +82,8 @@ TEST_F(UpdateServiceOnDesktop, CanCheckFollowsTheUpdaterFromItsFirstValueOn) {
     std::vector<bool> changes;
     QObject::connect(&service, &UpdateService::canCheckChanged, [&](bool canCheck) { changes.push_back(canCheck); });
     ASSERT_EQ(desktop->app_world().updaters.size(), 1u);
-    const auto& [controller, updater] = *desktop->app_world().updaters.begin();
+    const auto world = desktop->app_world();  // a copy: keep it while its updater is read
+    const auto& [controller, updater] = *world.updaters.begin();
     EXPECT_EQ(updater.host, (korvix_app::ports::UpdaterHost{"Korvix", "1.4", "88", "https://korvix.example/appcast.xml",
                                                            key32}));
     EXPECT_FALSE(service.canCheck()) << "until the updater's first value arrives on the main thread";
