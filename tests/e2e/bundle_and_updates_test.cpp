@@ -21,11 +21,19 @@
 namespace korvix::e2e {
 namespace {
 
-// Chooses a menu item of Korvix's once its menus are in the menu bar: just
-// after a window of Korvix's opens, the desktop may not have them in front yet,
-// and a choice it refuses did nothing.
-bool chooseMenuItem(DesktopDaemon& desktop, const std::string& menu, const std::string& item) {
-    return eventually([&] { return desktop.drive({"click-menu", menu, item}).status == 0; });
+// Chooses a menu item of Korvix's with its menus in the menu bar: just after
+// a window of Korvix's opens the desktop may not have them in front yet, and
+// the engine, focusing a window of its own accord, or the panel closing may
+// hand the menu bar to another application; the settings window brings Korvix
+// in front again, as a user's click on it would. A choice refused did nothing.
+bool chooseMenuItem(KorvixOnDesktop& korvix, DesktopDaemon& desktop, const std::string& menu,
+                    const std::string& item) {
+    return eventually([&] {
+        const auto chosen = desktop.drive({"click-menu", menu, item});
+        if (chosen.err.find("shows no menus of an application of its own") != std::string::npos)
+            korvix.run_again({"korvix://settings?pane=general"});
+        return chosen.status == 0;
+    });
 }
 
 using Bundle = KorvixDesktopTest;
@@ -117,7 +125,7 @@ TEST_F(Bundle, HelpOpensEachGuideOnTheBuildsWebsiteAndAboutShowsItsVersionBuildA
         const auto page = korvix_app::identity::GuideLinks::url(website->as_string(), "en", guide.slug);
         ASSERT_TRUE(page) << guide.slug;
         expected.push_back(*page);
-        ASSERT_TRUE(chooseMenuItem(desktop, "Help", std::string(guide.title))) << guide.title;
+        ASSERT_TRUE(chooseMenuItem(korvix, desktop, "Help", std::string(guide.title))) << guide.title;
         ASSERT_TRUE(eventually([&] { return openedURLs(korvix) == expected; }))
             << guide.title << " opened " << (openedURLs(korvix).empty() ? "nothing" : openedURLs(korvix).back())
             << korvix.log();
@@ -126,7 +134,7 @@ TEST_F(Bundle, HelpOpensEachGuideOnTheBuildsWebsiteAndAboutShowsItsVersionBuildA
     const auto about =
         korvix_app::about::AboutPanel::make(bundle, [](std::string_view key) { return std::string(key); });
     EXPECT_NE(about.version.find(" ("), std::string::npos) << "the build follows the version: " << about.version;
-    ASSERT_TRUE(chooseMenuItem(desktop, "Korvix", "About Korvix"));
+    ASSERT_TRUE(chooseMenuItem(korvix, desktop, "Korvix", "About Korvix"));
     ASSERT_TRUE(korvix.wait_for_element("about.version", [&](const Value& e) {
         return KorvixOnDesktop::text(e, "label") == about.version;
     })) << korvix.log();
@@ -184,12 +192,6 @@ TEST_F(Updates, EachCheckShowsTheFrameworksWindowAndNoneCanCheckWhileItShows) {
 }
 
 TEST_F(Bundle, ACopyWithoutTheDictionaryOrWithKeysMissingRunsOnTheBuiltInValues) {
-#if defined(__SANITIZE_ADDRESS__)
-    // A copy of the sanitizer build's program in a bundle of its own never
-    // shows its Help menu's guides; not yet understood, so this runs in the
-    // ordinary build's end-to-end tests only.
-    GTEST_SKIP() << "the sanitizer build's copy of the program shows no guides in its Help menu";
-#endif
     struct Case {
         const char* name;
         std::string info;
@@ -222,7 +224,7 @@ TEST_F(Bundle, ACopyWithoutTheDictionaryOrWithKeysMissingRunsOnTheBuiltInValues)
         EXPECT_TRUE(state.find("updaters") && state.find("updaters")->as_array().empty()) << "no updater was made";
 
         // A guide opens its page on the website the dictionary names, or says there is none.
-        ASSERT_TRUE(chooseMenuItem(desktop, "Help", "Getting started"));
+        ASSERT_TRUE(chooseMenuItem(korvix, desktop, "Help", "Getting started"));
         if (c.website) {
             const auto page = korvix_app::identity::GuideLinks::url(*c.website, "en", "guides/installation");
             EXPECT_TRUE(eventually([&] { return openedURLs(korvix) == std::vector<std::string>{*page}; }))
@@ -235,7 +237,7 @@ TEST_F(Bundle, ACopyWithoutTheDictionaryOrWithKeysMissingRunsOnTheBuiltInValues)
         }
 
         // About: the version without a build, and no copyright line.
-        ASSERT_TRUE(chooseMenuItem(desktop, "Korvix", "About Korvix"));
+        ASSERT_TRUE(chooseMenuItem(korvix, desktop, "Korvix", "About Korvix"));
         EXPECT_TRUE(korvix.wait_for_element("about.version", [&](const Value& e) {
             return KorvixOnDesktop::text(e, "label") == c.version;
         })) << korvix.log();
