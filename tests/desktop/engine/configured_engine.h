@@ -30,6 +30,35 @@
 
 namespace korvix_engine::testing {
 
+// `config` rendered as `run` renders it for the engine.
+inline std::string rendered_configuration(const core::Config& config) {
+    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
+    auto rendered = formats::render_upstream_config(config, us);
+    if (!rendered) throw std::runtime_error(rendered.error().message);
+    return *rendered;
+}
+
+// The engine as `run` assembles it on `desktop` with `config`, into `app`, past
+// start-up; the sending end of the channel its service reads requests from.
+inline service::RequestSender start_configured_engine(DesktopFixture& desktop, const core::Config& config,
+                                                      std::unique_ptr<ecs::App>& app) {
+    DesktopFixture::write(desktop.toml, rendered_configuration(config));
+    schedule::AppResult built = schedule::build_app(desktop.inputs());
+    if (!built) throw std::runtime_error(built.error().display());
+    app = std::move(*built);
+    auto [sender, receiver] = service::make_request_channel();
+    service::ServiceState state{std::move(receiver)};
+    state.configuration = config;
+    state.config_path = desktop.folder / "engine-config.json";
+    state.monitor = std::make_shared<service::StatusMonitor>();
+    app->insert_resource(std::move(state));
+    app->insert_resource(model::StatusChangeTracker{});
+    service::add_service_chains(*app);
+    for (int i = 0; i < 200 && app->world().has_resource<model::Initializing>(); ++i) app->update();
+    if (app->world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
+    return std::move(sender);
+}
+
 struct ConfiguredEngine {
     DesktopFixture desktop;
     std::unique_ptr<ecs::App> app;
@@ -116,25 +145,9 @@ struct ConfiguredEngine {
 
 private:
     service::RequestSender start(const core::Config& config) {
-        config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-        auto rendered = formats::render_upstream_config(config, us);
-        if (!rendered) throw std::runtime_error(rendered.error().message);
-        DesktopFixture::write(desktop.toml, *rendered);
-        schedule::AppResult built = schedule::build_app(desktop.inputs());
-        if (!built) throw std::runtime_error(built.error().display());
-        app = std::move(*built);
-        auto [sender, receiver] = service::make_request_channel();
-        service::ServiceState state{std::move(receiver)};
-        state.configuration = config;
-        state.config_path = desktop.folder / "engine-config.json";
-        state.monitor = std::make_shared<service::StatusMonitor>();
-        app->insert_resource(std::move(state));
-        app->insert_resource(model::StatusChangeTracker{});
-        service::add_service_chains(*app);
-        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app->update();
-        if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
+        service::RequestSender sender = start_configured_engine(desktop, config, app);
         settle();
-        return std::move(sender);
+        return sender;
     }
 };
 

@@ -15,18 +15,15 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/core/config.h"
-#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/position_writes_in_flight.h"
 #include "engine/ecs/model/resources.h"
-#include "engine/ecs/schedule/app_assembly.h"
 #include "engine/ecs/service/service_state.h"
-#include "engine/ecs/service/service_wiring.h"
-#include "engine/formats/toml_renderer.h"
 #include "engine/service/request_channel.h"
 #include "sim/input_script.h"
+#include "tests/desktop/engine/configured_engine.h"
 #include "tests/desktop/engine/desktop_fixture.h"
 
 namespace korvix::walk {
@@ -345,27 +342,10 @@ private:
 
     service::RequestSender start() {
         for (const sim::SimWindow& w : desktop_.desktop->snapshot().windows) before_engine_[w.id] = box_of(w.frame);
-        const core::Config config = walk_configuration();
-        config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-        auto rendered = formats::render_upstream_config(config, us);
-        if (!rendered) throw std::runtime_error(rendered.error().message);
-        DesktopFixture::write(desktop_.toml, *rendered);
-
-        schedule::AppResult built = schedule::build_app(desktop_.inputs());
-        if (!built) throw std::runtime_error(built.error().display());
-        app_ = std::move(*built);
-        auto [sender, receiver] = service::make_request_channel();
-        service::ServiceState state{std::move(receiver)};
-        state.configuration = config;
-        state.config_path = desktop_.folder / "engine-config.json";
-        state.monitor = std::make_shared<service::StatusMonitor>();
-        app_->insert_resource(std::move(state));
-        app_->insert_resource(model::StatusChangeTracker{});
-        service::add_service_chains(*app_);
-        for (int i = 0; i < 200 && world().has_resource<model::Initializing>(); ++i) app_->update();
-        if (world().has_resource<model::Initializing>()) throw std::runtime_error("start-up never finished");
+        service::RequestSender sender =
+            korvix_engine::testing::start_configured_engine(desktop_, walk_configuration(), app_);
         settle();
-        return std::move(sender);
+        return sender;
     }
 
     ecs::World& world() { return app_->world(); }

@@ -19,13 +19,12 @@
 #include "base/json/reader.h"
 #include "ecs/query.h"
 #include "engine/core/config.h"
-#include "engine/core/keyboard_layout.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/components.h"
 #include "engine/ecs/model/platform_resources.h"
-#include "engine/formats/toml_renderer.h"
 #include "sim/input_script.h"
 #include "tests/desktop/engine/assembled_engine.h"
+#include "tests/desktop/engine/configured_engine.h"
 
 namespace korvix_engine::testing {
 namespace {
@@ -37,25 +36,13 @@ namespace macos = platform::macos;
 constexpr macos::WindowId kShopping = 103, kIdeas = 104, kStartPage = 106, kDocumentation = 107;
 constexpr macos::Pid kNotes = 504;
 
-std::string rendered(const core::Config& config) {
-    config::FixedKeyboardLayoutService us(std::make_shared<config::TableKeyboardLayout>(config::us_keyboard_layout()));
-    auto text = formats::render_upstream_config(config, us);
-    if (!text) throw std::runtime_error(text.error().message);
-    return *text;
-}
-
-std::string text_of(const layout::Rect& r) {
-    return std::to_string(r.min.x) + "," + std::to_string(r.min.y) + " " + std::to_string(layout::width_of(r)) + "x" +
-           std::to_string(layout::height_of(r));
-}
-
 // The engine with Korvix's default configuration, keys pressed on the
 // desktop's keyboard and requests handed over as the socket server does.
 struct KorvixDefaults : AssembledEngine {
     core::Config configuration = core::Config::default_config();
     service::RequestSender requests = with_requests();
 
-    KorvixDefaults() : AssembledEngine(rendered(core::Config::default_config())) { settle(); }
+    KorvixDefaults() : AssembledEngine(rendered_configuration(core::Config::default_config())) { settle(); }
 
     // The service state start-up filled (the frames windows had before the
     // engine among it), now answering requests with this configuration.
@@ -128,7 +115,7 @@ struct KorvixDefaults : AssembledEngine {
         if (fits(area.min.x, area.max.x, frame.min.x - across, frame.max.x + across) &&
             fits(area.min.y, area.max.y, frame.min.y - along, frame.max.y + along))
             return "";
-        return "window " + std::to_string(id) + " shows at " + text_of(frame) + ", out of " + text_of(area);
+        return "window " + std::to_string(id) + " shows at " + frame_text(frame) + ", out of " + frame_text(area);
     }
     std::string focused_out_of_view() {
         const auto window = focused();
@@ -173,7 +160,7 @@ TEST(WholeStripLayoutOnDesktop, SwitchingTheAxisBackKeepsTheFocusedWindowInViewB
     engine.request("set-axis", R"({"axis":"horizontal"})");
     EXPECT_EQ(engine.focused_out_of_view(), "");
     for (const auto& [id, frame] : engine.showing())
-        EXPECT_EQ(frame.min.y, top) << "window " << id << " at " << text_of(frame);
+        EXPECT_EQ(frame.min.y, top) << "window " << id << " at " << frame_text(frame);
 }
 
 TEST(WholeStripLayoutOnDesktop, LeavingTheLayoutFocusLeavesTheColumnsSideBySide) {
@@ -196,8 +183,8 @@ TEST(WholeStripLayoutOnDesktop, LeavingTheLayoutFocusLeavesTheColumnsSideBySide)
 
         EXPECT_EQ(engine.focused_out_of_view(), "");
         const layout::Rect left = engine.shown(kDocumentation), right = engine.shown(kStartPage);
-        EXPECT_EQ(right.min.x - left.max.x, gap) << text_of(left) << " then " << text_of(right);
-        EXPECT_EQ(left.min.y, right.min.y) << text_of(left) << " beside " << text_of(right);
+        EXPECT_EQ(right.min.x - left.max.x, gap) << frame_text(left) << " then " << frame_text(right);
+        EXPECT_EQ(left.min.y, right.min.y) << frame_text(left) << " beside " << frame_text(right);
     }
 }
 
@@ -250,7 +237,7 @@ TEST(WholeStripLayoutOnDesktop, ResumeBringsBackTheStripAsItWasBeforeThePause) {
         EXPECT_EQ(engine.focused_out_of_view(), "");
         EXPECT_EQ(engine.layout_sizes(), sizes);
         for (const auto& [id, frame] : before)
-            EXPECT_EQ(text_of(engine.shown(id)), text_of(frame)) << "window " << id;
+            EXPECT_EQ(frame_text(engine.shown(id)), frame_text(frame)) << "window " << id;
     }
 }
 
@@ -272,7 +259,7 @@ TEST(WholeStripLayoutOnDesktop, ANewConfigurationLaysEveryColumnOutInTheNewUsabl
             core::Config wider = engine.configuration;
             wider.edge_padding = c.edge_padding;
             wider.gap = c.gap;
-            DesktopFixture::write(engine.desktop.toml, rendered(wider));
+            DesktopFixture::write(engine.desktop.toml, rendered_configuration(wider));
             ASSERT_TRUE(engine.world().resource<model::PlatformHandle>()->handlers->sender().send(
                 platform::events::ConfigRefresh{
                     {platform::ConfigChange::Kind::Modified, {engine.desktop.toml.string()}}}));
@@ -287,15 +274,15 @@ TEST(WholeStripLayoutOnDesktop, ANewConfigurationLaysEveryColumnOutInTheNewUsabl
         ASSERT_EQ(area.min.x, edge) << "the new configuration is in force";
         EXPECT_EQ(engine.focused_out_of_view(), "");
         for (const auto& [id, frame] : engine.showing()) {
-            EXPECT_GE(frame.min.y, area.min.y + padding) << "window " << id << " at " << text_of(frame);
-            EXPECT_LE(frame.max.y, area.max.y - padding) << "window " << id << " at " << text_of(frame);
+            EXPECT_GE(frame.min.y, area.min.y + padding) << "window " << id << " at " << frame_text(frame);
+            EXPECT_LE(frame.max.y, area.max.y - padding) << "window " << id << " at " << frame_text(frame);
         }
         // A window in view is drawn where the layout has it, less the new padding.
         for (const auto& [id, frame] : engine.in_view()) {
             for (auto [window, position, bounds] :
                  ecs::Query<model::Window, model::Position, model::Bounds>(engine.world())) {
                 if (window->id() != id) continue;
-                EXPECT_EQ(text_of(frame), text_of(layout::Rect{{position.x + padding, position.y + padding},
+                EXPECT_EQ(frame_text(frame), frame_text(layout::Rect{{position.x + padding, position.y + padding},
                                                                {position.x + bounds.width - padding,
                                                                 position.y + bounds.height - padding}}))
                     << "window " << id;
@@ -320,7 +307,7 @@ TEST(WholeStripLayoutOnDesktop, ClosingAColumnBeforeTheFocusedWindowKeepsItInVie
     engine.settle();
     EXPECT_EQ(engine.focused(), fresh);
     EXPECT_EQ(engine.focused_out_of_view(), "");
-    EXPECT_EQ(text_of(engine.shown(fresh)), text_of(before)) << "the focused window stays where it showed";
+    EXPECT_EQ(frame_text(engine.shown(fresh)), frame_text(before)) << "the focused window stays where it showed";
 }
 
 TEST(WholeStripLayoutOnDesktop, ALoneWindowSentToAWiderDisplayStandsCentredThere) {
@@ -338,7 +325,7 @@ TEST(WholeStripLayoutOnDesktop, ALoneWindowSentToAWiderDisplayStandsCentredThere
     EXPECT_EQ(engine.out_of_view(kDocumentation, 1), "");
     const layout::Rect frame = engine.shown(kDocumentation);
     const std::int32_t left = frame.min.x - 1728, right = 1728 + 2560 - frame.max.x;
-    EXPECT_LE(std::abs(left - right), 1) << text_of(frame) << " on the display from 1728 to 4288";
+    EXPECT_LE(std::abs(left - right), 1) << frame_text(frame) << " on the display from 1728 to 4288";
 }
 
 }  // namespace
