@@ -271,7 +271,8 @@ TEST(FixedLayoutPass, ParkedStripsKeepEveryWindowInTheCorner) {
 // parked strip, and disabling the display still hands them back.
 TEST(FixedLayoutPass, WindowsWaitWhereNoDisplayBesideShowsThem) {
     const Rect right[] = {{{1512, 0}, {4072, 1440}}};
-    for (const bool parked : {false, true}) {
+    // Three windows in two slots: the third waits.
+    const auto desk_beside = [&](bool parked) {
         Desk desk;
         desk.display = {{0, 0}, {1512, 945}};
         desk.others = right;
@@ -281,6 +282,10 @@ TEST(FixedLayoutPass, WindowsWaitWhereNoDisplayBesideShowsThem) {
         desk.add(2, {700, 400});
         desk.add(3, {800, 300});
         desk.pass();
+        return desk;
+    };
+    for (const bool parked : {false, true}) {
+        Desk desk = desk_beside(parked);
         EXPECT_EQ(desk.position(3), (Point{10 - 800, 935})) << parked;
         if (parked) {
             EXPECT_EQ(desk.position(1), (Point{10 - 756, 935}));
@@ -288,14 +293,7 @@ TEST(FixedLayoutPass, WindowsWaitWhereNoDisplayBesideShowsThem) {
             EXPECT_EQ(desk.position(1), (Point{0, 25 + 28})) << "shown in its slot, under the tab strip";
         }
     }
-    Desk desk;
-    desk.display = {{0, 0}, {1512, 945}};
-    desk.others = right;
-    desk.slots = 2;
-    desk.add(1, {600, 500});
-    desk.add(2, {700, 400});
-    desk.add(3, {800, 300});
-    desk.pass();
+    Desk desk = desk_beside(false);
     desk.enabled = false;
     EXPECT_EQ(ids(desk.pass().restore_saved_frames), (std::vector<std::uint32_t>{3}));
 }
