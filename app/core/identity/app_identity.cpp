@@ -32,8 +32,7 @@ std::string AppIdentity::urlScheme(const BundleInfo& bundle) {
 
 std::string AppIdentity::displayName(const BundleInfo& bundle) {
     for (std::string_view key : {"CFBundleDisplayName", "CFBundleName"})
-        if (const json::Value* name = bundle.info.find(key); name && name->is_string() && !name->as_string().empty())
-            return name->as_string();
+        if (auto name = bundle.text(key)) return *name;
     return std::string(ProductInfo::name);
 }
 
@@ -44,9 +43,7 @@ std::string AppIdentity::shortVersion(const BundleInfo& bundle) {
 }
 
 std::optional<std::string> AppIdentity::buildVersion(const BundleInfo& bundle) {
-    const json::Value* build = bundle.info.find("CFBundleVersion");
-    if (!build || !build->is_string() || build->as_string().empty()) return std::nullopt;
-    return build->as_string();
+    return bundle.text("CFBundleVersion");
 }
 
 std::filesystem::path ResourceBundle::locate(const BundleInfo& bundle,

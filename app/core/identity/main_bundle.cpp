@@ -42,6 +42,12 @@ korvix::Result<json::Value> readInfo(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::optional<std::string> BundleInfo::text(std::string_view key) const {
+    const json::Value* value = info.find(key);
+    if (!value || !value->is_string() || value->as_string().empty()) return std::nullopt;
+    return value->as_string();
+}
+
 MainBundle::Described MainBundle::describe(const std::filesystem::path& executable) {
     Described described;
     BundleInfo& bundle = described.bundle;
@@ -61,8 +67,7 @@ MainBundle::Described MainBundle::describe(const std::filesystem::path& executab
         return described;
     }
     bundle.info = std::move(*info);
-    if (const json::Value* id = bundle.info.find("CFBundleIdentifier"); id && id->is_string() && !id->as_string().empty())
-        bundle.identifier = id->as_string();
+    bundle.identifier = bundle.text("CFBundleIdentifier");
     return described;
 }
 

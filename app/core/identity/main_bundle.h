@@ -18,6 +18,9 @@ struct BundleInfo {
     std::optional<std::filesystem::path> resourcesPath;
     std::optional<std::string> identifier;
     korvix::json::Value info;  // an object, or null when there is none
+
+    // The dictionary's text under `key`; absent when missing, empty or not a text.
+    std::optional<std::string> text(std::string_view key) const;
 };
 
 class MainBundle {

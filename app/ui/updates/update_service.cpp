@@ -7,15 +7,6 @@
 
 namespace korvix_ui::updates {
 
-namespace {
-
-std::string infoText(const korvix_app::identity::BundleInfo& bundle, const char* key) {
-    const korvix::json::Value* value = bundle.info.find(key);
-    return value && value->is_string() ? value->as_string() : std::string();
-}
-
-}  // namespace
-
 UpdateService::UpdateService(const korvix_app::identity::BundleInfo& bundle,
                              korvix_app::ports::UpdaterPort* framework, QObject* parent)
     : QObject(parent), configured_(isConfigured(bundle)) {
@@ -38,11 +29,11 @@ void UpdateService::canCheckObserved(bool canCheck, void* service) {
 }
 
 bool UpdateService::isConfigured(const korvix_app::identity::BundleInfo& bundle) {
-    const QString feedText = QString::fromStdString(infoText(bundle, feedKey));
+    const QString feedText = QString::fromStdString(bundle.text(feedKey).value_or(""));
     const QUrl feed(feedText, QUrl::StrictMode);
     // The scheme exactly as written: "https", not "HTTPS".
     if (!feed.isValid() || !feedText.startsWith("https:")) return false;
-    auto key = QByteArray::fromBase64Encoding(QByteArray::fromStdString(infoText(bundle, publicKeyKey)),
+    auto key = QByteArray::fromBase64Encoding(QByteArray::fromStdString(bundle.text(publicKeyKey).value_or("")),
                                               QByteArray::AbortOnBase64DecodingErrors);
     if (!key || key.decoded.size() != 32) return false;
     return bundle.bundlePath.extension() == ".app";
@@ -54,8 +45,8 @@ korvix_app::ports::UpdaterHost UpdateService::host(const korvix_app::identity::B
     host.name = AppIdentity::displayName(bundle);
     host.version = AppIdentity::shortVersion(bundle);
     host.build = AppIdentity::buildVersion(bundle).value_or("");
-    host.feedURL = infoText(bundle, feedKey);
-    host.publicKey = infoText(bundle, publicKeyKey);
+    host.feedURL = bundle.text(feedKey).value_or("");
+    host.publicKey = bundle.text(publicKeyKey).value_or("");
     return host;
 }
 
