@@ -5,6 +5,7 @@
 #include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/display_edges.h"
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/focus/focus_observers.h"
 #include "engine/ecs/model/resources.h"
@@ -93,9 +94,6 @@ void apply_fixed_layouts(ecs::World& world) {
 
     std::vector<layout::Entity> strips;
     for (layout::Entity strip : ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>>(world)) strips.push_back(strip);
-    std::vector<std::pair<decltype(Display::id), layout::Rect>> display_frames;
-    for (const Display& display : ecs::Query<Display>(world)) display_frames.emplace_back(display.id, display.bounds);
-    std::vector<layout::Rect> others;
     for (layout::Entity strip : strips) {
         const auto* parent = world.get<ecs::ChildOf>(strip);
         const Display* display = parent ? world.get<Display>(parent->parent) : nullptr;
@@ -111,9 +109,7 @@ void apply_fixed_layouts(ecs::World& world) {
         in.display_enabled = configuration.display_enabled(display->id);
         in.usable = display_usable_area(world, parent->parent, *display);
         in.display = display->bounds;
-        others.clear();
-        for (const auto& [id, frame] : display_frames)
-            if (id != display->id) others.push_back(frame);
+        const std::vector<layout::Rect> others = model::other_display_bounds(model::DisplayBounds(world), display->id);
         in.other_displays = others;
         in.parked = world.has<PreviousStripPosition>(strip);
         in.has_projection = world.has<FixedProjection>(strip);

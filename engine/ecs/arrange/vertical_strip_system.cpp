@@ -8,6 +8,7 @@
 #include "ecs/world.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/display_edges.h"
 #include "engine/ecs/model/resources.h"
 #include "engine/layout/vertical_layout.h"
 #include "engine/manager/display.h"
@@ -60,8 +61,7 @@ void lay_out_strip(ecs::World& world, layout::Entity strip_entity, const layout:
     if (const auto* parent = world.get<ecs::ChildOf>(strip_entity))
         if (const auto* display = world.get<model::Display>(parent->parent)) {
             in.display = display->bounds;
-            for (const model::Display& other : ecs::Query<model::Display>(world))
-                if (other.id != display->id) others.push_back(other.bounds);
+            others = model::other_display_bounds(model::DisplayBounds(world), display->id);
         }
     in.other_displays = others;
     in.offset = pending ? pending->y : position->y;

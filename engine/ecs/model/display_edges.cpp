@@ -16,6 +16,13 @@ std::vector<layout::Rect> display_rects_of(const DisplayBounds& displays) {
 
 }  // namespace
 
+std::vector<layout::Rect> other_display_bounds(const DisplayBounds& displays, decltype(Display::id) id) {
+    std::vector<layout::Rect> rects;
+    for (const Display& display : displays)
+        if (display.id != id) rects.push_back(display.bounds);
+    return rects;
+}
+
 layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
                                      layout::Size real) {
     if (!layout::held_short(wanted, real)) return real;

@@ -2,6 +2,9 @@
 // Sizes read back from windows that reach past the displays: a display holds
 // such a window short at its edge (a column parked there), and that clamp
 // never becomes the window's size in the model. The rule is in engine/layout.
+// And the displays beside one, where a window parked past its edge would show.
+
+#include <vector>
 
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
@@ -20,5 +23,8 @@ layout::Size size_kept_from_readback(const DisplayBounds& displays, layout::Poin
 // an edge the user dragged gives its extent (layout::size_kept_from_change).
 layout::Size size_kept_from_change(const DisplayBounds& displays, layout::Point origin, layout::Size wanted,
                                    const layout::Rect& real);
+
+// The frames of every display but the one numbered `id`.
+std::vector<layout::Rect> other_display_bounds(const DisplayBounds& displays, decltype(Display::id) id);
 
 }  // namespace korvix_engine::model
