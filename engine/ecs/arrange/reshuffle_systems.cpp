@@ -19,29 +19,28 @@ auto strip_holding(const ScrollableStrips& strips, layout::Entity window) -> std
     return std::nullopt;
 }
 
-// Where the strip is, or is already going.
+// The frame of one of `frames` once its move and resize are done; none for another entity.
+std::optional<EffectiveFrame> effective_frame(const WindowFrames& frames, layout::Entity window) {
+    auto found = frames.get(window);
+    if (!found) return std::nullopt;
+    auto [position, bounds, moving, resizing] = *found;
+    return arrange::effective_frame(position, bounds, moving, resizing);
+}
+
+}  // namespace reshuffle_systems_detail
+
 layout::Point strip_offset(const model::Position& position, const model::RepositionMarker* pending) {
     if (pending) return {pending->x, pending->y};
     return {position.x, position.y};
 }
 
-struct EffectiveFrame {
-    layout::Point origin;
-    layout::Size size;
-};
-
-// A window's frame as it will be once its pending move and resize are done.
-std::optional<EffectiveFrame> effective_frame(const WindowFrames& frames, layout::Entity window) {
-    auto found = frames.get(window);
-    if (!found) return std::nullopt;
-    auto [position, bounds, moving, resizing] = *found;
+EffectiveFrame effective_frame(const model::Position& position, const model::Bounds& bounds,
+                               const model::RepositionMarker* moving, const model::ResizeMarker* resizing) {
     EffectiveFrame out;
     out.origin = moving ? layout::Point{moving->x, moving->y} : layout::Point{position.x, position.y};
     out.size = resizing ? layout::Size{resizing->width, resizing->height} : layout::Size{bounds.width, bounds.height};
     return out;
 }
-
-}  // namespace reshuffle_systems_detail
 
 layout::ReshuffleOptions reshuffle_options(const config::Config& config) {
     layout::ReshuffleOptions out;
@@ -75,7 +74,7 @@ void reshuffle_strip_for(const ReshuffleContext& context, layout::Entity window,
     in.window_size = frame->size;
     in.layout_position = {layout_position.x, layout_position.y};
     in.strip_position = {position.x, position.y};
-    in.strip_offset = d::strip_offset(position, pending);
+    in.strip_offset = strip_offset(position, pending);
     in.far_edge = strip_far_edge(strip, context.columns);
     if (manual) in.manual_offset = std::span<const layout::ColumnExtent>(manual->column_extents);
     in.column_extents = extents;
@@ -135,7 +134,7 @@ void ensure_visible_in_strip(EnsureVisibleMarked marked, ScrollableStrips strips
         if (!usable || !frame || layout_position == nullptr) continue;
         const model::Bounds& bounds = std::get<1>(*frame);
 
-        auto offset = layout::ensure_visible_offset(*usable, d::strip_offset(position, pending),
+        auto offset = layout::ensure_visible_offset(*usable, strip_offset(position, pending),
                                             {layout_position->x, layout_position->y}, {bounds.width, bounds.height});
         if (!offset) continue;
         spdlog::trace("ensure_visible_in_strip: entity {}, scroll strip to ({}, {})", window.to_string(), offset->x,

@@ -32,6 +32,17 @@ using WindowFrames = ecs::Query<model::Position, model::Bounds, ecs::Maybe<model
 // The configuration's centring mode, swipe and hidden-share settings, as a reshuffle reads them.
 layout::ReshuffleOptions reshuffle_options(const config::Config& config);
 
+// Where the strip is, or is already going.
+layout::Point strip_offset(const model::Position& position, const model::RepositionMarker* pending);
+
+// A window's frame as it will be once its pending move and resize are done.
+struct EffectiveFrame {
+    layout::Point origin;
+    layout::Size size;
+};
+EffectiveFrame effective_frame(const model::Position& position, const model::Bounds& bounds,
+                               const model::RepositionMarker* moving, const model::ResizeMarker* resizing);
+
 // Everything reshuffle_strip_for reads besides the window itself.
 struct ReshuffleContext {
     const ScrollableStrips& strips;

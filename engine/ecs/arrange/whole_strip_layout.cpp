@@ -37,20 +37,10 @@ void lay_out_whole_strips(ecs::RemovedComponents<model::VerticalStrip> no_longer
     }
 }
 
-namespace whole_strip_detail {
-
-// Where the strip is, or is already going.
-layout::Point strip_target(const model::Position& position, const model::RepositionMarker* pending) {
-    return pending ? layout::Point{pending->x, pending->y} : layout::Point{position.x, position.y};
-}
-
-}  // namespace whole_strip_detail
-
 void keep_focus_in_view(RelaidStrips strips, FocusedFrame focused, model::ColumnFrames columns, DisplayQuery displays,
                         ecs::Query<layout::Entity, ecs::With<model::MouseHeldMarker>> held,
                         std::optional<ecs::Res<service::ServiceState>> service, ecs::Res<config::Config> config,
                         ecs::Commands commands) {
-    using whole_strip_detail::strip_target;
     if (strips.is_empty() || !held.is_empty()) return;
     // While paused the windows are the user's; resuming lays every strip out again.
     if (service && (*service)->paused) return;
@@ -60,7 +50,7 @@ void keep_focus_in_view(RelaidStrips strips, FocusedFrame focused, model::Column
         if (scrolling != nullptr || (active && active.is_added()) || strip.is_fullscreen()) continue;
         const std::optional<layout::Rect> usable = strip_usable_rect(parent, displays, *config);
         if (!usable) continue;
-        const layout::Point target = strip_target(position, pending);
+        const layout::Point target = strip_offset(position, pending);
         if (!focus || !strip.contains(std::get<0>(*focus))) {
             if (target.y == usable->min.y) continue;
             spdlog::trace("keep_focus_in_view: strip {} back to the usable top", entity.to_string());
@@ -68,18 +58,16 @@ void keep_focus_in_view(RelaidStrips strips, FocusedFrame focused, model::Column
             continue;
         }
         const auto& [window, place, window_position, bounds, moving, resizing] = *focus;
-        const layout::Size size =
-            resizing ? layout::Size{resizing->width, resizing->height} : layout::Size{bounds.width, bounds.height};
+        const EffectiveFrame frame = effective_frame(window_position, bounds, moving, resizing);
         const layout::Point lp{place.x, place.y};
-        if (!layout::ensure_visible_offset(*usable, target, lp, size)) continue;
+        if (!layout::ensure_visible_offset(*usable, target, lp, frame.size)) continue;
 
         // Scrolled as a reshuffle around the window would: from where it stands
         // now, by the least that shows it, in the configured centring mode.
         layout::ReshuffleInput in;
         in.usable = *usable;
-        in.window_origin = moving ? layout::Point{moving->x, moving->y}
-                                  : layout::Point{window_position.x, window_position.y};
-        in.window_size = size;
+        in.window_origin = frame.origin;
+        in.window_size = frame.size;
         in.layout_position = lp;
         in.strip_position = {position.x, position.y};
         in.strip_offset = target;
