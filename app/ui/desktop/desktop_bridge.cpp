@@ -117,27 +117,23 @@ void DesktopBridge::scheduleImages() {
 
 bool DesktopBridge::isKey(const QWidget* window) const {
     const QWindow* focus = QGuiApplication::focusWindow();
-    return focus && focus == window->windowHandle() && takesKeyboard(window) &&
-           keyHolder(const_cast<QWidget*>(window)) == window;
+    return focus && focus == window->windowHandle() && takesKeyboard(window) && !frontSheetOf(window);
+}
+
+QWidget* DesktopBridge::frontSheetOf(const QWidget* window) const {
+    const Tracked* front = nullptr;
+    for (const auto& [key, tracked] : windows_) {
+        const QWidget* sheet = tracked.widget;
+        if (!sheet || sheet == window || !sheet->isVisible() || sheetOwner(sheet) != window || !takesKeyboard(sheet))
+            continue;
+        if (!front || tracked.stackedAt > front->stackedAt) front = &tracked;
+    }
+    return front ? front->widget.data() : nullptr;
 }
 
 QWidget* DesktopBridge::keyHolder(QWidget* window) const {
     QWidget* holder = window;
-    for (bool deeper = true; deeper;) {
-        deeper = false;
-        const Tracked* front = nullptr;
-        for (const auto& [key, tracked] : windows_) {
-            QWidget* sheet = tracked.widget;
-            if (!sheet || sheet == holder || !sheet->isVisible() || sheetOwner(sheet) != holder ||
-                !takesKeyboard(sheet))
-                continue;
-            if (!front || tracked.stackedAt > front->stackedAt) front = &tracked;
-        }
-        if (front) {
-            holder = front->widget;
-            deeper = true;
-        }
-    }
+    while (QWidget* sheet = frontSheetOf(holder)) holder = sheet;
     return holder;
 }
 
@@ -217,7 +213,7 @@ QWidget* DesktopBridge::topLevelOf(const QWindow* window) {
 void DesktopBridge::focusMoved(QWindow* now) {
     for (auto& [key, tracked] : windows_) tracked.recordDirty = true;
     scheduleRecords();
-    const QWidget* widget = topLevelOf(now);
+    QWidget* widget = topLevelOf(now);
     if (!now || !widget || !isDesktopWindow(widget)) {
         if (!now) lastKey_ = nullptr;
         return;
@@ -226,12 +222,12 @@ void DesktopBridge::focusMoved(QWindow* now) {
         keepFocusOff(now, widget->windowType() == Qt::Popup);
         return;
     }
-    if (keyHolder(const_cast<QWidget*>(widget)) != widget) {
+    if (frontSheetOf(widget)) {
         handToSheet(now);
         return;
     }
     lastKey_ = now;
-    cameForward(const_cast<QWidget*>(widget));
+    cameForward(widget);
 }
 
 void DesktopBridge::handToSheet(QWindow* window) {

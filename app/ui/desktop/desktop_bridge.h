@@ -93,8 +93,10 @@ private:
     void sendVoiceOverCursor();
     void forget(QObject* window);
     bool isKey(const QWidget* window) const;
-    // The window that holds the keys for `window`: its sheet in front that
-    // takes keys (and that sheet's own sheet, and so on), else the window.
+    // The sheet of `window` in front that takes keys, else none.
+    QWidget* frontSheetOf(const QWidget* window) const;
+    // The window that holds the keys for `window`: its sheet in front (and
+    // that sheet's own sheet in front, and so on), else the window.
     QWidget* keyHolder(QWidget* window) const;
     void cameForward(QWidget* window);
     // The desktop's number for the window a window-modal sheet belongs to, else 0.
