@@ -385,7 +385,7 @@ struct SimDesktop::Impl {
     void pass_key_on(AppClientId client, std::uint64_t sheet_of);
     // The window that holds the keys for `window`: its front-most sheet that
     // can be key (and that sheet's own, and so on), else the window itself.
-    const AppWindow* front_sheet_of(const AppWindow& window) const;
+    const AppWindow* key_holder_of(const AppWindow& window) const;
     // The pointer no longer rests on, or is held by, windows gone or hidden.
     void forget_app_window_pointer(const AppWindowKey& key);
     void remove_app_windows_of(AppClientId client);

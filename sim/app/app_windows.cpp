@@ -142,7 +142,7 @@ void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
         if (w.record.canBecomeKey && !w.record.popUp && better(w)) next = &w;
     }
     if (!next) return;
-    next = front_sheet_of(*next);
+    next = key_holder_of(*next);
     // The update framework's window becomes key in the framework, inside the application.
     if (next->updater) {
         app.windows.at(key_of(*next)).record.key = true;
@@ -156,22 +156,19 @@ void SimDesktop::Impl::pass_key_on(AppClientId client, std::uint64_t sheet_of) {
     push(client, AppWindowEventRecord{handler->second, std::move(made)});
 }
 
-const AppWindow* SimDesktop::Impl::front_sheet_of(const AppWindow& window) const {
+const AppWindow* SimDesktop::Impl::key_holder_of(const AppWindow& window) const {
     // A window with a sheet takes no input: its sheet in front does, and a
     // sheet over that sheet before it.
-    const AppWindow* holder = &window;
-    for (bool deeper = true; deeper;) {
-        deeper = false;
+    auto front_sheet = [&](const AppWindow& owner) {
         const AppWindow* front = nullptr;
         for (const auto& [key, w] : app.windows)
-            if (w.owner == holder->owner && w.record.parent == holder->record.id && &w != holder && shows(w) &&
+            if (w.owner == owner.owner && w.record.parent == owner.record.id && &w != &owner && shows(w) &&
                 w.record.canBecomeKey && (!front || in_front_of(w, *front)))
                 front = &w;
-        if (front) {
-            holder = front;
-            deeper = true;
-        }
-    }
+        return front;
+    };
+    const AppWindow* holder = &window;
+    while (const AppWindow* sheet = front_sheet(*holder)) holder = sheet;
     return holder;
 }
 
