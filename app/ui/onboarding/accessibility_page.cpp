@@ -54,19 +54,23 @@ AccessibilityPage::AccessibilityPage(core::store::AppStore& store, core::onboard
     // The miniature of the System Settings list.
     picture_ = new Plate({Theme::sage(), 0.1, std::nullopt, 1, 12, false}, this);
     picture_->setObjectName(QStringLiteral("onboarding.settings-picture"));
+    // The list row's shadow falls into the padding below it, as a shadow takes
+    // no room of its own: the picture is 10 + 36 + 10 points high.
     auto* pictureRow = new QHBoxLayout(picture_);
-    pictureRow->setContentsMargins(16, 10, 16, 10);
+    pictureRow->setContentsMargins(16, 10, 16, 10 - Plate::shadowRoom);
     pictureRow->setSpacing(12);
     auto* crumbs = new controls::ThemedLabel(
         localized("Privacy & Security") + QStringLiteral(" \u203A ") + localized("Accessibility"),
         theme::Typeface::footnote(), Theme::inkMuted(), picture_);
+    // Centred on the row, not on the row and its shadow.
+    crumbs->setContentsMargins(0, 0, 0, Plate::shadowRoom);
     pictureRow->addWidget(crumbs, 0, Qt::AlignVCenter);
     pictureRow->addStretch(1);
     pictureRow->addSpacing(8);
     auto* listRow = new Plate({Theme::elevated(), 1, Theme::line(), 1, 8, true}, picture_);
-    listRow->setFixedSize(220, 36 + 3);
+    listRow->setFixedSize(220, 36 + Plate::shadowRoom);
     auto* listLine = new QHBoxLayout(listRow);
-    listLine->setContentsMargins(12, 0, 12, 3);
+    listLine->setContentsMargins(12, 0, 12, Plate::shadowRoom);
     listLine->setSpacing(8);
     listLine->addWidget(new design::LiftMark(20, listRow), 0, Qt::AlignVCenter);
     const QString product = QString::fromUtf8(core::identity::ProductInfo::name.data(),

@@ -1,5 +1,6 @@
 #include "app/ui/onboarding/onboarding_view.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -127,11 +128,16 @@ OnboardingView::OnboardingView(core::store::AppStore& store, Services services, 
     options.compact = false;
     options.clearShare = 0;
     options.centreShare = 0.5;
-    hero_ = new design::BrandScene(options, this);
-    column->addWidget(hero_);
-    heroLine_ = new Plate({Theme::sage(), 0.25, std::nullopt, 1, 0, false}, this);
+    // The hero's line lies along its bottom edge, inside its height: the page starts right under it.
+    auto* heroBox = new QWidget(this);
+    auto* heroCell = new QGridLayout(heroBox);
+    heroCell->setContentsMargins(0, 0, 0, 0);
+    hero_ = new design::BrandScene(options, heroBox);
+    heroCell->addWidget(hero_, 0, 0);
+    heroLine_ = new Plate({Theme::sage(), 0.25, std::nullopt, 1, 0, false}, heroBox);
     heroLine_->setFixedHeight(1);
-    column->addWidget(heroLine_);
+    heroCell->addWidget(heroLine_, 0, 0, Qt::AlignBottom);
+    column->addWidget(heroBox);
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -357,7 +363,7 @@ void OnboardingView::placePage(double offset, double opacity) {
     motion::setWidgetOpacity(shown_.content, std::clamp(opacity, 0.0, 1.0));
 }
 
-int OnboardingView::barsHeight() const { return heroLine_->minimumHeight() + footer_->minimumHeight(); }
+int OnboardingView::barsHeight() const { return footer_->minimumHeight(); }
 
 int OnboardingView::heightFitting(int width) const {
     const int page = pageHost_->layout()->totalHeightForWidth(width);

@@ -104,7 +104,7 @@ public:
     // part it may show (the repair section, the setup warning, the problem
     // line), measured on pages built aside.
     std::vector<double> pageHeightsFor(int width);
-    // The hero's line and the footer: what the window holds besides the hero and the page.
+    // The footer: what the window holds besides the hero and the page.
     int barsHeight() const;
 
     QSize sizeHint() const override { return {720, 580}; }

@@ -24,7 +24,7 @@ void Plate::paintEvent(QPaintEvent*) {
     // The shadow (black at 6 %, 4 points soft, 2 down) stays inside the widget's bottom margin.
     QRectF bounds = QRectF(rect());
     if (look_.shadow) {
-        bounds.adjust(0, 0, 0, -3);
+        bounds.adjust(0, 0, 0, -shadowRoom);
         for (int i = 3; i >= 1; --i) {
             QPainterPath soft;
             soft.addRoundedRect(bounds.translated(0, 2).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0),

@@ -22,6 +22,9 @@ public:
         bool shadow = false;
     };
 
+    // Below a plate with a shadow, the room the shadow takes inside the widget.
+    static constexpr int shadowRoom = 3;
+
     explicit Plate(Look look, QWidget* parent = nullptr);
     const Look& look() const { return look_; }
 

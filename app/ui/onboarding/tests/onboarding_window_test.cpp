@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/engine_link/tests/state_builder.h"
@@ -36,6 +37,7 @@
 #include "app/ui/onboarding/enable_page.h"
 #include "app/ui/onboarding/onboarding_footer.h"
 #include "app/ui/onboarding/onboarding_window.h"
+#include "app/ui/onboarding/plate.h"
 #include "app/ui/onboarding/strip_demo.h"
 #include "app/ui/onboarding/style_page.h"
 #include "app/ui/tests/gallery.h"
@@ -233,6 +235,35 @@ TEST_F(OnboardingTest, EveryPageShowsWholeInTheWindowAsItOpens) {
     EXPECT_EQ(view().enablePage()->detail()->shownLines(view().enablePage()->detail()->width()).size(), 2);
     EXPECT_EQ(window->size(), opened);
     testing::saveToGallery(*window, "onboarding/enable-problem-long");
+}
+
+// Nothing takes room the window's sizes do not give it: the hero's line lies
+// inside the hero, so at 580 points the page has all of 580 less the hero
+// and the 64-point footer; the settings picture is its 36-point row with 10
+// points above and below, the row's shadow falling into that padding.
+TEST_F(OnboardingTest, ThePageHasTheRoomBetweenTheHeroAndTheFooter) {
+    open();
+    window->resize(720, 580);
+    toStep(OnboardingStep::accessibility);
+    settle(seconds(0.5));
+    const QWidget* pageArea = view().scrollArea();
+    EXPECT_EQ(view().heroHeight(), 139);
+    EXPECT_EQ(pageArea->mapTo(window.get(), QPoint(0, 0)).y(), 139) << "right under the hero";
+    EXPECT_EQ(footer().size().height(), 64);
+    EXPECT_EQ(pageArea->height(), 580 - 139 - 64);
+
+    QWidget* picture = view().accessibilityPage()->settingsPicture();
+    const auto parts = picture->findChildren<QWidget*>();
+    const auto found = std::find_if(parts.begin(), parts.end(), [](QWidget* part) {
+        const auto* plate = dynamic_cast<Plate*>(part);
+        return plate && plate->look().shadow;
+    });
+    ASSERT_NE(found, parts.end()) << "the list row";
+    const QWidget* row = *found;
+    EXPECT_EQ(row->width(), 220);
+    EXPECT_EQ(row->height() - Plate::shadowRoom, 36);
+    EXPECT_EQ(row->mapTo(picture, QPoint(0, 0)).y(), 10);
+    EXPECT_EQ(picture->height(), 10 + 36 + 10);
 }
 
 // A screen with less room than the tallest page needs: the window keeps to
