@@ -198,18 +198,16 @@ bool SimDesktop::Impl::deliver_to_app_windows(const macos::CgEvent& event) {
     base.timestampMs = std::uint64_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
     auto send = [&](const AppWindowKey& key, Kind kind, const app_ports::AppWindowEvent& with) {
+        app_ports::AppWindowEvent e = with;
+        e.window = key.second;
+        e.kind = kind;
         // The update framework's windows answer their input themselves.
         if (auto framework = app.windows.find(key); framework != app.windows.end() && framework->second.updater) {
-            app_ports::AppWindowEvent e = with;
-            e.window = key.second;
             updater_window_input(key, kind, e);
             return;
         }
         auto handler = app.window_event_handlers.find(key.first);
         if (handler == app.window_event_handlers.end()) return;
-        app_ports::AppWindowEvent e = with;
-        e.window = key.second;
-        e.kind = kind;
         push(key.first, AppWindowEventRecord{handler->second, std::move(e)});
     };
     // The pointer comes over another window (or none): the one it leaves hears so first.
