@@ -23,6 +23,8 @@ QRectF to_q(const macos::Rect& r) {
     return {r.origin.x, r.origin.y, r.size.width, r.size.height};
 }
 
+QRectF to_q(const korvix_app::geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
 QColor from_rgb(std::uint32_t rgb, int alpha = 255) {
     return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff), alpha);
 }
@@ -251,8 +253,6 @@ void draw_title_bar(QPainter& p, const app_ports::AppWindowRecord& r, const QRec
                p.fontMetrics().elidedText(QString::fromStdString(r.title), Qt::ElideRight, int(title_area.width())));
 }
 
-QRectF to_q(const korvix_app::geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
-
 // The update framework's window, as the framework draws it from what it
 // lists: the application's mark, the heading, the detail wrapped below it and
 // the buttons, the last one the default.
@@ -315,7 +315,7 @@ void draw_updater_window(QPainter& p, const app_ports::AppWindowRecord& r, const
 // windows the desktop draws itself.
 void draw_app_window(QPainter& p, const AppWindow& window, bool dark) {
     const auto& r = window.record;
-    const QRectF frame(r.frame.x, r.frame.y, r.frame.width, r.frame.height);
+    const QRectF frame = to_q(r.frame);
     p.save();
     p.setOpacity(std::clamp(r.alpha, 0.0, 1.0));
     if (window.updater) {
