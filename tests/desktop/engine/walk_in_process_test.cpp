@@ -100,6 +100,27 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 32: a window opened while another is full screen", {"full-screen #6 on", "open @1"}},
         {"seed 39: full screen, then the focused window sent to another row",
          {"full-screen #5 on", "key ctrl+alt+cmd+shift+6"}},
+        // A vertical row's window taller than the display can hold it.
+        {"seed 2: a window grown in a hidden row, then sent to a shown one",
+         {"key ctrl+alt+cmd+shift+5", R"(request set-axis {"axis":"vertical"})", "request toggle-focus {}",
+          "key ctrl+alt+cmd+3", "key ctrl+alt+equal", "key ctrl+alt+cmd+shift+1"}},
+        {"seed 1016: vertical, display 2, a grid undone, the window sent on",
+         {R"(request set-axis {"axis":"vertical"})", "display", "key ctrl+alt+shift+right", "key ctrl+alt+shift+k",
+          R"(request resize {"ratio":1.07})", "key ctrl+alt+cmd+4", R"(request set-layout {"mode":"grid","slots":4})",
+          "request undo {}", "key ctrl+alt+n"}},
+        // A vertical strip's rows above the display drawn below the menu bar, over the row shown.
+        {"seed 1: a column chosen, the axis made vertical",
+         {"key ctrl+alt+4", R"(request set-axis {"axis":"vertical"})"}},
+        // A window parked past the left edge drawn at a width the display once cut it to: no sliver shows.
+        {"seed 2: the sixth column focused", {"key ctrl+alt+6"}},
+        {"seed 18: the last column focused", {"key ctrl+alt+cmd+right"}},
+        // A new gap, edge padding or width applied halfway: the rows not shown keep their old
+        // places, the windows their old padding, the focused window left out of view.
+        {"seed 6: a new gap", {R"(request configure {"gap":37})"}},
+        {"seed 19: a new gap, edge padding and width", {R"(request configure {"gap":15,"edgePadding":3,"newWindowWidth":0.4})"}},
+        // A native tab added to a window not focused becomes a column of its own, a sliver.
+        {"seed 8: a tab added to a window", {"tab add #15"}},
+        {"seed 11: a tab added after a pause", {"pause", "tab add #14"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -112,33 +133,11 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         {"a grid of three, layout focus, undo, Scroll, stack",
          {R"(request set-layout {"mode":"grid","slots":3})", "key ctrl+alt+g", "request undo {}",
           R"(request set-layout {"mode":"strip","slots":3})", "key ctrl+alt+s"}},
-        // A vertical row's window taller than the display can hold it.
-        {"seed 2: a window grown in a hidden row, then sent to a shown one",
-         {"key ctrl+alt+cmd+shift+5", R"(request set-axis {"axis":"vertical"})", "request toggle-focus {}",
-          "key ctrl+alt+cmd+3", "key ctrl+alt+equal", "key ctrl+alt+cmd+shift+1"}},
-        {"seed 1016: vertical, display 2, a grid undone, the window sent on",
-         {R"(request set-axis {"axis":"vertical"})", "display", "key ctrl+alt+shift+right", "key ctrl+alt+shift+k",
-          R"(request resize {"ratio":1.07})", "key ctrl+alt+cmd+4", R"(request set-layout {"mode":"grid","slots":4})",
-          "request undo {}", "key ctrl+alt+n"}},
-
-        // A vertical strip's rows above the display drawn below the menu bar, over the row shown.
-        {"seed 1: a column chosen, the axis made vertical",
-         {"key ctrl+alt+4", R"(request set-axis {"axis":"vertical"})"}},
-        // A window parked past the left edge drawn at a width the display once cut it to: no sliver shows.
-        {"seed 2: the sixth column focused", {"key ctrl+alt+6"}},
-        {"seed 18: the last column focused", {"key ctrl+alt+cmd+right"}},
         // A window the user moved and narrowed as it hung off the right edge: columns overlap.
         {"seed 5: a window hanging off the right edge moved and narrowed", {"drag right-edge -359,29,-132,170"}},
         // A user's resize taken as a column of the smallest width a display's edge left.
         {"seed 12: a window moved and narrowed by the user", {"drag #4 -267,124,-190,16"}},
         {"seed 20: a window narrowed and made shorter by the user", {"drag #1 13,22,-146,-189"}},
-        // A new gap, edge padding or width applied halfway: the rows not shown keep their old
-        // places, the windows their old padding, the focused window left out of view.
-        {"seed 6: a new gap", {R"(request configure {"gap":37})"}},
-        {"seed 19: a new gap, edge padding and width", {R"(request configure {"gap":15,"edgePadding":3,"newWindowWidth":0.4})"}},
-        // A native tab added to a window not focused becomes a column of its own, a sliver.
-        {"seed 8: a tab added to a window", {"tab add #15"}},
-        {"seed 11: a tab added after a pause", {"pause", "tab add #14"}},
         // A tab added to a window of a desktop Space while a full-screen Space
         // shows joins the full-screen Space's strip.
         {"seed 10: a tab added while a window is full screen", {"full-screen focused on", "tab add #15"}},
