@@ -43,6 +43,15 @@ void adopt_frame(PlacementGeometry& geometry, ecs::Commands& commands, Entity wi
     }
 }
 
+WindowPaddings paddings_of(const manager::WindowApi& window) {
+    return {window.vertical_padding(), window.horizontal_padding()};
+}
+
+void set_paddings(manager::WindowApi& window, const WindowPaddings& paddings) {
+    window.set_padding(0, paddings.vertical);
+    window.set_padding(1, paddings.horizontal);
+}
+
 }  // namespace placement_detail
 
 // ---- Pure decisions ------------------------------------------------------------------
@@ -84,6 +93,11 @@ layout::Rect grid_cell_frame(const GridCell& cell, const layout::Rect& area) {
 }
 
 std::int32_t clamp_padding(std::optional<std::int32_t> padding) { return std::clamp(padding.value_or(0), 0, 50); }
+
+WindowPaddings entry_paddings(const WindowParamsMatch& match) {
+    return {clamp_padding(first_set(match.entries, &config::WindowParams::vertical_padding)),
+            clamp_padding(first_set(match.entries, &config::WindowParams::horizontal_padding))};
+}
 
 double focused_complement(std::optional<double> focused_ratio) {
     if (focused_ratio && std::isfinite(*focused_ratio) && *focused_ratio > 0 && *focused_ratio < 0.95)
@@ -190,8 +204,7 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
 
         // The frame was read when the window was spawned, a moment ago: the
         // paddings re-frame it without asking the window again.
-        window->set_padding(0, clamp_padding(first_set(match.entries, &config::WindowParams::vertical_padding)));
-        window->set_padding(1, clamp_padding(first_set(match.entries, &config::WindowParams::horizontal_padding)));
+        set_paddings(*window, entry_paddings(match));
         const layout::Rect frame = window->frame();
         adopt_frame(geometry, commands, entity, frame, display_width);
 
@@ -237,8 +250,7 @@ void refresh_window_paddings(PaddedWindows windows, PlacementApplications applic
         Entity entity;
         manager::WindowApi* window = nullptr;
         const manager::ApplicationApi* application = nullptr;
-        std::int32_t vertical = 0;
-        std::int32_t horizontal = 0;
+        WindowPaddings paddings;
     };
     std::vector<Candidate> candidates;
     std::vector<Entity> owners;
@@ -250,15 +262,13 @@ void refresh_window_paddings(PaddedWindows windows, PlacementApplications applic
     }
     ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
         Candidate& c = candidates[i];
-        const WindowParamsMatch match = window_params_for(*c.application, *c.window, *config);
-        c.vertical = clamp_padding(first_set(match.entries, &config::WindowParams::vertical_padding));
-        c.horizontal = clamp_padding(first_set(match.entries, &config::WindowParams::horizontal_padding));
+        c.paddings = entry_paddings(window_params_for(*c.application, *c.window, *config));
     });
     for (const Candidate& c : candidates) {
-        if (c.window->vertical_padding() == c.vertical && c.window->horizontal_padding() == c.horizontal) continue;
-        spdlog::debug("Window '{}' takes the paddings {} and {}", c.window->id(), c.horizontal, c.vertical);
-        c.window->set_padding(0, c.vertical);
-        c.window->set_padding(1, c.horizontal);
+        if (paddings_of(*c.window) == c.paddings) continue;
+        spdlog::debug("Window '{}' takes the paddings {} and {}", c.window->id(), c.paddings.horizontal,
+                      c.paddings.vertical);
+        set_paddings(*c.window, c.paddings);
         // Its place and size in the layout stay; the window inside them changes.
         if (auto found = geometry.get(c.entity)) {
             auto [position, bounds, ratio] = *found;

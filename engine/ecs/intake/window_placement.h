@@ -59,6 +59,15 @@ layout::Rect grid_cell_frame(const GridCell& cell, const layout::Rect& area);
 // A configured padding held to 0..50 points; 0 when unset.
 std::int32_t clamp_padding(std::optional<std::int32_t> padding);
 
+struct WindowPaddings {
+    std::int32_t vertical = 0;
+    std::int32_t horizontal = 0;
+    friend bool operator==(const WindowPaddings&, const WindowPaddings&) = default;
+};
+
+// The paddings the first entries that set them give a window, each held to 0..50.
+WindowPaddings entry_paddings(const WindowParamsMatch& match);
+
 // 1 − the focused window's width ratio when that is a positive finite number
 // below 0.95; 1.0 otherwise (and without a single focused window).
 double focused_complement(std::optional<double> focused_ratio);
