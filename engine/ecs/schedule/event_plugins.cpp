@@ -168,8 +168,8 @@ void WorkspaceEventsPlugin::build(ecs::App& app) const {
                           system("detect_moved_windows", workspaces::detect_moved_windows)
                               .run_if(not_initializing())
                               .acts_outside_on_changes(),
-                          system("detect_windows_moved_to_shown_spaces",
-                                 workspaces::detect_windows_moved_to_shown_spaces)
+                          system("detect_windows_moved_between_spaces",
+                                 workspaces::detect_windows_moved_between_spaces)
                               .run_if(not_initializing())
                               .acts_outside_on_changes(),
                           system("normalize_workspace_strips", workspaces::normalize_workspace_strips),

@@ -292,10 +292,10 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
     for (const Entity window : moved) spaces_detail::take_group_into(strips, window, in_use, space);
 }
 
-void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
-                                          SpaceStripsWithFullScreen strips, SpaceWindows windows,
-                                          ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
-                                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
+void detect_windows_moved_between_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
+                                         SpaceStripsWithFullScreen strips, SpaceWindows windows,
+                                         ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
+                                         ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
     std::vector<std::uint32_t> left;
     for (const platform::Event& event : events.read())
         if (const auto* destroyed = event.get_if<platform::events::WindowDestroyed>();
@@ -309,16 +309,46 @@ void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> ev
             std::find(left.begin(), left.end(), std::uint32_t(window->id())) != left.end())
             moved.emplace_back(entity, std::uint32_t(window->id()));
     if (moved.empty()) return;
-    for (const model::Display& display : displays) {
-        const auto space = window_manager->api->active_display_space(display.id);
-        if (!space) continue;
-        const auto listed = window_manager->api->windows_in_space(*space);
+    // The Spaces the displays show first, where a moved window shows at once,
+    // then every other Space the engine keeps rows for, by id.
+    std::vector<std::uint64_t> spaces;
+    for (const model::Display& display : displays)
+        if (const auto space = window_manager->api->active_display_space(display.id);
+            space && std::find(spaces.begin(), spaces.end(), *space) == spaces.end())
+            spaces.push_back(*space);
+    std::vector<std::uint64_t> others;
+    for (auto [entity, strip, full_screen] : strips)
+        if (full_screen == nullptr && std::find(spaces.begin(), spaces.end(), strip.get().id) == spaces.end() &&
+            std::find(others.begin(), others.end(), strip.get().id) == others.end())
+            others.push_back(strip.get().id);
+    std::sort(others.begin(), others.end());
+    spaces.insert(spaces.end(), others.begin(), others.end());
+    const auto held_on = [&](Entity window, std::uint64_t space) {
+        for (auto [entity, strip, full_screen] : strips)
+            if (strip.get().id == space && strip.get().contains(window)) return true;
+        return false;
+    };
+    // Where each window is listed now; a window a row of any of those Spaces
+    // holds stays where it is (a window shown on every Space is listed on each).
+    std::vector<std::vector<std::uint64_t>> listed_on(moved.size());
+    for (const std::uint64_t space : spaces) {
+        const auto listed = window_manager->api->windows_in_space(space);
         if (!listed) continue;
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            if (std::find(listed->begin(), listed->end(), moved[i].second) != listed->end())
+                listed_on[i].push_back(space);
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const Entity window = moved[i].first;
+        const auto& on = listed_on[i];
+        if (on.empty() || std::any_of(on.begin(), on.end(), [&](std::uint64_t s) { return held_on(window, s); }))
+            continue;
+        const std::uint64_t space = on.front();
         // The Space's row in use: its selected row, else its lowest.
         std::optional<Entity> row;
         std::uint32_t lowest = 0;
         for (auto [entity, strip, full_screen] : strips) {
-            if (strip.get().id != *space || full_screen != nullptr) continue;
+            if (strip.get().id != space || full_screen != nullptr) continue;
             if (selected.contains(entity)) {
                 row = entity;
                 break;
@@ -326,15 +356,9 @@ void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> ev
             if (!row || strip.get().virtual_index < lowest) row = entity, lowest = strip.get().virtual_index;
         }
         if (!row) continue;
-        for (const auto& [window, id] : moved) {
-            if (std::find(listed->begin(), listed->end(), id) == listed->end()) continue;
-            bool held = false;
-            for (auto [entity, strip, full_screen] : strips) held = held || (strip.get().id == *space && strip.get().contains(window));
-            if (held) continue;
-            spaces_detail::take_group_into(strips, window, *row, *space);
-            // Placed where that strip shows it, in the display's usable area.
-            model::reshuffle_around(commands, window);
-        }
+        spaces_detail::take_group_into(strips, window, *row, space);
+        // Placed where that strip shows it, in the display's usable area.
+        model::reshuffle_around(commands, window);
     }
 }
 

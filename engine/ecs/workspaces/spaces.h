@@ -12,10 +12,11 @@
 //   detect_moved_windows        after a switch: windows the window server lists on the
 //                               Space but no row of it holds (moved in Mission
 //                               Control) join the strip in use
-//   detect_windows_moved_to_shown_spaces
+//   detect_windows_moved_between_spaces
 //                               a window the window server reports gone from its
-//                               Space while it lives on, and now lists on the Space
-//                               another display shows, joins that Space's row in use
+//                               Space while it lives on, and now lists on another
+//                               Space the engine keeps rows for, joins that Space's
+//                               row in use
 //   workspace_destroyed_handler SpaceDestroyed: a full-screen window goes back to its
 //                               column; every row of the Space goes, its windows into
 //                               the strip in use
@@ -77,14 +78,16 @@ void detect_moved_windows(ecs::Query<Entity, model::LayoutStrip, ecs::Added<mode
                           ecs::Res<model::WindowManager> window_manager, ecs::Local<RetriedWindows> retried,
                           ecs::Commands commands);
 
-// A window moved to a Space that another display shows (in Mission Control, or
-// by its Window menu) shows there at once: the engine takes it into that
-// Space's row in use rather than laying it out where it was, which would pull
-// it back onto its old display and Space.
-void detect_windows_moved_to_shown_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
-                                          SpaceStripsWithFullScreen strips, SpaceWindows windows,
-                                          ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
-                                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
+// A window moved to another Space (in Mission Control, or by its Window menu)
+// belongs to that Space from then on: the engine takes it into that Space's
+// row in use rather than laying it out where it was, which would pull it back
+// onto its old display, or leave the row it left placing it where its Space
+// no longer shows it. A Space another display shows comes first: the window
+// shows there at once.
+void detect_windows_moved_between_spaces(ecs::MessageReader<platform::Event> events, ecs::Query<model::Display> displays,
+                                         SpaceStripsWithFullScreen strips, SpaceWindows windows,
+                                         ecs::Query<Entity, ecs::With<model::SelectedVirtualMarker>> selected,
+                                         ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
 void workspace_destroyed_handler(
     ecs::MessageReader<platform::Event> events,

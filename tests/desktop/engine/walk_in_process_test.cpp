@@ -94,6 +94,11 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // A window of a hidden row moved to another display's Space: left at that display's corner.
         {"seed 4: a parked window moved to the Space of a display beside",
          {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
+        // A window moved to a Space no display shows stayed in the row it left,
+        // which placed it where its old Space shows.
+        {"seed 108: a parked window moved to a new Space", {"space create", "space move right-edge"}},
+        {"seed 106: a window moved to the Space of a display unplugged",
+         {"display add 1920x1080 right", "display remove", "space move #0"}},
         // A window made full screen stays behind a focused window elsewhere, and
         // a new window opens in the full-screen Space: a Mac brings the window
         // going full screen in front, and opens another on a desktop Space.
