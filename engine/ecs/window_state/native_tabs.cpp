@@ -155,11 +155,11 @@ std::vector<Entity> applications_that_may_fold(std::span<const HeadRecord> heads
 
 // ---- Systems ----------------------------------------------------------------------------
 
-void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs::ChildOf, ecs::Added<model::Window>>
-                              added,
-                          TabWindows candidates, ecs::Query<model::Application> applications, TabStrips strips,
-                          ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
-                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
+void adopt_tabbed_windows(
+    ecs::Query<Entity, model::Window, model::Position, model::Bounds, ecs::ChildOf, ecs::Added<model::Window>> added,
+    TabWindows candidates, ecs::Query<model::Application> applications, TabStrips strips,
+    ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
+    ecs::Res<model::WindowManager> window_manager, ecs::Commands commands) {
     using namespace native_tabs_detail;
     if (added.is_empty()) return;
     const auto display = active_display.single();
@@ -172,52 +172,79 @@ void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs
     // strips are still empty while a thousand windows come in.
     bool asked = false;
     std::optional<std::vector<macos::WindowId>> on_screen;
+    const std::uint64_t active_space = std::get<1>(*strips.get(*active)).get().id;
 
-    for (auto [entity, position, bounds, parent] : added) {
+    for (auto [entity, new_window, position, bounds, parent] : added) {
         const layout::Size size{bounds.width, bounds.height};
-        std::vector<TabCandidate> found;
-        std::vector<macos::WindowId> found_ids;
-        std::vector<layout::Size> found_bounds;
-        for (Entity other : std::get<1>(*strips.get(*active)).get().all_windows()) {
-            if (other == entity) continue;
-            auto candidate = candidates.get(other);
-            if (!candidate) continue;
-            const auto& [window_entity, window, other_position, other_bounds, other_parent] = *candidate;
-            if (other_parent.parent != parent.parent) continue;
-            // A tab opens with its window's frame as it shows: where a display's
-            // edge holds the window short (a parked column), that is the frame
-            // the display left of it, not the model's.
-            const layout::Size other_size{other_bounds.width, other_bounds.height};
-            const manager::Frame shown = window->frame();
-            const layout::Size shown_size{layout::width_of(shown), layout::height_of(shown)};
-            TabCandidate match{other, {other_position.x, other_position.y}, other_size, false};
-            if (!near(other_size, size)) {
-                if (!near(shown_size, size)) continue;
-                match.position = shown.min;
-                match.size = shown_size;
+        // The candidates among one strip's windows, with their ids and model sizes.
+        struct Found {
+            std::vector<TabCandidate> candidates;
+            std::vector<macos::WindowId> ids;
+            std::vector<layout::Size> bounds;
+        };
+        const auto candidates_in = [&](const model::LayoutStrip& strip) {
+            Found found;
+            for (Entity other : strip.all_windows()) {
+                if (other == entity) continue;
+                auto candidate = candidates.get(other);
+                if (!candidate) continue;
+                const auto& [window_entity, window, other_position, other_bounds, other_parent] = *candidate;
+                if (other_parent.parent != parent.parent) continue;
+                // A tab opens with its window's frame as it shows: where a display's
+                // edge holds the window short (a parked column), that is the frame
+                // the display left of it, not the model's.
+                const layout::Size other_size{other_bounds.width, other_bounds.height};
+                const manager::Frame shown = window->frame();
+                const layout::Size shown_size{layout::width_of(shown), layout::height_of(shown)};
+                TabCandidate match{other, {other_position.x, other_position.y}, other_size, false};
+                if (!near(other_size, size)) {
+                    if (!near(shown_size, size)) continue;
+                    match.position = shown.min;
+                    match.size = shown_size;
+                }
+                found.candidates.push_back(match);
+                found.ids.push_back(window->id());
+                found.bounds.push_back(other_size);
             }
-            found.push_back(match);
-            found_ids.push_back(window->id());
-            found_bounds.push_back(other_size);
-        }
-        if (found.empty()) continue;
-        if (!asked) on_screen = window_manager->api->on_screen_window_ids();
-        asked = true;
+            return found;
+        };
+
         // Without the on-screen list every window would count as hidden, and a new
         // window opened over an older one of the same application would be folded
-        // into it by mistake: adopt nothing this time.
-        if (!on_screen) return;
-        for (std::size_t i = 0; i < found.size(); ++i)
-            found[i].visible = contains_in_both(ids.of(parent.parent), *on_screen, found_ids[i]);
-        const auto leader = tab_leader({position.x, position.y}, found, area);
+        // into it by mistake: adopt nothing then.
+        const auto leader_among = [&](Found& found) -> std::optional<Entity> {
+            if (!asked) on_screen = window_manager->api->on_screen_window_ids();
+            asked = true;
+            if (!on_screen) return std::nullopt;
+            for (std::size_t i = 0; i < found.candidates.size(); ++i)
+                found.candidates[i].visible = contains_in_both(ids.of(parent.parent), *on_screen, found.ids[i]);
+            return tab_leader({position.x, position.y}, found.candidates, area);
+        };
+        Found found = candidates_in(std::get<1>(*strips.get(*active)).get());
+        std::optional<Entity> leader;
+        if (!found.candidates.empty()) leader = leader_among(found);
+        // A tab opens on its window's Space, which need not be the one shown
+        // (one switched away from): the rows of the Space the window server
+        // lists the new window on hold its window.
+        for (auto [strip_entity, strip, strip_active] : strips) {
+            if (leader || (asked && !on_screen)) break;
+            if (strip.get().id == active_space) continue;
+            Found elsewhere = candidates_in(strip.get());
+            if (elsewhere.candidates.empty()) continue;
+            const auto listed = window_manager->api->windows_in_space(strip.get().id);
+            if (!listed || std::find(listed->begin(), listed->end(), new_window->id()) == listed->end()) continue;
+            leader = leader_among(elsewhere);
+            if (leader) found = std::move(elsewhere);
+        }
+        if (asked && !on_screen) return;
         if (!leader) continue;
         spdlog::debug("Tabbed window detected: adding {} to leader {}", entity.to_string(), leader->to_string());
         if (!fold_into(strips, *leader, entity)) continue;
         // The tab joins its window's column at the column's width: the model's
         // size of the window, whatever the display left of it on screen.
-        for (std::size_t i = 0; i < found.size(); ++i)
-            if (found[i].window == *leader && found_bounds[i] != size)
-                commands.entity(entity).try_insert(model::Bounds{found_bounds[i].width, found_bounds[i].height});
+        for (std::size_t i = 0; i < found.candidates.size(); ++i)
+            if (found.candidates[i].window == *leader && found.bounds[i] != size)
+                commands.entity(entity).try_insert(model::Bounds{found.bounds[i].width, found.bounds[i].height});
         model::focus_entity(commands, entity, false);
     }
 }

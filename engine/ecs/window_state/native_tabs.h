@@ -80,11 +80,11 @@ using TabWindows = ecs::Query<Entity, model::Window, model::Position, model::Bou
                               ecs::Without<model::ResizeMarker>>;
 using TabStrips = ecs::Query<Entity, ecs::Mut<model::LayoutStrip>, ecs::Maybe<model::ActiveWorkspaceMarker>>;
 
-void adopt_tabbed_windows(ecs::Query<Entity, model::Position, model::Bounds, ecs::ChildOf, ecs::Added<model::Window>>
-                              added,
-                          TabWindows candidates, ecs::Query<model::Application> applications, TabStrips strips,
-                          ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
-                          ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
+void adopt_tabbed_windows(
+    ecs::Query<Entity, model::Window, model::Position, model::Bounds, ecs::ChildOf, ecs::Added<model::Window>> added,
+    TabWindows candidates, ecs::Query<model::Application> applications, TabStrips strips,
+    ecs::Query<model::Display, ecs::With<model::ActiveDisplayMarker>> active_display,
+    ecs::Res<model::WindowManager> window_manager, ecs::Commands commands);
 
 // How one of an application's heads stands towards a fold, its window list
 // aside: whether the on-screen list shows it, whether it sits alone, and which

@@ -102,6 +102,17 @@ void manage_virtual_rows(ecs::Query<Entity, model::VirtualMoveMarker> marked, Mo
         auto [source_entity, source_strip, source_active, source_hidden, source_scrolling, source_position] =
             *strips.get(*source);
         const std::uint64_t space = source_strip.get().id;
+        // Rows are a Space's own: a window the Space in use does not hold (the
+        // focused window of another Space, with an empty one shown) stays on
+        // its Space, where no row of this one could show it.
+        bool on_space = false;
+        for (auto [entity, strip, active, hidden, scrolling, position] : strips)
+            on_space = on_space || (strip.get().id == space && strip.get().contains(window));
+        if (!on_space) {
+            spdlog::debug("Window {} is on no row of workspace {}: not moved", window.to_string(), space);
+            commands.entity(window).try_remove<model::VirtualMoveMarker>();
+            continue;
+        }
         const MovedColumn moved = moved_column(source_strip.get(), window);
         const std::vector<Entity>& group = moved.windows;
         for (const Entity member : group) commands.entity(member).try_remove<model::VirtualMoveMarker>();

@@ -99,6 +99,12 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 108: a parked window moved to a new Space", {"space create", "space move right-edge"}},
         {"seed 106: a window moved to the Space of a display unplugged",
          {"display add 1920x1080 right", "display remove", "space move #0"}},
+        // With an empty Space shown, the focused window of the Space left behind
+        // was taken into a row of the empty one (the desktop kept it on its own),
+        // and a tab added to a window there became a column of the empty one.
+        {"seed 107: a new Space shown, the focused window sent to another row",
+         {"space create", "space switch", "key ctrl+alt+cmd+shift+6"}},
+        {"seed 105: a new Space shown, a tab added to a window of the first", {"space create", "space switch", "tab add #12"}},
         // A window made full screen stays behind a focused window elsewhere, and
         // a new window opens in the full-screen Space: a Mac brings the window
         // going full screen in front, and opens another on a desktop Space.
