@@ -190,8 +190,13 @@ void commit_window_size(CommittableWindows<Entity, ecs::Changed<model::Bounds>, 
         if (display_bounds.empty())
             for (auto [display_entity, display, active] : displays) display_bounds.push_back(display.bounds);
         const layout::Point origin = layout::spanned_origin({position.x, position.y}, {bounds.width, bounds.height});
-        return layout::size_owed(layout::rect_at(origin.x, origin.y, wanted.width, wanted.height), real,
-                                 display_bounds);
+        // The display cuts the window itself, not its padding around it: a
+        // window cut at the far edge has its padding past that edge, so the
+        // room it is owed is measured from where the window itself starts.
+        const std::int32_t px = window->horizontal_padding(), py = window->vertical_padding();
+        return layout::size_owed(
+            layout::rect_at(origin.x + px, origin.y + py, wanted.width - 2 * px, wanted.height - 2 * py),
+            {real.width - 2 * px, real.height - 2 * py}, display_bounds);
     };
     for (auto [entity, window, position, bounds, parent] : moved)
         if (owes_size(entity, window, position, bounds)) owed.push_back(entity);

@@ -105,6 +105,12 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 107: a new Space shown, the focused window sent to another row",
          {"space create", "space switch", "key ctrl+alt+cmd+shift+6"}},
         {"seed 105: a new Space shown, a tab added to a window of the first", {"space create", "space switch", "tab add #12"}},
+        // A column the display's right edge held short, carried a little into
+        // view, was owed no size: its room was measured from the padding around
+        // it, not from the window, and it stayed short of the display's edge.
+        {"seed 102: new paddings, then the focused column narrowed",
+         {"key ctrl+alt+6", R"(request configure {"gap":27,"edgePadding":43,"newWindowWidth":0.87})",
+          R"(request resize {"ratio":0.38})"}},
         // A window made full screen stays behind a focused window elsewhere, and
         // a new window opens in the full-screen Space: a Mac brings the window
         // going full screen in front, and opens another on a desktop Space.
