@@ -95,16 +95,19 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 4: a parked window moved to the Space of a display beside",
          {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+5", "space move #9"}},
         // A window moved to a Space no display shows stayed in the row it left,
-        // which placed it where its old Space shows.
+        // which placed it where its old Space shows; undo put it back there.
         {"seed 108: a parked window moved to a new Space", {"space create", "space move right-edge"}},
         {"seed 106: a window moved to the Space of a display unplugged",
          {"display add 1920x1080 right", "display remove", "space move #0"}},
+        {"seed 108: a window moved to a new Space, then undo",
+         {"space create", "key ctrl+alt+t", "space move right-edge", "request undo {}"}},
         // With an empty Space shown, the focused window of the Space left behind
         // was taken into a row of the empty one (the desktop kept it on its own),
         // and a tab added to a window there became a column of the empty one.
         {"seed 107: a new Space shown, the focused window sent to another row",
          {"space create", "space switch", "key ctrl+alt+cmd+shift+6"}},
-        {"seed 105: a new Space shown, a tab added to a window of the first", {"space create", "space switch", "tab add #12"}},
+        {"seed 105: a new Space shown, a tab added to a window of the first",
+         {"space create", "space switch", "tab add #12"}},
         // A column the display's right edge held short, carried a little into
         // view, was owed no size: its room was measured from the padding around
         // it, not from the window, and it stayed short of the display's edge.

@@ -114,11 +114,11 @@ TEST(Undo, PutsTheLayoutAndConfigurationBack) {
 TEST(Undo, KeepsEveryTiledWindowInExactlyOneStrip) {
     CommitModel m;
     push_undo_snapshot(m.world);
-    // A window that came after the snapshot, and one that went.
+    // A window that came after the snapshot, one that went, and one sent to another row.
     const Entity g = m.add_window(17, korvix_engine::testing::frame_of(0, 0, 100, 100));
     m.layout_of(m.strip).append_window(g);
     m.layout_of(m.strip).remove_window(m.d);
-    m.layout_of(m.hidden_strip).append_window(m.d);
+    m.layout_of(m.ModelBuilder::strip(m.screen, 1, 1, {})).append_window(m.d);
     m.world.despawn(m.c);
     ASSERT_TRUE(m.dispatch("undo"));
 
@@ -128,6 +128,25 @@ TEST(Undo, KeepsEveryTiledWindowInExactlyOneStrip) {
     EXPECT_EQ(strips_holding, (std::map<Entity, int>{{m.a, 1}, {m.b, 1}, {m.d, 1}, {m.e, 1}, {g, 1}}));
     EXPECT_TRUE(m.layout_of(m.strip).contains(m.d));
     EXPECT_TRUE(m.layout_of(m.strip).contains(g));
+}
+
+// No frame brings a window back from another Space of its display, which the
+// user moved it to; a frame carries one sent to another display back.
+TEST(Undo, AWindowTheUserMovedToAnotherSpaceStaysThere) {
+    CommitModel m;
+    push_undo_snapshot(m.world);
+    m.layout_of(m.strip).remove_window(m.d);
+    m.layout_of(m.hidden_strip).append_window(m.d);
+    const Entity second = m.display(2, korvix_engine::testing::frame_of(1600, 0, 1440, 900), false);
+    const Entity beside = m.ModelBuilder::strip(second, 5, 0, {});
+    m.layout_of(m.strip).remove_window(m.a);
+    m.layout_of(beside).append_window(m.a);
+    ASSERT_TRUE(m.dispatch("undo"));
+
+    EXPECT_TRUE(m.layout_of(m.hidden_strip).contains(m.d));
+    EXPECT_FALSE(m.layout_of(m.strip).contains(m.d));
+    EXPECT_TRUE(m.layout_of(m.strip).contains(m.a));
+    EXPECT_FALSE(m.layout_of(beside).contains(m.a));
 }
 
 TEST(Undo, FloatingComesBackAndMinimisedWindowsStayOut) {
