@@ -141,6 +141,10 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // A native tab added to a window not focused becomes a column of its own, a sliver.
         {"seed 8: a tab added to a window", {"tab add #15"}},
         {"seed 11: a tab added after a pause", {"pause", "tab add #14"}},
+        // A tab added to a window of a desktop Space while a full-screen Space
+        // shows joins the full-screen Space's strip.
+        {"seed 10: a tab added while a window is full screen", {"full-screen focused on", "tab add #15"}},
+        {"seed 38: a tab added while another window is full screen", {"full-screen #15 on", "tab add #14"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -158,10 +162,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A user's resize taken as a column of the smallest width a display's edge left.
         {"seed 12: a window moved and narrowed by the user", {"drag #4 -267,124,-190,16"}},
         {"seed 20: a window narrowed and made shorter by the user", {"drag #1 13,22,-146,-189"}},
-        // A tab added to a window of a desktop Space while a full-screen Space
-        // shows joins the full-screen Space's strip.
-        {"seed 10: a tab added while a window is full screen", {"full-screen focused on", "tab add #15"}},
-        {"seed 38: a tab added while another window is full screen", {"full-screen #15 on", "tab add #14"}},
         {"seed 3: tabs added and an app hidden while paused",
          {"tab add #5", "request toggle-pause {}", "tab add #7", "hide @3", "request resume {}"}},
         // A user's resize after a fixed layout undone: a column of the smallest width.
