@@ -13,6 +13,7 @@
 #include "engine/ecs/arrange/display_usable_area.h"
 #include "engine/ecs/model/platform_resources.h"
 #include "engine/ecs/model/resources.h"
+#include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/service/service_state.h"
 
 namespace korvix_engine::arrange {
@@ -292,6 +293,9 @@ korvix::Status arrange_desk(ecs::World& world, const korvix::json::Value& args, 
     if (!request) return korvix::fail(request.error().message);
 
     const std::unordered_map<std::int32_t, layout::Entity> windows = managed_windows_by_id(world);
+    std::unordered_map<layout::Entity, layout::Entity> holder;
+    for (auto [entity, strip] : ecs::Query<layout::Entity, layout::LayoutStrip>(world))
+        for (layout::Entity w : strip.all_windows()) holder.emplace(w, entity);
     std::unordered_set<layout::Entity> placed;
     std::vector<PlannedDisplay> plans;
     for (const DeskRequestDisplay& display : *request) {
@@ -305,7 +309,13 @@ korvix::Status arrange_desk(ecs::World& world, const korvix::json::Value& args, 
             PlannedColumn planned{{}, column.layout, column.size_ratio};
             for (std::int32_t id : column.windows) {
                 auto found = windows.find(id);
-                if (found == windows.end() || !placed.insert(found->second).second) continue;
+                if (found == windows.end()) continue;
+                // A window on another Space of the display stays there: no
+                // frame brings it to this one.
+                if (const auto held = holder.find(found->second);
+                    held != holder.end() && model::on_other_spaces_of_one_display(world, held->second, *strip))
+                    continue;
+                if (!placed.insert(found->second).second) continue;
                 planned.windows.push_back(found->second);
             }
             if (!planned.windows.empty()) plan.columns.push_back(std::move(planned));

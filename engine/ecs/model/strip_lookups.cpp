@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "ecs/hierarchy.h"
 #include "engine/ecs/model/entity_operations.h"
 #include "engine/layout/neighbours.h"
 #include "engine/manager/window_manager_api.h"
@@ -40,6 +41,14 @@ std::optional<layout::Entity> strip_holding(ecs::World& world, layout::Entity wi
 
 std::optional<layout::Entity> active_strip(ecs::World& world) {
     return ecs::Query<layout::Entity, ecs::With<layout::LayoutStrip>, ecs::With<ActiveWorkspaceMarker>>(world).first();
+}
+
+bool on_other_spaces_of_one_display(const ecs::World& world, layout::Entity strip, layout::Entity other) {
+    const auto* a = world.get<layout::LayoutStrip>(strip);
+    const auto* b = world.get<layout::LayoutStrip>(other);
+    const auto* a_display = world.get<ecs::ChildOf>(strip);
+    const auto* b_display = world.get<ecs::ChildOf>(other);
+    return a && b && a_display && b_display && a->id != b->id && a_display->parent == b_display->parent;
 }
 
 std::vector<layout::ColumnExtent> column_widths(const layout::LayoutStrip& strip, const ColumnFrames& frames) {

@@ -33,6 +33,12 @@ std::optional<layout::Entity> strip_holding(ecs::World& world, layout::Entity wi
 // The strip in use: the one carrying ActiveWorkspaceMarker.
 std::optional<layout::Entity> active_strip(ecs::World& world);
 
+// Whether two strips are rows of different Spaces of one display. No frame
+// takes a window from one to the other: a Mac keeps a window on its Space
+// while it moves about the display (only a move onto another display brings it
+// to the Space shown there), so the engine cannot carry it across.
+bool on_other_spaces_of_one_display(const ecs::World& world, layout::Entity strip, layout::Entity other);
+
 // A window's frame with its place in the strip and its pending resize.
 using ColumnFrames =
     ecs::Query<model::Position, model::Bounds, ecs::Maybe<model::LayoutPosition>, ecs::Maybe<model::ResizeMarker>>;

@@ -4,9 +4,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ecs/hierarchy.h"
 #include "ecs/query.h"
 #include "engine/ecs/model/components.h"
+#include "engine/ecs/model/strip_lookups.h"
 #include "engine/ecs/service/configuration_commit.h"
 #include "engine/ecs/intake/window_rules.h"
 #include "engine/platform/event.h"
@@ -140,19 +140,12 @@ korvix::Status undo_last(ecs::World& world) {
     std::unordered_map<Entity, Entity> strip_before;
     for (auto [strip_entity, strip] : ecs::Query<Entity, model::LayoutStrip>(world))
         for (Entity window : strip.all_windows()) strip_before.emplace(window, strip_entity);
-    // A window the user moved to another Space of the same display since is
-    // that Space's now: no frame the engine gives it brings it back, so the
-    // desktop would keep it there whatever the strips say. (One sent to
-    // another display comes back: its frame carries it to the Space shown there.)
-    const auto display_of = [&](Entity strip) {
-        const ecs::ChildOf* parent = world.get<ecs::ChildOf>(strip);
-        return parent ? parent->parent : Entity{};
-    };
-    const auto kept_on_its_space = [&](Entity window, Entity saved_strip, std::uint64_t saved_space) {
+    // A window the user moved to another Space of its display since is that
+    // Space's now: the desktop keeps it there whatever the strips say. (One
+    // sent to another display comes back: its frame carries it there.)
+    const auto kept_on_its_space = [&](Entity window, Entity saved_strip) {
         const auto now = strip_before.find(window);
-        if (now == strip_before.end()) return false;
-        const model::LayoutStrip* strip = world.get<model::LayoutStrip>(now->second);
-        return strip && strip->id != saved_space && display_of(now->second) == display_of(saved_strip);
+        return now != strip_before.end() && model::on_other_spaces_of_one_display(world, now->second, saved_strip);
     };
 
     if (auto committed = apply_configuration(world, snapshot->configuration); !committed) {
@@ -171,7 +164,7 @@ korvix::Status undo_last(ecs::World& world) {
     for (StripSnapshot& saved : snapshot->strips) {
         for (Entity window : saved.layout.all_windows())
             if (undo_leaves_alone(world, window) || !world.has<model::Window>(window) ||
-                kept_on_its_space(window, saved.strip, saved.layout.id))
+                kept_on_its_space(window, saved.strip))
                 saved.layout.remove_window(window);
         if (!world.is_alive(saved.strip)) continue;
         world.insert(saved.strip, std::move(saved.layout), model::Position{saved.position.x, saved.position.y});

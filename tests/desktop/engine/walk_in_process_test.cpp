@@ -101,6 +101,9 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
          {"display add 1920x1080 right", "display remove", "space move #0"}},
         {"seed 108: a window moved to a new Space, then undo",
          {"space create", "key ctrl+alt+t", "space move right-edge", "request undo {}"}},
+        // A desk took windows of another Space of the display into the row shown.
+        {"seed 102: full screen, another row, a desk",
+         {"full-screen focused on", "key ctrl+alt+cmd+7", "desk #7,#7:tabs:1.65;#9,#10:stack:1.3;#6,#1:single:1.71"}},
         // With an empty Space shown, the focused window of the Space left behind
         // was taken into a row of the empty one (the desktop kept it on its own),
         // and a tab added to a window there became a column of the empty one.

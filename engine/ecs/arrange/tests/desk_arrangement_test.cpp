@@ -160,6 +160,18 @@ TEST(DeskArrangement, AWindowFromAnotherDisplayMovesToTheUsableCornerAndTakesIts
     }
 }
 
+TEST(DeskArrangement, AWindowOnAnotherSpaceOfTheDisplayStaysOnIt) {
+    DeskFixture f;
+    f.world.get_mut<layout::LayoutStrip>(f.strip)->remove_window(f.w[3]);
+    const layout::Entity other_space = f.ModelBuilder::strip(f.display, 9, 0, {layout::StripColumn::single(f.w[3])});
+    ASSERT_TRUE(f.arrange(R"({"columns":[{"windows":[104,201]}]})"));
+    ASSERT_EQ(f.layout(other_space).columns().size(), 1u);
+    EXPECT_EQ(f.layout(other_space).columns()[0], layout::StripColumn::single(f.w[3]));
+    EXPECT_FALSE(f.layout(f.strip).contains(f.w[3]));
+    EXPECT_TRUE(f.facts[3]->repositions.empty());
+    EXPECT_EQ(f.layout(f.strip).columns().front(), layout::StripColumn::single(f.w[4]));
+}
+
 TEST(DeskArrangement, UnresolvedDisplaysAndFloatingWindowsChangeNothing) {
     DeskFixture f;
     f.world.insert(f.w[0], Unmanaged{Unmanaged::Floating});
