@@ -80,7 +80,15 @@ TEST(NativeTabs, ANewTabJoinsItsWindowsColumnInFrontAndTheColumnFollowsItsTabs) 
     ASSERT_TRUE(e.started) << (e.engine ? e.engine->err() : e.desktop->daemon_errors());
     const std::uint64_t start = e.desktop->id_of("Start Page"), notes = e.desktop->id_of("Shopping");
     ASSERT_TRUE(eventually([&] { return e.columns().size() == 2; })) << e.told();
-    const Box column = e.desktop->frame_of("Start Page");
+    // The column's frame once the engine rests with it laid out: read as soon
+    // as the engine lists two columns, the window may still stand, or glide,
+    // where it opened.
+    const Box opened{700, 120, 800, 600};
+    const json::Value rested = e.desktop->windows_at_rest([&](const json::Value& windows) {
+        return !(Box::of(window_titled(windows, "Start Page").find("frame")) == opened);
+    });
+    ASSERT_TRUE(rested.is_array()) << "the engine never laid the column out\n" << e.told();
+    const Box column = Box::of(window_titled(rested, "Start Page").find("frame"));
 
     // The application opens a tab: it has the window's frame, and the window
     // goes behind it.
