@@ -36,13 +36,14 @@ std::optional<Entity> first_focused(const ecs::Query<Entity, ecs::With<model::Fo
 // A window the window server moved to `space` behind the engine's back joins
 // the row `into` of that Space with its column group (its tab or stack
 // mates), as one column at the end, and leaves every other strip. A window in
-// native full screen stays where it is.
-void take_group_into(SpaceStripsWithFullScreen& strips, Entity window, Entity into, std::uint64_t space) {
+// native full screen stays where it is. The windows taken, none for one that stays.
+std::vector<Entity> take_group_into(SpaceStripsWithFullScreen& strips, Entity window, Entity into,
+                                    std::uint64_t space) {
     std::vector<Entity> group{window};
     for (auto [entity, strip, full_screen] : strips) {
         const auto index = strip.get().index_of(window);
         if (!index) continue;
-        if (full_screen != nullptr) return;
+        if (full_screen != nullptr) return {};
         const std::vector<Entity> members = strip.get().columns()[*index].windows();
         if (members.size() >= 2) group = members;
         break;
@@ -54,6 +55,7 @@ void take_group_into(SpaceStripsWithFullScreen& strips, Entity window, Entity in
         for (const Entity member : group) strip->remove_window(member);
     }
     std::get<1>(*strips.get(into))->group_as_tabs(group);
+    return group;
 }
 
 }  // namespace spaces_detail
@@ -356,9 +358,16 @@ void detect_windows_moved_between_spaces(ecs::MessageReader<platform::Event> eve
             if (!row || strip.get().virtual_index < lowest) row = entity, lowest = strip.get().virtual_index;
         }
         if (!row) continue;
-        spaces_detail::take_group_into(strips, window, *row, space);
-        // Placed where that strip shows it, in the display's usable area.
+        const std::vector<Entity> taken = spaces_detail::take_group_into(strips, window, *row, space);
+        // Placed where that strip shows it, in the display's usable area. A
+        // strip shown in this very frame keeps the place it is shown at, and
+        // a column whose place in it is the one it had in its old strip (the
+        // first, say) would be left where the window server put the window.
         model::reshuffle_around(commands, window);
+        commands.queue([taken](ecs::World& world) {
+            for (const Entity member : taken)
+                if (auto place = world.get_mut<model::LayoutPosition>(member)) place.set_changed();
+        });
     }
 }
 

@@ -148,6 +148,12 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // shows joins the full-screen Space's strip.
         {"seed 10: a tab added while a window is full screen", {"full-screen focused on", "tab add #15"}},
         {"seed 38: a tab added while another window is full screen", {"full-screen #15 on", "tab add #14"}},
+        // The focused window moved to the Space of the display beside, whose
+        // row shows in that frame: the first column there as in its old row,
+        // left where the move put it, below that display's usable top.
+        {"seed 4: a window of a hidden row resized and moved to a Space of the display beside",
+         {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+shift+4",
+          R"(request resize {"ratio":0.97})", "space move #9"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -174,9 +180,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         // A display on the left and a window wider than the display: focused out of view.
         {"seed 7: a display on the left, a window made wider than the display",
          {"key ctrl+alt+2", "display add 1440x900 left", R"(request resize {"ratio":1.86})"}},
-        {"seed 4: a window of a hidden row resized and moved to a Space of the display beside",
-         {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+shift+4",
-          R"(request resize {"ratio":0.97})", "space move #9"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
