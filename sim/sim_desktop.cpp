@@ -739,7 +739,16 @@ void SimDesktop::Impl::write_size(SimWindow& window, macos::Size size) {
         height = std::min(height, window.max_size->height);
     }
     if (window.clamp_to_display) {
-        const SimDisplay& display = display_at(window.frame.origin);
+        // The display under the window's origin; with the origin on none
+        // (parked past an edge), the display holding most of the window at
+        // the size asked for, else the one nearest the origin.
+        const macos::Point origin = window.frame.origin;
+        const bool on_a_display = std::any_of(displays.begin(), displays.end(), [&](const auto& entry) {
+            const macos::Rect& b = entry.second.bounds;
+            return origin.x >= b.min_x() && origin.x < b.max_x() && origin.y >= b.min_y() && origin.y < b.max_y();
+        });
+        const SimDisplay* holder = on_a_display ? nullptr : display_holding_most_of({origin, {width, height}});
+        const SimDisplay& display = holder ? *holder : display_at(window.frame.origin);
         double room_x = display.bounds.max_x() - window.frame.origin.x;
         double room_y = display.bounds.max_y() - window.frame.origin.y;
         if (room_x > 0) width = std::min(width, std::max(room_x, window.min_size.width));

@@ -74,17 +74,27 @@ std::optional<layout::Rect> display_nearest(layout::Point origin, std::span<cons
     return nearest;
 }
 
-// Along each axis, the room the display under the frame's origin leaves up to
-// its far edge, where a size sent there stops; none where it leaves no room
-// (the origin lies at or past that edge) and nothing stops the size.
+// Along each axis, the room the display a frame is sized on leaves from its
+// origin up to that display's far edge, where a size sent there stops; none
+// where it leaves no room (the origin lies at or past that edge) and nothing
+// stops the size. A window is sized on the display under its origin; with its
+// origin on no display (parked past an edge), on the display holding most of
+// it, else the one nearest its origin.
 struct Room {
     std::optional<std::int64_t> x;
     std::optional<std::int64_t> y;
 };
-Room room_at(layout::Point origin, std::span<const layout::Rect> displays) {
-    const std::optional<layout::Rect> d = display_nearest(origin, displays);
+Room room_for(const layout::Rect& frame, std::span<const layout::Rect> displays) {
+    const auto contains_origin = [&](const layout::Rect& r) {
+        return frame.min.x >= r.min.x && frame.min.x < r.max.x && frame.min.y >= r.min.y && frame.min.y < r.max.y;
+    };
+    std::optional<layout::Rect> d;
+    if (std::none_of(displays.begin(), displays.end(), contains_origin))
+        if (const auto most = most_overlapped(frame, displays); most && overlap_area(frame, displays[*most]) > 0)
+            d = displays[*most];
+    if (!d) d = display_nearest(frame.min, displays);
     if (!d) return {};
-    const std::int64_t x = std::int64_t(d->max.x) - origin.x, y = std::int64_t(d->max.y) - origin.y;
+    const std::int64_t x = std::int64_t(d->max.x) - frame.min.x, y = std::int64_t(d->max.y) - frame.min.y;
     return {x > 0 ? std::optional(x) : std::nullopt, y > 0 ? std::optional(y) : std::nullopt};
 }
 
@@ -92,7 +102,7 @@ Room room_at(layout::Point origin, std::span<const layout::Rect> displays) {
 // of the display it stands on: only there does a display cut a window short.
 // A window hanging off a near edge (left, top) keeps whatever size it is given.
 PerAxis past_far_edges(const layout::Rect& frame, std::span<const layout::Rect> displays) {
-    const Room room = room_at(frame.min, displays);
+    const Room room = room_for(frame, displays);
     return {room.x && *room.x < layout::width_of(frame), room.y && *room.y < layout::height_of(frame)};
 }
 
@@ -154,8 +164,8 @@ layout::Rect frame_kept_from_readback(const layout::Rect& real, layout::Size wan
 bool size_owed(const layout::Rect& wanted, layout::Size real, std::span<const layout::Rect> displays) {
     const PerAxis short_by = short_of({layout::width_of(wanted), layout::height_of(wanted)}, real);
     if (!short_by.x && !short_by.y) return false;
-    // A size sent now stops at the far edges of the display under the origin.
-    const Room room = room_at(wanted.min, displays);
+    // A size sent now stops at the far edges of the display it is sized on.
+    const Room room = room_for(wanted, displays);
     const auto gains = [](std::optional<std::int64_t> free, std::int32_t asked, std::int32_t shown) {
         return std::min<std::int64_t>(asked, free.value_or(asked)) > std::int64_t(shown) + 1;
     };

@@ -55,7 +55,8 @@ bool resize_landed(Size asked, Size real);
 // whose size reads back as `real`. A display holds a window that reaches past
 // its far edges (right, bottom) short there (a column parked at the display's
 // edge): along an axis on which `wanted` reaches past the far edge of the
-// display it stands on (the one nearest its origin), a real extent smaller
+// display it is sized on (the one under its origin; with the origin on none,
+// the one holding most of it, else the nearest), a real extent smaller
 // than wanted is the display's doing, not the window's, and the wanted extent
 // stays. Along every other axis, a window hanging off a near edge (left, top)
 // included, the real extent is the window's answer and is kept.
@@ -80,7 +81,7 @@ Rect frame_kept_from_readback(const Rect& real, Size wanted, std::span<const Rec
 
 // Whether a window held short of its model frame `wanted` is owed its size
 // again: along some axis it is short on, a size sent now gives it more, since
-// the display under its origin leaves it more room up to its far edge than it
+// the display it is sized on leaves it more room up to its far edge than it
 // has (a parked window come partly into view, or one carried from the far edge
 // to hang off the near one).
 bool size_owed(const Rect& wanted, Size real, std::span<const Rect> displays);

@@ -104,6 +104,10 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // A desk took windows of another Space of the display into the row shown.
         {"seed 102: full screen, another row, a desk",
          {"full-screen focused on", "key ctrl+alt+cmd+7", "desk #7,#7:tabs:1.65;#9,#10:stack:1.3;#6,#1:single:1.71"}},
+        // A window parked below display 1, its origin on no display, was sized
+        // as if it stood on the display beside, whose edge took its sliver.
+        {"seed 108: a display on the left, a new edge padding",
+         {"key ctrl+alt+6", "display add 1920x1080 left", R"(request configure {"edgePadding":59})"}},
         // With an empty Space shown, the focused window of the Space left behind
         // was taken into a row of the empty one (the desktop kept it on its own),
         // and a tab added to a window there became a column of the empty one.
