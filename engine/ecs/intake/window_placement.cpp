@@ -251,13 +251,17 @@ void refresh_window_paddings(PaddedWindows windows, PlacementApplications applic
         manager::WindowApi* window = nullptr;
         const manager::ApplicationApi* application = nullptr;
         WindowPaddings paddings;
+        bool away = false;  // minimised or hidden: no layout places it now
     };
     std::vector<Candidate> candidates;
     std::vector<Entity> owners;
-    for (auto [entity, window, parent] : windows) {
+    for (auto [entity, window, parent, unmanaged] : windows) {
+        const bool away = unmanaged != nullptr && (unmanaged->reason == model::Unmanaged::Minimized ||
+                                                   unmanaged->reason == model::Unmanaged::Hidden);
+        if (unmanaged != nullptr && !away) continue;
         const model::Application* application = applications.get(parent.parent);
         if (!application || !application->application || !window.window) continue;
-        candidates.push_back(Candidate{entity, window.window.get(), application->application.get()});
+        candidates.push_back(Candidate{entity, window.window.get(), application->application.get(), {}, away});
         owners.push_back(parent.parent);
     }
     ecs::fan_out_by_group<Entity>(&*pool, owners, [&](std::size_t i) {
@@ -269,6 +273,7 @@ void refresh_window_paddings(PaddedWindows windows, PlacementApplications applic
         spdlog::debug("Window '{}' takes the paddings {} and {}", c.window->id(), c.paddings.horizontal,
                       c.paddings.vertical);
         set_paddings(*c.window, c.paddings);
+        if (c.away) continue;
         // Its place and size in the layout stay; the window inside them changes.
         if (auto found = geometry.get(c.entity)) {
             auto [position, bounds, ratio] = *found;

@@ -114,13 +114,14 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
                            std::optional<ecs::Res<model::Initializing>> initializing, ecs::Res<ecs::TaskPool> pool,
                            ecs::Commands commands);
 
-using PaddedWindows = ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Without<model::Unmanaged>,
+using PaddedWindows = ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::Unmanaged>,
                                  ecs::Without<model::DisabledWindow>, ecs::Without<model::FullscreenExclusion>>;
 
 // A configuration reloaded or committed may give the tiled windows other
 // paddings (a new gap, a [windows] entry): each takes the ones its entries
 // give now, and one whose paddings changed is drawn again where the layout
-// has it. The windows taken in at start-up have theirs already.
+// has it. A window minimised or hidden takes them too, and is drawn with them
+// when it comes back. The windows taken in at start-up have theirs already.
 void refresh_window_paddings(PaddedWindows windows, PlacementApplications applications, PlacementGeometry geometry,
                              ecs::Res<config::Config> config, ecs::Local<bool> started, ecs::Res<ecs::TaskPool> pool);
 

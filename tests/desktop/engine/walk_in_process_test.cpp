@@ -108,6 +108,10 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // as if it stood on the display beside, whose edge took its sliver.
         {"seed 108: a display on the left, a new edge padding",
          {"key ctrl+alt+6", "display add 1920x1080 left", R"(request configure {"edgePadding":59})"}},
+        // A window hidden while a new gap came was drawn with the old one once back.
+        {"seed 102: an application hidden, a new gap, a window of it opened",
+         {"hide @4", R"(request configure {"gap":27,"edgePadding":43,"newWindowWidth":0.87})",
+          "open @4 891,307,496,304"}},
         // With an empty Space shown, the focused window of the Space left behind
         // was taken into a row of the empty one (the desktop kept it on its own),
         // and a tab added to a window there became a column of the empty one.
