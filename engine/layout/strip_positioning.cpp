@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/core/rect_area.h"
+
 namespace korvix_engine::layout {
 
 namespace {
@@ -25,18 +27,12 @@ ParkedSide side_of(HorizontalSpan span, const Rect& u, std::int64_t p) {
     return ParkedSide::None;
 }
 
-// The area two rectangles share; 0 when they do not meet.
-std::int64_t area_shared_by(const Rect& a, const Rect& b) {
-    const std::int64_t w = std::int64_t(std::min(a.max.x, b.max.x)) - std::max(a.min.x, b.min.x);
-    const std::int64_t h = std::int64_t(std::min(a.max.y, b.max.y)) - std::max(a.min.y, b.min.y);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 }  // namespace
 
 bool lies_mostly_on_another_display(const Rect& frame, const Rect& display, std::span<const Rect> others) {
-    const std::int64_t own = area_shared_by(frame, display);
-    return std::any_of(others.begin(), others.end(), [&](const Rect& other) { return area_shared_by(frame, other) > own; });
+    const std::int64_t own = core::shared_area(frame, display);
+    return std::any_of(others.begin(), others.end(),
+                       [&](const Rect& other) { return core::shared_area(frame, other) > own; });
 }
 
 Point parking_place(Point wanted, Size size, const ParkingRoom& room) {

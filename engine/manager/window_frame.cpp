@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/rect_area.h"
+
 namespace korvix_engine::manager {
 
 using core::round_half_away_clamp_i32;
 using core::add_sat;
 using core::sub_sat;
+using core::shared_area;
 
 Frame frame_from_rect(const macos::Rect& rect) {
     return Frame{{round_half_away_clamp_i32(rect.origin.x), round_half_away_clamp_i32(rect.origin.y)},
@@ -33,6 +36,19 @@ macos::Size ax_size_for(std::int32_t width, std::int32_t height, std::int32_t ho
     const double w = double(width) - 2.0 * horizontal_padding;
     const double h = double(height) - 2.0 * vertical_padding;
     return macos::Size{std::max(w, 1.0), std::max(h, 1.0)};
+}
+
+bool reaches_another_display(const Frame& now, const Frame& staged, std::span<const Frame> displays) {
+    const Frame* home = nullptr;
+    std::int64_t most = 0;
+    for (const Frame& d : displays)
+        if (const std::int64_t area = shared_area(now, d); area > most) {
+            home = &d;
+            most = area;
+        }
+    if (home == nullptr) return false;
+    return std::any_of(displays.begin(), displays.end(),
+                       [&](const Frame& d) { return &d != home && shared_area(staged, d) > 0; });
 }
 
 macos::Point ax_position_for(std::int32_t x, std::int32_t y, std::int32_t horizontal_padding,

@@ -4,6 +4,7 @@
 // window's paddings).
 
 #include <cstdint>
+#include <span>
 
 #include "engine/manager/macos_alias.h"
 #include "engine/manager/frame.h"
@@ -32,5 +33,11 @@ macos::Size ax_size_for(std::int32_t width, std::int32_t height, std::int32_t ho
 // The accessibility position to write for a padded origin.
 macos::Point ax_position_for(std::int32_t x, std::int32_t y, std::int32_t horizontal_padding,
                              std::int32_t vertical_padding);
+
+// Whether a window at `now`, moved to `staged`, would reach onto a display other
+// than the one holding most of it. A Mac hands a window to the display holding
+// most of it, and to the Space that display shows, and cuts a size written
+// there at that display's far edge.
+bool reaches_another_display(const Frame& now, const Frame& staged, std::span<const Frame> displays);
 
 }  // namespace korvix_engine::manager

@@ -307,10 +307,19 @@ bool WindowOS::resize(std::int32_t w, std::int32_t h) {
     if (reached <= before || reached >= w) return reached != before || height(*read) != before_height;
 
     // The window grew but was held short, at a screen edge: try again from an
-    // origin far enough left for the whole width to fit.
+    // origin far enough left for the whole width to fit, unless the window
+    // would reach onto another display there (a display to the left): a Mac
+    // would hand it to that display's Space.
+    const std::vector<Frame> displays = display_frames();
     for (int attempt = 1; attempt <= kStagingAttempts; ++attempt) {
         const std::int32_t staging_x = core::sub_sat(read->max.x, w);
         const std::int32_t staging_y = read->min.y;
+        const Frame staged = core::rect_at(staging_x, staging_y, w, h);
+        if (reaches_another_display(unpadded_frame(*read, horizontal_padding_, vertical_padding_),
+                                    unpadded_frame(staged, horizontal_padding_, vertical_padding_), displays)) {
+            if (attempt == 1) return reached != before || height(*read) != before_height;
+            break;
+        }
         spdlog::debug(
             "retrying partially constrained AX resize from an offscreen origin attempt={} "
             "requested_width={} actual_width={} staging_x={}",
@@ -330,6 +339,14 @@ bool WindowOS::resize(std::int32_t w, std::int32_t h) {
         spdlog::debug("completed staged AX resize requested_width={} actual_width={}", w, width(*final_read));
     set_position(origin.x, origin.y);
     return false;  // several writes: their notifications are not counted
+}
+
+std::vector<Frame> WindowOS::display_frames() const {
+    std::vector<Frame> frames;
+    auto& displays = ports_.displays();
+    for (const macos::DisplayId display : displays.active_display_list().displays)
+        if (const auto bounds = displays.display_bounds(display)) frames.push_back(frame_from_rect(*bounds));
+    return frames;
 }
 
 void WindowOS::make_key_window(macos::Psn psn) {

@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/manager/application_api.h"
 #include "engine/manager/macos_alias.h"
@@ -119,6 +120,8 @@ private:
     WindowOS(macos::Ports& ports, macos::WindowId id, macos::AxElement element)
         : ports_(ports), id_(id), element_(std::move(element)) {}
 
+    // The displays' bounds, for a resize staged beside the window.
+    std::vector<Frame> display_frames() const;
     // The system's major version, read once; one that does not fit in 32 bits counts as 16.
     std::int64_t os_major_version() const;
     // role and subrole: cached once the answer is not "AXUnknown".

@@ -37,6 +37,32 @@ TEST(WindowFrame, WrittenSizesLoseTwiceThePaddingButNeverReachZero) {
     EXPECT_EQ(ax_position_for(92, 46, 8, 4), (macos::Point{100, 50}));
 }
 
+// A staged frame may leave every display, or stay on the window's own; any
+// part of it on another display hands the window over.
+TEST(WindowFrame, AFrameReachesAnotherDisplayOnlyBesideTheOneHoldingMostOfTheWindow) {
+    const Frame main = frame(0, 0, 1728, 1117), left = frame(-1440, 0, 0, 900), above = frame(0, -1080, 1920, 0);
+    const Frame both[] = {left, main};
+    const Frame alone[] = {main};
+    const Frame stacked[] = {main, above};
+    const struct {
+        const char* what;
+        Frame now, staged;
+        std::span<const Frame> displays;
+        bool expected;
+    } cases[] = {
+        {"off the left edge, no display there", frame(1500, 100, 1728, 400), frame(-272, 100, 1728, 400), alone, false},
+        {"within its own display", frame(1500, 100, 1728, 400), frame(1328, 100, 1728, 400), both, false},
+        {"onto the display on the left", frame(1500, 100, 1728, 400), frame(-272, 100, 1728, 400), both, true},
+        {"a point onto it", frame(1500, 100, 1728, 400), frame(-1, 100, 1728, 400), both, true},
+        {"edge to edge with it", frame(1500, 100, 1728, 400), frame(0, 100, 1728, 400), both, false},
+        {"mostly on the left one, staged onto the main one", frame(-1000, 100, 200, 400), frame(-100, 100, 1000, 400),
+         both, true},
+        {"beside a display above, below it", frame(1500, 100, 1728, 400), frame(-272, 100, 1728, 400), stacked, false},
+        {"on no display", frame(5000, 100, 5200, 400), frame(-272, 100, 1728, 400), both, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reaches_another_display(c.now, c.staged, c.displays), c.expected) << c.what;
+}
+
 TEST(DisplayGeometry, BoundsRoundTheOriginAndTheFarEdgeSeparately) {
     EXPECT_EQ(frame_from_rect({{0, 0}, {1441, 900}}), frame(0, 0, 1441, 900));
     EXPECT_EQ(frame_from_rect({{-1440, -0.5}, {1440, 900}}), frame(-1440, -1, 0, 900));

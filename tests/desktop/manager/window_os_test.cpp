@@ -170,6 +170,31 @@ TEST_F(Windows, AResizeHeldShortAtTheScreenEdgeIsRetriedFromAStagingOriginAndPut
     EXPECT_EQ(real_frame(), (macos::Rect{{1500, 100}, {400, 300}}));
 }
 
+// With a display on the left, an origin far enough left for the whole width
+// lies on it: the desktop would hand the window to that display's Space and
+// cut the size at its edge. The resize stays where the window stands, held
+// short at the far edge. A staging origin on the window's own display is
+// still taken.
+TEST_F(Windows, AResizeIsNotStagedOntoAnotherDisplay) {
+    const macos::SpaceId space = desktop->snapshot().displays.front().current_space;
+    desktop->add_display(korvix::sim::plugged_display(
+        korvix::sim::display_beside(desktop->snapshot().displays.front().bounds, {1440, 900}, "leftOf")));
+    auto w = window({{1500, 100}, {200, 300}});
+    ASSERT_TRUE(w->update_frame().ok());
+    w->resize(2000, 300);
+    EXPECT_THAT(writes(), ::testing::ElementsAre("AXSize 2000x300"));
+    EXPECT_EQ(real_frame(), (macos::Rect{{1500, 100}, {228, 300}}));
+    EXPECT_EQ(desktop->window(id)->space, space);
+
+    auto staged = window({{1500, 500}, {200, 300}});
+    ASSERT_TRUE(staged->update_frame().ok());
+    const auto before = desktop->ax_writes().size();
+    staged->resize(400, 300);
+    EXPECT_THAT(writes(before), ::testing::ElementsAre("AXSize 400x300", "AXPosition 1328,500", "AXSize 400x300",
+                                                       "AXPosition 1500,500"));
+    EXPECT_EQ(desktop->window(id)->space, space);
+}
+
 TEST_F(Windows, AResizeThatReachesTheRequestOrCannotGrowIsNotStaged) {
     auto w = window({{100, 100}, {200, 300}});
     ASSERT_TRUE(w->update_frame().ok());
