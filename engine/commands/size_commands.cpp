@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ecs/query.h"
 #include "engine/commands/command_handler.h"
 #include "engine/core/option_handle.h"
 #include "engine/ecs/model/entity_operations.h"
@@ -11,11 +12,31 @@
 
 namespace korvix_engine::commands {
 
-std::int32_t centred_origin(std::int64_t centre, std::int32_t extent, std::int32_t low, std::int32_t high) {
+std::pair<DisplaysBeside, DisplaysBeside> displays_beside(const layout::Rect& display,
+                                                          std::span<const layout::Rect> others) {
+    DisplaysBeside x, y;
+    for (const layout::Rect& other : others) {
+        if (other == display) continue;
+        const bool across_y = other.min.y < display.max.y && display.min.y < other.max.y;
+        const bool across_x = other.min.x < display.max.x && display.min.x < other.max.x;
+        if (across_y && other.max.x <= display.min.x) x.low = true;
+        if (across_y && other.min.x >= display.max.x) x.high = true;
+        if (across_x && other.max.y <= display.min.y) y.low = true;
+        if (across_x && other.min.y >= display.max.y) y.high = true;
+    }
+    return {x, y};
+}
+
+std::int32_t centred_origin(std::int64_t centre, std::int32_t extent, std::int32_t low, std::int32_t high,
+                            DisplaysBeside beside) {
     const std::int64_t wanted = centre - extent / 2;
     std::int64_t lo = low;
     std::int64_t hi = std::int64_t(high) - extent;
-    if (hi < lo) std::swap(lo, hi);
+    if (hi < lo) {
+        if (beside.low) return low;
+        if (beside.high) return korvix::saturate_i32(hi);
+        std::swap(lo, hi);
+    }
     return korvix::saturate_i32(std::clamp(wanted, lo, hi));
 }
 
@@ -103,9 +124,12 @@ void ResizeCommand::operator()(const types::Command& command, Scene& scene) {
     const std::int32_t height = layout::height_of(*frame);
     const std::int64_t centre_x = (std::int64_t(frame->min.x) + frame->max.x) / 2;
     const std::int64_t centre_y = (std::int64_t(frame->min.y) + frame->max.y) / 2;
+    std::vector<layout::Rect> displays;
+    for (const model::Display& display : ecs::Query<model::Display>(scene.world)) displays.push_back(display.bounds);
+    const auto [beside_x, beside_y] = displays_beside(scene.active_display().bounds, displays);
     model::reposition_entity(scene.commands, *window,
-                             {centred_origin(centre_x, width, area.min.x, area.max.x),
-                              centred_origin(centre_y, height, area.min.y, area.max.y)});
+                             {centred_origin(centre_x, width, area.min.x, area.max.x, beside_x),
+                              centred_origin(centre_y, height, area.min.y, area.max.y, beside_y)});
     for (Entity other : stack_partners(strip, *window))
         if (auto other_frame = scene.frame_of(other))
             model::resize_entity(scene.commands, other, {width, layout::height_of(*other_frame)});

@@ -6,6 +6,8 @@
 // else to the focused window, and only in the scrolling layout.
 
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "engine/commands/command_scene.h"
 #include "engine/layout/geometry.h"
@@ -36,10 +38,24 @@ struct FullWidthCommand {
     void operator()(const types::Command& command, Scene& scene);
 };
 
+// Along one axis, the ends of a display beyond which another display lies.
+struct DisplaysBeside {
+    bool low = false;
+    bool high = false;
+};
+
+// The displays beside `display` among `others`, along x and along y.
+std::pair<DisplaysBeside, DisplaysBeside> displays_beside(const layout::Rect& display,
+                                                          std::span<const layout::Rect> others);
+
 // The origin along one axis of a window of `extent` kept centred on `centre`
 // and inside [low, high]; when the window is larger than the range the bounds
-// trade places, so it hangs over both ends evenly from the low side.
-std::int32_t centred_origin(std::int64_t centre, std::int32_t extent, std::int32_t low, std::int32_t high);
+// trade places, so it hangs over both ends evenly from the low side. It hangs
+// over no end another display lies beyond while the other end is free (over
+// the high end when both have one): a Mac would show it there and hand it to
+// that display, whose edge then cuts it short.
+std::int32_t centred_origin(std::int64_t centre, std::int32_t extent, std::int32_t low, std::int32_t high,
+                            DisplaysBeside beside = {});
 
 // The height of a stack row and of its partner after a vertical resize to
 // `wanted`: kept at least 200 each out of `total`. None when the two rows

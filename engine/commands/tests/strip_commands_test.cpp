@@ -139,6 +139,31 @@ TEST(SizeCommands, PureRulesAsTables) {
     EXPECT_EQ(centred_origin(500, 1400, 0, 1000), -200) << "wider than the area: the bounds trade places";
     EXPECT_EQ(centred_origin(900, 1400, 0, 1000), 0);
     EXPECT_EQ(centred_origin(100, 1400, 0, 1000), -400);
+    // Wider than the area with a display beyond an end: it hangs over the other end only.
+    EXPECT_EQ(centred_origin(500, 1400, 0, 1000, {true, false}), 0);
+    EXPECT_EQ(centred_origin(500, 1400, 0, 1000, {false, true}), -400);
+    EXPECT_EQ(centred_origin(500, 1400, 0, 1000, {true, true}), 0);
+    EXPECT_EQ(centred_origin(500, 200, 0, 1000, {true, true}), 400) << "inside the area: centred as ever";
+
+    // Displays beside one of 1728 x 1117 at the origin, by where they stand.
+    const layout::Rect main{{0, 0}, {1728, 1117}};
+    const struct {
+        const char* where;
+        layout::Rect other;
+        DisplaysBeside x, y;
+    } beside[] = {
+        {"left", {{-1440, 0}, {0, 900}}, {true, false}, {false, false}},
+        {"right", {{1728, 200}, {3648, 1280}}, {false, true}, {false, false}},
+        {"above", {{0, -1080}, {1920, 0}}, {false, false}, {true, false}},
+        {"below", {{200, 1117}, {1480, 1917}}, {false, false}, {false, true}},
+        {"left, wholly above", {{-1440, -900}, {0, 0}}, {false, false}, {false, false}},
+        {"itself", main, {false, false}, {false, false}},
+    };
+    for (const auto& c : beside) {
+        const layout::Rect displays[] = {main, c.other};
+        const auto [x, y] = displays_beside(main, displays);
+        EXPECT_TRUE(x.low == c.x.low && x.high == c.x.high && y.low == c.y.low && y.high == c.y.high) << c.where;
+    }
 
     EXPECT_EQ(shared_row_heights(500, 400), (RowHeights{200, 200}));
     EXPECT_EQ(shared_row_heights(100, 600), (RowHeights{200, 400}));

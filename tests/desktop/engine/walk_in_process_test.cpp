@@ -162,6 +162,12 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 4: a window of a hidden row resized and moved to a Space of the display beside",
          {"close #9", "key ctrl+alt+3", "display add 1280x800 right", "key ctrl+alt+cmd+shift+4",
           R"(request resize {"ratio":0.97})", "space move #9"}},
+        // A window made wider than its display with a display on the left:
+        // centred, it hung over onto that display, which took it into its
+        // row; then its resize, staged from an origin on that display, was cut
+        // to that display's size.
+        {"seed 7: a display on the left, a window made wider than the display",
+         {"key ctrl+alt+2", "display add 1440x900 left", R"(request resize {"ratio":1.86})"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
@@ -185,9 +191,6 @@ TEST(WalkInProcess, DISABLED_WalksThatStillFail) {
         {"seed 15: columns undone, the focused window moved and narrowed",
          {"key ctrl+alt+cmd+6", R"(request set-layout {"mode":"columns","slots":4})", "request undo {}",
           "drag focused 96,-184,-42,-44"}},
-        // A display on the left and a window wider than the display: focused out of view.
-        {"seed 7: a display on the left, a window made wider than the display",
-         {"key ctrl+alt+2", "display add 1440x900 left", R"(request resize {"ratio":1.86})"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }
