@@ -354,6 +354,9 @@ void SimDesktop::move_window_to_space(macos::WindowId id, macos::SpaceId space) 
     Impl& s = *impl_;
     SimWindow* w = s.find_window(id);
     if (!w || !s.spaces.count(space) || w->space == space) return;
+    // A full-screen Space holds its own window alone: a Mac lets no other in
+    // but side by side in Split View, which this desktop does not have.
+    if (s.spaces.at(space).full_screen_of != 0) return;
     // The window server reports the window gone from its old Space; the window lives on.
     s.emit_window_destroyed_notify(*w);
     // A Space of another display takes the window there, at the same place on it.

@@ -164,6 +164,18 @@ TEST_F(WindowSpaces, ASpaceOfAnotherDisplayTakesTheWindowThereAndAMoveOnThatDisp
     EXPECT_EQ(frame(), (macos::Rect{{1628, 200}, {200, 300}}));
 }
 
+// A full-screen Space holds the window it was made for and no other.
+TEST_F(WindowSpaces, AFullScreenSpaceTakesNoOtherWindow) {
+    const macos::WindowId other = desktop->open_window(editor, {});
+    ASSERT_NE(other, 0u);
+    desktop->set_full_screen(other, true);
+    const macos::SpaceId full_screen = desktop->window(other)->space;
+    const macos::SpaceId before = space();
+    desktop->move_window_to_space(window, full_screen);
+    EXPECT_EQ(space(), before);
+    EXPECT_EQ(frame(), kHome);
+}
+
 // Focusing a window of the other display takes the active menu bar there, as
 // on a Mac with a Space for each display, and a window of the first display
 // brings it back; a focus that stays on the active display says nothing. The

@@ -112,6 +112,10 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         {"seed 102: an application hidden, a new gap, a window of it opened",
          {"hide @4", R"(request configure {"gap":27,"edgePadding":43,"newWindowWidth":0.87})",
           "open @4 891,307,496,304"}},
+        // A window moved into another's full-screen Space stood there as a plain
+        // window the engine could not place.
+        {"seed 115: a window moved to a full-screen Space, another opened",
+         {"full-screen #9 on", "space move #10", "open @4 1033,572,871,413"}},
         // With an empty Space shown, the focused window of the Space left behind
         // was taken into a row of the empty one (the desktop kept it on its own),
         // and a tab added to a window there became a column of the empty one.
