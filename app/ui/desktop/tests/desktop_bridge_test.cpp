@@ -490,6 +490,32 @@ TEST_F(DesktopBridgeTest, WhenTheKeyWindowClosesTheNextWindowInFrontIsKey) {
     EXPECT_EQ(back.field->text(), "ok");
 }
 
+// A click that makes a window key and closes it (a button of a window behind)
+// passes the keys on all the same: the desktop hears the window was key
+// before the release closes it, and makes the next window in front key.
+TEST_F(DesktopBridgeTest, AWindowMadeKeyAndClosedByOneClickPassesTheKeysOn) {
+    WindowWithField back({100, 100, 300, 100});
+    back.window.setObjectName("onboarding");
+    back.field->setObjectName("onboarding.field");
+    WindowWithField front({500, 100, 300, 100});
+    auto* close = new QPushButton("Close", &front.window);
+    close->setObjectName("settings.close");
+    close->move(0, 40);
+    close->show();
+    QObject::connect(close, &QPushButton::clicked, &front.window, &QWidget::close);
+    settle();
+    click("onboarding.field");
+    ASSERT_TRUE(record("onboarding")->key);
+    ASSERT_FALSE(record("settings")->key);
+
+    click("settings.close");
+    ASSERT_FALSE(front.window.isVisible());
+    EXPECT_TRUE(record("onboarding")->key);
+    EXPECT_EQ(QApplication::activeWindow(), &back.window);
+    type("ok");
+    EXPECT_EQ(back.field->text(), "ok");
+}
+
 // A panel that takes no keys hands them back when the platform activates it
 // anyway, but not from a window shown after it that took them meanwhile.
 TEST_F(DesktopBridgeTest, AWindowShownRightAfterAPanelThatTakesNoKeysKeepsTheKeys) {
