@@ -87,16 +87,50 @@ void for_each_laid_out(const Observation& seen, Visit visit) {
     }
 }
 
+// Where a strip centred on its display stands: its columns, end to end, as
+// long before the usable area's start as past its end (a point more past the
+// end for an odd difference), each column not parked at its place along them.
+std::optional<std::string> strip_off_centre(const Observation& seen, const SeenStrip& strip,
+                                            const SeenDisplay& display) {
+    const auto start_of = [&](const Box& b) { return strip.vertical ? b.y : b.x; };
+    const auto extent_of = [&](const Box& b) { return strip.vertical ? b.h : b.w; };
+    std::int32_t length = 0;
+    for (const SeenColumn& column : strip.columns) {
+        const std::vector<std::uint64_t> windows = column.windows();
+        const SeenWindow* head = windows.empty() ? nullptr : seen.window(windows.front());
+        if (head && head->placed) length += extent_of(*head->placed);
+    }
+    const std::int32_t origin = start_of(display.usable) + (extent_of(display.usable) - length) / 2;
+    std::int32_t offset = 0;
+    for (const SeenColumn& column : strip.columns) {
+        const std::vector<std::uint64_t> windows = column.windows();
+        const SeenWindow* head = windows.empty() ? nullptr : seen.window(windows.front());
+        if (!head || !head->placed) continue;
+        for (std::uint64_t id : windows) {
+            const SeenWindow* w = seen.window(id);
+            if (!w || !w->placed || parked(seen, display, *w)) continue;
+            if (start_of(*w->placed) == origin + offset) continue;
+            return "the strip centred on display " + std::to_string(display.id) + " starts at " +
+                   std::to_string(origin) + ", so " + name_of(*w) + " belongs " + std::to_string(origin + offset) +
+                   " along it, but the engine places it at " + text_of(*w->placed);
+        }
+        offset += extent_of(*head->placed);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> focus_out_of_view(const Observation& seen) {
-    if (seen.paused || seen.scrolled_away) return std::nullopt;
+    if (seen.paused || (seen.scrolled_away && !seen.strip_centred)) return std::nullopt;
     const SeenWindow* focused = seen.focused();
     if (!focused || !focused->tiled || !focused->placed || focused->background_tab) return std::nullopt;
     const SeenStrip* strip = seen.strip_of(focused->id);
     if (!strip || !strip->shown) return std::nullopt;
     const SeenDisplay* display = showing_display(seen, *strip);
     if (!display) return std::nullopt;
+    // A fixed layout refuses to be centred.
+    if (seen.strip_centred && strip->scrolling) return strip_off_centre(seen, *strip, *display);
     // Where the desktop draws it, at the engine's size (a far edge may cut what is drawn).
     const Box at{focused->drawn.x - seen.padding_x, focused->drawn.y - seen.padding_y, focused->placed->w,
                  focused->placed->h};

@@ -21,7 +21,8 @@ struct CheckFailure {
 };
 
 // The focused tiled window of a row in view is inside its display's usable
-// area along each axis, or, where it is larger than that area, covers it.
+// area along each axis, or, where it is larger than that area, covers it;
+// right after the strip was centred on its display, the strip stands centred.
 std::optional<std::string> focus_out_of_view(const Observation& seen);
 // Every tiled window the engine places wholly or partly in the visible frame
 // of its display, on the Space that display shows, is drawn there at the

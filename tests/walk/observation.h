@@ -96,6 +96,10 @@ struct Observation {
     // arrangement had it, since the focus last moved or a command was given:
     // the focused window may stay out of view.
     bool scrolled_away = false;
+    // The step just taken asked the engine to centre the active strip on its
+    // display: the strip stands centred, the focused window wherever that
+    // leaves it (a strip longer than the display starts before its edge).
+    bool strip_centred = false;
     // What only the engine's own model tells, found by the walk that reads it.
     std::vector<std::string> model_faults;
 

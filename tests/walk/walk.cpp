@@ -253,13 +253,19 @@ void perform(Desk& desk, const Step& step, const Observation& before, WalkState&
     }
 }
 
+// The request that centres the active strip on its display.
+bool centres_the_strip(const Step& step) {
+    return step.kind == StepKind::Request && step.text == "center" && step.args.find(R"("strip")") != std::string::npos;
+}
+
 // A swipe scrolls the strip wherever the user takes it; undo puts every strip
 // back where the arrangement it restores had it, focus staying where it is; a
 // window the user moved or resized lays its strip out again where the strip
-// stands. Each may leave the focused window out of view.
+// stands; centring the strip on its display keeps it there while its columns
+// keep their widths. Each may leave the focused window out of view.
 bool leaves_the_strip_where_it_is(const Step& step) {
     return step.kind == StepKind::Swipe || step.kind == StepKind::Drag ||
-           (step.kind == StepKind::Request && step.text == "undo");
+           (step.kind == StepKind::Request && step.text == "undo") || centres_the_strip(step);
 }
 
 // Whether a step is a command of the user's or a script's to the engine,
@@ -331,6 +337,7 @@ WalkOutcome run_walk(Desk& desk, const std::vector<Step>& steps, const WalkOptio
         if (leaves_the_strip_where_it_is(steps[i])) state.scrolled_away = true;
         else if (commands_the_engine(steps[i]) || focus_place(seen) != before) state.scrolled_away = false;
         seen.scrolled_away = state.scrolled_away;
+        seen.strip_centred = centres_the_strip(steps[i]);
         if (options.trace) {
             std::cerr << i << ": " << describe(steps[i]) << "\n";
             trace_observation(seen);

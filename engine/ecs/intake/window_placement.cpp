@@ -122,6 +122,11 @@ layout::Rect usable_area(const model::Display& display, const model::DockPositio
     return manager::display::actual_display_bounds(display, dock ? std::optional(*dock) : std::nullopt, config);
 }
 
+bool away_until_shown(const model::Unmanaged* unmanaged) {
+    return unmanaged &&
+           (unmanaged->reason == model::Unmanaged::Minimized || unmanaged->reason == model::Unmanaged::Hidden);
+}
+
 bool in_full_screen(const manager::WindowApi& window, const model::FullscreenSeen* seen) {
     return seen ? seen->full_screen : window.is_full_screen();
 }
@@ -159,7 +164,8 @@ void apply_window_defaults(PlacementEnabledNewWindows added, PlacementApplicatio
     };
     std::vector<Candidate> candidates;
     std::vector<Entity> candidate_owners;
-    for (auto [entity, window, parent, seen] : added) {
+    for (auto [entity, window, parent, seen, unmanaged] : added) {
+        if (!initializing && away_until_shown(unmanaged)) continue;
         if (in_full_screen(*window, seen)) continue;
         // A native tab shares its group's frame: the group's column gives its
         // size, not the frame it opened with (a display's edge may hold that short).
@@ -305,7 +311,8 @@ void apply_window_positions(PlacementNewWindows added, PlacementApplications app
     const session::SessionRestore* restore = session_restore ? &**session_restore : nullptr;
     const formats::OndrikState* saved = saved_session ? &**saved_session : nullptr;
 
-    for (auto [entity, window, parent, seen] : added) {
+    for (auto [entity, window, parent, seen, unmanaged] : added) {
+        if (!initializing && away_until_shown(unmanaged)) continue;
         bool tabbed = false;
         for (auto [strip_entity, strip, active] : strips) tabbed = tabbed || strip.get().is_tabbed(entity);
         if (tabbed) {

@@ -90,11 +90,16 @@ layout::Rect usable_area(const model::Display& display, const model::DockPositio
 // ---- Systems -------------------------------------------------------------------------------
 
 using PlacementEnabledNewWindows =
-    ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>, ecs::Added<model::Window>,
-               ecs::Without<model::DisabledWindow>>;
+    ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>, ecs::Maybe<model::Unmanaged>,
+               ecs::Added<model::Window>, ecs::Without<model::DisabledWindow>>;
 using PlacementFocusedRatio = ecs::Query<ecs::Maybe<model::WidthRatio>, ecs::With<model::FocusedMarker>>;
-using PlacementNewWindows =
-    ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>, ecs::Added<model::Window>>;
+using PlacementNewWindows = ecs::Query<Entity, model::Window, ecs::ChildOf, ecs::Maybe<model::FullscreenSeen>,
+                                       ecs::Maybe<model::Unmanaged>, ecs::Added<model::Window>>;
+
+// A window that opened while window management was paused waits to be placed
+// until the resume; minimised or hidden meanwhile, it is placed once it shows
+// again, as any window coming back, and not laid out while it is away.
+bool away_until_shown(const model::Unmanaged* unmanaged);
 
 // Whether a window is in native full screen: as the full-screen tracker saw it
 // (it looks at every new window before placement runs), else asked.

@@ -74,11 +74,16 @@ bool near(layout::Size a, layout::Size b) {
     return near(layout::Point{a.width, a.height}, layout::Point{b.width, b.height});
 }
 
+std::optional<Entity> hidden_at(layout::Point position, std::span<const TabCandidate> candidates) {
+    for (const auto& candidate : candidates)
+        if (near(candidate.position, position) && !candidate.visible) return candidate.window;
+    return std::nullopt;
+}
+
 std::optional<Entity> tab_leader(layout::Point position, std::span<const TabCandidate> candidates,
                                  const layout::Rect& display_area) {
     using namespace native_tabs_detail;
-    for (const auto& candidate : candidates)
-        if (near(candidate.position, position) && !candidate.visible) return candidate.window;
+    if (auto at = hidden_at(position, candidates)) return at;
 
     std::vector<const TabCandidate*> by_distance;
     for (const auto& candidate : candidates) by_distance.push_back(&candidate);
@@ -194,10 +199,10 @@ void adopt_tabbed_windows(
                 // edge holds the window short (a parked column), that is the frame
                 // the display left of it, not the model's.
                 const layout::Size other_size{other_bounds.width, other_bounds.height};
-                const manager::Frame shown = window->frame();
-                const layout::Size shown_size{layout::width_of(shown), layout::height_of(shown)};
                 TabCandidate match{other, {other_position.x, other_position.y}, other_size, false};
                 if (!near(other_size, size)) {
+                    const manager::Frame shown = window->frame();
+                    const layout::Size shown_size{layout::width_of(shown), layout::height_of(shown)};
                     if (!near(shown_size, size)) continue;
                     match.position = shown.min;
                     match.size = shown_size;
@@ -212,28 +217,34 @@ void adopt_tabbed_windows(
         // Without the on-screen list every window would count as hidden, and a new
         // window opened over an older one of the same application would be folded
         // into it by mistake: adopt nothing then.
-        const auto leader_among = [&](Found& found) -> std::optional<Entity> {
+        const auto leader_among = [&](Found& found, bool at_its_place_only) -> std::optional<Entity> {
             if (!asked) on_screen = window_manager->api->on_screen_window_ids();
             asked = true;
             if (!on_screen) return std::nullopt;
             for (std::size_t i = 0; i < found.candidates.size(); ++i)
                 found.candidates[i].visible = contains_in_both(ids.of(parent.parent), *on_screen, found.ids[i]);
+            if (at_its_place_only) return hidden_at({position.x, position.y}, found.candidates);
             return tab_leader({position.x, position.y}, found.candidates, area);
         };
         Found found = candidates_in(std::get<1>(*strips.get(*active)).get());
         std::optional<Entity> leader;
-        if (!found.candidates.empty()) leader = leader_among(found);
+        if (!found.candidates.empty()) leader = leader_among(found, false);
         // A tab opens on its window's Space, which need not be the one shown
         // (one switched away from): the rows of the Space the window server
-        // lists the new window on hold its window.
+        // lists the new window on hold its window. In a row of the Space shown
+        // but not in view the window waits parked, out of the display like any
+        // other there: only a window at the tab's very place leads it.
         for (auto [strip_entity, strip, strip_active] : strips) {
             if (leader || (asked && !on_screen)) break;
-            if (strip.get().id == active_space) continue;
+            if (strip_entity == *active) continue;
+            const bool space_shown = strip.get().id == active_space;
             Found elsewhere = candidates_in(strip.get());
             if (elsewhere.candidates.empty()) continue;
-            const auto listed = window_manager->api->windows_in_space(strip.get().id);
-            if (!listed || std::find(listed->begin(), listed->end(), new_window->id()) == listed->end()) continue;
-            leader = leader_among(elsewhere);
+            if (!space_shown) {
+                const auto listed = window_manager->api->windows_in_space(strip.get().id);
+                if (!listed || std::find(listed->begin(), listed->end(), new_window->id()) == listed->end()) continue;
+            }
+            leader = leader_among(elsewhere, space_shown);
             if (leader) found = std::move(elsewhere);
         }
         if (asked && !on_screen) return;

@@ -38,13 +38,16 @@ bool contains_in_both(std::span<const macos::WindowId> application_ids, std::spa
 bool near(layout::Point a, layout::Point b);
 bool near(layout::Size a, layout::Size b);
 
-// A same-application window of the active strip whose size is near the new window's.
+// A same-application window of a strip whose size is near the new window's.
 struct TabCandidate {
     Entity window;
     layout::Point position;
     layout::Size size;
     bool visible = false;
 };
+
+// The first hidden candidate at a near position: a tab opens where its window stands.
+std::optional<Entity> hidden_at(layout::Point position, std::span<const TabCandidate> candidates);
 
 // The window a new window at `position` is a native tab of: the first hidden
 // candidate at a near position; else, nearest in x first, the first candidate

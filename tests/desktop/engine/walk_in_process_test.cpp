@@ -172,6 +172,15 @@ TEST(WalkInProcess, WalksThatOnceFailedHoldTogether) {
         // to that display's size.
         {"seed 7: a display on the left, a window made wider than the display",
          {"key ctrl+alt+2", "display add 1440x900 left", R"(request resize {"ratio":1.86})"}},
+        // A tab added to a window of a row not shown became a column of its own,
+        // a sliver wide, in the row shown.
+        {"seed 103: a tab added to a window of a row not shown", {"key ctrl+alt+cmd+8", "tab add #11"}},
+        // A window opened while paused and minimised before the resume was put
+        // in a column on the resume, and sized there while away.
+        {"seed 104: a window opened while paused, minimised, then the resume",
+         {"request pause {}", "open @0 342,556,563,625", "minimize focused", "request resume {}"}},
+        // Centring the strip parks the focused first column: the strip stands centred.
+        {"seed 101: the strip centred on the display", {R"(request center {"mode":"strip"})"}},
     };
     for (const std::string& failure : replay_kept_walks(cases, desk_in_process)) ADD_FAILURE() << failure;
 }

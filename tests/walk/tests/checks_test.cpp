@@ -92,6 +92,19 @@ TEST(WalkChecks, EachFaultIsCaughtByItsOwnCheck) {
              s.scrolled_away = true;
          },
          nullptr},
+        {"the strip centred on its display by request",
+         [](Observation& s) {
+             // 2100 points of columns on 1704: from 198 points before the usable area.
+             std::int32_t x = 12 - 198;
+             for (auto id : {101, 102, 103}) {
+                 SeenWindow& w = s.windows[id];
+                 w = tiled(id, {x, 49, w.placed->w, 1056}, w.focused);
+                 x += w.placed->w;
+             }
+             s.strip_centred = true;
+         },
+         nullptr},
+        {"the strip asked to centre, left where it stood", [](Observation& s) { s.strip_centred = true; }, "view"},
         {"a focused window wider than the display covering it",
          [](Observation& s) {
              s.windows[101] = tiled(101, {-100, 49, 2000, 1056}, true);

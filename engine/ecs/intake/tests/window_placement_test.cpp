@@ -239,6 +239,31 @@ TEST(WindowPositions, ATabbedWindowIsLeftToItsGroup) {
     EXPECT_TRUE(f.requeued.empty());
 }
 
+// A window that opened while window management was paused is placed on the
+// resume; minimised or hidden meanwhile, it waits until it shows again: no
+// column, no focus, no new size for a window that is away.
+TEST(WindowPositions, AWindowAwayByTheTimeItIsPlacedWaitsUntilItShows) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint8_t> reason;
+        bool placed;
+    };
+    const std::vector<Case> cases = {
+        {"showing", std::nullopt, true},
+        {"minimised", Unmanaged::Minimized, false},
+        {"its application hidden", Unmanaged::Hidden, false},
+    };
+    for (const auto& c : cases) {
+        PlacementFixture f("[options]\nnew_window_width_ratio = 0.5\n");
+        auto [window, facts] = f.window(1, frame_of(0, 25, 1500, 800));
+        if (c.reason) f.world().insert(window, Unmanaged{*c.reason});
+        f.frame();
+        EXPECT_EQ(f.columns().size(), c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(f.focused_ids().size(), c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(layout::width_of(facts->frame), c.placed ? 800 : 1500) << c.what;
+    }
+}
+
 formats::OndrikState saved_session_with(std::int32_t window_id, std::int32_t pid, std::string bundle) {
     formats::SavedWindow saved;
     saved.window_id = window_id;

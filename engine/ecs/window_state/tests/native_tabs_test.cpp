@@ -225,6 +225,39 @@ TEST(AdoptTabbedWindows, ATabOfAWindowTheDisplayHoldsShortJoinsItsColumnAtTheCol
     EXPECT_EQ(f.world().get<model::Bounds>(f.old)->width, 600);
 }
 
+// An application adds a tab to a window of a row not shown: the tab opens
+// where that window waits and joins its column there, not a column of the
+// row shown. Off the row shown, only a window at the tab's very place leads.
+TEST(AdoptTabbedWindows, ATabOfAWindowInARowNotShownJoinsItsColumnThere) {
+    struct Case {
+        const char* what;
+        layout::Rect tab_frame;
+        bool joins;
+    };
+    const std::vector<Case> cases = {
+        {"at the window's place", frame_of(1590, 1095, 600, 800), true},
+        {"30 points away, past the display's edge", frame_of(1560, 1095, 600, 800), false},
+    };
+    for (const auto& c : cases) {
+        TabScene f;
+        const Entity hidden_row = f.model.strip(f.display, 7, 1, {});
+        auto [waiting, facts] = f.window(3, frame_of(1590, 1095, 600, 800));
+        f.world().get_mut<model::LayoutStrip>(hidden_row)->append_window(waiting);
+        f.frame();
+        f.window_manager->on_screen = std::vector<macos::WindowId>{1, 4};
+        Entity tab = f.open(4, c.tab_frame);
+        const auto& columns = f.world().get<model::LayoutStrip>(hidden_row)->columns();
+        ASSERT_EQ(columns.size(), 1u) << c.what;
+        if (c.joins) {
+            ASSERT_EQ(columns[0].kind(), ColumnKind::Tabs) << c.what;
+            EXPECT_EQ(columns[0].tab_windows(), (std::vector<Entity>{tab, waiting})) << c.what;
+            EXPECT_EQ(f.columns().size(), 1u) << c.what << ": the row shown keeps its one column";
+        } else {
+            EXPECT_EQ(columns[0].kind(), ColumnKind::Single) << c.what;
+        }
+    }
+}
+
 TEST(AdoptTabbedWindows, SeparateWindowsStayInColumnsOfTheirOwn) {
     struct Case {
         const char* what;
