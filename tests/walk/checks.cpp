@@ -253,6 +253,14 @@ std::optional<std::string> column_too_thin(const Observation& seen) {
             const std::int32_t extent = strip.vertical ? head->placed->h : head->placed->w;
             // A point spared for the rounding of a share into points.
             if (double(extent) + 1 >= korvix_engine::core::kMinimumSizeRatio * full) continue;
+            // The size a user gave a window of the column, which the engine keeps.
+            const bool users = std::any_of(windows.begin(), windows.end(), [&](std::uint64_t id) {
+                const auto sized = seen.user_sized.find(id);
+                if (sized == seen.user_sized.end()) return false;
+                const Box& size = sized->second;
+                return extent == (strip.vertical ? size.h + 2 * seen.padding_y : size.w + 2 * seen.padding_x);
+            });
+            if (users) continue;
             std::ostringstream text;
             text << "the column of " << name_of(*head) << " on display " << display->id << " (row " << strip.row
                  << (strip.vertical ? ", vertical" : "") << ") is " << extent << " of " << full

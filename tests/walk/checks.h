@@ -37,7 +37,8 @@ std::optional<std::string> tiled_windows_overlap(const Observation& seen);
 // gap: each window's padding on either side of it.
 std::optional<std::string> gap_between_columns(const Observation& seen);
 // No column (a row on a vertical strip) of a scrolling strip is thinner than
-// the smallest share of the usable extent that a resize accepts.
+// the smallest share of the usable extent that a resize accepts, but for a
+// column at the size the user gave one of its windows.
 std::optional<std::string> column_too_thin(const Observation& seen);
 // No tiled window showing is shown on a display other than its strip's: with a
 // Space for each display, a window shows on the display holding most of it.

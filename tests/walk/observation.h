@@ -100,6 +100,9 @@ struct Observation {
     // display: the strip stands centred, the focused window wherever that
     // leaves it (a strip longer than the display starts before its edge).
     bool strip_centred = false;
+    // The windows the user sized, by the size the desktop gave them then: the
+    // engine takes a user's size as it is, however narrow.
+    std::map<std::uint64_t, Box> user_sized;
     // What only the engine's own model tells, found by the walk that reads it.
     std::vector<std::string> model_faults;
 

@@ -48,7 +48,9 @@ struct WalkState {
     std::vector<std::uint32_t> plugged;    // by the walk, in order, still plugged in
     std::vector<std::uint32_t> unplugged;  // by the walk, in order
     std::map<std::uint64_t, Box> first_seen;
+    std::map<std::uint64_t, Box> user_sized;
     bool scrolled_away = false;
+    std::uint64_t dragged = 0;  // the window the step just taken moved and sized
     int windows_opened = 0;
 };
 
@@ -211,6 +213,7 @@ void perform(Desk& desk, const Step& step, const Observation& before, WalkState&
             const Box& now = before.window(id)->drawn;
             const Box& by = *step.frame;
             desk.user_frame(id, Box{now.x + by.x, now.y + by.y, std::max(100, now.w + by.w), std::max(100, now.h + by.h)});
+            state.dragged = id;
             break;
         }
         case StepKind::Space: {
@@ -338,6 +341,10 @@ WalkOutcome run_walk(Desk& desk, const std::vector<Step>& steps, const WalkOptio
         else if (commands_the_engine(steps[i]) || focus_place(seen) != before) state.scrolled_away = false;
         seen.scrolled_away = state.scrolled_away;
         seen.strip_centred = centres_the_strip(steps[i]);
+        if (steps[i].kind == StepKind::Drag && state.dragged != 0)
+            if (const SeenWindow* w = seen.window(state.dragged)) state.user_sized[w->id] = w->drawn;
+        state.dragged = 0;
+        seen.user_sized = state.user_sized;
         if (options.trace) {
             std::cerr << i << ": " << describe(steps[i]) << "\n";
             trace_observation(seen);

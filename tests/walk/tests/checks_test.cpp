@@ -167,6 +167,18 @@ TEST(WalkChecks, EachFaultIsCaughtByItsOwnCheck) {
              s.windows[103].drawn = s.windows[103].placed->inset(6, 6);
          },
          "share"},
+        {"a column thinner than the smallest share as the user sized its window",
+         [](Observation& s) {
+             s.windows[103] = tiled(103, {1412, 49, 112, 1056});
+             s.user_sized[103] = s.windows[103].drawn;
+         },
+         nullptr},
+        {"a column thinner than the smallest share, the user's size since changed",
+         [](Observation& s) {
+             s.windows[103] = tiled(103, {1412, 49, 112, 1056});
+             s.user_sized[103] = Box{1418, 55, 150, 1044};
+         },
+         "share"},
         {"a window of display 1 drawn mostly on display 2",
          [](Observation& s) {
              add_second_display(s);
